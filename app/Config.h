@@ -1,0 +1,78 @@
+#pragma once
+// The color preferences dialog: edits a private copy of the eight token
+// styles, previewing them on a fixed Delphi sample.
+//
+// The dialog never touches the global styles, the settings file or the main
+// window. The caller runs exec(); only when it returns QDialog::Accepted (the
+// Save button) should it copy Styles() into TokenStyles, save and highlight
+// again. Cancel and the close box return QDialog::Rejected; Enter and Escape
+// do not close the dialog at all.
+//
+// Every control carries its designer name as objectName ("lbTokens",
+// "eFgColor", "eBkColor", "cbBold", "cbItalics", "pnlExample", "pnlDisplay",
+// "bSave", "bCancel", "FPreview"), so tests and callers can find them.
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "styles/TokenStyles.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class TColorLines;
+class TExamplePanel;
+
+class TConfigForm : public QDialog {
+  Q_OBJECT
+
+public:
+  // Owner is the main window; the dialog is centred over it when shown.
+  explicit TConfigForm(QWidget* Owner);
+  ~TConfigForm() override;
+
+  // The edited copy, in style-table order; ColorIndex as taken over.
+  const TStyleTable& Styles() const { return FStyles; }
+
+  // The 23 lines of the built-in sample, as the preview shows them.
+  static const std::vector<std::string>& SampleLines();
+
+  TColorLines* Preview() const { return FPreview; }
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void FormCreate();
+  void lbTokensClick();
+  void eFgColorChange(QLineEdit* Sender);
+  void cbBoldClick();
+  void UpdateExample();
+  void UpdatePreview();
+  int SelectedRow() const;
+
+  QLabel* Label3 = nullptr;
+  QListWidget* lbTokens = nullptr;
+  QGroupBox* gbConfigure = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  TExamplePanel* pnlExample = nullptr;
+  QLineEdit* eFgColor = nullptr;
+  QLineEdit* eBkColor = nullptr;
+  QCheckBox* cbBold = nullptr;
+  QCheckBox* cbItalics = nullptr;
+  QWidget* pnlDisplay = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* bSave = nullptr;
+  QPushButton* bCancel = nullptr;
+
+  bool FUpdating = false;
+  TColorLines* FPreview = nullptr;
+  TStyleTable FStyles{};
+};
