@@ -1,0 +1,252 @@
+#pragma once
+// The highlighted line view: a read-only scrolling widget that shows lines
+// made of formatted runs, with an optional line-number gutter.
+//
+// TBaseDisplayLines scrolls whole lines vertically (FTopLine) and pixels
+// horizontally (FHorzOffset), assuming a fixed-pitch font. The scroll bars
+// work in the classic 16-bit scroll-code model: bar values are halved
+// (FVertShift, FHorzShift times) until the largest fits in 32766, every bar
+// action arrives as a scroll code (line, page, thumb track) and all codes,
+// keys and wheel steps go through the same clamping.
+//
+// TColorLines keeps its runs compactly: one growing byte buffer holds the
+// text of every run back to back, each run is an offset plus an interned
+// style, and each line is the index of its first run. Text is 8-bit; it is
+// drawn as UTF-8 when every byte added so far forms valid UTF-8, else as
+// Windows-1252. Tabs are drawn as blanks to the next multiple of 8 columns
+// and line lengths are counted in those columns.
+
+#include <QAbstractScrollArea>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "styles/TokenStyles.h"
+#include "view/Canvas.h"
+
+// Scroll codes of the classic scroll-bar messages.
+enum TScrollCode : int {
+  SB_LINEUP = 0,
+  SB_LINELEFT = 0,
+  SB_LINEDOWN = 1,
+  SB_LINERIGHT = 1,
+  SB_PAGEUP = 2,
+  SB_PAGELEFT = 2,
+  SB_PAGEDOWN = 3,
+  SB_PAGERIGHT = 3,
+  SB_THUMBPOSITION = 4,
+  SB_THUMBTRACK = 5,
+  SB_TOP = 6,
+  SB_BOTTOM = 7,
+  SB_ENDSCROLL = 8,
+};
+
+// What was last sent to one scroll bar, in the classic form: Max is the
+// last line (or pixel) index, Page the part shown. The Qt bar gets
+// range 0..max(0, Max - Page + 1), page step Page and value Pos.
+struct TScrollInfo {
+  int Min = 0;
+  int Max = 0;
+  int Page = 0;
+  int Pos = 0;
+};
+
+class TBaseDisplayLines : public QAbstractScrollArea {
+  Q_OBJECT
+public:
+  // Paints the gutter cell Rect (x from 0 to the left margin) of one line.
+  using TPaintGutterEvent =
+      std::function<void(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect)>;
+  // Called first on every key press; may change Key (a Qt::Key value).
+  using TKeyEvent =
+      std::function<void(TBaseDisplayLines* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+
+  explicit TBaseDisplayLines(QWidget* Parent = nullptr);
+  ~TBaseDisplayLines() override;
+
+  // Scrolls to the first line and column, updates both bars and repaints.
+  void ResetView();
+
+  // The color of everything no run covers (and of the gutter); clWhite at
+  // creation. Setting it repaints.
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Color);
+
+  // The scroll position: first line shown, pixels scrolled out on the left.
+  int TopLine() const { return FTopLine; }
+  int HorzOffset() const { return FHorzOffset; }
+  int LineHeight() const { return FLineHeight; }
+  int CharWidth() const { return FCharWidth; }
+  int VertShift() const { return FVertShift; }
+  int HorzShift() const { return FHorzShift; }
+  // Blank bands around the text area; the left one is the gutter.
+  const TRect& Margins() const { return FMargins; }
+  // Whole lines / characters that fit in the text area; 0 before the font
+  // has been measured.
+  int VisibleLines() const;
+  int VisibleColumns() const;
+  const TScrollInfo& VertScrollInfo() const { return FVertInfo; }
+  const TScrollInfo& HorzScrollInfo() const { return FHorzInfo; }
+
+  // The scroll-bar message handlers, also run by the keys and the bars:
+  // Pos is the thumb position of SB_THUMBTRACK (taken as a signed 16-bit
+  // number). Unknown codes are ignored. Returns whether the view moved.
+  bool VScroll(int Code, int Pos = 0);
+  bool HScroll(int Code, int Pos = 0);
+
+  virtual int GetLineCount() const = 0;
+  // Length of the longest line in characters (columns).
+  virtual int GetMaxLineLength() const = 0;
+
+  TKeyEvent OnKeyDown;
+
+protected:
+  // Paints line LineIndex on FCanvas, its text starting at viewport x X and
+  // its top at viewport y Y.
+  virtual void PaintLine(int LineIndex, int X, int Y) = 0;
+
+  void UpdateVertShift();
+  void UpdateHorzShift();
+  void UpdateVertScrollBar();
+  void UpdateHorzScrollBar();
+  void ScrollVert(int OldTop, int NewTop);
+  void ScrollHorz(int OldOffset, int NewOffset);
+
+  void changeEvent(QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  // The bars' own value changes are ignored: every move goes through
+  // VScroll/HScroll, which scroll the viewport themselves.
+  void scrollContentsBy(int Dx, int Dy) override;
+
+  TCanvas FCanvas;
+  int FLineHeight = 0;
+  int FCharWidth = 0;
+  int FHorzOffset = 0;
+  int FTopLine = 0;
+  TRect FMargins{10, 5, 5, 5};
+  int FHorzShift = 0;
+  int FVertShift = 0;
+  TPaintGutterEvent FOnPaintGutter;
+
+private:
+  void MeasureFont();
+  void MoveVertTo(int NewTop);
+  void MoveHorzTo(int NewOffset);
+  void BarAction(Qt::Orientation Orientation, int Action);
+  int TextAreaWidth() const;
+
+  TColor FColor = clWhite;
+  TScrollInfo FVertInfo;
+  TScrollInfo FHorzInfo;
+  // Wheel deltas not yet turned into whole steps (eighths of a degree or
+  // pixels), per direction.
+  int FWheelAngleV = 0;
+  int FWheelAngleH = 0;
+  int FWheelPixelsV = 0;
+  int FWheelPixelsH = 0;
+};
+
+// One formatted run as the store reports it. Text views the store's own
+// buffer and stays valid until the next AddFmtBlock, EndLine or Clear.
+struct TFmtBlock {
+  std::string_view Text;
+  std::int32_t TextLen = 0;
+  TColor FgColor = clBlack;
+  TColor BkColor = clWhite;
+  bool Bold = false;
+  bool Italic = false;
+  bool EndOfLine = false;
+};
+
+class TColorLines : public TBaseDisplayLines {
+  Q_OBJECT
+public:
+  explicit TColorLines(QWidget* Parent = nullptr);
+  ~TColorLines() override;
+
+  // Drops every run and line; keeps the scroll position, does not repaint.
+  void Clear();
+  // Appends a run to the current line, opening a new line first if the
+  // last one is closed. Empty text is stored like any other.
+  void AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
+                   bool Italic);
+  // Closes the current line; a line with no run gets an empty filler run
+  // (clBlack on clWindow, plain).
+  void EndLine();
+  // Room for at least TextBytes more bytes of text and Lines more lines;
+  // a hint only, nothing changes but the speed of the appends.
+  void Reserve(std::size_t TextBytes, std::size_t Lines);
+
+  int GetLineCount() const override;
+  int GetMaxLineLength() const override;
+
+  // Gutter width for the current line count when numbers are shown.
+  void UpdateGutterWidth();
+  bool ShowLineNums() const { return FShowLineNums; }
+  void SetShowLineNums(bool Value);
+
+  // Read access to the store.
+  int BlockCount() const { return static_cast<int>(FRuns.size()); }
+  TFmtBlock Block(int Index) const;
+  // Index of the first run of line Line (0-based).
+  int LineStart(int Line) const { return FLineStarts[static_cast<std::size_t>(Line)]; }
+  // Whether the text is drawn as UTF-8 (else as Windows-1252).
+  bool IsUtf8() const;
+  // Bytes held by the store's buffers (capacity, not just size).
+  std::size_t MemoryBytes() const;
+
+protected:
+  void PaintLine(int LineIndex, int X, int Y) override;
+  void PaintGutter(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect);
+
+private:
+  struct TRunStyle {
+    TColor FgColor;
+    TColor BkColor;
+    bool Bold;
+    bool Italic;
+    friend bool operator==(const TRunStyle&, const TRunStyle&) = default;
+  };
+  struct TRunStyleHash {
+    std::size_t operator()(const TRunStyle& S) const noexcept;
+  };
+  // Offset of the run's first byte in FText; the run ends where the next
+  // one starts. Flags holds the style index shifted left by one and
+  // EndOfLine in bit 0.
+  struct TRun {
+    std::uint32_t Offset;
+    std::uint32_t Flags;
+  };
+
+  std::uint32_t InternStyle(const TRunStyle& Style);
+  std::size_t RunEnd(std::size_t Index) const;
+  void ScanUtf8(std::string_view Bytes);
+
+  bool FShowLineNums = false;
+  // Longest closed line in columns, counted as Windows-1252 and as UTF-8;
+  // GetMaxLineLength picks by IsUtf8.
+  std::int32_t FLongestLine = 0;
+  std::int32_t FLongestLineUtf8 = 0;
+  std::vector<std::int32_t> FLineStarts;
+  std::vector<TRun> FRuns;
+  std::string FText;
+  std::vector<TRunStyle> FStyles;
+  std::unordered_map<TRunStyle, std::uint32_t, TRunStyleHash> FStyleIndex;
+  std::uint32_t FLastStyle = 0;
+  // Running UTF-8 check over every byte added since Clear: FUtf8Bad once a
+  // byte broke the encoding; FUtf8Need continuation bytes still expected.
+  bool FUtf8Bad = false;
+  int FUtf8Need = 0;
+  std::uint8_t FUtf8Lead = 0;
+  // Reused while painting a line.
+  QString FPaintText;
+};
