@@ -26,7 +26,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class TColorLines;
-class TExamplePanel;
 
 class TConfigForm : public QDialog {
   Q_OBJECT
@@ -46,7 +45,6 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
 
 private:
   void FormCreate();
@@ -62,7 +60,7 @@ private:
   QGroupBox* gbConfigure = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
-  TExamplePanel* pnlExample = nullptr;
+  QLabel* pnlExample = nullptr;
   QLineEdit* eFgColor = nullptr;
   QLineEdit* eBkColor = nullptr;
   QCheckBox* cbBold = nullptr;
