@@ -69,7 +69,7 @@ private:
   bool FAfterAt = false;
   struct { std::int32_t X = -1, Y = -1; } FPos;
   std::int32_t FTokenStart = 1;
-  const char* FLine = nullptr;       // current line's bytes (column 1 is FLine[0])
+  const unsigned char* FLine = nullptr; // current line's bytes (column 1 is FLine[0])
   std::int32_t FLineLen = 0;
 };
 
