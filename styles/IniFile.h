@@ -1,0 +1,125 @@
+#pragma once
+// INI settings file, read and written key by key like the platform profile
+// functions that settings files of this kind were made for.
+//
+// Format: sections "[Name]" and lines "Key=Value". Section and key names
+// match without regard to ASCII letter case; the first section of a name
+// is the one used, and in it the first line of a key. Names and values are
+// trimmed of blanks and tabs on reading; values are otherwise raw bytes. A
+// line starting with ';' is a comment. Lines end in LF or CR LF.
+//
+// Every operation opens the file afresh and nothing is kept between
+// operations, so two running programs share the file key by key (the last
+// writer wins). A write keeps every other line byte for byte: comments,
+// blank lines, other sections, order and line ends. It replaces a key's
+// value in place (keeping the key's own spelling), adds a new key after the
+// last key of its section, adds a new section at the end (after a blank
+// line), and creates the file when it is missing. New lines end like the
+// file's first line, or in LF in a new file.
+//
+// The file is stored through a temporary file beside it and a rename, so a
+// crash or a full disk leaves either the old or the new file, never half of
+// one; the old file's permissions are kept and a symbolic link stays a link.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A write that could not be stored. The text names the file and the reason:
+// Cannot write settings file "/path/x.ini". Permission denied
+class EIniFileException : public std::runtime_error {
+public:
+  EIniFileException(const std::string& FileName, const std::string& Reason);
+  const std::string& FileName() const { return FFileName; }
+
+private:
+  std::string FFileName;
+};
+
+class TIniFile {
+public:
+  // MakeFolder: when storing, create the file's missing folders first (for
+  // a per-user settings folder that may not exist yet).
+  explicit TIniFile(std::string FileName, bool MakeFolder = false);
+  ~TIniFile();
+  TIniFile(TIniFile&&) noexcept;
+  TIniFile& operator=(TIniFile&&) noexcept;
+
+  const std::string& FileName() const { return FFileName; }
+
+  // Reading never fails: a missing or unreadable file, section or key gives
+  // Default. A key present with an empty value reads as "".
+  std::string ReadString(std::string_view Section, std::string_view Key,
+                         std::string_view Default) const;
+  // Decimal with an optional sign, or hexadecimal after "$" or "0x" (up to
+  // eight digits, $FFFFFFFF being -1); anything else, empty included, or a
+  // number out of range gives Default.
+  std::int32_t ReadInteger(std::string_view Section, std::string_view Key,
+                           std::int32_t Default) const;
+  // An integer as ReadInteger reads it; any value but 0 is true.
+  bool ReadBool(std::string_view Section, std::string_view Key, bool Default) const;
+
+  bool SectionExists(std::string_view Section) const;
+  bool ValueExists(std::string_view Section, std::string_view Key) const;
+  // Keys and values of Section in file order, keys as spelled in the file;
+  // a key repeated in the section appears once, with its first value.
+  std::vector<std::pair<std::string, std::string>>
+  ReadSectionValues(std::string_view Section) const;
+
+  // Throw EIniFileException when the file cannot be read back for merging
+  // (other than not existing) or cannot be stored, and when a name or value
+  // cannot be represented in the format (a line break in any of them, "="
+  // in a key, "]" in a section name, an empty key). Writing the value a key
+  // already holds leaves the file untouched.
+  void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
+  void WriteInteger(std::string_view Section, std::string_view Key, std::int32_t Value);
+  void WriteBool(std::string_view Section, std::string_view Key, bool Value); // "1" / "0"
+
+  // Batches: between BeginUpdate and the matching EndUpdate the file is read
+  // once, reads and writes work on that copy, and EndUpdate stores it in one
+  // go when something changed (all of the batch or, on failure, none of it).
+  // Pairs nest; only the outermost EndUpdate stores. CancelUpdate drops the
+  // whole batch; EndUpdate calls left over after it do nothing.
+  void BeginUpdate();
+  void EndUpdate();
+  void CancelUpdate() noexcept;
+  bool Updating() const { return FDepth > 0; }
+
+  struct TDocument; // the parsed lines; defined in IniFile.cpp
+
+private:
+  // ForWrite: a file that exists but cannot be read throws instead of
+  // reading as empty, so that storing never drops what it could not see.
+  TDocument Load(bool ForWrite) const;
+  void Store(const TDocument& Doc) const;
+
+  std::string FFileName;
+  bool FMakeFolder;
+  int FDepth = 0;
+  std::unique_ptr<TDocument> FPending;
+};
+
+// Holds a batch open for its lifetime: Commit() stores it; leaving the scope
+// without Commit (an exception on the way) drops it.
+class TIniUpdate {
+public:
+  explicit TIniUpdate(TIniFile& Ini) : FIni(Ini) { FIni.BeginUpdate(); }
+  ~TIniUpdate() {
+    if (!FDone) FIni.CancelUpdate();
+  }
+  TIniUpdate(const TIniUpdate&) = delete;
+  TIniUpdate& operator=(const TIniUpdate&) = delete;
+
+  void Commit() {
+    FDone = true;
+    FIni.EndUpdate();
+  }
+
+private:
+  TIniFile& FIni;
+  bool FDone = false;
+};

@@ -1,0 +1,60 @@
+#include "styles/SettingsPath.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EnvOrEmpty(const char* Name) {
+  const char* Value = std::getenv(Name);
+  return Value ? Value : "";
+}
+
+std::string HomeFolder() {
+  std::string Home = EnvOrEmpty("HOME");
+  if (!Home.empty()) return Home;
+  if (const passwd* Entry = ::getpwuid(::getuid()); Entry && Entry->pw_dir) return Entry->pw_dir;
+  return "";
+}
+
+} // namespace
+
+std::string SettingsFilePath(std::string_view ExePath) {
+  if (std::string Override = EnvOrEmpty("TINTWELL_SETTINGS"); !Override.empty()) return Override;
+
+  std::string Portable;
+  if (!ExePath.empty()) {
+    fs::path Path(ExePath);
+    Path.replace_extension(".ini");
+    Portable = Path.string();
+    std::error_code Ec;
+    if (fs::exists(Portable, Ec)) return Portable;
+    const fs::path Folder = Path.parent_path();
+    if (::access(Folder.empty() ? "." : Folder.c_str(), W_OK) == 0) return Portable;
+  }
+
+  fs::path Config = EnvOrEmpty("XDG_CONFIG_HOME");
+  if (Config.empty() || Config.is_relative()) {
+    const std::string Home = HomeFolder();
+    // Without a home there is nowhere better than beside the program.
+    if (Home.empty()) return Portable;
+    Config = fs::path(Home) / ".config";
+  }
+  return (Config / "tintwell" / "tintwell.ini").string();
+}
+
+TIniFile OpenSettingsFile(std::string_view ExePath) {
+  return TIniFile(SettingsFilePath(ExePath), /*MakeFolder=*/true);
+}
+
+std::string RunningExecutablePath() {
+  std::error_code Ec;
+  const fs::path Path = fs::read_symlink("/proc/self/exe", Ec);
+  return Ec ? std::string() : Path.string();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Where the settings file lives. The viewer and the exporter share it.
+
+#include <string>
+#include <string_view>
+
+#include "styles/IniFile.h"
+
+// The settings file for the viewer executable at ExePath (the exporter,
+// installed beside it, passes its own folder + "tintwell"):
+// 1. $TINTWELL_SETTINGS when set and not empty;
+// 2. ExePath with its extension replaced by ".ini" when that file exists or
+//    the executable's folder is writable (a portable copy);
+// 3. else $XDG_CONFIG_HOME/tintwell/tintwell.ini, or with XDG_CONFIG_HOME
+//    unset, empty or relative, ~/.config/tintwell/tintwell.ini.
+// An empty ExePath skips rule 2. Creates nothing.
+std::string SettingsFilePath(std::string_view ExePath);
+
+// The settings file as a TIniFile that creates its folder on first store.
+TIniFile OpenSettingsFile(std::string_view ExePath);
+
+// The running program's own path (from /proc/self/exe); empty when unknown.
+std::string RunningExecutablePath();
