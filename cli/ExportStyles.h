@@ -1,0 +1,16 @@
+#pragma once
+// The styles an export is written in: those the user set in the viewer.
+
+#include <optional>
+#include <string>
+
+#include "styles/TokenStyles.h"
+
+// With SettingsFile, that file; otherwise the viewer's settings file, found
+// from this program's folder (ProgramPath is the fallback when the running
+// executable's path cannot be read). Keys missing from the file, or the file
+// missing altogether, give the built-in defaults. Throws EUsageError when
+// SettingsFile names something that cannot be read: exporting in other
+// colors than asked for, without a word, would be worse than stopping.
+TStyleTable LoadExportStyles(const std::optional<std::string>& SettingsFile,
+                             const std::string& ProgramPath);

@@ -1,0 +1,25 @@
+#pragma once
+// The whole of tintwell-export: parse the command line, load the styles, plan
+// the batch, convert in parallel, report. Returns the exit status: 0 when
+// every file was converted, 1 when any failed, 2 for a usage error.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/BatchPlan.h"
+#include "cli/ExportOptions.h"
+#include "styles/TokenStyles.h"
+
+int RunExporter(int argc, char** argv);
+
+struct TJobResult {
+  std::string Message;       // "PATH: REASON", empty when the conversion succeeded
+  std::uint64_t InputBytes = 0;
+};
+
+// One input to one output. Never throws: failures come back as the message.
+// MakeFolders: create the output's missing folders first (for -d).
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
+                       bool MakeFolders);

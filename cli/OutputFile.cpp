@@ -1,0 +1,148 @@
+#include "cli/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t BufferSize = 256 * 1024;
+// Chunks this large skip the buffer: the HTML writer hands over a whole page.
+constexpr std::streamsize DirectWriteSize = 64 * 1024;
+
+unsigned CreationMode = 0644;
+
+std::string Folder(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  if (Slash == 0) return "/";
+  return Path.substr(0, Slash);
+}
+
+std::string BaseName(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+} // namespace
+
+EOutputError EOutputError::FromErrno(int ErrorNumber) {
+  return EOutputError(std::generic_category().message(ErrorNumber));
+}
+
+void CaptureCreationMode() {
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  CreationMode = 0666u & ~static_cast<unsigned>(Mask);
+}
+
+TFdStreamBuf::TFdStreamBuf(int Fd) : FFd(Fd), FBuffer(BufferSize) {
+  setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
+}
+
+bool TFdStreamBuf::WriteAll(const char* Data, std::size_t Count) {
+  if (FErrorNumber != 0) return false;
+  while (Count > 0) {
+    const ssize_t Written = ::write(FFd, Data, Count);
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      FErrorNumber = errno;
+      return false;
+    }
+    if (Written == 0) {
+      FErrorNumber = EIO;
+      return false;
+    }
+    Data += Written;
+    Count -= static_cast<std::size_t>(Written);
+  }
+  return true;
+}
+
+bool TFdStreamBuf::FlushBuffer() {
+  const std::size_t Pending = static_cast<std::size_t>(pptr() - pbase());
+  setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
+  return Pending == 0 || WriteAll(FBuffer.data(), Pending);
+}
+
+TFdStreamBuf::int_type TFdStreamBuf::overflow(int_type Ch) {
+  if (!FlushBuffer()) return traits_type::eof();
+  if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
+  *pptr() = traits_type::to_char_type(Ch);
+  pbump(1);
+  return Ch;
+}
+
+std::streamsize TFdStreamBuf::xsputn(const char* Data, std::streamsize Count) {
+  if (Count <= epptr() - pptr()) {
+    std::memcpy(pptr(), Data, static_cast<std::size_t>(Count));
+    pbump(static_cast<int>(Count));
+    return Count;
+  }
+  if (!FlushBuffer()) return 0;
+  if (Count >= DirectWriteSize) return WriteAll(Data, static_cast<std::size_t>(Count)) ? Count : 0;
+  std::memcpy(pptr(), Data, static_cast<std::size_t>(Count));
+  pbump(static_cast<int>(Count));
+  return Count;
+}
+
+int TFdStreamBuf::sync() { return FlushBuffer() ? 0 : -1; }
+
+int TOutputFile::OpenTarget(const std::string& Path) {
+  std::string Target = Path;
+  struct stat St;
+  bool Exists = ::lstat(Path.c_str(), &St) == 0;
+  if (Exists && S_ISLNK(St.st_mode)) {
+    char Resolved[PATH_MAX];
+    if (::realpath(Path.c_str(), Resolved) != nullptr) {
+      Target = Resolved;
+      Exists = ::stat(Target.c_str(), &St) == 0;
+    }
+    // A dangling link is replaced by the new file, as a new file would be.
+  }
+
+  if (Exists && !S_ISREG(St.st_mode) && !S_ISLNK(St.st_mode)) {
+    const int Fd = ::open(Target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (Fd < 0) throw EOutputError::FromErrno(errno);
+    FOwnsFd = true;
+    return Fd;
+  }
+
+  FMode = Exists && S_ISREG(St.st_mode) ? (St.st_mode & 07777) : CreationMode;
+  std::string Template = Folder(Target) + "/." + BaseName(Target) + ".tw-XXXXXX";
+  const int Fd = ::mkostemp(Template.data(), O_CLOEXEC);
+  if (Fd < 0) throw EOutputError::FromErrno(errno);
+  FOwnsFd = true;
+  FTarget = std::move(Target);
+  FTemporary = std::move(Template);
+  return Fd;
+}
+
+TOutputFile::TOutputFile(const std::string& Path)
+    : FFd(OpenTarget(Path)), FBuf(FFd), FStream(&FBuf) {}
+
+TOutputFile::TOutputFile() : FFd(STDOUT_FILENO), FBuf(FFd), FStream(&FBuf) {}
+
+TOutputFile::~TOutputFile() {
+  if (FOwnsFd && FFd >= 0) ::close(FFd);
+  if (!FTemporary.empty()) ::unlink(FTemporary.c_str());
+}
+
+void TOutputFile::Commit() {
+  if (FStream.rdbuf()->pubsync() != 0 || !FStream)
+    throw EOutputError::FromErrno(FBuf.ErrorNumber() != 0 ? FBuf.ErrorNumber() : EIO);
+  if (!FOwnsFd) return;
+  if (!FTemporary.empty() && ::fchmod(FFd, FMode) != 0) throw EOutputError::FromErrno(errno);
+  const int Fd = FFd;
+  FFd = -1;
+  if (::close(Fd) != 0) throw EOutputError::FromErrno(errno);
+  if (FTemporary.empty()) return;
+  if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) throw EOutputError::FromErrno(errno);
+  FTemporary.clear();
+}
