@@ -152,7 +152,6 @@ private:
   int FWheelAngleV = 0;
   int FWheelAngleH = 0;
   int FWheelPixelsV = 0;
-  int FWheelPixelsH = 0;
 };
 
 // One formatted run as the store reports it. Text views the store's own
@@ -244,9 +243,12 @@ private:
   std::uint32_t FLastStyle = 0;
   // Running UTF-8 check over every byte added since Clear: FUtf8Bad once a
   // byte broke the encoding; FUtf8Need continuation bytes still expected.
+  // FUtf8Lo..FUtf8Hi bound the next continuation byte (the first one after
+  // some lead bytes is narrower).
   bool FUtf8Bad = false;
   int FUtf8Need = 0;
-  std::uint8_t FUtf8Lead = 0;
+  std::uint8_t FUtf8Lo = 0x80;
+  std::uint8_t FUtf8Hi = 0xBF;
   // Reused while painting a line.
   QString FPaintText;
 };

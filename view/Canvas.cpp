@@ -1,0 +1,92 @@
+#include "view/Canvas.h"
+
+#include <QPainter>
+
+#include <cstdlib>
+
+#include "view/PlatformColors.h"
+
+TCanvas::TCanvas() { AssignFont(QFont()); }
+
+void TCanvas::AssignFont(const QFont& Font) {
+  for (int Style = 0; Style < static_cast<int>(FVariants.size()); ++Style) {
+    QFont Variant(Font);
+    Variant.setBold((Style & 1) != 0);
+    Variant.setItalic((Style & 2) != 0);
+    Variant.setUnderline(false);
+    Variant.setStrikeOut(false);
+    FVariants[Style].Font = Variant;
+    FVariants[Style].Metrics.emplace(Variant);
+  }
+  FontColor = clWindowText;
+  FStyle = (Font.bold() ? 1 : 0) | (Font.italic() ? 2 : 0);
+}
+
+void TCanvas::SetFontStyle(bool Bold, bool Italic) { FStyle = (Bold ? 1 : 0) | (Italic ? 2 : 0); }
+
+void TCanvas::FillRect(const TRect& Rect) {
+  if (!FPainter || Rect.Width() <= 0 || Rect.Height() <= 0) return;
+  FPainter->fillRect(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()),
+                     ToQColor(BrushColor));
+}
+
+int TCanvas::TextWidth(const QString& Text) const { return Metrics().horizontalAdvance(Text); }
+
+void TCanvas::DrawText(int X, int Y, const QString& Text) {
+  FPainter->setFont(Font());
+  FPainter->setPen(ToQColor(FontColor));
+  FPainter->drawText(QPoint(X, Y + Metrics().ascent()), Text);
+}
+
+void TCanvas::TextOut(int X, int Y, const QString& Text) {
+  if (!FPainter || Text.isEmpty()) return;
+  const int Width = TextWidth(Text);
+  const int Left = FAlign == TTextAlign::taRight ? X - Width : X;
+  FPainter->fillRect(QRect(Left, Y, Width, Metrics().height()), ToQColor(BrushColor));
+  DrawText(Left, Y, Text);
+}
+
+void TCanvas::TextRect(const TRect& Rect, int X, int Y, const QString& Text) {
+  if (!FPainter) return;
+  FillRect(Rect);
+  if (Text.isEmpty() || Rect.Width() <= 0 || Rect.Height() <= 0) return;
+  const int Left = FAlign == TTextAlign::taRight ? X - TextWidth(Text) : X;
+  FPainter->save();
+  FPainter->setClipRect(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()),
+                        Qt::IntersectClip);
+  DrawText(Left, Y, Text);
+  FPainter->restore();
+}
+
+void TCanvas::MoveTo(int X, int Y) {
+  FPenX = X;
+  FPenY = Y;
+}
+
+void TCanvas::LineTo(int X, int Y) {
+  const int X0 = FPenX;
+  const int Y0 = FPenY;
+  MoveTo(X, Y);
+  if (!FPainter || (X0 == X && Y0 == Y)) return;
+  const QColor Pen = ToQColor(PenColor);
+  if (X0 == X) {
+    const int Top = Y > Y0 ? Y0 : Y + 1;
+    FPainter->fillRect(QRect(X, Top, 1, std::abs(Y - Y0)), Pen);
+  } else if (Y0 == Y) {
+    const int Left = X > X0 ? X0 : X + 1;
+    FPainter->fillRect(QRect(Left, Y, std::abs(X - X0), 1), Pen);
+  } else {
+    // Bresenham, stopping short of the end point like the axis cases.
+    FPainter->setPen(Pen);
+    const int Dx = std::abs(X - X0), Sx = X0 < X ? 1 : -1;
+    const int Dy = -std::abs(Y - Y0), Sy = Y0 < Y ? 1 : -1;
+    int Err = Dx + Dy;
+    int Px = X0, Py = Y0;
+    while (Px != X || Py != Y) {
+      FPainter->drawPoint(Px, Py);
+      const int E2 = 2 * Err;
+      if (E2 >= Dy) { Err += Dy; Px += Sx; }
+      if (E2 <= Dx) { Err += Dx; Py += Sy; }
+    }
+  }
+}

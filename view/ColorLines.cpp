@@ -1,0 +1,303 @@
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+#include "view/DisplayLines.h"
+
+namespace {
+
+constexpr int TabSize = 8;
+constexpr TColor GutterGray = 0xEEEEEE;
+constexpr TColor clGray = 0x808080;
+
+// Windows-1252 to UTF-16. The five bytes the code page leaves undefined map
+// to the C1 control of the same number, as the platform does.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t Cp1252ToUtf16(unsigned char Byte) {
+  return Byte >= 0x80 && Byte < 0xA0 ? Cp1252High[Byte - 0x80] : char16_t(Byte);
+}
+
+bool IsContinuation(unsigned char Byte) { return (Byte & 0xC0) == 0x80; }
+
+void AppendBlanks(QString& Text, int& Column) {
+  const int Next = (Column / TabSize + 1) * TabSize;
+  Text.append(QString(Next - Column, QLatin1Char(' ')));
+  Column = Next;
+}
+
+// Decodes Bytes into Text, expanding tabs from Column on. Utf8 bytes must be
+// whole, valid characters.
+void Decode(std::string_view Bytes, bool Utf8, QString& Text, int& Column) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const auto* End = P + Bytes.size();
+  while (P < End) {
+    const unsigned char Byte = *P;
+    if (Byte == '\t') {
+      AppendBlanks(Text, Column);
+      ++P;
+      continue;
+    }
+    ++Column;
+    if (!Utf8 || Byte < 0x80) {
+      Text.append(QChar(Cp1252ToUtf16(Byte)));
+      ++P;
+      continue;
+    }
+    int Need = Byte >= 0xF0 ? 3 : Byte >= 0xE0 ? 2 : 1;
+    char32_t Code = Byte & (0x3F >> Need);
+    ++P;
+    for (; Need > 0 && P < End; --Need, ++P) Code = (Code << 6) | (*P & 0x3F);
+    if (Code >= 0x10000) {
+      Text.append(QChar(QChar::highSurrogate(Code)));
+      Text.append(QChar(QChar::lowSurrogate(Code)));
+    } else {
+      Text.append(QChar(char16_t(Code)));
+    }
+  }
+}
+
+} // namespace
+
+std::size_t TColorLines::TRunStyleHash::operator()(const TRunStyle& S) const noexcept {
+  const std::uint64_t Key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(S.FgColor)) << 32) ^
+                            static_cast<std::uint32_t>(S.BkColor) ^
+                            (static_cast<std::uint64_t>(S.Bold) << 62) ^
+                            (static_cast<std::uint64_t>(S.Italic) << 63);
+  return std::hash<std::uint64_t>()(Key);
+}
+
+TColorLines::TColorLines(QWidget* Parent) : TBaseDisplayLines(Parent) {
+  FOnPaintGutter = [this](TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect) {
+    PaintGutter(Sender, LineIndex, Rect);
+  };
+}
+
+TColorLines::~TColorLines() = default;
+
+void TColorLines::Clear() {
+  // Give the memory back: the next document may be far smaller.
+  FLineStarts = {};
+  FRuns = {};
+  FText = {};
+  FStyles = {};
+  FStyleIndex = {};
+  FLastStyle = 0;
+  FLongestLine = 0;
+  FLongestLineUtf8 = 0;
+  FUtf8Bad = false;
+  FUtf8Need = 0;
+  FUtf8Lo = 0x80;
+  FUtf8Hi = 0xBF;
+  UpdateHorzShift();
+  UpdateVertShift();
+}
+
+void TColorLines::Reserve(std::size_t TextBytes, std::size_t Lines) {
+  FText.reserve(FText.size() + TextBytes);
+  FLineStarts.reserve(FLineStarts.size() + Lines);
+}
+
+std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
+  if (!FStyles.empty() && FStyles[FLastStyle] == Style) return FLastStyle;
+  // A document uses a handful of styles: a short scan beats hashing.
+  constexpr std::size_t ScanLimit = 16;
+  if (FStyles.size() <= ScanLimit) {
+    for (std::size_t Index = 0; Index < FStyles.size(); ++Index)
+      if (FStyles[Index] == Style) return FLastStyle = static_cast<std::uint32_t>(Index);
+  } else if (const auto Found = FStyleIndex.find(Style); Found != FStyleIndex.end()) {
+    return FLastStyle = Found->second;
+  }
+  const auto Index = static_cast<std::uint32_t>(FStyles.size());
+  FStyles.push_back(Style);
+  FStyleIndex.emplace(Style, Index);
+  return FLastStyle = Index;
+}
+
+void TColorLines::ScanUtf8(std::string_view Bytes) {
+  if (FUtf8Bad) return;
+  for (const char Char : Bytes) {
+    const auto Byte = static_cast<unsigned char>(Char);
+    if (FUtf8Need > 0) {
+      if (Byte < FUtf8Lo || Byte > FUtf8Hi) {
+        FUtf8Bad = true;
+        return;
+      }
+      --FUtf8Need;
+      FUtf8Lo = 0x80;
+      FUtf8Hi = 0xBF;
+      continue;
+    }
+    if (Byte < 0x80) continue;
+    // Lead bytes; the narrower second-byte ranges rule out overlong forms,
+    // surrogates and code points past U+10FFFF.
+    if (Byte >= 0xC2 && Byte <= 0xDF) {
+      FUtf8Need = 1;
+    } else if (Byte >= 0xE0 && Byte <= 0xEF) {
+      FUtf8Need = 2;
+      if (Byte == 0xE0) FUtf8Lo = 0xA0;
+      if (Byte == 0xED) FUtf8Hi = 0x9F;
+    } else if (Byte >= 0xF0 && Byte <= 0xF4) {
+      FUtf8Need = 3;
+      if (Byte == 0xF0) FUtf8Lo = 0x90;
+      if (Byte == 0xF4) FUtf8Hi = 0x8F;
+    } else {
+      FUtf8Bad = true;
+      return;
+    }
+  }
+}
+
+bool TColorLines::IsUtf8() const { return !FUtf8Bad && FUtf8Need == 0; }
+
+void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
+                              bool Italic) {
+  // Run offsets are 32-bit, which bounds a document at 4 GiB of text.
+  if (Text.size() > std::numeric_limits<std::uint32_t>::max() - FText.size() ||
+      FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("The document is too large for the line view (4 GiB at most).");
+  if (FRuns.empty() || (FRuns.back().Flags & 1u) != 0)
+    FLineStarts.push_back(static_cast<std::int32_t>(FRuns.size()));
+  const auto Offset = static_cast<std::uint32_t>(FText.size());
+  FText.append(Text);
+  FRuns.push_back({Offset, InternStyle({FgColor, BkColor, Bold, Italic}) << 1});
+  ScanUtf8(Text);
+}
+
+void TColorLines::EndLine() {
+  if (!FLineStarts.empty()) {
+    // A line's runs are contiguous in FText, so its columns can be counted
+    // in one pass, both ways the text may be drawn.
+    const std::size_t Begin = FRuns[static_cast<std::size_t>(FLineStarts.back())].Offset;
+    int Columns = 0;
+    int ColumnsUtf8 = 0;
+    for (std::size_t At = Begin; At < FText.size(); ++At) {
+      const auto Byte = static_cast<unsigned char>(FText[At]);
+      if (Byte == '\t') {
+        Columns = (Columns / TabSize + 1) * TabSize;
+        ColumnsUtf8 = (ColumnsUtf8 / TabSize + 1) * TabSize;
+      } else {
+        ++Columns;
+        if (!IsContinuation(Byte)) ++ColumnsUtf8;
+      }
+    }
+    FLongestLine = std::max(FLongestLine, Columns);
+    FLongestLineUtf8 = std::max(FLongestLineUtf8, ColumnsUtf8);
+  }
+  if (FRuns.empty() || (FRuns.back().Flags & 1u) != 0)
+    AddFmtBlock({}, clBlack, clWindow, false, false);
+  FRuns.back().Flags |= 1u;
+  // No character continues into the next line.
+  if (FUtf8Need > 0) FUtf8Bad = true;
+  UpdateVertShift();
+  UpdateHorzShift();
+}
+
+int TColorLines::GetLineCount() const { return static_cast<int>(FLineStarts.size()); }
+
+int TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
+
+std::size_t TColorLines::RunEnd(std::size_t Index) const {
+  return Index + 1 < FRuns.size() ? FRuns[Index + 1].Offset : FText.size();
+}
+
+TFmtBlock TColorLines::Block(int Index) const {
+  const auto At = static_cast<std::size_t>(Index);
+  const TRun& Run = FRuns.at(At);
+  const TRunStyle& Style = FStyles[Run.Flags >> 1];
+  const std::size_t Length = RunEnd(At) - Run.Offset;
+  return {std::string_view(FText).substr(Run.Offset, Length), static_cast<std::int32_t>(Length),
+          Style.FgColor, Style.BkColor, Style.Bold, Style.Italic, (Run.Flags & 1u) != 0};
+}
+
+std::size_t TColorLines::MemoryBytes() const {
+  // The hash index holds one node per style plus its buckets.
+  constexpr std::size_t NodeBytes = sizeof(TRunStyle) + sizeof(std::uint32_t) + 2 * sizeof(void*);
+  return FText.capacity() + FRuns.capacity() * sizeof(TRun) +
+         FLineStarts.capacity() * sizeof(std::int32_t) + FStyles.capacity() * sizeof(TRunStyle) +
+         FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*);
+}
+
+void TColorLines::PaintLine(int LineIndex, int X, int Y) {
+  if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
+  const bool Utf8 = IsUtf8();
+  const int RightEdge = viewport()->width();
+  std::size_t Index = static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(LineIndex)]);
+  std::size_t Drawn = FRuns[Index].Offset; // bytes before this are on screen already
+  int Column = 0;
+  bool LineEnded = false;
+  while (!LineEnded && Index < FRuns.size()) {
+    const std::uint32_t Style = FRuns[Index].Flags >> 1;
+    const std::size_t Begin = std::max<std::size_t>(FRuns[Index].Offset, Drawn);
+    std::size_t End = RunEnd(Index);
+    LineEnded = (FRuns[Index].Flags & 1u) != 0;
+    ++Index;
+    if (Begin >= End) continue; // empty, or swallowed by a character begun before
+    // Following runs in the same style join this one: one draw instead of
+    // many, with the same pixels, since a fixed-pitch face does not kern.
+    // Empty runs draw nothing and do not break the chain.
+    while (!LineEnded && Index < FRuns.size()) {
+      const std::size_t NextEnd = RunEnd(Index);
+      if (NextEnd != FRuns[Index].Offset && (FRuns[Index].Flags >> 1) != Style) break;
+      End = NextEnd;
+      LineEnded = (FRuns[Index].Flags & 1u) != 0;
+      ++Index;
+    }
+    // A character that starts here is drawn whole, in this run's style,
+    // even when its later bytes were added as runs of their own.
+    if (Utf8)
+      while (End < FText.size() && IsContinuation(static_cast<unsigned char>(FText[End]))) ++End;
+    Drawn = End;
+    if (X >= RightEdge) continue; // off the right edge: nothing more to see
+    FPaintText.clear();
+    Decode(std::string_view(FText).substr(Begin, End - Begin), Utf8, FPaintText, Column);
+    const TRunStyle& RunStyle = FStyles[Style];
+    FCanvas.BrushColor = RunStyle.BkColor;
+    FCanvas.FontColor = RunStyle.FgColor;
+    FCanvas.SetFontStyle(RunStyle.Bold, RunStyle.Italic);
+    FCanvas.TextOut(X, Y, FPaintText);
+    X += FCanvas.TextWidth(FPaintText);
+  }
+}
+
+void TColorLines::PaintGutter(TBaseDisplayLines*, int LineIndex, const TRect& Rect) {
+  const int G = Rect.Right;
+  FCanvas.AssignFont(font());
+  FCanvas.BrushColor = Color();
+  FCanvas.FillRect(Rect);
+  if (!FShowLineNums) return;
+  FCanvas.BrushColor = GutterGray;
+  const TRect Box{Rect.Left, Rect.Top, G - 8, Rect.Bottom};
+  FCanvas.SetTextAlign(TTextAlign::taRight);
+  FCanvas.TextRect(Box, Box.Right - 4, Box.Top, QString::number(LineIndex + 1));
+  FCanvas.SetTextAlign(TTextAlign::taLeft);
+  FCanvas.PenColor = clWhite;
+  FCanvas.MoveTo(G - 10, Box.Top);
+  FCanvas.LineTo(G - 10, Box.Bottom);
+  FCanvas.PenColor = clGray;
+  FCanvas.MoveTo(G - 9, Box.Top);
+  FCanvas.LineTo(G - 9, Box.Bottom);
+}
+
+void TColorLines::SetShowLineNums(bool Value) {
+  if (Value == FShowLineNums) return;
+  FShowLineNums = Value;
+  if (Value)
+    UpdateGutterWidth();
+  else
+    FMargins.Left = 15;
+  viewport()->update();
+}
+
+void TColorLines::UpdateGutterWidth() {
+  if (!FShowLineNums) return;
+  FMargins.Left = FCanvas.TextWidth(QString::number(GetLineCount())) + 16;
+}

@@ -1,0 +1,31 @@
+#include "view/Highlight.h"
+
+void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable& Styles) {
+  View.Clear();
+  View.SetColor(Styles[siDefault].BkColor);
+  std::size_t Bytes = 0;
+  for (const std::string& Line : Lines) Bytes += Line.size();
+  View.Reserve(Bytes, Lines.size() + 1);
+
+  // Reset and gutter run however the fill ends, so that a failure still
+  // leaves a consistent, repainted view of what was added.
+  struct TFinish {
+    TColorLines& View;
+    ~TFinish() {
+      View.ResetView();
+      View.UpdateGutterWidth();
+    }
+  } Finish{View};
+
+  TDelphiParser Parser(Lines);
+  TToken Token;
+  do {
+    Parser.NextToken(Token);
+    if (Token.Kind == tkEndOfLine) {
+      View.EndLine();
+    } else {
+      const TTokenStyle& Style = Styles[static_cast<std::size_t>(StyleOfKind(Token.Kind))];
+      View.AddFmtBlock(Token.Text, Style.FgColor, Style.BkColor, Style.Bold, Style.Italic);
+    }
+  } while (!Parser.Eof());
+}
