@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tokenizer/SourceLines.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct TSplitCase {
+  const char* Name;
+  std::string Text;
+  TStrings Lines;
+};
+
+std::vector<TSplitCase> SplitCases() {
+  return {
+      {"EmptyTextHasNoLines", "", {}},
+      {"NoBreak", "a", {"a"}},
+      {"TrailingLfAddsNoLine", "a\n", {"a"}},
+      {"TrailingCrLfAddsNoLine", "a\r\n", {"a"}},
+      {"TrailingCrAddsNoLine", "a\r", {"a"}},
+      {"LoneBreakIsOneEmptyLine", "\n", {""}},
+      {"TwoBreaksAreTwoEmptyLines", "\r\n\r\n", {"", ""}},
+      {"EmptyLineBeforeTrailingBreak", "a\n\n", {"a", ""}},
+      {"MixedBreaks", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"CrBeforeCrLfIsTwoBreaks", "a\r\r\nb", {"a", "", "b"}},
+      {"LfThenCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+      {"LeadingBreaks", "\r\n\nx", {"", "", "x"}},
+      {"NulIsKept", "a\0b\nc\0"s, {"a\0b"s, "c\0"s}},
+      {"OnlyNul", "\0"s, {"\0"s}},
+      {"OtherBytesKept", "\t\x7F\xFF \x1A\n\x80", {"\t\x7F\xFF \x1A", "\x80"}},
+  };
+}
+
+class SplitLinesCase : public testing::TestWithParam<TSplitCase> {};
+
+TEST_P(SplitLinesCase, GivesTheLines) { EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines); }
+
+class TempDir {
+public:
+  TempDir() {
+    char Template[] = "/tmp/tw_lines_XXXXXX";
+    FPath = mkdtemp(Template);
+  }
+  ~TempDir() { std::filesystem::remove_all(FPath); }
+  std::string File(const std::string& Name, const std::string& Bytes) const {
+    const std::string Path = FPath + "/" + Name;
+    std::ofstream(Path, std::ios::binary) << Bytes;
+    return Path;
+  }
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+};
+
+TEST_P(SplitLinesCase, LoadingTheFileGivesTheSameLines) {
+  TempDir Dir;
+  EXPECT_EQ(LoadLines(Dir.File("case.pas", GetParam().Text)), GetParam().Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SplitLinesCase, testing::ValuesIn(SplitCases()),
+                         [](const testing::TestParamInfo<TSplitCase>& Info) { return Info.param.Name; });
+
+// Many lines of random lengths with every kind of break, larger than any
+// buffer the loader starts with.
+TEST(LoadLines, LargeFileKeepsEveryLine) {
+  std::mt19937 Random(3);
+  std::uniform_int_distribution<int> Length(0, 120), Byte(0, 255), Break(0, 2);
+  TStrings Expected;
+  std::string Text;
+  while (Text.size() < 3'000'000) {
+    std::string Line;
+    for (int I = Length(Random); I > 0; --I) {
+      char C = static_cast<char>(Byte(Random));
+      if (C == '\r' || C == '\n') C = '\0';
+      Line += C;
+    }
+    // An empty line after a CR must not end in a lone LF: the two would
+    // read as one CR LF break.
+    const bool AfterCr = !Text.empty() && Text.back() == '\r';
+    int Kind = Break(Random);
+    if (AfterCr && Line.empty() && Kind == 2) Kind = 0;
+    Expected.push_back(Line);
+    Text += Line + (Kind == 0 ? "\r\n" : Kind == 1 ? "\r" : "\n");
+  }
+  TempDir Dir;
+  EXPECT_TRUE(LoadLines(Dir.File("big.pas", Text)) == Expected);
+}
+
+// A pipe announces no size, so the loader has to grow its buffer as it reads.
+TEST(LoadLines, ReadsAPipeToItsEnd) {
+  TempDir Dir;
+  const std::string Fifo = Dir.Path() + "/fifo";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  std::string Text;
+  TStrings Expected;
+  for (int I = 0; I < 30000; ++I) {
+    Expected.push_back("line " + std::to_string(I));
+    Text += Expected.back() + "\n";
+  }
+  std::thread Writer([&] { std::ofstream(Fifo, std::ios::binary) << Text; });
+  const TStrings Lines = LoadLines(Fifo);
+  Writer.join();
+  EXPECT_TRUE(Lines == Expected);
+}
+
+TEST(LoadLines, MissingFileNamesFileAndReason) {
+  const std::string Path = "/nonexistent-tintwell/Unit1.pas";
+  try {
+    LoadLines(Path);
+    FAIL() << "no exception";
+  } catch (const EFOpenError& Error) {
+    EXPECT_STREQ(Error.what(), "Cannot open file \"/nonexistent-tintwell/Unit1.pas\". No such file or directory");
+    EXPECT_EQ(Error.FileName(), Path);
+    EXPECT_EQ(Error.Reason(), "No such file or directory");
+  }
+}
+
+TEST(LoadLines, FolderFailsWithAReason) {
+  TempDir Dir;
+  try {
+    LoadLines(Dir.Path());
+    FAIL() << "no exception";
+  } catch (const EFOpenError& Error) {
+    EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Dir.Path() + "\". Is a directory");
+  }
+}
+
+TEST(LoadLines, UnreadableFileFailsWithAReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir Dir;
+  const std::string Path = Dir.File("locked.pas", "x\n");
+  ASSERT_EQ(chmod(Path.c_str(), 0), 0);
+  EXPECT_THROW(
+      {
+        try {
+          LoadLines(Path);
+        } catch (const EFOpenError& Error) {
+          EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Path + "\". Permission denied");
+          throw;
+        }
+      },
+      EFOpenError);
+}
+
+} // namespace

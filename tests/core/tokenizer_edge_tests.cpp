@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/core/tokenizer_support.h"
+#include "tokenizer/DelphiParse.h"
+
+namespace {
+
+struct TExpected {
+  TTokenKind Kind;
+  std::string Text;
+  int Column = 0; // 0: not checked
+};
+
+struct TStreamCase {
+  const char* Name;
+  TStrings Lines;
+  std::vector<TExpected> Tokens; // the complete stream, end-of-line tokens included
+};
+
+const TExpected Eol{tkEndOfLine, ""};
+const TExpected Sp{tkSpace, " "};
+
+std::vector<TStreamCase> StreamCases() {
+  return {
+      {"RangeIsTwoDots",
+       {"x:=1..2;"},
+       {{tkIdentifier, "x"}, {tkSymbol, ":"}, {tkSymbol, "="}, {tkNumber, "1"}, {tkSymbol, "."},
+        {tkSymbol, "."}, {tkNumber, "2"}, {tkSymbol, ";"}, {tkEndOfLine, "", 9}}},
+      {"NumbersWithoutExponents",
+       {"a := $1F + 1.5e3 + 1.;"},
+       {{tkIdentifier, "a"}, Sp, {tkSymbol, ":"}, {tkSymbol, "="}, Sp, {tkNumber, "$1F"}, Sp,
+        {tkSymbol, "+"}, Sp, {tkNumber, "1.5"}, {tkIdentifier, "e3"}, Sp, {tkSymbol, "+"}, Sp,
+        {tkNumber, "1."}, {tkSymbol, ";"}, Eol}},
+      {"StringsAndCharacterCodes",
+       {"s := 'it''s' + #13#10 + #$0D;"},
+       {{tkIdentifier, "s"}, Sp, {tkSymbol, ":"}, {tkSymbol, "="}, Sp, {tkString, "'it''s'"}, Sp,
+        {tkSymbol, "+"}, Sp, {tkString, "#13"}, {tkString, "#10"}, Sp, {tkSymbol, "+"}, Sp,
+        {tkString, "#"}, {tkNumber, "$0D"}, {tkSymbol, ";"}, Eol}},
+      {"BraceCommentOverThreeLines",
+       {"{ open", "", "still } y"},
+       {{tkComment, "{ open"}, Eol, Eol, {tkComment, "still }"}, Sp, {tkIdentifier, "y"}, Eol}},
+      {"BraceInsideParenCommentOpensNothing",
+       {"(* a { b *) }"},
+       {{tkComment, "(* a { b *)"}, Sp, {tkSymbol, "}"}, Eol}},
+      {"ParenOpenerInsideBraceComment",
+       {"{ (* } *)"},
+       {{tkComment, "{ (* }"}, Sp, {tkSymbol, "*"}, {tkSymbol, ")"}, Eol}},
+      {"SlashAndLineComment",
+       {"a/b//c"},
+       {{tkIdentifier, "a"}, {tkSymbol, "/"}, {tkIdentifier, "b"}, {tkComment, "//c"}, Eol}},
+      {"StarOfOpenerDoesNotClose",
+       {"(*)", "z *) w"},
+       {{tkComment, "(*)"}, Eol, {tkComment, "z *)"}, Sp, {tkIdentifier, "w"}, Eol}},
+      {"DirectiveThenEmptyComment",
+       {"{$R+}{}"},
+       {{tkPreprocessor, "{$R+}"}, {tkComment, "{}"}, Eol}},
+      {"DirectiveContinuationIsComment",
+       {"{$IFDEF X", "  Y}"},
+       {{tkPreprocessor, "{$IFDEF X"}, Eol, {tkComment, "  Y}"}, Eol}},
+      {"DollarAsLastByteOpensComment",
+       {"{$", "X}"},
+       {{tkComment, "{$"}, Eol, {tkComment, "X}"}, Eol}},
+      {"UnterminatedStringEndsWithLine",
+       {"'abc", "d"},
+       {{tkString, "'abc"}, Eol, {tkIdentifier, "d"}, Eol}},
+      {"TabAndReservedWordsInAnyCase",
+       {"\tBEGIN End"},
+       {{tkSpace, "\t", 1}, {tkReserved, "BEGIN", 2}, {tkSpace, " ", 7}, {tkReserved, "End", 8},
+        {tkEndOfLine, "", 11}}},
+      {"NumbersFollowedByIdentifiers",
+       {"12abc $x 3.4.5"},
+       {{tkNumber, "12"}, {tkIdentifier, "abc"}, Sp, {tkNumber, "$"}, {tkIdentifier, "x"}, Sp,
+        {tkNumber, "3.4.5"}, Eol}},
+      {"AsmBlockWithLabelNamedEnd",
+       {"asm", "@@end: mov eax, 1 // c", "end;"},
+       {{tkReserved, "asm"}, Eol, {tkAssembler, "@"}, {tkAssembler, "@"}, {tkAssembler, "end"},
+        {tkAssembler, ":"}, Sp, {tkAssembler, "mov"}, Sp, {tkAssembler, "eax"}, {tkAssembler, ","},
+        Sp, {tkAssembler, "1"}, Sp, {tkComment, "// c"}, Eol, {tkReserved, "end"},
+        {tkSymbol, ";"}, Eol}},
+      {"AsmClosedByEndOnSameLine",
+       {"asm {$IFDEF X} @ end END", "mov"},
+       {{tkReserved, "asm"}, Sp, {tkAssembler, "{$IFDEF X}"}, Sp, {tkAssembler, "@"}, Sp,
+        {tkAssembler, "end"}, Sp, {tkReserved, "END"}, Eol, {tkIdentifier, "mov"}, Eol}},
+      {"AsmInstructionLine",
+       {"asm", "        MOV     ECX,0FFFFFFFFH"},
+       {{tkReserved, "asm"}, Eol, {tkSpace, "        ", 1}, {tkAssembler, "MOV", 9},
+        {tkSpace, "     ", 12}, {tkAssembler, "ECX", 17}, {tkAssembler, ","}, {tkAssembler, "0"},
+        {tkAssembler, "FFFFFFFFH"}, {tkEndOfLine, "", 31}}},
+      // Further rules of the language, one row each.
+      {"StringsBesideCharacterCode",
+       {"'a'#13'b'"},
+       {{tkString, "'a'"}, {tkString, "#13"}, {tkString, "'b'"}, Eol}},
+      {"IdentifiersWithDigitsAndUnderscores",
+       {"Label5 ANSI_CHARSET _x"},
+       {{tkIdentifier, "Label5"}, Sp, {tkIdentifier, "ANSI_CHARSET"}, Sp, {tkIdentifier, "_x"}, Eol}},
+      {"HighBytesAreNeverLetters",
+       {"a\xE9" "b"},
+       {{tkIdentifier, "a"}, {tkSymbol, "\xE9"}, {tkIdentifier, "b"}, Eol}},
+      {"HexSuffixIsAnIdentifier",
+       {"0FFH"},
+       {{tkNumber, "0"}, {tkIdentifier, "FFH"}, Eol}},
+      {"SymbolsAreNeverCombined",
+       {":=@@()<>"},
+       {{tkSymbol, ":"}, {tkSymbol, "="}, {tkSymbol, "@"}, {tkSymbol, "@"}, {tkSymbol, "("},
+        {tkSymbol, ")"}, {tkSymbol, "<"}, {tkSymbol, ">"}, Eol}},
+      {"ControlBytesAreBlanks",
+       {std::string("a\0\x01\x1F b", 6)},
+       {{tkIdentifier, "a"}, {tkSpace, std::string("\0\x01\x1F ", 4)}, {tkIdentifier, "b"}, Eol}},
+      {"DoubledQuoteAtEndOfLine",
+       {"'x''"},
+       {{tkString, "'x''"}, Eol}},
+      {"NumberRangeAfterFraction",
+       {"1.5..9"},
+       {{tkNumber, "1.5"}, {tkSymbol, "."}, {tkSymbol, "."}, {tkNumber, "9"}, Eol}},
+      {"LoneOpenersAtEndOfLine",
+       {"(", "/", "{"},
+       {{tkSymbol, "("}, Eol, {tkSymbol, "/"}, Eol, {tkComment, "{"}, Eol}},
+      {"ParenCommentOpenedAtEndOfLine",
+       {"x(*", "*)y"},
+       {{tkIdentifier, "x"}, {tkComment, "(*"}, Eol, {tkComment, "*)"}, {tkIdentifier, "y"}, Eol}},
+      {"CloserSplitOverTwoLinesStaysOpen",
+       {"(* a *", ") b *)"},
+       {{tkComment, "(* a *"}, Eol, {tkComment, ") b *)"}, Eol}},
+      {"CommentOpenersInsideStrings",
+       {"'{(*//' x"},
+       {{tkString, "'{(*//'"}, Sp, {tkIdentifier, "x"}, Eol}},
+      {"QuoteInsideCommentOpensNoString",
+       {"{ it's } 'a'"},
+       {{tkComment, "{ it's }"}, Sp, {tkString, "'a'"}, Eol}},
+      {"AsmOnlyAsWholeReservedWord",
+       {"asmx { asm } 'asm' x"},
+       {{tkIdentifier, "asmx"}, Sp, {tkComment, "{ asm }"}, Sp, {tkString, "'asm'"}, Sp,
+        {tkIdentifier, "x"}, Eol}},
+      {"WordsOutsideTheTableAreIdentifiers",
+       {"stored index implements automated deprecated operator"},
+       {{tkIdentifier, "stored"}, Sp, {tkIdentifier, "index"}, Sp, {tkIdentifier, "implements"}, Sp,
+        {tkIdentifier, "automated"}, Sp, {tkIdentifier, "deprecated"}, Sp,
+        {tkIdentifier, "operator"}, Eol}},
+      {"AsmKeepsCommentsAndClosesOnAnyCase",
+       {"ASM", "  asm (* c *) 'x' $1 { d", "} eNd x"},
+       {{tkReserved, "ASM"}, Eol, {tkSpace, "  "}, {tkAssembler, "asm"}, Sp, {tkComment, "(* c *)"},
+        Sp, {tkAssembler, "'x'"}, Sp, {tkAssembler, "$1"}, Sp, {tkComment, "{ d"}, Eol,
+        {tkComment, "}"}, Sp, {tkReserved, "eNd"}, Sp, {tkIdentifier, "x"}, Eol}},
+      {"AtBeforeEndAcrossBlankAndComment",
+       {"asm @ {c} end", "end"},
+       {{tkReserved, "asm"}, Sp, {tkAssembler, "@"}, Sp, {tkComment, "{c}"}, Sp,
+        {tkAssembler, "end"}, Eol, {tkReserved, "end"}, Eol}},
+      {"AsmDirectiveContinuationStaysComment",
+       {"asm {$IFDEF X", "Y} nop", "end"},
+       {{tkReserved, "asm"}, Sp, {tkAssembler, "{$IFDEF X"}, Eol, {tkComment, "Y}"}, Sp,
+        {tkAssembler, "nop"}, Eol, {tkReserved, "end"}, Eol}},
+      {"CommentOpenAtEndOfText",
+       {"{ never closed", "x"},
+       {{tkComment, "{ never closed"}, Eol, {tkComment, "x"}, Eol}},
+  };
+}
+
+class TokenStream : public testing::TestWithParam<TStreamCase> {};
+
+TEST_P(TokenStream, MatchesExpectedKindsTextsAndColumns) {
+  const TStreamCase& Case = GetParam();
+  const std::vector<TToken> Tokens = TokenizeAll(Case.Lines);
+  ASSERT_EQ(Tokens.size(), Case.Tokens.size()) << FormatTokens(Tokens);
+  for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    SCOPED_TRACE("token " + std::to_string(I));
+    EXPECT_EQ(TokenKindName(Tokens[I].Kind), TokenKindName(Case.Tokens[I].Kind));
+    EXPECT_EQ(Tokens[I].Text, Case.Tokens[I].Text);
+    if (Case.Tokens[I].Column != 0) {
+      EXPECT_EQ(Tokens[I].Column, Case.Tokens[I].Column);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenStream, testing::ValuesIn(StreamCases()),
+                         [](const testing::TestParamInfo<TStreamCase>& Info) { return Info.param.Name; });
+
+TEST(Tokenizer, EmptyListIsAtEndAtOnce) {
+  TDelphiParser Parser(TStrings{});
+  EXPECT_TRUE(Parser.Eof());
+  for (int Call = 0; Call < 2; ++Call) {
+    TToken Token{tkComment, "stale", 7, 7};
+    Parser.NextToken(Token);
+    EXPECT_EQ(Token.Kind, tkEndOfLine);
+    EXPECT_EQ(Token.Text, "");
+    EXPECT_EQ(Token.Column, -1);
+    EXPECT_EQ(Token.Line, 0);
+    EXPECT_TRUE(Parser.Eof());
+  }
+}
+
+TEST(Tokenizer, OneLineThenCallsAfterTheEnd) {
+  TDelphiParser Parser(TStrings{"a"});
+  TToken Token;
+  Parser.NextToken(Token);
+  EXPECT_EQ(Token.Kind, tkIdentifier);
+  EXPECT_EQ(Token.Text, "a");
+  EXPECT_EQ(Token.Column, 1);
+  EXPECT_EQ(Token.Line, 0);
+  EXPECT_FALSE(Parser.Eof());
+
+  Parser.NextToken(Token);
+  EXPECT_EQ(Token.Kind, tkEndOfLine);
+  EXPECT_EQ(Token.Column, 2);
+  EXPECT_EQ(Token.Line, 0);
+  EXPECT_TRUE(Parser.Eof());
+
+  for (int Call = 0; Call < 2; ++Call) {
+    Token.Text = "stale";
+    Parser.NextToken(Token);
+    EXPECT_EQ(Token.Kind, tkEndOfLine);
+    EXPECT_EQ(Token.Text, "");
+    EXPECT_EQ(Token.Column, 2);
+    EXPECT_EQ(Token.Line, 1);
+  }
+}
+
+TEST(Tokenizer, OwnsItsCopyOfTheLines) {
+  TStrings Lines{"begin", "x"};
+  TDelphiParser Parser(Lines);
+  Lines[0] = "zzzzz";
+  Lines.clear();
+  TToken Token;
+  Parser.NextToken(Token);
+  EXPECT_EQ(Token.Kind, tkReserved);
+  EXPECT_EQ(Token.Text, "begin");
+}
+
+TEST(Tokenizer, BothReadingFormsSeeEveryLineOnce) {
+  const TStrings Lines{"a b", "", "c"};
+  // Test Eof before each call.
+  std::vector<TToken> Checked;
+  TDelphiParser Parser(Lines);
+  while (!Parser.Eof()) {
+    Checked.emplace_back();
+    Parser.NextToken(Checked.back());
+  }
+  EXPECT_EQ(FormatTokens(Checked), FormatTokens(TokenizeAll(Lines)));
+  EXPECT_EQ(Checked.back().Kind, tkEndOfLine);
+  EXPECT_EQ(Checked.back().Line, 2);
+}
+
+const char* const AllReservedWords[] = {
+    "absolute", "abstract", "and", "array", "as", "asm", "assembler", "begin", "case", "cdecl",
+    "class", "const", "constructor", "contains", "default", "destructor", "dispid",
+    "dispinterface", "div", "do", "downto", "dynamic", "else", "end", "except", "export",
+    "exports", "external", "far", "file", "finalization", "finally", "for", "forward",
+    "function", "goto", "if", "implementation", "in", "inherited", "initialization", "inline",
+    "interface", "is", "label", "library", "message", "mod", "near", "nil", "not", "object", "of",
+    "on", "or", "out", "overload", "override", "package", "packed", "pascal", "platform",
+    "private", "procedure", "program", "property", "protected", "public", "published", "raise",
+    "read", "record", "register", "reintroduce", "repeat", "requires", "resourcestring",
+    "safecall", "set", "shl", "shr", "stdcall", "string", "then", "threadvar", "to", "try",
+    "type", "unit", "until", "uses", "var", "virtual", "while", "with", "write", "xor",
+};
+static_assert(std::size(AllReservedWords) == 97);
+
+std::string Upper(std::string Text) {
+  for (char& C : Text)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return Text;
+}
+
+TEST(ReservedWords, EveryWordInAnyCaseIsReservedAndTokenizedSo) {
+  for (const char* Word : AllReservedWords) {
+    std::string Mixed = Word;
+    Mixed[0] = Upper(Mixed.substr(0, 1))[0];
+    for (const std::string& Form : {std::string(Word), Upper(Word), Mixed}) {
+      EXPECT_TRUE(IsReservedWord(Form)) << Form;
+      // "asm" opens a block, so each word gets its own tokenizer.
+      const std::vector<TToken> Tokens = TokenizeAll({Form});
+      ASSERT_EQ(Tokens.size(), 2u);
+      EXPECT_EQ(Tokens[0].Kind, tkReserved) << Form;
+    }
+  }
+}
+
+TEST(ReservedWords, NearMissesAreNotReserved) {
+  const char* const NearMisses[] = {
+      "", "a", "e", "en", "ends", "asmx", "xasm", "beginn", "resourcestrings", "stored", "index",
+      "implements", "automated", "deprecated", "operator", "b\xC9gin", "end ", " end", "z", "zz",
+      "_end", "absolut", "xor_",
+  };
+  for (const char* Word : NearMisses) EXPECT_FALSE(IsReservedWord(Word)) << Word;
+  EXPECT_FALSE(IsReservedWord(std::string_view("end\0", 4)));
+  EXPECT_FALSE(IsReservedWord(std::string(300, 'a')));
+}
+
+TEST(TokenKinds, NamesFollowTheEnumeration) {
+  const char* const Names[] = {"tkIdentifier", "tkReserved", "tkAssembler", "tkString",
+                               "tkSymbol", "tkNumber", "tkComment", "tkSpace",
+                               "tkPreprocessor", "tkEndOfLine"};
+  static_assert(std::size(Names) == TokenKindCount);
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+    EXPECT_EQ(TokenKindName(static_cast<TTokenKind>(Kind)), Names[Kind]);
+  EXPECT_EQ(TokenKindName(static_cast<TTokenKind>(TokenKindCount)), "");
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/core/tokenizer_support.h"
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceLines.h"
+
+namespace {
+
+// The first broken rule of the token stream over Lines, or "" when it holds:
+// each line's texts join to the line, columns follow, every token lies on
+// its line, only end-of-line tokens are empty, N lines give N end-of-line
+// tokens (one for no lines).
+std::string FirstViolation(const TStrings& Lines) {
+  const std::vector<TToken> Tokens = TokenizeAll(Lines);
+  std::size_t LineIndex = 0;
+  std::int32_t Column = 1;
+  std::string Joined;
+  std::size_t EndOfLines = 0;
+  for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    const TToken& Token = Tokens[I];
+    const std::string Where = "token " + std::to_string(I) + " (" +
+                              std::string(TokenKindName(Token.Kind)) + "): ";
+    if (Token.Kind >= TokenKindCount) return Where + "kind out of range";
+    if (Lines.empty()) {
+      if (Token.Kind != tkEndOfLine || !Token.Text.empty() || Token.Column != -1 || Token.Line != 0)
+        return Where + "an empty list gives one bare end-of-line token";
+      ++EndOfLines;
+      continue;
+    }
+    if (Token.Line != static_cast<std::int32_t>(LineIndex)) return Where + "wrong line";
+    if (Token.Column != Column) return Where + "column " + std::to_string(Token.Column) +
+                                       ", expected " + std::to_string(Column);
+    if (Token.Kind == tkEndOfLine) {
+      if (!Token.Text.empty()) return Where + "end of line with text";
+      if (Joined != Lines[LineIndex]) return Where + "texts do not join to line " + std::to_string(LineIndex);
+      ++EndOfLines;
+      ++LineIndex;
+      Column = 1;
+      Joined.clear();
+      continue;
+    }
+    if (Token.Text.empty()) return Where + "empty text";
+    Joined += Token.Text;
+    Column += static_cast<std::int32_t>(Token.Text.size());
+  }
+  const std::size_t Expected = Lines.empty() ? 1 : Lines.size();
+  if (EndOfLines != Expected)
+    return std::to_string(EndOfLines) + " end-of-line tokens for " + std::to_string(Lines.size()) + " lines";
+  return "";
+}
+
+// Bytes that steer the tokenizer, so random lines reach every state often.
+constexpr std::string_view Interesting = "{}()*/$#'@.;:= \t_aeEdmsnNDA0123456789";
+const char* const Words[] = {"asm", "end", "END", "@@end", "(*", "*)", "{$", "//", "''", "begin", "1.", ".."};
+
+TStrings RandomLines(std::mt19937& Random) {
+  std::uniform_int_distribution<int> LineCount(0, 8), Length(0, 40), Choice(0, 9), AnyByte(0, 255);
+  std::uniform_int_distribution<std::size_t> Pick(0, Interesting.size() - 1),
+      PickWord(0, std::size(Words) - 1);
+  TStrings Lines(LineCount(Random));
+  for (std::string& Line : Lines) {
+    const int Wanted = Length(Random);
+    while (static_cast<int>(Line.size()) < Wanted) {
+      const int What = Choice(Random);
+      if (What < 5) Line += Interesting[Pick(Random)];
+      else if (What < 7) Line += Words[PickWord(Random)];
+      else Line += static_cast<char>(AnyByte(Random));
+    }
+  }
+  return Lines;
+}
+
+std::vector<std::string> RealSourceFiles() {
+  std::vector<std::string> Paths{SamplePath()};
+  for (const auto& Entry : std::filesystem::directory_iterator(TW_TEST_DATA))
+    if (Entry.path().extension() == ".pas") Paths.push_back(Entry.path().string());
+  std::sort(Paths.begin() + 1, Paths.end());
+  return Paths;
+}
+
+std::string Replace(std::string_view Text, char From, std::string_view To) {
+  std::string Result;
+  for (const char C : Text) {
+    if (C == From) Result += To;
+    else Result += C;
+  }
+  return Result;
+}
+
+TEST(TokenStreamRules, HoldForRandomLines) {
+  std::mt19937 Random(20261222);
+  for (int Round = 0; Round < 5000; ++Round) {
+    const TStrings Lines = RandomLines(Random);
+    const std::string Violation = FirstViolation(Lines);
+    if (!Violation.empty()) {
+      ADD_FAILURE() << "round " << Round << ": " << Violation << "\n" << FormatTokens(TokenizeAll(Lines));
+      break;
+    }
+  }
+}
+
+TEST(TokenStreamRules, HoldForEveryByteInEveryContext) {
+  const char* const Contexts[] = {"", "x", "1", "$", "#", "'", "{", "{$", "(*", "/", "asm "};
+  for (int Byte = 0; Byte < 256; ++Byte) {
+    const std::string B(1, static_cast<char>(Byte));
+    for (const char* Context : Contexts) {
+      const TStrings Lines{Context + B, B + Context + B, B};
+      EXPECT_EQ(FirstViolation(Lines), "") << "byte " << Byte << " after \"" << Context << "\"";
+    }
+  }
+}
+
+TEST(TokenStreamRules, HoldForRealSources) {
+  for (const std::string& Path : RealSourceFiles()) {
+    const TStrings Lines = LoadLines(Path);
+    ASSERT_FALSE(Lines.empty()) << Path;
+    EXPECT_EQ(FirstViolation(Lines), "") << Path;
+  }
+}
+
+TEST(TokenStreamRules, HoldForEmptyAndBlankLists) {
+  for (const TStrings& Lines : {TStrings{}, TStrings{""}, TStrings{"", "", ""}, TStrings{" \t "}})
+    EXPECT_EQ(FirstViolation(Lines), "") << Lines.size() << " lines";
+}
+
+// The same text with LF, CR LF or CR line ends must split into the same lines
+// and give the same tokens.
+TEST(LineEnds, DoNotChangeTheTokens) {
+  std::vector<std::string> Texts;
+  for (const std::string& Path : RealSourceFiles()) {
+    std::string Text;
+    for (const std::string& Line : LoadLines(Path)) Text += Line + "\n";
+    Texts.push_back(Text);
+  }
+  std::mt19937 Random(7);
+  for (int Round = 0; Round < 200; ++Round) {
+    std::string Text;
+    for (std::string Line : RandomLines(Random)) {
+      Line.erase(std::remove_if(Line.begin(), Line.end(), [](char C) { return C == '\r' || C == '\n'; }), Line.end());
+      Text += Line + "\n";
+    }
+    Texts.push_back(Text);
+  }
+  for (std::size_t I = 0; I < Texts.size(); ++I) {
+    const std::string& Lf = Texts[I];
+    const std::string Expected = FormatTokens(TokenizeAll(SplitLines(Lf)));
+    for (const std::string_view Break : {"\r\n", "\r"}) {
+      const std::string Other = Replace(Lf, '\n', Break);
+      const TStrings Lines = SplitLines(Other);
+      EXPECT_EQ(Lines, SplitLines(Lf)) << "text " << I;
+      EXPECT_EQ(FormatTokens(TokenizeAll(Lines)), Expected) << "text " << I;
+    }
+  }
+}
+
+} // namespace

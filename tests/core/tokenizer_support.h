@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by the core tests: token streams, files of test data.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tokenizer/DelphiParse.h"
+
+// Every token up to and including the end-of-line token of the last line,
+// pulled the way the writers do: fetch, then look at Eof.
+inline std::vector<TToken> TokenizeAll(const TStrings& Lines) {
+  std::vector<TToken> Tokens;
+  TDelphiParser Parser(Lines);
+  do {
+    Tokens.emplace_back();
+    Parser.NextToken(Tokens.back());
+  } while (!Parser.Eof());
+  return Tokens;
+}
+
+inline std::string ReadBytes(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream Out;
+  Out << In.rdbuf();
+  return Out.str();
+}
+
+inline std::string DataPath(const std::string& Name) { return std::string(TW_TEST_DATA) + "/" + Name; }
+inline std::string SamplePath() { return std::string(TW_TEST_DATA) + "/../../examples/Sample.pas"; }
+
+// LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT<LF>, TEXT with \\ \t \r \n and \xHH for
+// the other control bytes, 127 and 128..255.
+inline std::string FormatTokens(const std::vector<TToken>& Tokens) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string Out;
+  for (const TToken& Token : Tokens) {
+    Out += std::to_string(Token.Line) + '\t' + std::to_string(Token.Column) + '\t';
+    Out += TokenKindName(Token.Kind);
+    Out += '\t';
+    for (const char Ch : Token.Text) {
+      const auto C = static_cast<unsigned char>(Ch);
+      if (C == '\\') Out += "\\\\";
+      else if (C == '\t') Out += "\\t";
+      else if (C == '\r') Out += "\\r";
+      else if (C == '\n') Out += "\\n";
+      else if (C < 32 || C >= 127) Out += {'\\', 'x', Hex[C >> 4], Hex[C & 15]};
+      else Out += Ch;
+    }
+    Out += '\n';
+  }
+  return Out;
+}
