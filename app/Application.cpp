@@ -1,0 +1,29 @@
+#include "app/Application.h"
+
+#include <stdexcept>
+
+void ShowException(TUserDialogs& Dialogs, QWidget* Parent, std::exception_ptr Error) {
+  QString Text;
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& E) {
+    Text = QString::fromLocal8Bit(E.what());
+  } catch (...) {
+    Text = QStringLiteral("An unknown error stopped the command.");
+  }
+  Dialogs.ShowMessage(Parent, TMsgIcon::Critical, ApplicationTitle, Text);
+}
+
+TApplication::TApplication(int& Argc, char** Argv, TUserDialogs& Dialogs)
+    : QApplication(Argc, Argv), FDialogs(Dialogs) {
+  setApplicationName(ApplicationTitle);
+}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (...) {
+    ShowException(FDialogs, activeWindow(), std::current_exception());
+    return false;
+  }
+}

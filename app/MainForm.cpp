@@ -1,0 +1,409 @@
+#include "app/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFont>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QUrl>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+
+#include "app/About.h"
+#include "app/Application.h"
+#include "app/Config.h"
+#include "app/MruUnit.h"
+#include "app/UserDialogs.h"
+#include "export/HtmlExport.h"
+#include "export/RtfExport.h"
+#include "export/StreamError.h"
+#include "styles/IniFile.h"
+#include "styles/Settings.h"
+#include "styles/SettingsPath.h"
+#include "styles/TokenStyles.h"
+#include "tokenizer/SourceLines.h"
+#include "view/DisplayLines.h"
+#include "view/Highlight.h"
+
+namespace {
+
+const char* const SectionSetup = "Setup";
+const char* const KeyOpenDlgDir = "OpenDlgDir";
+const char* const KeyLeft = "Bounds.Left";
+const char* const KeyTop = "Bounds.Top";
+const char* const KeyWidth = "Bounds.Width";
+const char* const KeyHeight = "Bounds.Height";
+
+const QString OpenFilter = QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr");
+const QString OpenTitle = QStringLiteral("Open Delphi File ...");
+
+QString FromLocal(const std::string& Name) {
+  return QFile::decodeName(QByteArray::fromStdString(Name));
+}
+std::string ToLocal(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
+
+// The folder part of Name with its trailing '/', or "" when it has none.
+std::string ExtractFilePath(const std::string& Name) {
+  const std::size_t Slash = Name.find_last_of('/');
+  return Slash == std::string::npos ? std::string() : Name.substr(0, Slash + 1);
+}
+
+std::string ExtractFileName(const std::string& Name) {
+  const std::size_t Slash = Name.find_last_of('/');
+  return Slash == std::string::npos ? Name : Name.substr(Slash + 1);
+}
+
+// Name with its extension (from the last '.' of the file name part) replaced
+// by Ext, or Ext appended when it has none.
+std::string ChangeFileExt(const std::string& Name, const std::string& Ext) {
+  const std::size_t Slash = Name.find_last_of('/');
+  const std::size_t Dot = Name.find_last_of('.');
+  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash))
+    return Name + Ext;
+  return Name.substr(0, Dot) + Ext;
+}
+
+// A stored rectangle is taken only when some of it would be on the primary
+// screen and it has a size at all.
+bool BoundsUsable(int Left, int Top, int Width, int Height, const QSize& Screen) {
+  return Width > 0 && Height > 0 && Left < Screen.width() && Top < Screen.height() &&
+         Left + Width > 0 && Top + Height > 0;
+}
+
+QSize PrimaryScreenSize() {
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  return Screen ? Screen->geometry().size() : QSize();
+}
+
+// The writers stream into an std::ostream; this one hands every byte to a
+// QIODevice and reports a short write as a failed write, so that the
+// writers raise their stream error.
+class TDeviceStreamBuf : public std::streambuf {
+public:
+  explicit TDeviceStreamBuf(QIODevice& Device) : FDevice(Device) {}
+
+protected:
+  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
+    const qint64 Written = FDevice.write(Data, Count);
+    return Written < 0 ? 0 : static_cast<std::streamsize>(Written);
+  }
+  int_type overflow(int_type Ch) override {
+    if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
+    const char C = traits_type::to_char_type(Ch);
+    return FDevice.write(&C, 1) == 1 ? Ch : traits_type::eof();
+  }
+
+private:
+  QIODevice& FDevice;
+};
+
+// Shows the busy cursor for as long as it lives.
+class TBusyCursor {
+public:
+  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+std::runtime_error CreateError(const QString& Path, const QString& Reason) {
+  return std::runtime_error(ToLocal(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Reason)));
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+  std::error_code Ignored;
+  return std::filesystem::equivalent(A, B, Ignored);
+}
+
+} // namespace
+
+struct TMainForm::TExportFormat {
+  const char* DefaultExt;
+  const char* Filter;
+  const char* Title;
+  const char* Extension;
+  void (*Write)(const TStrings& Lines, std::ostream& Stream, const std::string& Title);
+};
+
+TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
+    : QMainWindow(Parent), FDialogs(Dialogs) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(ApplicationTitle);
+  FSettingsFile = SettingsFilePath(RunningExecutablePath());
+  resize(FOuterSize);
+  createActions();
+  createMenus();
+  createStatusBar();
+  FormCreate(Arguments);
+}
+
+TMainForm::~TMainForm() {
+  RunGuarded(FDialogs, nullptr, [this] { FormDestroy(); });
+}
+
+void TMainForm::Connect(QAction* Action, void (TMainForm::*Handler)()) {
+  connect(Action, &QAction::triggered, this,
+          [this, Handler] { RunGuarded(FDialogs, this, [this, Handler] { (this->*Handler)(); }); });
+}
+
+void TMainForm::createActions() {
+  auto Make = [this](const char* Name, const QString& Text) {
+    auto* Action = new QAction(Text, this);
+    Action->setObjectName(QString::fromLatin1(Name));
+    return Action;
+  };
+  Open1 = Make("Open1", QStringLiteral("&Open ..."));
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Connect(Open1, &TMainForm::Open1Click);
+  TextToHtml1 = Make("TextToHtml1", QStringLiteral("Save in HT&ML format ..."));
+  Connect(TextToHtml1, &TMainForm::TextToHtml1Click);
+  TextToRtf1 = Make("TextToRtf1", QStringLiteral("Save in RT&F format ..."));
+  Connect(TextToRtf1, &TMainForm::TextToRtf1Click);
+  Preferences1 = Make("Preferences1", QStringLiteral("Color &Preferences ..."));
+  Connect(Preferences1, &TMainForm::Preferences1Click);
+  Exit1 = Make("Exit1", QStringLiteral("E&xit"));
+  Connect(Exit1, &TMainForm::Exit1Click);
+  About1 = Make("About1", QStringLiteral("&About"));
+  Connect(About1, &TMainForm::About1Click);
+}
+
+void TMainForm::createMenus() {
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  File1->addAction(Open1);
+  N2 = File1->addSeparator();
+  N2->setObjectName(QStringLiteral("N2"));
+  File1->addAction(TextToHtml1);
+  File1->addAction(TextToRtf1);
+  N15 = File1->addSeparator();
+  N15->setObjectName(QStringLiteral("N15"));
+  File1->addAction(Preferences1);
+  N1 = File1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  File1->addAction(Exit1);
+
+  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  Help1->addAction(About1);
+
+  MostRecentFiles1 = new TMostRecentFiles(this, FDialogs);
+  MostRecentFiles1->setObjectName(QStringLiteral("MostRecentFiles1"));
+  MostRecentFiles1->BeginLoad();
+  MostRecentFiles1->SetMaxFiles(4);
+  MostRecentFiles1->SetShowFullPath(false);
+  MostRecentFiles1->SetOwnerMenuItem(File1);
+  MostRecentFiles1->SetMenuPosition(6);
+  MostRecentFiles1->OnMenuClick = [this](QAction* Sender, const std::string& Filename) {
+    RunGuarded(FDialogs, this, [&] { MostRecentFiles1MenuClick(Sender, Filename); });
+  };
+  MostRecentFiles1->Loaded();
+}
+
+void TMainForm::createStatusBar() {
+  QFont Font(QStringLiteral("Arial"));
+  Font.setPixelSize(12);
+  statusBar()->setFont(Font);
+  FStatusText = new QLabel(
+      QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line"),
+      statusBar());
+  FStatusText->setFont(Font);
+  statusBar()->addWidget(FStatusText, 1);
+}
+
+void TMainForm::FormCreate(const QStringList& Arguments) {
+  FDocument.clear();
+  FView = new TColorLines(this);
+  FView->setObjectName(QStringLiteral("FView"));
+  QFont Font(QStringLiteral("Courier New"), 11);
+  Font.setStyleHint(QFont::TypeWriter);
+  FView->setFont(Font);
+  FView->SetShowLineNums(true);
+  setCentralWidget(FView);
+  FView->setFocus();
+
+  readSettings();
+  FView->SetColor(DefaultStyle.BkColor);
+  setAcceptDrops(true);
+
+  if (!Arguments.isEmpty()) {
+    const std::string First = ToLocal(Arguments.constFirst());
+    RunGuarded(FDialogs, this, [&] { OpenFile(First); });
+  }
+}
+
+void TMainForm::readSettings() {
+  const TIniFile Ini(FSettingsFile);
+  FOpenDlgDir = FromLocal(Ini.ReadString(
+      SectionSetup, KeyOpenDlgDir, ToLocal(QApplication::applicationDirPath() + u'/')));
+  LoadStyleSettings(Ini, TokenStyles);
+
+  const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
+  const int Top = Ini.ReadInteger(SectionSetup, KeyTop, 0);
+  const int Width = Ini.ReadInteger(SectionSetup, KeyWidth, -1);
+  const int Height = Ini.ReadInteger(SectionSetup, KeyHeight, -1);
+  if (BoundsUsable(Left, Top, Width, Height, PrimaryScreenSize())) {
+    // Only the size survives: the window is centred when first shown.
+    FOuterSize = QSize(Width, Height);
+    setGeometry(Left, Top, Width, Height);
+  }
+}
+
+void TMainForm::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (FShownOnce) return;
+  FShownOnce = true;
+  const QSize Frame = frameGeometry().size() - geometry().size();
+  resize(FOuterSize - Frame);
+  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+    const QRect Area = Screen->geometry();
+    move(Area.left() + (Area.width() - FOuterSize.width()) / 2,
+         Area.top() + (Area.height() - FOuterSize.height()) / 2);
+  }
+}
+
+void TMainForm::FormDestroy() {
+  FDocument.clear();
+  writeSettings();
+}
+
+void TMainForm::writeSettings() {
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  TIniFile Ini = OpenSettingsFile(RunningExecutablePath());
+  const QRect Bounds = frameGeometry();
+  TIniUpdate Batch(Ini);
+  Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
+  Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
+  Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
+  Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
+  Batch.Commit();
+}
+
+void TMainForm::SaveColorSettings() {
+  TIniFile Ini = OpenSettingsFile(RunningExecutablePath());
+  ::SaveColorSettings(Ini, TokenStyles);
+}
+
+void TMainForm::OpenFile(const std::string& FileName) {
+  TBusyCursor Busy;
+  FDocument = LoadLines(FileName);
+  FCurrentFile = FileName;
+  HighlightDocument();
+  setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
+  MostRecentFiles1->AddFile(FCurrentFile);
+}
+
+void TMainForm::HighlightDocument() { HighlightLines(*FView, FDocument, TokenStyles); }
+
+void TMainForm::Open1Click() {
+  const std::optional<QString> Chosen =
+      FDialogs.GetOpenFileName(this, TFileRequest{OpenTitle, OpenFilter, FOpenDlgDir, {}, {}});
+  if (!Chosen) return;
+  const std::string FileName = ToLocal(*Chosen);
+  OpenFile(FileName);
+  FOpenDlgDir = FromLocal(ExtractFilePath(FileName));
+}
+
+void TMainForm::MostRecentFiles1MenuClick(QAction*, const std::string& Filename) {
+  OpenFile(Filename);
+  FOpenDlgDir = FromLocal(ExtractFilePath(Filename));
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
+  for (const QUrl& Url : Event->mimeData()->urls()) {
+    if (Url.isLocalFile()) {
+      Event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+  for (const QUrl& Url : Event->mimeData()->urls()) {
+    if (!Url.isLocalFile()) continue;
+    Event->acceptProposedAction();
+    OpenDroppedFile(ToLocal(Url.toLocalFile()));
+    return;
+  }
+}
+
+void TMainForm::OpenDroppedFile(const std::string& FileName) {
+  try {
+    OpenFile(FileName);
+  } catch (...) {
+    // A drop that cannot be opened is simply not taken.
+  }
+}
+
+void TMainForm::TextToHtml1Click() {
+  static const TExportFormat Html{
+      "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
+      [](const TStrings& Lines, std::ostream& Stream, const std::string& Title) {
+        WriteHtml(Lines, Stream, Title);
+      }};
+  ExportDocument(Html);
+}
+
+void TMainForm::TextToRtf1Click() {
+  static const TExportFormat Rtf{
+      "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
+      [](const TStrings& Lines, std::ostream& Stream, const std::string&) {
+        WriteRtf(Lines, Stream);
+      }};
+  ExportDocument(Rtf);
+}
+
+void TMainForm::ExportDocument(const TExportFormat& Format) {
+  if (FCurrentFile.empty()) return;
+  const std::optional<QString> Chosen = FDialogs.GetSaveFileName(
+      this, TFileRequest{QString::fromLatin1(Format.Title), QString::fromLatin1(Format.Filter), {},
+                         FromLocal(ChangeFileExt(FCurrentFile, Format.Extension)),
+                         QString::fromLatin1(Format.DefaultExt)});
+  if (!Chosen) return;
+  if (SameFile(ToLocal(*Chosen), FCurrentFile)) {
+    FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
+                         QStringLiteral("\"%1\" is the open document itself; choose another file "
+                                        "for the output, so that the source is kept.")
+                             .arg(*Chosen));
+    return;
+  }
+
+  // The output goes to a temporary file beside the target and replaces it
+  // only when complete: a failed export leaves an existing file as it was.
+  QSaveFile Output(*Chosen);
+  if (!Output.open(QIODevice::WriteOnly)) throw CreateError(*Chosen, Output.errorString());
+  TDeviceStreamBuf Buffer(Output);
+  std::ostream Stream(&Buffer);
+  Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
+  Stream.flush();
+  if (!Stream) throw EStreamError();
+  if (!Output.commit()) throw CreateError(*Chosen, Output.errorString());
+}
+
+void TMainForm::Preferences1Click() {
+  {
+    TConfigForm Dialog(this);
+    if (Dialog.exec() != QDialog::Accepted) return;
+    TokenStyles = Dialog.Styles();
+  }
+  SaveColorSettings();
+  HighlightDocument();
+}
+
+void TMainForm::About1Click() {
+  TAboutForm Box(this);
+  Box.exec();
+}
+
+void TMainForm::Exit1Click() { close(); }

@@ -1,0 +1,112 @@
+#pragma once
+// The main window: menu, line view and status bar, the one open document,
+// the recent files list, the settings it keeps between runs, and the
+// commands of the menu.
+//
+// Construction is the window's creation: the actions and menus are built,
+// the recent files list reads its entries, then the view is made, the
+// settings are read and the file named first in Arguments is opened.
+// Destruction is its end: the window's bounds and the Open dialog's folder
+// are written (only from a window in the normal state), then the recent
+// files list writes its own section.
+//
+// Every command runs under the general error handler (RunGuarded): an
+// exception that leaves it is shown in a critical box titled "Tintwell"
+// and the window carries on. All questions go through the TUserDialogs
+// given at construction, which must outlive the window.
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "tokenizer/DelphiParse.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class TColorLines;
+class TMostRecentFiles;
+class TUserDialogs;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // Arguments: the command line without the program's own name.
+  TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+  // Loads FileName (as given, relative or absolute), shows it highlighted,
+  // names it in the caption and puts it at the head of the recent files.
+  // A file that cannot be read throws and leaves everything as it was.
+  void OpenFile(const std::string& FileName);
+  // Rebuilds the view from the document in the current global styles.
+  void HighlightDocument();
+  // Writes the global styles into the settings file's "Colors" and "Styles".
+  void SaveColorSettings();
+
+  // The state the commands work on, for the tests to read.
+  const std::string& CurrentFile() const { return FCurrentFile; }
+  const TStrings& Document() const { return FDocument; }
+  TColorLines* View() const { return FView; }
+  TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
+  // Where the Open dialog starts.
+  const QString& OpenDlgDir() const { return FOpenDlgDir; }
+  // The settings file this window reads and writes.
+  const std::string& SettingsFile() const { return FSettingsFile; }
+
+  QMenu* File1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* TextToHtml1 = nullptr;
+  QAction* TextToRtf1 = nullptr;
+  QAction* N15 = nullptr;
+  QAction* Preferences1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* About1 = nullptr;
+
+protected:
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void createActions();
+  void createMenus();
+  void createStatusBar();
+  void FormCreate(const QStringList& Arguments);
+  void readSettings();
+  void FormDestroy();
+  void writeSettings();
+
+  void Open1Click();
+  void TextToHtml1Click();
+  void TextToRtf1Click();
+  void Preferences1Click();
+  void Exit1Click();
+  void About1Click();
+  void MostRecentFiles1MenuClick(QAction* Sender, const std::string& Filename);
+  void OpenDroppedFile(const std::string& FileName);
+
+  struct TExportFormat;
+  void ExportDocument(const TExportFormat& Format);
+
+  // Connects Action to Handler, run under the general error handler.
+  void Connect(QAction* Action, void (TMainForm::*Handler)());
+
+  TUserDialogs& FDialogs;
+  TColorLines* FView = nullptr;
+  QLabel* FStatusText = nullptr;
+  TMostRecentFiles* MostRecentFiles1 = nullptr;
+  std::string FCurrentFile;
+  TStrings FDocument;
+  QString FOpenDlgDir;
+  std::string FSettingsFile;
+  // Outer size to take on when first shown; the frame is known only then.
+  QSize FOuterSize{780, 488};
+  bool FShownOnce = false;
+};

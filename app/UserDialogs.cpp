@@ -1,0 +1,74 @@
+#include "app/UserDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+QString QtNameFilters(const QString& Filter) {
+  const QStringList Parts = Filter.split(u'|');
+  QStringList Filters;
+  for (qsizetype I = 0; I < Parts.size(); I += 2) {
+    const QString Description = Parts[I].trimmed();
+    if (I + 1 >= Parts.size()) {
+      if (!Description.isEmpty()) Filters << Description;
+      break;
+    }
+    QStringList Patterns;
+    for (const QString& Pattern : Parts[I + 1].split(u';', Qt::SkipEmptyParts))
+      if (!Pattern.trimmed().isEmpty()) Patterns << Pattern.trimmed();
+    Filters << QStringLiteral("%1 (%2)").arg(Description, Patterns.join(u' '));
+  }
+  return Filters.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+std::unique_ptr<QFileDialog> MakeDialog(QWidget* Parent, const TFileRequest& Request) {
+  auto Dialog = std::make_unique<QFileDialog>(Parent, Request.Title, Request.Directory);
+  const QString Filters = QtNameFilters(Request.Filter);
+  if (!Filters.isEmpty()) Dialog->setNameFilter(Filters);
+  if (!Request.FileName.isEmpty()) Dialog->selectFile(Request.FileName);
+  Dialog->setDefaultSuffix(Request.DefaultSuffix);
+  return Dialog;
+}
+
+std::optional<QString> Run(QFileDialog& Dialog) {
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+std::unique_ptr<QFileDialog> TQtDialogs::MakeOpenDialog(QWidget* Parent,
+                                                        const TFileRequest& Request) {
+  auto Dialog = MakeDialog(Parent, Request);
+  Dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  Dialog->setFileMode(QFileDialog::ExistingFile);
+  return Dialog;
+}
+
+std::unique_ptr<QFileDialog> TQtDialogs::MakeSaveDialog(QWidget* Parent,
+                                                        const TFileRequest& Request) {
+  auto Dialog = MakeDialog(Parent, Request);
+  Dialog->setAcceptMode(QFileDialog::AcceptSave);
+  Dialog->setFileMode(QFileDialog::AnyFile);
+  Dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  return Dialog;
+}
+
+std::optional<QString> TQtDialogs::GetOpenFileName(QWidget* Parent, const TFileRequest& Request) {
+  return Run(*MakeOpenDialog(Parent, Request));
+}
+
+std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileRequest& Request) {
+  return Run(*MakeSaveDialog(Parent, Request));
+}
+
+void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
+                             const QString& Text) {
+  switch (Icon) {
+  case TMsgIcon::Information: QMessageBox::information(Parent, Title, Text); break;
+  case TMsgIcon::Warning: QMessageBox::warning(Parent, Title, Text); break;
+  case TMsgIcon::Critical: QMessageBox::critical(Parent, Title, Text); break;
+  }
+}

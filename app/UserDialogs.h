@@ -1,0 +1,55 @@
+#pragma once
+// Every question the program asks the user goes through TUserDialogs: the
+// open and save file dialogs and the message boxes. The window is given one
+// at construction; the program runs on TQtDialogs, the tests on a scripted
+// implementation that answers without a person.
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QFileDialog;
+class QWidget;
+
+enum class TMsgIcon { Information, Warning, Critical };
+
+struct TFileRequest {
+  QString Title;
+  QString Filter;        // the program's own form, "description|patterns|..."
+  QString Directory;     // folder to start in; empty leaves the dialog's choice
+  QString FileName;      // proposed name (may carry a folder part)
+  QString DefaultSuffix; // appended to a typed name without one; no dot
+};
+
+class TUserDialogs {
+public:
+  virtual ~TUserDialogs() = default;
+  // One existing file; nullopt when cancelled.
+  virtual std::optional<QString> GetOpenFileName(QWidget* Parent, const TFileRequest& Request) = 0;
+  // A file in an existing folder, never asking before an existing file is
+  // replaced; nullopt when cancelled.
+  virtual std::optional<QString> GetSaveFileName(QWidget* Parent, const TFileRequest& Request) = 0;
+  // A box with an OK button.
+  virtual void ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
+                           const QString& Text) = 0;
+};
+
+// The real dialogs: QFileDialog and QMessageBox.
+class TQtDialogs : public TUserDialogs {
+public:
+  std::optional<QString> GetOpenFileName(QWidget* Parent, const TFileRequest& Request) override;
+  std::optional<QString> GetSaveFileName(QWidget* Parent, const TFileRequest& Request) override;
+  void ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
+                   const QString& Text) override;
+
+  // The dialogs as they are shown, for a look at their settings.
+  static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileRequest& Request);
+  static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileRequest& Request);
+};
+
+// "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes
+// "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)": Qt reads the patterns from the
+// last parentheses, separated by blanks. Pairs are joined by ";;"; a lone
+// description without patterns is kept as it is.
+QString QtNameFilters(const QString& Filter);

@@ -1,0 +1,18 @@
+// The program: the application object, the main window, the message loop.
+
+#include <QIcon>
+
+#include "app/Application.h"
+#include "app/MainForm.h"
+#include "app/UserDialogs.h"
+#include "view/PlatformColors.h"
+
+int main(int Argc, char** Argv) {
+  TQtDialogs Dialogs;
+  TApplication App(Argc, Argv, Dialogs);
+  App.setWindowIcon(QIcon(QStringLiteral(":/icons/tintwell.svg")));
+  InstallSysColorResolver();
+  TMainForm MainForm(Dialogs, App.arguments().mid(1));
+  MainForm.show();
+  return App.exec();
+}
