@@ -174,13 +174,9 @@ void SetValue(TDocument& Doc, std::string_view Section, std::string_view Key,
   if (const auto Line = FindKey(Doc, *Range, Key)) {
     const TParsedLine P = ParseAt(Doc, *Line);
     if (P.Value == Value) return;
-    // Keeps the key as spelled in the file (and a byte order mark before it).
-    std::string& Text = Doc.Lines[*Line].Text;
-    const std::size_t NameEnd = static_cast<std::size_t>(P.Name.data() - Text.data()) + P.Name.size();
-    const std::size_t LineStart = *Line == 0 && Text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    const std::size_t NameStart = static_cast<std::size_t>(P.Name.data() - Text.data());
-    Text = Concat({std::string_view(Text).substr(0, LineStart),
-                   std::string_view(Text).substr(NameStart, NameEnd - NameStart), "=", Value});
+    // Keeps the key as spelled in the file. (A key is never on the first
+    // line, which is its section's header, so no byte order mark is lost.)
+    Doc.Lines[*Line].Text = Concat({P.Name, "=", Value});
     Doc.Changed = true;
     return;
   }
