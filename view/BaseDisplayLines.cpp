@@ -61,8 +61,8 @@ TBaseDisplayLines::TBaseDisplayLines(QWidget* Parent) : QAbstractScrollArea(Pare
           [this](int Action) { BarAction(Qt::Vertical, Action); });
   connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
           [this](int Action) { BarAction(Qt::Horizontal, Action); });
-  UpdateVertScrollBar();
-  UpdateHorzScrollBar();
+  // The bars are first set when the widget gets its size: the line count
+  // is not known while the base is being built.
 }
 
 TBaseDisplayLines::~TBaseDisplayLines() = default;
@@ -88,12 +88,13 @@ int TBaseDisplayLines::TextAreaWidth() const {
 }
 
 void TBaseDisplayLines::MeasureFont() {
-  const QFontMetrics Metrics(font());
+  // Measured as the canvas draws it.
+  FCanvas.AssignFont(font());
+  const QFontMetrics& Metrics = FCanvas.Metrics();
   // The advance of one character: a font's widest glyph is often far wider
   // than anything a fixed-pitch line holds.
   FCharWidth = Metrics.horizontalAdvance(QLatin1Char('0'));
   FLineHeight = Metrics.height() + std::max(0, Metrics.leading());
-  FCanvas.AssignFont(font());
   viewport()->update();
 }
 

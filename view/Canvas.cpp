@@ -11,6 +11,10 @@ TCanvas::TCanvas() { AssignFont(QFont()); }
 void TCanvas::AssignFont(const QFont& Font) {
   for (int Style = 0; Style < static_cast<int>(FVariants.size()); ++Style) {
     QFont Variant(Font);
+    // Hinted advances are whole pixels: a run's width is then its number of
+    // characters times the advance of one, and the view's columns, scroll
+    // range and run backgrounds stay on one grid.
+    Variant.setHintingPreference(QFont::PreferFullHinting);
     Variant.setBold((Style & 1) != 0);
     Variant.setItalic((Style & 2) != 0);
     Variant.setUnderline(false);

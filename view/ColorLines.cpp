@@ -85,11 +85,11 @@ TColorLines::~TColorLines() = default;
 
 void TColorLines::Clear() {
   // Give the memory back: the next document may be far smaller.
-  FLineStarts = {};
-  FRuns = {};
-  FText = {};
-  FStyles = {};
-  FStyleIndex = {};
+  std::vector<std::int32_t>().swap(FLineStarts);
+  std::vector<TRun>().swap(FRuns);
+  std::string().swap(FText);
+  std::vector<TRunStyle>().swap(FStyles);
+  decltype(FStyleIndex)().swap(FStyleIndex);
   FLastStyle = 0;
   FLongestLine = 0;
   FLongestLineUtf8 = 0;

@@ -1,0 +1,76 @@
+#pragma once
+// Shared set-up for the headless view tests: one QApplication for the whole
+// program, and helpers to build views and read back their pixels.
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view/DisplayLines.h"
+
+inline QApplication& TestApp() {
+  static int Argc = 1;
+  static char Name[] = "view_tests";
+  static char* Argv[] = {Name, nullptr};
+  static QApplication App(Argc, Argv);
+  return App;
+}
+
+// A run as a test adds it.
+struct TTestRun {
+  std::string Text;
+  TColor Fg = clBlack;
+  TColor Bk = clWhite;
+  bool Bold = false;
+  bool Italic = false;
+};
+using TTestLine = std::vector<TTestRun>;
+
+// A shown view of the given client (viewport) size.
+inline std::unique_ptr<TColorLines> MakeView(int Width = 400, int Height = 300) {
+  TestApp();
+  auto View = std::make_unique<TColorLines>();
+  View->setFrameShape(QFrame::NoFrame);
+  View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  View->resize(Width, Height);
+  View->show();
+  QApplication::processEvents();
+  return View;
+}
+
+inline void Fill(TColorLines& View, const std::vector<TTestLine>& Lines) {
+  View.Clear();
+  for (const TTestLine& Line : Lines) {
+    for (const TTestRun& Run : Line) View.AddFmtBlock(Run.Text, Run.Fg, Run.Bk, Run.Bold, Run.Italic);
+    View.EndLine();
+  }
+  View.ResetView();
+  View.UpdateGutterWidth();
+}
+
+// N lines of one plain run each ("line 0", "line 1", ...).
+inline void FillNumbered(TColorLines& View, int N) {
+  View.Clear();
+  for (int Line = 0; Line < N; ++Line) {
+    View.AddFmtBlock("line " + std::to_string(Line), clBlack, clWhite, false, false);
+    View.EndLine();
+  }
+  View.ResetView();
+  View.UpdateGutterWidth();
+}
+
+// The viewport as the user sees it.
+inline QImage Shot(TColorLines& View) {
+  QApplication::processEvents();
+  return View.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// $BBGGRR to the 0xFFRRGGBB of a QImage pixel.
+inline QRgb Px(TColor Color) {
+  return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
