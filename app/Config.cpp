@@ -159,7 +159,7 @@ TConfigForm::TConfigForm(QWidget* Owner) : QDialog(Owner) {
   pnlDisplay->setObjectName(QStringLiteral("pnlDisplay"));
   pnlDisplay->setGeometry(255, 37, 489, 240);
   auto* DisplayLayout = new QVBoxLayout(pnlDisplay);
-  DisplayLayout->setContentsMargins(1, 1, 1, 1);
+  DisplayLayout->setContentsMargins(0, 0, 0, 0);
   DisplayLayout->setSpacing(0);
 
   Memo1 = new QPlainTextEdit(pnlDisplay);
@@ -183,7 +183,8 @@ TConfigForm::TConfigForm(QWidget* Owner) : QDialog(Owner) {
   setTabOrder(eFgColor, eBkColor);
   setTabOrder(eBkColor, cbBold);
   setTabOrder(cbBold, cbItalics);
-  setTabOrder(cbItalics, bSave);
+  setTabOrder(cbItalics, FPreview);
+  setTabOrder(FPreview, bSave);
   setTabOrder(bSave, bCancel);
   lbTokens->setFocus();
 

@@ -130,27 +130,38 @@ TEST_F(AboutBox, LinkLabelsLookLikeLinks) {
 }
 
 TEST_F(AboutBox, OpensCentredOverTheMainWindowOnEveryShow) {
+  // Sizes are outer (frame) sizes, given as the main window's excess over
+  // the box's, so the figures hold whatever frame the platform draws.
   struct Case {
     const char* What;
-    QRect Main;
-    QPoint Expected; // the box is 364 by 223
+    QPoint MainAt;
+    QSize Excess;
+    QPoint Offset; // where the box lands, from the main window's corner
   };
   const Case Cases[] = {
-      {"moved", {120, 80, 640, 480}, {258, 208}},
-      {"smaller than the box", {300, 260, 200, 101}, {218, 199}},
-      // One pixel short on each side: the halves truncate toward zero.
-      {"one pixel smaller", {50, 40, 363, 222}, {50, 40}},
-      {"partly off the screen", {-300, -200, 500, 400}, {-232, -112}},
+      {"moved", {120, 80}, {276, 257}, {138, 128}},
+      {"smaller than the box", {300, 260}, {-164, -122}, {-82, -61}},
+      // One pixel short: the halves truncate toward zero, they do not floor.
+      {"one pixel smaller", {50, 40}, {-1, -1}, {0, 0}},
+      {"three pixels smaller", {50, 40}, {-3, -3}, {-1, -1}},
+      {"one pixel larger", {50, 40}, {1, 1}, {0, 0}},
+      {"partly off the screen", {-300, -200}, {136, 177}, {68, 88}},
   };
   // One box for every case: it centres itself anew each time it is shown.
   TAboutForm Box(Main.get());
+  Box.show();
+  const QSize BoxFrame = Box.frameGeometry().size();
+  Box.hide();
+  Main->show();
+  const QSize MainDecor = Main->frameGeometry().size() - Main->size();
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    Main->setGeometry(C.Main);
-    Main->show();
-    ASSERT_EQ(Main->frameGeometry(), C.Main) << "these figures assume a frameless platform";
+    const QRect Frame(C.MainAt, BoxFrame + C.Excess);
+    Main->resize(Frame.size() - MainDecor);
+    Main->move(Frame.topLeft());
+    ASSERT_EQ(Main->frameGeometry(), Frame);
     Box.show();
-    EXPECT_EQ(Box.frameGeometry().topLeft(), C.Expected);
+    EXPECT_EQ(Box.frameGeometry().topLeft(), C.MainAt + C.Offset);
     EXPECT_EQ(Box.size(), QSize(364, 223)) << "the box keeps its own size";
     Box.hide();
   }
