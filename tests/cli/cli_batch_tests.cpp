@@ -1,0 +1,182 @@
+// Batches: folders searched and mirrored under -d, conflicts refused before
+// anything is written, and the same bytes and messages whatever -j is.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/CliTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FolderBatch, MirrorsTheTreeWithOnlyPascalSources) {
+  TTempDir Dir;
+  const std::vector<std::string> Sources = {
+      "src/Main.dpr",   "src/Unit1.pas",      "src/UPPER.PAS",     "src/lib/deep/Inc.Inc",
+      "src/lib/p.pp",   "src/lib/Proj.lpr",   "src/lib/Pkg.dpk",   "src/.hidden/h.pas"};
+  const std::vector<std::string> Others = {"src/readme.txt", "src/lib/old.pas.bak", "src/Unit1.html",
+                                           "src/noext", "src/lib/pas"};
+  for (const std::string& Rel : Sources) Dir.Write(Rel, "unit " + fs::path(Rel).stem().string() + ";\n");
+  for (const std::string& Rel : Others) Dir.Write(Rel, "not a source\n");
+  fs::create_directories(Dir / "src/empty");
+  const auto Single = Dir.Write("single/Extra.pas", "begin end.\n");
+
+  const TRunResult Run =
+      RunExporter({"-q", "-d", (Dir / "out").string(), (Dir / "src").string(), Single.string()});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  EXPECT_EQ(FilesBelow(Dir / "out"),
+            (std::vector<std::string>{".hidden/h.html", "Extra.html", "Main.html", "UPPER.html",
+                                      "Unit1.html", "lib/Pkg.html", "lib/Proj.html",
+                                      "lib/deep/Inc.html", "lib/p.html"}));
+  EXPECT_EQ(ReadBytes(Dir / "out/lib/deep/Inc.html"),
+            ExpectedHtml(Dir / "src/lib/deep/Inc.Inc", "Inc.Inc", DefaultStyles()));
+  EXPECT_EQ(ReadBytes(Dir / "out/Extra.html"), ExpectedHtml(Single, "Extra.pas", DefaultStyles()));
+}
+
+TEST(FolderBatch, NamesTheOutputsByFormat) {
+  TTempDir Dir;
+  Dir.Write("src/a.pas", "a");
+  Dir.Write("src/b/c.pas", "c");
+  for (const auto& [Format, Extension] :
+       std::vector<std::pair<std::string, std::string>>{{"rtf", ".rtf"}, {"tokens", ".tokens"}}) {
+    const fs::path Out = Dir / ("out-" + Format);
+    const TRunResult Run = RunExporter({"-f", Format, "-d", Out.string(), (Dir / "src").string()});
+    EXPECT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(FilesBelow(Out), (std::vector<std::string>{"a" + Extension, "b/c" + Extension}));
+  }
+  EXPECT_EQ(ReadBytes(Dir / "out-tokens/b/c.tokens"), "0\t1\ttkIdentifier\tc\n0\t2\ttkEndOfLine\t\n");
+}
+
+// Each row: the inputs (relative to the scratch folder) and the format; two
+// of them map to one output, so nothing at all may be written.
+struct TConflictCase {
+  const char* Name;
+  std::vector<std::string> Inputs;
+  std::string Format;
+  std::string ErrorPart;
+};
+
+class OutputConflict : public ::testing::TestWithParam<TConflictCase> {};
+
+TEST_P(OutputConflict, IsAUsageErrorBeforeAnythingIsWritten) {
+  const TConflictCase& Case = GetParam();
+  TTempDir Dir;
+  Dir.Write("src/Unit1.pas", "unit Unit1;");
+  Dir.Write("src/Unit1.inc", "{ include }");
+  Dir.Write("src/first.pas", "a");
+  Dir.Write("other/Unit1.pas", "unit Other;");
+  Dir.Write("src/Unit1.html", "<p>keep me</p>");
+  std::vector<std::string> Args = {"-f", Case.Format, "-d", (Dir / "out").string()};
+  for (const std::string& Input : Case.Inputs) Args.push_back((Dir / Input).string());
+
+  const TRunResult Run = RunExporter(Args);
+  EXPECT_EQ(Run.Exit, 2);
+  EXPECT_NE(Run.Err.find(Case.ErrorPart), std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Err.find("Try 'tintwell-export --help'"), std::string::npos) << Run.Err;
+  EXPECT_FALSE(fs::exists(Dir / "out"));
+  EXPECT_EQ(ReadBytes(Dir / "src/Unit1.html"), "<p>keep me</p>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, OutputConflict,
+    ::testing::Values(
+        TConflictCase{"SameStemInOneFolder", {"src"}, "html", "would both be written to"},
+        TConflictCase{"SameNameFromTwoFolders", {"src/first.pas", "src/Unit1.pas", "other/Unit1.pas"},
+                      "rtf", "would both be written to"},
+        TConflictCase{"SameFileTwice", {"src/first.pas", "src/first.pas"}, "html",
+                      "would both be written to"},
+        TConflictCase{"FolderAndFileInIt", {"other", "other/Unit1.pas"}, "tokens",
+                      "would both be written to"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(OutputIsInput, IsRefusedAndTheInputKept) {
+  TTempDir Dir;
+  const auto Source = Dir.Write("src/Unit1.pas", "unit Unit1;");
+  const auto Page = Dir.Write("src/Page.html", "<p>a page given as input</p>");
+  fs::create_symlink(Source, Dir / "link.out");
+
+  struct TCase {
+    std::vector<std::string> Args;
+  };
+  const std::vector<TCase> Cases = {
+      {{"-o", Source.string(), Source.string()}},
+      {{"-o", (Dir / "src/../src/Unit1.pas").string(), Source.string()}},
+      {{"-o", (Dir / "link.out").string(), Source.string()}},
+      // A page given as input, converted into its own folder, is its own output.
+      {{"-d", (Dir / "src").string(), Page.string()}},
+  };
+  for (const TCase& Case : Cases) {
+    const TRunResult Run = RunExporter(Case.Args);
+    EXPECT_EQ(Run.Exit, 2) << Case.Args.front() << " " << Case.Args[1];
+    EXPECT_NE(Run.Err.find("refusing to overwrite"), std::string::npos) << Run.Err;
+  }
+  EXPECT_EQ(ReadBytes(Source), "unit Unit1;");
+  EXPECT_EQ(ReadBytes(Page), "<p>a page given as input</p>");
+}
+
+// About 50 files of different sizes and content, some failing, converted
+// with one thread and with eight: the same files, bytes and messages.
+TEST(ParallelBatch, OneJobAndEightJobsGiveTheSameResult) {
+  TTempDir Dir;
+  std::vector<std::string> Args;
+  for (int i = 0; i < 50; ++i) {
+    std::string Text = "unit U" + std::to_string(i) + ";\r\n";
+    for (int Line = 0; Line < (i * 37) % 400; ++Line)
+      Text += "  X" + std::to_string(Line) + " := $" + std::to_string(Line * i) +
+              " + 'str' ; { c" + std::to_string(i) + " }\r\n";
+    if (i % 7 == 0) Text += "(* open comment\r\nto the end";
+    Dir.Write("corpus/d" + std::to_string(i % 5) + "/u" + std::to_string(i) + ".pas", Text);
+  }
+  const std::vector<std::string> Missing = {(Dir / "gone1.pas").string(), (Dir / "gone2.pas").string()};
+
+  for (const std::string Format : {"html", "rtf", "tokens"}) {
+    std::vector<TRunResult> Runs;
+    for (const std::string Jobs : {"1", "8"}) {
+      Runs.push_back(RunExporter({"-f", Format, "-j", Jobs, "-d", (Dir / ("out" + Jobs)).string(),
+                                  Missing[0], (Dir / "corpus").string(), Missing[1]}));
+    }
+    EXPECT_EQ(Runs[0].Exit, 1) << Format;
+    EXPECT_EQ(Runs[1].Exit, 1) << Format;
+    EXPECT_EQ(Runs[0].Err, "tintwell-export: " + Missing[0] + ": No such file or directory\n"
+                           "tintwell-export: " + Missing[1] + ": No such file or directory\n");
+    EXPECT_EQ(Runs[1].Err, Runs[0].Err);
+
+    const std::vector<std::string> Files = FilesBelow(Dir / "out1");
+    ASSERT_EQ(Files.size(), 50u) << Format;
+    EXPECT_EQ(FilesBelow(Dir / "out8"), Files);
+    for (const std::string& File : Files)
+      EXPECT_EQ(ReadBytes(Dir / "out8" / File), ReadBytes(Dir / "out1" / File)) << File;
+    fs::remove_all(Dir / "out1");
+    fs::remove_all(Dir / "out8");
+  }
+}
+
+TEST(ProgressLine, ShowsOnATerminalUnlessQuiet) {
+  TTempDir Dir;
+  for (int i = 0; i < 3; ++i) Dir.Write("src/u" + std::to_string(i) + ".pas", "begin end.");
+  TRunOptions OnTerminal;
+  OnTerminal.StderrIsTerminal = true;
+
+  const TRunResult Shown = RunExporter({"-d", (Dir / "a").string(), (Dir / "src").string()}, OnTerminal);
+  EXPECT_EQ(Shown.Exit, 0);
+  EXPECT_NE(Shown.Err.find("\r3 of 3 files, "), std::string::npos) << Shown.Err;
+  EXPECT_NE(Shown.Err.find(" MB/s"), std::string::npos) << Shown.Err;
+
+  const TRunResult Quiet =
+      RunExporter({"-q", "-d", (Dir / "b").string(), (Dir / "src").string()}, OnTerminal);
+  EXPECT_EQ(Quiet.Exit, 0);
+  EXPECT_EQ(Quiet.Err, "");
+
+  // A single input has nothing to count; a pipe is no terminal.
+  const TRunResult One = RunExporter({"-d", (Dir / "c").string(), (Dir / "src/u0.pas").string()}, OnTerminal);
+  EXPECT_EQ(One.Err, "");
+  const TRunResult Piped = RunExporter({"-d", (Dir / "e").string(), (Dir / "src").string()});
+  EXPECT_EQ(Piped.Err, "");
+  EXPECT_EQ(FilesBelow(Dir / "e").size(), 3u);
+}
+
+} // namespace

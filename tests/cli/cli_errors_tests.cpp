@@ -1,0 +1,247 @@
+// Failures of tintwell-export: usage errors, files that cannot be read or
+// written, and output targets that must not be replaced or truncated.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/CliTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Hint = "Try 'tintwell-export --help' for more information.\n";
+
+TRunOptions StdoutToFullDevice() {
+  TRunOptions Options;
+  Options.StdoutFile = "/dev/full";
+  return Options;
+}
+
+struct TUsageCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@" stands for the scratch folder
+  std::string Message;            // the first line, after "tintwell-export: "
+};
+
+class UsageError : public ::testing::TestWithParam<TUsageCase> {};
+
+TEST_P(UsageError, ExitsWithTwoAMessageAndTheHelpHint) {
+  TTempDir Dir;
+  Dir.Write("a.pas", "a");
+  Dir.Write("b.pas", "b");
+  Dir.Write("src/c.pas", "c");
+  std::vector<std::string> Args;
+  for (const std::string& Arg : GetParam().Args) {
+    std::string Expanded = Arg;
+    for (std::size_t At; (At = Expanded.find('@')) != std::string::npos;)
+      Expanded.replace(At, 1, Dir.Path().string());
+    Args.push_back(Expanded);
+  }
+  std::string Message = GetParam().Message;
+  for (std::size_t At; (At = Message.find('@')) != std::string::npos;)
+    Message.replace(At, 1, Dir.Path().string());
+
+  const TRunResult Run = RunExporter(Args);
+  EXPECT_EQ(Run.Exit, 2);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, "tintwell-export: " + Message + "\n" + Hint);
+  EXPECT_EQ(FilesBelow(Dir.Path()), (std::vector<std::string>{"a.pas", "b.pas", "src/c.pas"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageError,
+    ::testing::Values(
+        TUsageCase{"NoInput", {}, "no input files"},
+        TUsageCase{"NoInputAfterOptions", {"-f", "rtf", "-q"}, "no input files"},
+        TUsageCase{"UnknownOption", {"--colour", "@/a.pas"}, "unknown option '--colour'"},
+        TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
+        TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
+                   "unknown format 'pdf' (use html, rtf or tokens)"},
+        TUsageCase{"ZeroJobs", {"-j", "0", "@/a.pas"},
+                   "-j needs a number of jobs from 1 to 1024, not '0'"},
+        TUsageCase{"WordForJobs", {"-jmany", "@/a.pas"},
+                   "-j needs a number of jobs from 1 to 1024, not 'many'"},
+        TUsageCase{"MissingValue", {"@/a.pas", "-o"}, "-o needs a value"},
+        TUsageCase{"MissingTitle", {"@/a.pas", "--title"}, "--title needs a value"},
+        TUsageCase{"OutputTwice", {"-o", "@/x", "-o", "@/y", "@/a.pas"}, "-o given twice"},
+        TUsageCase{"FileAndFolderOutput", {"-o", "@/x", "-d", "@/y", "@/a.pas"},
+                   "-o and -d cannot be used together"},
+        TUsageCase{"TwoInputsToStdout", {"@/a.pas", "@/b.pas"}, "several inputs need -d DIR for their outputs"},
+        TUsageCase{"TwoInputsToOneFile", {"-o", "@/x.html", "@/a.pas", "@/b.pas"},
+                   "several inputs need -d DIR for their outputs"},
+        TUsageCase{"FolderWithoutDir", {"@/src"}, "@/src is a folder; use -d DIR to convert the files in it"},
+        TUsageCase{"SettingsMissing", {"--settings", "@/none.ini", "-d", "@/out", "@/a.pas"},
+                   "cannot read settings file @/none.ini: No such file or directory"},
+        TUsageCase{"SettingsIsAFolder", {"--settings=@/src", "@/a.pas"},
+                   "cannot read settings file @/src: Is a directory"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
+  const TRunResult Help = RunExporter({"--help"});
+  EXPECT_EQ(Help.Exit, 0);
+  EXPECT_EQ(Help.Err, "");
+  EXPECT_EQ(Help.Out.rfind("Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR]", 0), 0u)
+      << Help.Out;
+  for (const char* Option : {"-f html|rtf|tokens", "-o FILE", "-d DIR", "--settings FILE",
+                             "--title TEXT", "-j N", "-q", "--version", "Exit status"})
+    EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
+  // Help wins over everything else on the line, even errors in it.
+  EXPECT_EQ(RunExporter({"-f", "html", "--help", "x", "y"}).Out, Help.Out);
+
+  const TRunResult Version = RunExporter({"--version"});
+  EXPECT_EQ(Version.Exit, 0);
+  EXPECT_EQ(Version.Out, std::string("tintwell-export (Tintwell) ") + TW_VERSION + "\n");
+
+  const TRunResult Full = RunExporter({"--help"}, StdoutToFullDevice());
+  EXPECT_EQ(Full.Exit, 1);
+  EXPECT_EQ(Full.Err, "tintwell-export: standard output: No space left on device\n");
+}
+
+TEST(UnreadableInput, IsReportedAndTheOtherFilesStillConverted) {
+  TTempDir Dir;
+  const auto First = Dir.Write("first.pas", "begin end.");
+  const auto Last = Dir.Write("last.pas", "x := 1;");
+  const std::string Missing = (Dir / "missing.pas").string();
+
+  const TRunResult Run =
+      RunExporter({"-d", (Dir / "out").string(), First.string(), Missing, Last.string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + Missing + ": No such file or directory\n");
+  EXPECT_EQ(FilesBelow(Dir / "out"), (std::vector<std::string>{"first.html", "last.html"}));
+  EXPECT_EQ(ReadBytes(Dir / "out/last.html"), ExpectedHtml(Last, "last.pas", DefaultStyles()));
+
+  const TRunResult Alone = RunExporter({Missing});
+  EXPECT_EQ(Alone.Exit, 1);
+  EXPECT_EQ(Alone.Out, "");
+  EXPECT_EQ(Alone.Err, "tintwell-export: " + Missing + ": No such file or directory\n");
+}
+
+TEST(UnwritableOutput, NamesEachOutputAndItsReason) {
+  TTempDir Dir;
+  const auto A = Dir.Write("a.pas", "a");
+  const auto B = Dir.Write("sub/b.pas", "b");
+  const auto Blocker = Dir.Write("blocker", "a regular file where a folder should be");
+
+  const std::string OutDir = (Blocker / "out").string();
+  const TRunResult Batch = RunExporter({"-j", "4", "-d", OutDir, A.string(), (Dir / "sub").string()});
+  EXPECT_EQ(Batch.Exit, 1);
+  EXPECT_EQ(Batch.Err, "tintwell-export: " + OutDir + "/a.html: Not a directory\n"
+                       "tintwell-export: " + OutDir + "/b.html: Not a directory\n");
+
+  const std::string OutFile = (Blocker / "x.html").string();
+  const TRunResult Single = RunExporter({"-o", OutFile, A.string()});
+  EXPECT_EQ(Single.Exit, 1);
+  EXPECT_EQ(Single.Err, "tintwell-export: " + OutFile + ": Not a directory\n");
+
+  const TRunResult NoFolder = RunExporter({"-o", (Dir / "nowhere/x.html").string(), A.string()});
+  EXPECT_EQ(NoFolder.Exit, 1);
+  EXPECT_EQ(NoFolder.Err, "tintwell-export: " + (Dir / "nowhere/x.html").string() +
+                              ": No such file or directory\n");
+
+  const TRunResult IsFolder = RunExporter({"-o", (Dir / "sub").string(), A.string()});
+  EXPECT_EQ(IsFolder.Exit, 1);
+  EXPECT_EQ(IsFolder.Err, "tintwell-export: " + (Dir / "sub").string() + ": Is a directory\n");
+  EXPECT_EQ(ReadBytes(Blocker), "a regular file where a folder should be");
+}
+
+TEST(FullDevice, WriteFailureIsAnErrorNotSuccess) {
+  TTempDir Dir;
+  const auto Source = Dir.Write("a.pas", SampleSource);
+  for (const std::string Format : {"html", "rtf", "tokens"}) {
+    const TRunResult Stdout = RunExporter({"-f", Format, Source.string()}, StdoutToFullDevice());
+    EXPECT_EQ(Stdout.Exit, 1) << Format;
+    EXPECT_EQ(Stdout.Err, "tintwell-export: standard output: No space left on device\n") << Format;
+
+    const TRunResult Device = RunExporter({"-f", Format, "-o", "/dev/full", Source.string()});
+    EXPECT_EQ(Device.Exit, 1) << Format;
+    EXPECT_EQ(Device.Err, "tintwell-export: /dev/full: No space left on device\n") << Format;
+  }
+}
+
+TEST(SpecialTargets, AreWrittenInPlaceAndNeverReplaced) {
+  TTempDir Dir;
+  const auto Source = Dir.Write("a.pas", SampleSource);
+  const TRunResult Null = RunExporter({"-o", "/dev/null", Source.string()});
+  EXPECT_EQ(Null.Exit, 0) << Null.Err;
+  struct stat St;
+  ASSERT_EQ(::stat("/dev/null", &St), 0);
+  EXPECT_TRUE(S_ISCHR(St.st_mode));
+
+  const fs::path Fifo = Dir / "pipe";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::string Received;
+  std::thread Reader([&] {
+    std::ifstream In(Fifo, std::ios::binary);
+    std::ostringstream All;
+    All << In.rdbuf();
+    Received = All.str();
+  });
+  const TRunResult Piped = RunExporter({"-f", "rtf", "-o", Fifo.string(), Source.string()});
+  Reader.join();
+  EXPECT_EQ(Piped.Exit, 0) << Piped.Err;
+  EXPECT_EQ(Received, ExpectedRtf(Source, DefaultStyles()));
+  ASSERT_EQ(::lstat(Fifo.c_str(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode));
+}
+
+TEST(ReplacedFile, KeepsItsModeAndASymbolicLinkStaysALink) {
+  TTempDir Dir;
+  const auto Source = Dir.Write("a.pas", "a");
+  const auto Existing = Dir.Write("old.html", "old");
+  ASSERT_EQ(::chmod(Existing.c_str(), 0640), 0);
+  EXPECT_EQ(RunExporter({"-o", Existing.string(), Source.string()}).Exit, 0);
+  EXPECT_EQ(ReadBytes(Existing), ExpectedHtml(Source, "a.pas", DefaultStyles()));
+  struct stat St;
+  ASSERT_EQ(::stat(Existing.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0640u);
+
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  EXPECT_EQ(RunExporter({"-o", (Dir / "new.html").string(), Source.string()}).Exit, 0);
+  ASSERT_EQ(::stat((Dir / "new.html").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0666u & ~Mask);
+
+  fs::create_symlink(Existing, Dir / "link.html");
+  EXPECT_EQ(RunExporter({"-f", "rtf", "-o", (Dir / "link.html").string(), Source.string()}).Exit, 0);
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.html"));
+  EXPECT_EQ(ReadBytes(Existing), ExpectedRtf(Source, DefaultStyles()));
+  EXPECT_EQ(FilesBelow(Dir.Path()), (std::vector<std::string>{"a.pas", "link.html", "new.html", "old.html"}));
+}
+
+// A file size limit makes the write fail part way, as a full disk would:
+// the good file already there stays whole, and no temporary file is left.
+TEST(FailedWrite, LeavesTheExistingFileIntact) {
+  TTempDir Dir;
+  std::string Big;
+  while (Big.size() < 200000) Big += SampleSource;
+  const auto Source = Dir.Write("src/big.pas", Big);
+  const auto Good = Dir.Write("out/big.html", "<p>the good page</p>");
+  TRunOptions Limited;
+  Limited.FileSizeLimit = 16384;
+
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"-o", Good.string(), Source.string()},
+        std::vector<std::string>{"-d", (Dir / "out").string(), (Dir / "src").string()}}) {
+    const TRunResult Run = RunExporter(Args, Limited);
+    EXPECT_EQ(Run.Exit, 1);
+    EXPECT_EQ(Run.Err, "tintwell-export: " + Good.string() + ": File too large\n");
+    EXPECT_EQ(ReadBytes(Good), "<p>the good page</p>");
+    EXPECT_EQ(FilesBelow(Dir / "out"), std::vector<std::string>{"big.html"});
+  }
+  const TRunResult Fresh =
+      RunExporter({"-f", "tokens", "-o", (Dir / "out/new.tokens").string(), Source.string()}, Limited);
+  EXPECT_EQ(Fresh.Exit, 1);
+  EXPECT_FALSE(fs::exists(Dir / "out/new.tokens"));
+  EXPECT_EQ(FilesBelow(Dir / "out"), std::vector<std::string>{"big.html"});
+}
+
+} // namespace
