@@ -30,17 +30,27 @@ struct TTestRun {
 };
 using TTestLine = std::vector<TTestRun>;
 
-// A shown view of the given client (viewport) size.
-inline std::unique_ptr<TColorLines> MakeView(int Width = 400, int Height = 300) {
+// A shown view whose client area (viewport) is Width x Height: no frame,
+// and the bars, which keep their values, are not shown unless asked for.
+inline std::unique_ptr<TColorLines> MakeView(int Width = 400, int Height = 300,
+                                             bool ShowBars = false) {
   TestApp();
   auto View = std::make_unique<TColorLines>();
   View->setFrameShape(QFrame::NoFrame);
-  View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (!ShowBars) {
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   View->resize(Width, Height);
   View->show();
   QApplication::processEvents();
   return View;
+}
+
+// Client height that holds exactly Lines whole lines between the margins.
+inline int HeightFor(const TColorLines& View, int Lines) {
+  return View.Margins().Top + View.Margins().Bottom + Lines * View.LineHeight() +
+         View.LineHeight() / 2;
 }
 
 inline void Fill(TColorLines& View, const std::vector<TTestLine>& Lines) {
