@@ -41,6 +41,8 @@ std::vector<TSplitCase> SplitCases() {
   };
 }
 
+void PrintTo(const TSplitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class SplitLinesCase : public testing::TestWithParam<TSplitCase> {};
 
 TEST_P(SplitLinesCase, GivesTheLines) { EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines); }

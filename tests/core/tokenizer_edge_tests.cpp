@@ -158,6 +158,8 @@ std::vector<TStreamCase> StreamCases() {
   };
 }
 
+void PrintTo(const TStreamCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class TokenStream : public testing::TestWithParam<TStreamCase> {};
 
 TEST_P(TokenStream, MatchesExpectedKindsTextsAndColumns) {

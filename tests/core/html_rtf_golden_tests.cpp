@@ -1,0 +1,69 @@
+// Every tests/data/x.pas is exported with the built-in styles and compared
+// with x.pas.tokens, x.pas.html and x.pas.rtf beside it. On a mismatch the
+// new output goes to x.pas.EXT.new and the failure names the first line that
+// differs, so an editor can jump there; review it and rename it over the
+// old file when the change is intended.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "export/HtmlExport.h"
+#include "export/RtfExport.h"
+#include "tests/core/tokenizer_support.h"
+#include "tokenizer/SourceLines.h"
+
+namespace {
+
+// 1-based number of the first line where the two texts differ.
+std::size_t FirstDifferentLine(const std::string& A, const std::string& B) {
+  const auto Mismatch = std::mismatch(A.begin(), A.end(), B.begin(), B.end());
+  return 1 + static_cast<std::size_t>(std::count(A.begin(), Mismatch.first, '\n'));
+}
+
+void CompareWithGolden(const std::string& GoldenPath, const std::string& Actual) {
+  const bool Exists = std::filesystem::exists(GoldenPath);
+  const std::string Expected = Exists ? ReadBytes(GoldenPath) : std::string();
+  const std::string NewPath = GoldenPath + ".new";
+  if (Exists && Actual == Expected) {
+    std::filesystem::remove(NewPath);
+    return;
+  }
+  std::ofstream(NewPath, std::ios::binary) << Actual;
+  if (!Exists)
+    ADD_FAILURE() << GoldenPath << ":1: missing; output written to " << NewPath;
+  else
+    ADD_FAILURE() << GoldenPath << ":" << FirstDifferentLine(Expected, Actual) << ": differs; output written to "
+                  << NewPath;
+}
+
+std::vector<std::string> GoldenSources() {
+  std::vector<std::string> Paths;
+  for (const auto& Entry : std::filesystem::directory_iterator(TW_TEST_DATA))
+    if (Entry.path().extension() == ".pas") Paths.push_back(Entry.path().string());
+  std::sort(Paths.begin(), Paths.end());
+  return Paths;
+}
+
+TEST(GoldenFiles, ThereAreSources) { EXPECT_GE(GoldenSources().size(), 3u); }
+
+TEST(GoldenFiles, TokensHtmlAndRtfMatch) {
+  for (const std::string& Path : GoldenSources()) {
+    SCOPED_TRACE(Path);
+    const TStrings Lines = LoadLines(Path);
+    CompareWithGolden(Path + ".tokens", FormatTokens(TokenizeAll(Lines)));
+
+    std::ostringstream Html;
+    WriteHtml(Lines, Html, std::filesystem::path(Path).filename().string(), DefaultStyles());
+    CompareWithGolden(Path + ".html", Html.str());
+
+    std::ostringstream Rtf;
+    WriteRtf(Lines, Rtf, DefaultStyles());
+    CompareWithGolden(Path + ".rtf", Rtf.str());
+  }
+}
+
+} // namespace
