@@ -1,0 +1,195 @@
+// Starting the window and getting a document into it: the command line,
+// the Open command, drops; the caption, the Open dialog's folder and the
+// messages after each.
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "tests/app/mainform_support.h"
+#include "tokenizer/SourceLines.h"
+#include "view/DisplayLines.h"
+
+namespace {
+
+const std::string UnitText = "unit Unit1;\r\ninterface\r\n{ note }\r\nimplementation\r\nend.\r\n";
+
+class StartTest : public MainWindowTest {};
+
+TEST_F(StartTest, WithoutArgumentsTheWindowIsEmpty) {
+  TMainForm& W = Start();
+  EXPECT_EQ(W.windowTitle(), "Tintwell");
+  EXPECT_TRUE(W.CurrentFile().empty());
+  EXPECT_EQ(W.View()->GetLineCount(), 0);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(W.View()->ShowLineNums());
+  EXPECT_EQ(W.size(), QSize(780, 488));
+}
+
+TEST_F(StartTest, CommandLineOpensOnlyTheFirstFile) {
+  const std::string First = MakeFile("First.pas", UnitText);
+  const std::string Second = MakeFile("Second.pas", "program Second;\nbegin end.\n");
+  TMainForm& W = Start({QString::fromStdString(First), QString::fromStdString(Second)});
+  EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + First));
+  EXPECT_EQ(W.CurrentFile(), First);
+  EXPECT_EQ(W.Document(), LoadLines(First));
+  EXPECT_EQ(W.View()->GetLineCount(), 5);
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{First}));
+}
+
+TEST_F(StartTest, RelativeNameIsKeptAsGiven) {
+  MakeFile("Rel.pas", UnitText);
+  const auto Previous = std::filesystem::current_path();
+  std::filesystem::current_path(Dir);
+  TMainForm& W = Start({QStringLiteral("Rel.pas")});
+  std::filesystem::current_path(Previous);
+  EXPECT_EQ(W.windowTitle(), "Tintwell - Rel.pas");
+  EXPECT_EQ(W.CurrentFile(), "Rel.pas");
+}
+
+TEST_F(StartTest, MissingFileGivesOneMessageThenAnEmptyWindow) {
+  const std::string Missing = Path("Missing.pas");
+  TMainForm& W = Start({QString::fromStdString(Missing)});
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
+  EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
+  EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(
+      QString::fromStdString("Cannot open file \"" + Missing + "\". ")))
+      << Dialogs.Messages[0].Text.toStdString();
+  EXPECT_EQ(W.windowTitle(), "Tintwell");
+  EXPECT_TRUE(W.CurrentFile().empty());
+  EXPECT_EQ(W.View()->GetLineCount(), 0);
+  EXPECT_TRUE(W.MostRecentFiles()->Files().empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stays after a failure";
+}
+
+class OpenCommandTest : public MainWindowTest {};
+
+TEST_F(OpenCommandTest, AsksForOneDelphiFileAndMovesTheFolder) {
+  const std::string Unit = MakeFile("src/Unit1.pas", UnitText);
+  TMainForm& W = Start();
+  const QString StartDir = QApplication::applicationDirPath() + "/";
+  EXPECT_EQ(W.OpenDlgDir(), StartDir) << "without settings the dialog starts beside the program";
+
+  Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
+  W.Open1->trigger();
+  ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.OpenRequests[0].Title, "Open Delphi File ...");
+  EXPECT_EQ(Dialogs.OpenRequests[0].Filter, "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr");
+  EXPECT_EQ(Dialogs.OpenRequests[0].Directory, StartDir);
+  EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Unit));
+  EXPECT_EQ(W.OpenDlgDir(), QPath("src/"));
+
+  // Cancelling changes nothing; the next dialog starts where the last file was.
+  W.Open1->trigger();
+  ASSERT_EQ(Dialogs.OpenRequests.size(), 2u);
+  EXPECT_EQ(Dialogs.OpenRequests[1].Directory, QPath("src/"));
+  EXPECT_EQ(W.CurrentFile(), Unit);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(OpenCommandTest, FailedOpenKeepsTheDocumentAndTheFolder) {
+  const std::string Unit = MakeFile("src/Unit1.pas", UnitText);
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  const QString Folder = W.OpenDlgDir();
+  Dialogs.OpenAnswers = {QPath("gone/Other.pas")};
+  W.Open1->trigger();
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
+  EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
+  EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QPath("gone/Other.pas")));
+  EXPECT_EQ(W.CurrentFile(), Unit);
+  EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Unit));
+  EXPECT_EQ(W.View()->GetLineCount(), 5);
+  EXPECT_EQ(W.OpenDlgDir(), Folder);
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Unit}));
+}
+
+TEST_F(OpenCommandTest, CtrlOOpensTheDialog) {
+  TMainForm& W = Start();
+  W.show();
+  QApplication::setActiveWindow(&W);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
+  QTest::keyClick(&W, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.OpenRequests[0].Title, "Open Delphi File ...");
+}
+
+TEST_F(OpenCommandTest, OpeningTheOpenFileAgainReadsItFromDisk) {
+  std::string Long;
+  for (int I = 0; I < 300; ++I) Long += "x := " + std::to_string(I) + ";\n";
+  const std::string Unit = MakeFile("Unit1.pas", Long);
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  W.resize(400, 300);
+  W.View()->VScroll(SB_PAGEDOWN);
+  ASSERT_GT(W.View()->TopLine(), 0);
+
+  MakeFile("Unit1.pas", "begin\nend.\n");
+  Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
+  W.Open1->trigger();
+  EXPECT_EQ(W.Document(), (TStrings{"begin", "end."}));
+  EXPECT_EQ(W.View()->GetLineCount(), 2);
+  EXPECT_EQ(W.View()->TopLine(), 0);
+  EXPECT_EQ(W.MostRecentFiles()->Files().size(), 1u);
+}
+
+TEST_F(OpenCommandTest, EmptyFileGivesOneEmptyLine) {
+  const std::string Empty = MakeFile("Empty.pas", "");
+  TMainForm& W = Start({QString::fromStdString(Empty)});
+  EXPECT_TRUE(W.Document().empty());
+  EXPECT_EQ(W.View()->GetLineCount(), 1);
+  EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Empty));
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Empty}));
+}
+
+class DropTest : public MainWindowTest {
+protected:
+  void Drop(const std::vector<std::string>& Names) {
+    QMimeData Data;
+    QList<QUrl> Urls;
+    for (const std::string& Name : Names) Urls << QUrl::fromLocalFile(QString::fromStdString(Name));
+    Data.setUrls(Urls);
+    QDragEnterEvent Enter(QPoint(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Window.get(), &Enter);
+    EXPECT_TRUE(Enter.isAccepted()) << "local files are taken";
+    QDropEvent Drop(QPointF(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Window.get(), &Drop);
+  }
+};
+
+TEST_F(DropTest, OpensTheFirstOfThreeAndLeavesTheFolder) {
+  const std::string A = MakeFile("drop/A.pas", UnitText);
+  const std::string B = MakeFile("drop/B.pas", "begin end.");
+  const std::string C = MakeFile("drop/C.pas", "begin end.");
+  TMainForm& W = Start();
+  ASSERT_TRUE(W.acceptDrops());
+  const QString Folder = W.OpenDlgDir();
+  Drop({A, B, C});
+  EXPECT_EQ(W.CurrentFile(), A);
+  EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + A));
+  EXPECT_EQ(W.OpenDlgDir(), Folder);
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{A}));
+}
+
+TEST_F(DropTest, UnreadableDropChangesNothingAndSaysNothing) {
+  const std::string A = MakeFile("A.pas", UnitText);
+  TMainForm& W = Start({QString::fromStdString(A)});
+  Drop({Path("Missing.pas"), A});
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_EQ(W.CurrentFile(), A);
+  EXPECT_EQ(W.View()->GetLineCount(), 5);
+}
+
+TEST_F(DropTest, LongNamesArriveWhole) {
+  std::string Deep;
+  for (int I = 0; I < 6; ++I) Deep += std::string(60, char('a' + I)) + "/";
+  const std::string Unit = MakeFile(Deep + "Unit1.pas", UnitText);
+  ASSERT_GT(Unit.size(), 400u);
+  TMainForm& W = Start();
+  Drop({Unit});
+  EXPECT_EQ(W.CurrentFile(), Unit);
+  EXPECT_EQ(W.Document(), LoadLines(Unit));
+}
+
+} // namespace
