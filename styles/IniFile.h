@@ -15,7 +15,8 @@
 // value in place (keeping the key's own spelling), adds a new key after the
 // last key of its section, adds a new section at the end (after a blank
 // line), and creates the file when it is missing. New lines end like the
-// file's first line, or in LF in a new file.
+// file's first terminated line (CR LF or LF), or in LF in a new file. A
+// lone CR does not end a line. Blanks around a value are not kept.
 //
 // The file is stored through a temporary file beside it and a rename, so a
 // crash or a full disk leaves either the old or the new file, never half of

@@ -104,7 +104,7 @@ TColor ColorToRGB(TColor Color) {
 
 std::string ColorToHtml(TColor Color) {
   static constexpr char Digits[] = "0123456789ABCDEF";
-  // Only the 24 colour bits: a stray high byte would otherwise lengthen the
+  // Only the 24 color bits: a stray high byte would otherwise lengthen the
   // text beyond "#RRGGBB" and no reader could take it back.
   const auto Rgb = static_cast<std::uint32_t>(ColorToRGB(Color)) & 0xFFFFFFu;
   std::string Text(7, '#');
