@@ -255,6 +255,27 @@ TEST_F(IniFileTest, AWriteThatCannotBeStoredNamesTheFileAndTheReason) {
   EXPECT_EQ(ReadFileBytes(Folder.File("plain")), "x");
 }
 
+TEST_F(IniFileTest, AnUnreadableFileIsNeverReplacedByAWrite) {
+  const std::string Before = "[A]\nk=1\n[MRU List]\n1=/a.pas\n";
+  WriteFileBytes(Path, Before);
+  ::chmod(Path.c_str(), 0200); // writable, not readable
+  ::chmod(Folder.Path().c_str(), 0777);
+  const int Result = RunUnprivileged([&] {
+    TIniFile Ini(Path);
+    if (Ini.ReadString("A", "k", "DEF") != "DEF") return 1; // reads as missing
+    try {
+      Ini.WriteString("A", "j", "2");
+    } catch (const EIniFileException& E) {
+      const std::string Expected = "Cannot write settings file \"" + Path + "\". Permission denied";
+      return E.what() == Expected ? 0 : 2;
+    }
+    return 3;
+  });
+  EXPECT_EQ(Result, 0) << "1: read did not give the default; 2: wrong message; 3: no exception; "
+                          "100: could not drop root";
+  EXPECT_EQ(ReadFileBytes(Path), Before);
+}
+
 TEST_F(IniFileTest, MakeFolderCreatesMissingFolders) {
   const std::string Deep = Folder.File("a/b/tintwell.ini");
   TIniFile(Deep, true).WriteString("A", "k", "v");

@@ -5,7 +5,6 @@
 #include <string>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "styles/SettingsPath.h"
@@ -69,20 +68,14 @@ TEST_F(SettingsPathTest, ReadOnlyProgramFolderUsesAnExistingFileBesideTheProgram
   ::chmod(Bin.c_str(), 0555);
   ::chmod(Folder.Path().c_str(), 0755);
 
-  const pid_t Child = ::fork();
-  ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    if (::access(Bin.c_str(), W_OK) == 0) ::_exit(4); // still writable: nothing to show
+  const int Result = RunUnprivileged([&] {
+    if (::access(Bin.c_str(), W_OK) == 0) return 4; // still writable: nothing to show
     const bool Existing = SettingsFilePath(Bin + "/tintwell") == Bin + "/tintwell.ini";
     const bool Missing = SettingsFilePath(Bin + "/other") == HomeIni;
-    ::_exit(Existing && Missing ? 0 : (Existing ? 2 : 1));
-  }
-  int Status = 0;
-  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
-  ASSERT_TRUE(WIFEXITED(Status));
-  EXPECT_EQ(WEXITSTATUS(Status), 0)
-      << "1: existing file beside the program not used; 2: missing one not skipped; 3: could "
+    return Existing && Missing ? 0 : (Existing ? 2 : 1);
+  });
+  EXPECT_EQ(Result, 0)
+      << "1: existing file beside the program not used; 2: missing one not skipped; 100: could "
          "not drop root; 4: folder writable";
 }
 

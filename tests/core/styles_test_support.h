@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 class TScratchFolder {
@@ -65,3 +68,19 @@ private:
   std::string FName;
   std::optional<std::string> FOld;
 };
+
+// Root may read and write any file, so checks of permission failures run
+// Body in a child process that has given up root (as "nobody"). Returns
+// Body's result, 100 when root could not be dropped, 101 when the child
+// did not exit normally.
+template <class TBody> int RunUnprivileged(TBody Body) {
+  const pid_t Child = ::fork();
+  if (Child < 0) return 101;
+  if (Child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    ::_exit(Body());
+  }
+  int Status = 0;
+  if (::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status)) return 101;
+  return WEXITSTATUS(Status);
+}
