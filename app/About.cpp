@@ -1,8 +1,8 @@
 #include "app/About.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
+#include <QPixmap>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -58,17 +58,6 @@ private:
   bool FPressed = false;
 };
 
-QPixmap ApplicationPicture() {
-  // The program's own 32x32 icon; until its resource is linked in, the
-  // window icon stands in, drawn at the same size.
-  const QString Path = QStringLiteral(":/icons/tintwell-32.png");
-  if (QFile::exists(Path)) {
-    QPixmap Picture(Path);
-    if (!Picture.isNull()) return Picture;
-  }
-  return QApplication::windowIcon().pixmap(32, 32);
-}
-
 } // namespace
 
 const QString TAboutForm::ContactAddress = QStringLiteral("contact@tintwell.example");
@@ -104,7 +93,8 @@ TAboutForm::TAboutForm(QWidget* MainWindow)
   Image1 = new QLabel(Panel1);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(44, 15, 32, 32);
-  Image1->setPixmap(ApplicationPicture());
+  // The program's own icon, at the size the box has room for.
+  Image1->setPixmap(QPixmap(QStringLiteral(":/icons/tintwell-32.png")));
 
   Label1 = new QLabel(QStringLiteral("Tintwell"), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));

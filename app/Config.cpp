@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -287,4 +288,13 @@ void TConfigForm::keyPressEvent(QKeyEvent* Event) {
   default:
     QDialog::keyPressEvent(Event);
   }
+}
+
+void TConfigForm::showEvent(QShowEvent* Event) {
+  QDialog::showEvent(Event);
+  if (FShownOnce) return;
+  FShownOnce = true;
+  // 780 by 370 is the outer size; the frame is known only once shown.
+  const QSize Frame = frameGeometry().size() - geometry().size();
+  resize(QSize(780, 370) - Frame);
 }

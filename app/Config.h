@@ -45,6 +45,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
 private:
   void FormCreate();
@@ -71,6 +72,7 @@ private:
   QPushButton* bCancel = nullptr;
 
   bool FUpdating = false;
+  bool FShownOnce = false;
   TColorLines* FPreview = nullptr;
   TStyleTable FStyles{};
 };

@@ -97,6 +97,12 @@ TEST_F(AboutBox, ShowsItsCaptionsInTheirFontsAndPlaces) {
   auto* Image = Box.findChild<QLabel*>("Image1");
   ASSERT_NE(Image, nullptr);
   EXPECT_EQ(Image->geometry(), QRect(44, 15, 32, 32));
+  const QImage Icon(":/icons/tintwell-32.png");
+  ASSERT_FALSE(Icon.isNull()) << "the icon resource is not linked in";
+  EXPECT_EQ(Icon.size(), QSize(32, 32));
+  // Compared premultiplied, the form a pixmap keeps its pixels in.
+  EXPECT_EQ(Image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            Icon.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
   auto* Ok = Box.findChild<QPushButton*>("Button1");
   ASSERT_NE(Ok, nullptr);

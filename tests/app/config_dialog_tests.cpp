@@ -43,14 +43,6 @@ TStyleTable DistinctStyles() {
   return Styles;
 }
 
-bool SameStyles(const TStyleTable& A, const TStyleTable& B) {
-  for (int i = 0; i < StyleCount; ++i)
-    if (A[i].BkColor != B[i].BkColor || A[i].FgColor != B[i].FgColor || A[i].Bold != B[i].Bold ||
-        A[i].Italic != B[i].Italic || A[i].ColorIndex != B[i].ColorIndex)
-      return false;
-  return true;
-}
-
 bool IsPureRed(QColor C) { return C.red() >= 240 && C.green() <= 60 && C.blue() <= 60; }
 
 struct TRun {
@@ -139,7 +131,7 @@ protected:
 TEST_F(ConfigDialog, LaysOutItsControlsWithTheirCaptions) {
   Open();
   EXPECT_EQ(Dialog->windowTitle(), "Tintwell - Color Preferences ...");
-  EXPECT_EQ(Dialog->size(), QSize(780, 370));
+  EXPECT_EQ(Dialog->frameGeometry().size(), QSize(780, 370));
   EXPECT_EQ(Dialog->font().family(), "Arial");
   EXPECT_EQ(Dialog->font().pixelSize(), 12);
 
