@@ -256,7 +256,7 @@ void TColorLines::PaintLine(int LineIndex, int X, int Y) {
     if (Utf8)
       while (End < FText.size() && IsContinuation(static_cast<unsigned char>(FText[End]))) ++End;
     Drawn = End;
-    if (X >= RightEdge) continue; // off the right edge: nothing more to see
+    if (X >= RightEdge) break; // past the right edge nothing more shows
     FPaintText.clear();
     Decode(std::string_view(FText).substr(Begin, End - Begin), Utf8, FPaintText, Column);
     const TRunStyle& RunStyle = FStyles[Style];

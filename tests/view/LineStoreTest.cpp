@@ -134,6 +134,7 @@ struct TColumnCase {
   const char* Name;
   std::vector<std::string> Runs;
   int Columns;
+  friend void PrintTo(const TColumnCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
 class LineColumnsTest : public LineStoreTest, public ::testing::WithParamInterface<TColumnCase> {};
@@ -162,6 +163,7 @@ struct TUtf8Case {
   const char* Name;
   std::vector<std::string> Lines;
   bool Utf8;
+  friend void PrintTo(const TUtf8Case& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
 class Utf8DetectionTest : public LineStoreTest, public ::testing::WithParamInterface<TUtf8Case> {};

@@ -47,6 +47,7 @@ struct TVertCase {
   int Code;
   int Pos;
   int ExpectedTop;
+  friend void PrintTo(const TVertCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
 class VertScrollTest : public ScrollTest, public ::testing::WithParamInterface<TVertCase> {};
@@ -247,6 +248,7 @@ struct TKeyCase {
   int StartColumns;
   int ExpectedTop;
   int ExpectedColumns;
+  friend void PrintTo(const TKeyCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
 class KeyScrollTest : public ScrollTest, public ::testing::WithParamInterface<TKeyCase> {};

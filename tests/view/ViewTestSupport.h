@@ -84,3 +84,25 @@ inline QImage Shot(TColorLines& View) {
 inline QRgb Px(TColor Color) {
   return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
+
+// The run font the view draws with, for reference pictures.
+inline QFont DrawnFont(const TColorLines& View, bool Bold = false) {
+  QFont Font(View.font());
+  Font.setHintingPreference(QFont::PreferFullHinting);
+  Font.setBold(Bold);
+  return Font;
+}
+
+inline bool SameImage(const QImage& A, const QImage& B) {
+  return A.size() == B.size() && A.convertToFormat(QImage::Format_RGB32) ==
+                                     B.convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of Image inside Rect that are not Background.
+inline int CountOther(const QImage& Image, const QRect& Rect, QRgb Background) {
+  int Count = 0;
+  for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+    for (int X = Rect.left(); X <= Rect.right(); ++X)
+      if (Image.pixel(X, Y) != Background) ++Count;
+  return Count;
+}
