@@ -1,5 +1,6 @@
 #include "styles/IniFile.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,7 +259,31 @@ std::string StorePath(const std::string& FileName) {
 
 std::atomic<unsigned> TempCounter{0};
 
+// Held while a writer reads, changes and replaces a file of the folder. Best
+// effort: a folder that cannot be opened or locked is written unlocked.
+class TFolderLock {
+public:
+  explicit TFolderLock(const fs::path& Folder)
+      : FFd(::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (FFd >= 0 && ::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~TFolderLock() {
+    if (FFd >= 0) ::close(FFd); // releases the lock
+  }
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+
+private:
+  int FFd;
+};
+
 } // namespace
+
+struct TIniFile::TBatch {
+  TDocument Doc; // what reads during the batch see
+  std::vector<std::array<std::string, 3>> Writes; // section, key, value
+};
 
 EIniFileException::EIniFileException(const std::string& FileName, const std::string& Reason)
     : std::runtime_error("Cannot write settings file \"" + FileName + "\". " + Reason),
@@ -280,7 +306,7 @@ TIniFile::TDocument TIniFile::Load(bool ForWrite) const {
   return Parse(Content);
 }
 
-void TIniFile::Store(const TDocument& Doc) const {
+void TIniFile::Modify(const TEdit& Edit) const {
   const std::string Target = StorePath(FFileName);
   const fs::path Folder = fs::path(Target).parent_path();
   if (FMakeFolder && !Folder.empty()) {
@@ -288,7 +314,14 @@ void TIniFile::Store(const TDocument& Doc) const {
     fs::create_directories(Folder, Ec);
     if (Ec) throw EIniFileException(FFileName, Ec.message());
   }
+  const TFolderLock Lock(Folder);
+  TDocument Doc = Load(true);
+  Edit(Doc);
+  if (Doc.Changed) Store(Doc, Target);
+}
 
+void TIniFile::Store(const TDocument& Doc, const std::string& Target) const {
+  const fs::path Folder = fs::path(Target).parent_path();
   struct stat Old {};
   const bool Existed = ::stat(Target.c_str(), &Old) == 0;
 
@@ -332,7 +365,7 @@ void TIniFile::Store(const TDocument& Doc) const {
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
                                  std::string_view Default) const {
-  const auto Found = FPending ? Lookup(*FPending, Section, Key) : Lookup(Load(false), Section, Key);
+  const auto Found = FPending ? Lookup(FPending->Doc, Section, Key) : Lookup(Load(false), Section, Key);
   return Found ? *Found : std::string(Default);
 }
 
@@ -383,12 +416,12 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Def
 }
 
 bool TIniFile::SectionExists(std::string_view Section) const {
-  return FPending ? FindSection(*FPending, Trim(Section)).has_value()
+  return FPending ? FindSection(FPending->Doc, Trim(Section)).has_value()
                   : FindSection(Load(false), Trim(Section)).has_value();
 }
 
 bool TIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
-  return FPending ? Lookup(*FPending, Section, Key).has_value()
+  return FPending ? Lookup(FPending->Doc, Section, Key).has_value()
                   : Lookup(Load(false), Section, Key).has_value();
 }
 
@@ -407,7 +440,7 @@ TIniFile::ReadSectionValues(std::string_view Section) const {
     }
     return Result;
   };
-  return FPending ? Collect(*FPending) : Collect(Load(false));
+  return FPending ? Collect(FPending->Doc) : Collect(Load(false));
 }
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Key,
@@ -416,12 +449,11 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key,
   Key = Trim(Key);
   CheckStorable(FFileName, Section, Key, Value);
   if (FPending) {
-    SetValue(*FPending, Section, Key, Value);
+    SetValue(FPending->Doc, Section, Key, Value);
+    FPending->Writes.push_back({std::string(Section), std::string(Key), std::string(Value)});
     return;
   }
-  TDocument Doc = Load(true);
-  SetValue(Doc, Section, Key, Value);
-  if (Doc.Changed) Store(Doc);
+  Modify([&](TDocument& Doc) { SetValue(Doc, Section, Key, Value); });
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, std::int32_t Value) {
@@ -433,14 +465,17 @@ void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Va
 }
 
 void TIniFile::BeginUpdate() {
-  if (FDepth == 0) FPending = std::make_unique<TDocument>(Load(true));
+  if (FDepth == 0) FPending = std::make_unique<TBatch>(TBatch{Load(true), {}});
   ++FDepth;
 }
 
 void TIniFile::EndUpdate() {
   if (FDepth == 0 || --FDepth > 0) return;
-  const std::unique_ptr<TDocument> Doc = std::move(FPending);
-  if (Doc->Changed) Store(*Doc);
+  const std::unique_ptr<TBatch> Batch = std::move(FPending);
+  if (Batch->Writes.empty()) return;
+  Modify([&](TDocument& Doc) {
+    for (const auto& [Section, Key, Value] : Batch->Writes) SetValue(Doc, Section, Key, Value);
+  });
 }
 
 void TIniFile::CancelUpdate() noexcept {

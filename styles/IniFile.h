@@ -23,6 +23,7 @@
 // one; the old file's permissions are kept and a symbolic link stays a link.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,10 +82,15 @@ public:
   void WriteBool(std::string_view Section, std::string_view Key, bool Value); // "1" / "0"
 
   // Batches: between BeginUpdate and the matching EndUpdate the file is read
-  // once, reads and writes work on that copy, and EndUpdate stores it in one
-  // go when something changed (all of the batch or, on failure, none of it).
-  // Pairs nest; only the outermost EndUpdate stores. CancelUpdate drops the
-  // whole batch; EndUpdate calls left over after it do nothing.
+  // once and reads see that copy with the batch's writes; EndUpdate applies
+  // the writes to the file as it is then (keeping what another program
+  // wrote meanwhile) and stores it in one go when something changed: all of
+  // the batch or, on failure, none of it. Pairs nest; only the outermost
+  // EndUpdate stores. CancelUpdate drops the whole batch; EndUpdate calls
+  // left over after it do nothing.
+  //
+  // Writers of files in one folder take turns (an advisory lock on the
+  // folder), so two programs writing at the same moment lose no key.
   void BeginUpdate();
   void EndUpdate();
   void CancelUpdate() noexcept;
@@ -93,15 +99,21 @@ public:
   struct TDocument; // the parsed lines; defined in IniFile.cpp
 
 private:
+  struct TBatch;
+  using TEdit = std::function<void(TDocument&)>;
+
   // ForWrite: a file that exists but cannot be read throws instead of
   // reading as empty, so that storing never drops what it could not see.
   TDocument Load(bool ForWrite) const;
-  void Store(const TDocument& Doc) const;
+  // Reads the file, applies Edit and stores the result when it changed, with
+  // the folder locked against other writers throughout.
+  void Modify(const TEdit& Edit) const;
+  void Store(const TDocument& Doc, const std::string& Target) const;
 
   std::string FFileName;
   bool FMakeFolder;
   int FDepth = 0;
-  std::unique_ptr<TDocument> FPending;
+  std::unique_ptr<TBatch> FPending;
 };
 
 // Holds a batch open for its lifetime: Commit() stores it; leaving the scope

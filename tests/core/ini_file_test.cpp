@@ -329,6 +329,34 @@ TEST_F(IniFileTest, BatchStoresOnceAtTheEnd) {
   EXPECT_EQ(ReadFileBytes(Path), "; mine\n[A]\nk=2\n\n[B]\nn=5\n");
 }
 
+TEST_F(IniFileTest, BatchKeepsWhatAnotherProgramWroteMeanwhile) {
+  WriteFileBytes(Path, "[A]\nk=1\n");
+  TIniFile Mine(Path);
+  TIniUpdate Update(Mine);
+  Mine.WriteString("A", "k", "2");
+  TIniFile(Path).WriteString("Other", "x", "theirs");
+  Update.Commit();
+  EXPECT_EQ(ReadFileBytes(Path), "[A]\nk=2\n\n[Other]\nx=theirs\n");
+}
+
+TEST_F(IniFileTest, WritersAtTheSameMomentLoseNoKey) {
+  constexpr int Keys = 40;
+  const auto WriteKeys = [&](const char* Section) {
+    TIniFile Ini(Path);
+    for (int i = 0; i < Keys; ++i) Ini.WriteInteger(Section, "k" + std::to_string(i), i);
+    return 0;
+  };
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) ::_exit(WriteKeys("Child"));
+  WriteKeys("Parent");
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  const TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadSectionValues("Parent").size(), std::size_t(Keys));
+  EXPECT_EQ(Ini.ReadSectionValues("Child").size(), std::size_t(Keys));
+}
+
 TEST_F(IniFileTest, UncommittedOrCancelledBatchWritesNothing) {
   WriteFileBytes(Path, "[A]\nk=1\n");
   TIniFile Ini(Path);
