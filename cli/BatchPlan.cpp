@@ -60,7 +60,7 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
       continue;
     }
     if (!IsPascalSourceName(Name.native())) continue;
-    const fs::file_status Target = Entry.status(StatusEc);
+    const fs::file_status Target = fs::is_symlink(Own) ? Entry.status(StatusEc) : Own;
     // A dangling link is kept so that its failure is reported; devices,
     // pipes and linked folders with a source-like name are not sources.
     if (fs::is_regular_file(Target) || Target.type() == fs::file_type::not_found)
@@ -159,6 +159,8 @@ TBatchPlan PlanBatch(const TExportOptions& Options) {
     }
   }
   CheckDistinctOutputs(Plan.Jobs, RelativeOutputs);
-  CheckOutputsAreNotInputs(Plan.Jobs);
+  // Into a folder that does not exist yet nothing can be overwritten.
+  std::error_code Ec;
+  if (fs::exists(OutputDir, Ec)) CheckOutputsAreNotInputs(Plan.Jobs);
   return Plan;
 }

@@ -140,14 +140,17 @@ bool RunBatch(const std::vector<TExportJob>& Jobs, const TExportOptions& Options
       const std::size_t Index = Next.fetch_add(1);
       if (Index >= Jobs.size()) return;
       TJobResult Result = ConvertFile(Jobs[Index], Options.Format, Styles, MakeFolders);
+      // The reporter wakes on its own every ProgressInterval; waking it for
+      // every file would cost a context switch per file.
+      bool Wake = !Result.Message.empty();
       {
         std::lock_guard Lock(Mutex);
         DoneBytes += Result.InputBytes;
         Results[Index] = std::move(Result);
         Finished[Index] = 1;
-        ++DoneCount;
+        Wake = Wake || ++DoneCount == Jobs.size();
       }
-      Changed.notify_one();
+      if (Wake) Changed.notify_one();
     }
   };
   std::vector<std::thread> Threads;
@@ -186,6 +189,18 @@ bool RunBatch(const std::vector<TExportJob>& Jobs, const TExportOptions& Options
   return !AnyFailed;
 }
 
+// Batches come in folder order, so a worker mostly writes into the folder
+// it made sure of last time.
+void EnsureFolderOf(const std::string& Output) {
+  thread_local std::string LastFolder;
+  const fs::path Parent = fs::path(Output).parent_path();
+  if (Parent.empty() || Parent.native() == LastFolder) return;
+  std::error_code Ec;
+  if (!fs::create_directories(Parent, Ec) && Ec && !fs::is_directory(Parent))
+    throw EOutputError(Ec.message());
+  LastFolder = Parent.native();
+}
+
 } // namespace
 
 TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
@@ -205,13 +220,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
-    if (MakeFolders && !Job.Output.empty()) {
-      const fs::path Parent = fs::path(Job.Output).parent_path();
-      std::error_code Ec;
-      if (!Parent.empty() && !fs::create_directories(Parent, Ec) && Ec &&
-          !fs::is_directory(Parent))
-        throw EOutputError(Ec.message());
-    }
+    if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
     std::optional<TOutputFile> Out;
     if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
     try {

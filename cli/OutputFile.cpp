@@ -4,19 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include <system_error>
 
 namespace {
 
-constexpr std::size_t BufferSize = 256 * 1024;
+constexpr std::size_t BufferSize = 64 * 1024;
 // Chunks this large skip the buffer: the HTML writer hands over a whole page.
 constexpr std::streamsize DirectWriteSize = 64 * 1024;
 
-unsigned CreationMode = 0644;
+unsigned UMask = 022;
+std::atomic<unsigned> TemporaryCounter{0};
 
 std::string Folder(const std::string& Path) {
   const std::size_t Slash = Path.rfind('/');
@@ -39,11 +42,11 @@ EOutputError EOutputError::FromErrno(int ErrorNumber) {
 void CaptureCreationMode() {
   const mode_t Mask = ::umask(0);
   ::umask(Mask);
-  CreationMode = 0666u & ~static_cast<unsigned>(Mask);
+  UMask = static_cast<unsigned>(Mask);
 }
 
-TFdStreamBuf::TFdStreamBuf(int Fd) : FFd(Fd), FBuffer(BufferSize) {
-  setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
+TFdStreamBuf::TFdStreamBuf(int Fd) : FFd(Fd), FBuffer(new char[BufferSize]) {
+  setp(FBuffer.get(), FBuffer.get() + BufferSize);
 }
 
 bool TFdStreamBuf::WriteAll(const char* Data, std::size_t Count) {
@@ -67,8 +70,8 @@ bool TFdStreamBuf::WriteAll(const char* Data, std::size_t Count) {
 
 bool TFdStreamBuf::FlushBuffer() {
   const std::size_t Pending = static_cast<std::size_t>(pptr() - pbase());
-  setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
-  return Pending == 0 || WriteAll(FBuffer.data(), Pending);
+  setp(FBuffer.get(), FBuffer.get() + BufferSize);
+  return Pending == 0 || WriteAll(FBuffer.get(), Pending);
 }
 
 TFdStreamBuf::int_type TFdStreamBuf::overflow(int_type Ch) {
@@ -114,14 +117,23 @@ int TOutputFile::OpenTarget(const std::string& Path) {
     return Fd;
   }
 
-  FMode = Exists && S_ISREG(St.st_mode) ? (St.st_mode & 07777) : CreationMode;
-  std::string Template = Folder(Target) + "/." + BaseName(Target) + ".tw-XXXXXX";
-  const int Fd = ::mkostemp(Template.data(), O_CLOEXEC);
-  if (Fd < 0) throw EOutputError::FromErrno(errno);
-  FOwnsFd = true;
-  FTarget = std::move(Target);
-  FTemporary = std::move(Template);
-  return Fd;
+  // Created with the final permissions, so that a new file needs no chmod;
+  // an existing file's bits that the umask would drop are put back on commit.
+  const bool Replacing = Exists && S_ISREG(St.st_mode);
+  const unsigned Mode = Replacing ? (St.st_mode & 07777) : 0666u;
+  FMode = Replacing && (Mode & UMask) != 0 ? Mode : 0;
+  const std::string Prefix =
+      Folder(Target) + "/." + BaseName(Target) + ".tw-" + std::to_string(::getpid()) + "-";
+  for (;;) {
+    std::string Temporary = Prefix + std::to_string(TemporaryCounter.fetch_add(1));
+    const int Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+    if (Fd < 0 && errno == EEXIST) continue; // left by an earlier run that was killed
+    if (Fd < 0) throw EOutputError::FromErrno(errno);
+    FOwnsFd = true;
+    FTarget = std::move(Target);
+    FTemporary = std::move(Temporary);
+    return Fd;
+  }
 }
 
 TOutputFile::TOutputFile(const std::string& Path)
@@ -138,7 +150,8 @@ void TOutputFile::Commit() {
   if (FStream.rdbuf()->pubsync() != 0 || !FStream)
     throw EOutputError::FromErrno(FBuf.ErrorNumber() != 0 ? FBuf.ErrorNumber() : EIO);
   if (!FOwnsFd) return;
-  if (!FTemporary.empty() && ::fchmod(FFd, FMode) != 0) throw EOutputError::FromErrno(errno);
+  if (!FTemporary.empty() && FMode != 0 && ::fchmod(FFd, FMode) != 0)
+    throw EOutputError::FromErrno(errno);
   const int Fd = FFd;
   FFd = -1;
   if (::close(Fd) != 0) throw EOutputError::FromErrno(errno);

@@ -2,11 +2,11 @@
 // Where one conversion writes: a regular file replaced only when the new
 // content is complete, a device or pipe written in place, or standard output.
 
+#include <memory>
 #include <streambuf>
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 // Its text is the system's reason ("No space left on device"); the caller
 // knows which path it was about.
@@ -39,7 +39,7 @@ private:
 
   int FFd;
   int FErrorNumber = 0;
-  std::vector<char> FBuffer;
+  std::unique_ptr<char[]> FBuffer;  // not zeroed: a batch makes one per file
 };
 
 class TOutputFile {
@@ -70,12 +70,12 @@ private:
   // Declared before FFd: OpenTarget fills them while FFd is initialised.
   std::string FTarget;     // the file that Commit replaces; empty when written directly
   std::string FTemporary;  // removed by the destructor unless renamed
-  unsigned FMode = 0;
+  unsigned FMode = 0;       // set on the temporary file by Commit when the umask hides bits of it
   bool FOwnsFd = false;
   int FFd = -1;
   TFdStreamBuf FBuf;
   std::ostream FStream;
 };
 
-// Sets the umask-derived mode for new files; call once before threads start.
+// Reads the umask, which new files get; call once before threads start.
 void CaptureCreationMode();
