@@ -5,8 +5,9 @@
 // The dialog never touches the global styles, the settings file or the main
 // window. The caller runs exec(); only when it returns QDialog::Accepted (the
 // Save button) should it copy Styles() into TokenStyles, save and highlight
-// again. Cancel and the close box return QDialog::Rejected; Enter and Escape
-// do not close the dialog at all.
+// again. Cancel and the close box return QDialog::Rejected. Neither button
+// is a default or an escape button: Escape never closes the dialog, and
+// Enter presses only a button that has the focus.
 //
 // Every control carries its designer name as objectName ("lbTokens",
 // "eFgColor", "eBkColor", "cbBold", "cbItalics", "pnlExample", "pnlDisplay",

@@ -537,6 +537,12 @@ TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
       {"Cancel", Press("bCancel"), QDialog::Rejected},
       {"Cancel after an edit", Edited(Press("bCancel")), QDialog::Rejected},
       {"close box after an edit", Edited([](TConfigForm& D) { D.close(); }), QDialog::Rejected},
+      {"Enter on the focused Cancel", [](TConfigForm& D) {
+         auto* B = D.findChild<QPushButton*>("bCancel");
+         B->setFocus();
+         QTest::keyClick(B, Qt::Key_Return);
+       },
+       QDialog::Rejected},
       {"Space on the focused Save", Edited([](TConfigForm& D) {
          auto* B = D.findChild<QPushButton*>("bSave");
          B->setFocus();
