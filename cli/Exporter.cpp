@@ -1,5 +1,6 @@
 #include "cli/Exporter.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +190,15 @@ bool RunBatch(const std::vector<TExportJob>& Jobs, const TExportOptions& Options
   return !AnyFailed;
 }
 
+// The cores this process may run on (taskset, cgroup cpusets), which can be
+// fewer than the machine has.
+unsigned UsableCores() {
+  cpu_set_t Set;
+  if (::sched_getaffinity(0, sizeof Set, &Set) == 0 && CPU_COUNT(&Set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&Set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Batches come in folder order, so a worker mostly writes into the folder
 // it made sure of last time.
 void EnsureFolderOf(const std::string& Output) {
@@ -268,7 +278,7 @@ int RunExporter(int argc, char** argv) {
   }
 
   unsigned ThreadCount = Options.Jobs;
-  if (ThreadCount == 0) ThreadCount = std::max(1u, std::thread::hardware_concurrency());
+  if (ThreadCount == 0) ThreadCount = UsableCores();
   ThreadCount = static_cast<unsigned>(std::min<std::size_t>(ThreadCount, Plan.Jobs.size()));
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
   Ok = RunBatch(Plan.Jobs, Options, Styles, ThreadCount, ShowProgress) && Ok;
