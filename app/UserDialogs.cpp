@@ -1,6 +1,7 @@
 #include "app/UserDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -27,7 +28,12 @@ std::unique_ptr<QFileDialog> MakeDialog(QWidget* Parent, const TFileRequest& Req
   auto Dialog = std::make_unique<QFileDialog>(Parent, Request.Title, Request.Directory);
   const QString Filters = QtNameFilters(Request.Filter);
   if (!Filters.isEmpty()) Dialog->setNameFilter(Filters);
-  if (!Request.FileName.isEmpty()) Dialog->selectFile(Request.FileName);
+  if (!Request.FileName.isEmpty()) {
+    // A proposed name with a folder opens the dialog in that folder.
+    const QFileInfo Proposed(Request.FileName);
+    if (Request.FileName.contains(u'/')) Dialog->setDirectory(Proposed.absolutePath());
+    Dialog->selectFile(Proposed.fileName());
+  }
   Dialog->setDefaultSuffix(Request.DefaultSuffix);
   return Dialog;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +26,9 @@
 #include "app/UserDialogs.h"
 #include "styles/TokenStyles.h"
 #include "view/PlatformColors.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 inline void EnsureMainApplication() {
   if (QApplication::instance()) return;

@@ -1,0 +1,237 @@
+// The two save commands of the File menu and the file dialogs behind every
+// question: what is proposed, what is written, and what is refused.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QTest>
+
+#include "export/HtmlExport.h"
+#include "export/RtfExport.h"
+#include "tests/app/mainform_support.h"
+#include "tokenizer/SourceLines.h"
+
+namespace {
+
+const std::string UnitText = "unit Unit1;\r\n{ say <hi> & bye }\r\ninterface\r\nconst S = 'x';\r\n"
+                             "implementation\r\nend.\r\n";
+
+struct TFormat {
+  const char* Name;
+  QAction* TMainForm::*Action;
+  const char* Title;
+  const char* Filter;
+  const char* Suffix;
+  const char* Extension;
+};
+
+const TFormat Html{"Html", &TMainForm::TextToHtml1, "Save file in HTML format ...",
+                   "HTML Files (*.html, *.htm)|*.html; *.htm", "htm", ".html"};
+const TFormat Rtf{"Rtf", &TMainForm::TextToRtf1, "Save file in Rich Text format ...",
+                  "Rich Text Files (*.rtf)|*.rtf", "rtf", ".rtf"};
+
+std::string HtmlOf(const TStrings& Lines, const std::string& Title) {
+  std::ostringstream Out;
+  WriteHtml(Lines, Out, Title);
+  return Out.str();
+}
+std::string RtfOf(const TStrings& Lines) {
+  std::ostringstream Out;
+  WriteRtf(Lines, Out);
+  return Out.str();
+}
+
+class ExportTest : public MainWindowTest {
+protected:
+  void Run(const TFormat& Format, const std::optional<QString>& Answer) {
+    Dialogs.SaveAnswers = {Answer};
+    (Window.get()->*Format.Action)->trigger();
+  }
+  void ExpectRequest(const TFileRequest& Request, const TFormat& Format) {
+    EXPECT_EQ(Request.Title, Format.Title);
+    EXPECT_EQ(Request.Filter, Format.Filter);
+    EXPECT_EQ(Request.DefaultSuffix, Format.Suffix);
+  }
+};
+
+TEST_F(ExportTest, NothingHappensWithoutADocument) {
+  Start();
+  for (const TFormat* Format : {&Html, &Rtf}) Run(*Format, QPath("out.x"));
+  EXPECT_TRUE(Dialogs.SaveRequests.empty());
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("out.x")));
+}
+
+TEST_F(ExportTest, ProposedNamesReplaceOrAddTheExtension) {
+  struct {
+    const char *Document, *HtmlName, *RtfName;
+  } const Cases[] = {
+      {"src/Unit1.pas", "src/Unit1.html", "src/Unit1.rtf"},
+      {"src/README", "src/README.html", "src/README.rtf"},
+      {"src.d/README", "src.d/README.html", "src.d/README.rtf"},
+      {"src/Unit1.Part.dpr", "src/Unit1.Part.html", "src/Unit1.Part.rtf"},
+  };
+  for (const auto& Case : Cases) {
+    const std::string Document = MakeFile(Case.Document, UnitText);
+    Start({QString::fromStdString(Document)});
+    Dialogs.SaveRequests.clear();
+    Run(Html, std::nullopt);
+    Run(Rtf, std::nullopt);
+    ASSERT_EQ(Dialogs.SaveRequests.size(), 2u);
+    EXPECT_EQ(Dialogs.SaveRequests[0].FileName, QPath(Case.HtmlName));
+    EXPECT_EQ(Dialogs.SaveRequests[1].FileName, QPath(Case.RtfName));
+  }
+  EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(ExportTest, EachCommandSetsItsOwnDialogEveryTime) {
+  const std::string Document = MakeFile("Unit1.pas", UnitText);
+  Start({QString::fromStdString(Document)});
+  const TFormat* Order[] = {&Rtf, &Html, &Rtf, &Html, &Html};
+  for (const TFormat* Format : Order) Run(*Format, std::nullopt);
+  ASSERT_EQ(Dialogs.SaveRequests.size(), std::size(Order));
+  for (std::size_t I = 0; I < std::size(Order); ++I) {
+    SCOPED_TRACE(I);
+    ExpectRequest(Dialogs.SaveRequests[I], *Order[I]);
+  }
+}
+
+TEST_F(ExportTest, WritesWhatTheWritersMakeAndOverwritesWithoutAsking) {
+  const std::string Document = MakeFile("src/Unit1.pas", UnitText);
+  Start({QString::fromStdString(Document)});
+  const TStrings Lines = LoadLines(Document);
+  struct {
+    const TFormat& Format;
+    std::string Expected;
+  } const Cases[] = {{Html, HtmlOf(Lines, "Unit1.pas")}, {Rtf, RtfOf(Lines)}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format.Name);
+    const std::string Out = MakeFile(std::string("out/result") + Case.Format.Extension,
+                                     "an older file, longer than nothing at all");
+    Run(Case.Format, QString::fromStdString(Out));
+    EXPECT_EQ(ReadFile(Out), Case.Expected);
+  }
+  EXPECT_TRUE(Dialogs.Messages.empty()) << "no question before overwriting";
+  EXPECT_EQ(ReadFile(Document), UnitText);
+  std::vector<std::string> Left;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir / "out"))
+    Left.push_back(Entry.path().filename().string());
+  std::sort(Left.begin(), Left.end());
+  EXPECT_EQ(Left, (std::vector<std::string>{"result.html", "result.rtf"})) << "no temporary left";
+}
+
+TEST_F(ExportTest, TheOpenDocumentIsNeverTheOutput) {
+  const std::string Document = MakeFile("src/Unit1.pas", UnitText);
+  std::filesystem::create_symlink(Document, Path("link.pas"));
+  Start({QString::fromStdString(Document)});
+  const QString Spellings[] = {QString::fromStdString(Document), QPath("src/./Unit1.pas"),
+                               QPath("link.pas")};
+  for (const QString& Chosen : Spellings) {
+    SCOPED_TRACE(Chosen.toStdString());
+    Dialogs.Messages.clear();
+    Run(Html, Chosen);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Warning);
+    EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(Chosen));
+    EXPECT_EQ(ReadFile(Document), UnitText);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.pas")));
+}
+
+TEST_F(ExportTest, AnOutputThatCannotBeCreatedIsReported) {
+  const std::string Document = MakeFile("Unit1.pas", UnitText);
+  std::filesystem::create_directories(Path("taken.html"));
+  Start({QString::fromStdString(Document)});
+  struct {
+    const char* Name;
+    std::string Output;
+  } const Cases[] = {{"missing folder", Path("no/such/dir/Unit1.html")},
+                     {"a folder of that name", Path("taken.html")}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Dialogs.Messages.clear();
+    Run(Html, QString::fromStdString(Case.Output));
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
+    EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
+    const QString Prefix = QString::fromStdString("Cannot create file \"" + Case.Output + "\". ");
+    EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(Prefix))
+        << Dialogs.Messages[0].Text.toStdString();
+    EXPECT_GT(Dialogs.Messages[0].Text.size(), Prefix.size()) << "the reason follows";
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("no")));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("taken.html")));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("taken.html")));
+  EXPECT_EQ(Window->CurrentFile(), Document) << "the document stays";
+}
+
+TEST(DialogFilters, PatternsBecomeWhatQtFiltersBy) {
+  struct {
+    const char *Ours, *Qt;
+  } const Cases[] = {
+      {"Delphi Files (*.pas;*.dpr)|*.pas;*.dpr", "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)"},
+      {"HTML Files (*.html, *.htm)|*.html; *.htm", "HTML Files (*.html, *.htm) (*.html *.htm)"},
+      {"Rich Text Files (*.rtf)|*.rtf", "Rich Text Files (*.rtf) (*.rtf)"},
+      {"Pascal|*.pas|All|*", "Pascal (*.pas);;All (*)"},
+      {"", ""},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(QtNameFilters(Case.Ours), Case.Qt) << Case.Ours;
+}
+
+class FileDialogTest : public MainWindowTest {};
+
+// The names the dialog lists in its folder, once it has read it.
+QStringList Listed(QFileDialog& Dialog) {
+  auto* Model = Dialog.findChild<QFileSystemModel*>();
+  auto* List = Dialog.findChild<QListView*>("listView");
+  if (!Model || !List) return {QStringLiteral("<no file list>")};
+  QElapsedTimer Clock;
+  Clock.start();
+  QModelIndex Root;
+  while (Clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Root = List->rootIndex();
+    if (Root.isValid() && !Model->canFetchMore(Root) && Model->rowCount(Root) > 0) break;
+  }
+  QTest::qWait(100); // the filter may still be applied after the first rows
+  QStringList Names;
+  for (int Row = 0; Row < Model->rowCount(Root); ++Row) {
+    const QModelIndex Index = Model->index(Row, 0, Root);
+    if (!List->isRowHidden(Row) && (Model->flags(Index) & Qt::ItemIsEnabled))
+      Names << Model->fileName(Index);
+  }
+  Names.sort();
+  return Names;
+}
+
+TEST_F(FileDialogTest, OpenDialogListsOnlyDelphiFilesAndTakesOne) {
+  for (const char* Name : {"a.pas", "b.dpr", "c.txt", "d.html"}) MakeFile(Name, "x");
+  const auto Dialog = TQtDialogs::MakeOpenDialog(
+      nullptr, TFileRequest{"Open Delphi File ...", "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr",
+                            QString::fromStdString(Dir.string()), {}, {}});
+  Dialog->setOption(QFileDialog::DontUseNativeDialog);
+  Dialog->show();
+  EXPECT_EQ(Dialog->windowTitle(), "Open Delphi File ...");
+  EXPECT_EQ(Dialog->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(Dialog->selectedNameFilter(), "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)");
+  EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr"}));
+}
+
+TEST_F(FileDialogTest, SaveDialogNeverAsksAndAddsItsSuffix) {
+  MakeFile("src/Unit1.pas", "x");
+  const auto Dialog = TQtDialogs::MakeSaveDialog(
+      nullptr, TFileRequest{"Save file in HTML format ...",
+                            "HTML Files (*.html, *.htm)|*.html; *.htm", {}, QPath("src/Unit1.html"),
+                            "htm"});
+  EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_TRUE(Dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_EQ(Dialog->defaultSuffix(), "htm");
+  EXPECT_EQ(Dialog->directory().absolutePath(), QPath("src"));
+  EXPECT_EQ(Dialog->nameFilters(), (QStringList{"HTML Files (*.html, *.htm) (*.html *.htm)"}));
+}
+
+} // namespace
