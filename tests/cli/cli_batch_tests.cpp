@@ -37,6 +37,23 @@ TEST(FolderBatch, MirrorsTheTreeWithOnlyPascalSources) {
   EXPECT_EQ(ReadBytes(Dir / "out/Extra.html"), ExpectedHtml(Single, "Extra.pas", DefaultStyles()));
 }
 
+TEST(FolderBatch, FollowsLinksToFilesButNotToFolders) {
+  TTempDir Dir;
+  const auto Real = Dir.Write("elsewhere/Real.pas", "unit Real;");
+  Dir.Write("src/a.pas", "a");
+  fs::create_symlink(Real, Dir / "src/Linked.pas");
+  fs::create_directory_symlink(Dir / "src", Dir / "src/loop");       // would never end
+  fs::create_directory_symlink(Dir / "elsewhere", Dir / "src/other");
+  fs::create_symlink(Dir / "gone.pas", Dir / "src/Dangling.pas");
+
+  const TRunResult Run = RunExporter({"-d", (Dir / "out").string(), (Dir / "src").string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Dangling.pas").string() +
+                         ": No such file or directory\n");
+  EXPECT_EQ(FilesBelow(Dir / "out"), (std::vector<std::string>{"Linked.html", "a.html"}));
+  EXPECT_EQ(ReadBytes(Dir / "out/Linked.html"), ExpectedHtml(Real, "Linked.pas", DefaultStyles()));
+}
+
 TEST(FolderBatch, NamesTheOutputsByFormat) {
   TTempDir Dir;
   Dir.Write("src/a.pas", "a");
