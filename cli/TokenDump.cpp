@@ -41,12 +41,14 @@ void Flush(std::ostream& Stream, std::string& Pending) {
 
 void AppendEscapedTokenText(std::string& Out, std::string_view Text) {
   static constexpr char Hex[] = "0123456789abcdef";
-  for (const char C : Text) {
-    const unsigned char B = static_cast<unsigned char>(C);
+  std::size_t Plain = 0; // start of the run of bytes not yet appended
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const unsigned char B = static_cast<unsigned char>(Text[i]);
     const char Escape = EscapeTable[B];
-    if (Escape == 0) {
-      Out.push_back(C);
-    } else if (Escape == 'x') {
+    if (Escape == 0) continue;
+    Out.append(Text.data() + Plain, i - Plain);
+    Plain = i + 1;
+    if (Escape == 'x') {
       const char Code[4] = {'\\', 'x', Hex[B >> 4], Hex[B & 15]};
       Out.append(Code, 4);
     } else {
@@ -54,6 +56,7 @@ void AppendEscapedTokenText(std::string& Out, std::string_view Text) {
       Out.push_back(Escape);
     }
   }
+  Out.append(Text.data() + Plain, Text.size() - Plain);
 }
 
 void WriteTokens(const TStrings& Lines, std::ostream& Stream) {
