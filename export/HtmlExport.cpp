@@ -78,7 +78,10 @@ void WriteHtml(const TStrings& Lines, std::ostream& Stream, std::string_view Tit
   std::size_t SourceSize = 0;
   for (const auto& Line : Lines) SourceSize += Line.size() + 2;
   std::string Page;
-  Page.reserve(2048 + SourceSize + SourceSize / 2);
+  // Tags make the page several times the size of the source; reserving
+  // generously avoids copying it while it grows, and untouched reserve costs
+  // no memory.
+  Page.reserve(4096 + 5 * SourceSize);
 
   AppendLine(Page, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
   AppendLine(Page, "<html>");
@@ -126,7 +129,24 @@ void WriteHtml(const TStrings& Lines, std::ostream& Stream, std::string_view Tit
       Page.append(Tag);
       OpenSpan = Tag.empty() ? tkIdentifier : Token.Kind;
     }
-    AppendEscapedHtml(Page, Token.Text);
+    switch (Token.Kind) {
+    case tkIdentifier:
+    case tkReserved:
+    case tkNumber:
+    case tkSpace:
+      // Letters, digits, "$", "." and bytes below 33 only: nothing to escape.
+      Page.append(Token.Text);
+      break;
+    case tkSymbol: {
+      const std::string_view Entity = HtmlEntities[static_cast<unsigned char>(Token.Text[0])];
+      if (Entity.empty()) Page.push_back(Token.Text[0]);
+      else Page.append(Entity);
+      break;
+    }
+    default:
+      AppendEscapedHtml(Page, Token.Text);
+      break;
+    }
   }
 
   AppendLine(Page, "</pre>");

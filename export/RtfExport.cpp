@@ -143,10 +143,15 @@ void WriteRtf(const TStrings& Lines, std::ostream& Stream, const TStyleTable& St
     default:
       Format.ApplyStyle(Styles[KindStyles[Token.Kind]]);
       // Reserved words and numbers never hold a backslash or a brace.
-      if (Token.Kind == tkReserved || Token.Kind == tkNumber)
+      if (Token.Kind == tkReserved || Token.Kind == tkNumber) {
         Pending.append(Token.Text);
-      else
+      } else if (Token.Kind == tkSymbol) {
+        const char C = Token.Text[0];
+        if (C == '\\' || C == '{' || C == '}') Pending.push_back('\\');
+        Pending.push_back(C);
+      } else {
         AppendEscapedRtf(Pending, Token.Text);
+      }
       break;
     }
     Parser.NextToken(Token);

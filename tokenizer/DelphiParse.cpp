@@ -24,7 +24,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -88,26 +93,226 @@ static_assert(std::adjacent_find(ReservedWords.begin(), ReservedWords.end()) == 
 
 constexpr std::size_t MaxReservedLength = 14; // "implementation", "initialization", "resourcestring"
 
-// For each first letter a..z, the range of ReservedWords that starts with it.
-struct TLetterRange {
-  std::uint8_t First = 0, Last = 0;
+// The lookup folds a word of up to 16 bytes into two little-endian 64-bit
+// halves, zero beyond its end, and finds its only possible entry through a
+// perfect hash whose multiplier is searched at compile time. Folding is an OR
+// with 0x20 per byte: that turns only letters into letters, and turns no byte
+// into 0, so a folded key equals a word's key exactly when the text is that
+// word in some letter case.
+static_assert(std::endian::native == std::endian::little);
+
+struct TWordKey {
+  std::uint64_t Lo = 0, Hi = 0;
 };
-constexpr std::array<TLetterRange, 26> MakeLetterRanges() {
-  std::array<TLetterRange, 26> Ranges{};
-  for (std::size_t I = ReservedWords.size(); I-- > 0;) {
-    auto& Range = Ranges[ReservedWords[I][0] - 'a'];
-    if (Range.Last == 0) Range.Last = static_cast<std::uint8_t>(I + 1);
-    Range.First = static_cast<std::uint8_t>(I);
+
+constexpr TWordKey KeyOf(std::string_view Word) {
+  TWordKey Key;
+  for (std::size_t I = 0; I < Word.size(); ++I) {
+    const std::uint64_t Byte = static_cast<unsigned char>(Word[I]);
+    if (I < 8) Key.Lo |= Byte << (8 * I);
+    else Key.Hi |= Byte << (8 * (I - 8));
   }
-  return Ranges;
+  return Key;
 }
-constexpr std::array<TLetterRange, 26> LetterRanges = MakeLetterRanges();
+
+constexpr std::uint64_t BytesMask(std::size_t Count) {
+  return Count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * Count)) - 1;
+}
+
+// Text must have 16 readable bytes; only the first Len (at most 16) count.
+inline TWordKey FoldKey(const unsigned char* Text, std::size_t Len) {
+  constexpr std::uint64_t Fold = 0x2020202020202020ull;
+  TWordKey Key;
+  std::memcpy(&Key.Lo, Text, 8);
+  std::memcpy(&Key.Hi, Text + 8, 8);
+  Key.Lo = (Key.Lo | Fold) & BytesMask(Len);
+  Key.Hi = (Key.Hi | Fold) & (Len > 8 ? BytesMask(Len - 8) : 0);
+  return Key;
+}
+
+constexpr std::size_t IndexBits = 10;
+constexpr std::size_t IndexSlots = std::size_t{1} << IndexBits;
+
+constexpr std::size_t SlotOf(TWordKey Key, std::uint64_t Multiplier) {
+  return static_cast<std::size_t>(((Key.Lo ^ (Key.Hi * 0xC2B2AE3D27D4EB4Full)) * Multiplier) >> (64 - IndexBits));
+}
+
+struct TReservedIndex {
+  std::uint64_t Multiplier = 0;
+  std::array<std::uint8_t, IndexSlots> Entry{}; // 0: no word, else position in ReservedWords + 1
+  std::array<TWordKey, ReservedWords.size()> Keys{};
+};
+
+constexpr TReservedIndex MakeReservedIndex() {
+  TReservedIndex Index;
+  for (std::size_t I = 0; I < ReservedWords.size(); ++I) Index.Keys[I] = KeyOf(ReservedWords[I]);
+  for (std::uint64_t Try = 0; Try < 100000; ++Try) {
+    const std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull + 2 * Try * 0x2545F4914F6CDD1Dull;
+    Index.Entry = {};
+    bool Collision = false;
+    for (std::size_t I = 0; I < ReservedWords.size() && !Collision; ++I) {
+      auto& Slot = Index.Entry[SlotOf(Index.Keys[I], Multiplier)];
+      Collision = Slot != 0;
+      Slot = static_cast<std::uint8_t>(I + 1);
+    }
+    if (!Collision) {
+      Index.Multiplier = Multiplier;
+      return Index;
+    }
+  }
+  return Index;
+}
+constexpr TReservedIndex ReservedIndex = MakeReservedIndex();
+static_assert(ReservedIndex.Multiplier != 0, "no perfect hash for the reserved words");
+
+inline bool IsReservedKey(TWordKey Key) {
+  const std::uint8_t Entry = ReservedIndex.Entry[SlotOf(Key, ReservedIndex.Multiplier)];
+  if (Entry == 0) return false;
+  const TWordKey& Word = ReservedIndex.Keys[Entry - 1];
+  return Word.Lo == Key.Lo && Word.Hi == Key.Hi;
+}
+
+// Bytes after the last line so that FoldKey may read 16 bytes at any token.
+constexpr std::size_t TextPadding = 16;
 
 // Case-insensitive comparison of Text with a three-letter lower-case word.
 inline bool EqualsLower3(const unsigned char* Text, std::size_t Len, const char* Word) {
   return Len == 3 && AsciiLower[Text[0]] == static_cast<unsigned char>(Word[0]) &&
          AsciiLower[Text[1]] == static_cast<unsigned char>(Word[1]) &&
          AsciiLower[Text[2]] == static_cast<unsigned char>(Word[2]);
+}
+
+// What the first byte of a token starts, outside comments.
+enum TStartAction : std::uint8_t {
+  saSymbol, saBlank, saIdentifier, saQuote, saHash, saDollar, saDigit, saSlash, saBrace, saParen,
+};
+
+constexpr std::array<TStartAction, 256> MakeStartActions() {
+  std::array<TStartAction, 256> Actions{};
+  for (int C = 0; C < 256; ++C) {
+    const std::uint8_t Class = CharClasses[C];
+    Actions[C] = (Class & ccBlank) ? saBlank
+                 : (Class & ccIdentStart) ? saIdentifier
+                 : (Class & ccDigit) ? saDigit
+                 : saSymbol;
+  }
+  Actions['\''] = saQuote;
+  Actions['#'] = saHash;
+  Actions['$'] = saDollar;
+  Actions['/'] = saSlash;
+  Actions['{'] = saBrace;
+  Actions['('] = saParen;
+  return Actions;
+}
+constexpr std::array<TStartAction, 256> StartActions = MakeStartActions();
+
+// The scanners take the first byte after what is already consumed and the
+// end of the line, and return the end of the token.
+
+inline const unsigned char* Skip(const unsigned char* P, const unsigned char* End, std::uint8_t Class) {
+  while (P < End && Is(*P, Class)) ++P;
+  return P;
+}
+
+#if defined(__SSE2__)
+// Identifiers and blank runs, the most common tokens, are measured 16 bytes
+// at a time: a byte loop would end each of them on a mispredicted branch.
+// The masks give the same answers as CharClasses (the tests run every byte
+// through both paths). They may look past the line's end into the next line
+// or the text's padding; the run is cut back to the end of the line.
+inline unsigned IdentCharMask(__m128i V) {
+  const __m128i Lower = _mm_sub_epi8(_mm_or_si128(V, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i Letter = _mm_cmpeq_epi8(_mm_min_epu8(Lower, _mm_set1_epi8(25)), Lower);
+  const __m128i Digit0 = _mm_sub_epi8(V, _mm_set1_epi8('0'));
+  const __m128i Digit = _mm_cmpeq_epi8(_mm_min_epu8(Digit0, _mm_set1_epi8(9)), Digit0);
+  const __m128i Underscore = _mm_cmpeq_epi8(V, _mm_set1_epi8('_'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Letter, Digit), Underscore)));
+}
+
+inline unsigned BlankMask(__m128i V) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(V, _mm_set1_epi8(32)), V)));
+}
+
+// P must have 16 readable bytes after it, and so must every 16th byte
+// up to End.
+template <unsigned (*Mask)(__m128i)>
+inline const unsigned char* SkipRun(const unsigned char* P, const unsigned char* End) {
+  while (P < End) {
+    const unsigned Outside = ~Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))) & 0xFFFFu;
+    if (Outside != 0) {
+      P += std::countr_zero(Outside);
+      break;
+    }
+    P += 16;
+  }
+  return P < End ? P : End;
+}
+
+inline const unsigned char* SkipIdentifier(const unsigned char* P, const unsigned char* End) {
+  return SkipRun<IdentCharMask>(P, End);
+}
+inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned char* End) {
+  return SkipRun<BlankMask>(P, End);
+}
+#else
+inline const unsigned char* SkipIdentifier(const unsigned char* P, const unsigned char* End) {
+  return Skip(P, End, ccIdentChar);
+}
+inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned char* End) {
+  return Skip(P, End, ccBlank);
+}
+#endif
+
+// After the first digit of a decimal number.
+inline const unsigned char* ScanNumber(const unsigned char* P, const unsigned char* End) {
+  while (P < End) {
+    if (Is(*P, ccDigit)) {
+      ++P;
+    } else if (*P == '.') {
+      // A dot right after a taken dot: the two are a range, not part of the number.
+      if (P[-1] == '.') return P - 1;
+      ++P;
+    } else {
+      break;
+    }
+  }
+  return P;
+}
+
+// After the opening quote; a doubled quote stays inside the string.
+inline const unsigned char* ScanQuoted(const unsigned char* P, const unsigned char* End) {
+  while (P < End) {
+    const void* Quote = std::memchr(P, '\'', static_cast<std::size_t>(End - P));
+    if (!Quote) return End;
+    P = static_cast<const unsigned char*>(Quote) + 1;
+    if (P == End || *P != '\'') return P;
+    ++P;
+  }
+  return P;
+}
+
+// Up to and including "}", or the whole rest of the line with Open left set.
+inline const unsigned char* ScanBraceBody(const unsigned char* P, const unsigned char* End, bool& Open) {
+  if (P >= End) return End;
+  const void* Close = std::memchr(P, '}', static_cast<std::size_t>(End - P));
+  if (!Close) return End;
+  Open = false;
+  return static_cast<const unsigned char*>(Close) + 1;
+}
+
+// Up to and including "*)" with both bytes on this line, or the rest of it.
+inline const unsigned char* ScanParenBody(const unsigned char* P, const unsigned char* End, bool& Open) {
+  while (End - P >= 2) {
+    const void* Star = std::memchr(P, '*', static_cast<std::size_t>(End - P - 1));
+    if (!Star) break;
+    P = static_cast<const unsigned char*>(Star);
+    if (P[1] == ')') {
+      Open = false;
+      return P + 2;
+    }
+    ++P;
+  }
+  return End;
 }
 
 constexpr std::array<std::string_view, TokenKindCount> TokenKindNames = {
@@ -123,29 +328,22 @@ std::string_view TokenKindName(TTokenKind Kind) {
 
 bool IsReservedWord(std::string_view Word) {
   if (Word.size() < 2 || Word.size() > MaxReservedLength) return false;
-  char Lowered[MaxReservedLength];
-  for (std::size_t I = 0; I < Word.size(); ++I)
-    Lowered[I] = static_cast<char>(AsciiLower[static_cast<unsigned char>(Word[I])]);
-  const unsigned char First = static_cast<unsigned char>(Lowered[0]);
-  if (First < 'a' || First > 'z') return false;
-  const TLetterRange Range = LetterRanges[First - 'a'];
-  const std::string_view Key(Lowered, Word.size());
-  const auto Begin = ReservedWords.begin() + Range.First;
-  const auto End = ReservedWords.begin() + Range.Last;
-  const auto Found = std::lower_bound(Begin, End, Key);
-  return Found != End && *Found == Key;
+  unsigned char Padded[16] = {};
+  std::memcpy(Padded, Word.data(), Word.size());
+  return IsReservedKey(FoldKey(Padded, Word.size()));
 }
 
 TDelphiParser::TDelphiParser(const TStrings& Lines) {
   std::size_t Total = 0;
   for (const auto& Line : Lines) Total += Line.size();
-  FText.reserve(Total);
+  FText.reserve(Total + TextPadding);
   FStarts.reserve(Lines.size() + 1);
   for (const auto& Line : Lines) {
     FStarts.push_back(FText.size());
     FText.append(Line);
   }
   FStarts.push_back(FText.size());
+  FText.append(TextPadding, '\0');
   Reset();
 }
 
@@ -154,194 +352,127 @@ void TDelphiParser::Reset() {
   FInBraceComment = false;
   FInAsm = false;
   FAfterAt = false;
-  FPos.X = -1;
-  FPos.Y = -1;
+  FPosX = -1;
+  FPosY = -1;
   FEof = false;
   NextLine();
 }
 
 void TDelphiParser::NextLine() {
-  ++FPos.Y;
-  if (static_cast<std::size_t>(FPos.Y) + 1 >= FStarts.size()) {
+  ++FPosY;
+  if (static_cast<std::size_t>(FPosY) + 1 >= FStarts.size()) {
     FEof = true;
     return;
   }
-  FPos.X = 1;
+  FPosX = 1;
   FTokenStart = 1;
-  const std::size_t Start = FStarts[FPos.Y];
+  const std::size_t Start = FStarts[FPosY];
   FLine = reinterpret_cast<const unsigned char*>(FText.data()) + Start;
-  FLineLen = static_cast<std::int32_t>(FStarts[FPos.Y + 1] - Start);
-}
-
-// The scanners below start with FPos.X on a byte of the line (1-based, so
-// that byte is FLine[FPos.X - 1]) and leave FPos.X just past the token.
-
-void TDelphiParser::ScanIdentifier() {
-  std::int32_t X = FPos.X + 1;
-  while (X <= FLineLen && Is(FLine[X - 1], ccIdentChar)) ++X;
-  FPos.X = X;
-}
-
-void TDelphiParser::ScanNumber() {
-  std::int32_t X = FPos.X;
-  if (FLine[X - 1] == '$') {
-    ++X;
-    while (X <= FLineLen && Is(FLine[X - 1], ccHexDigit)) ++X;
-    FPos.X = X;
-    return;
-  }
-  ++X;
-  while (X <= FLineLen) {
-    const unsigned char C = FLine[X - 1];
-    if (Is(C, ccDigit)) {
-      ++X;
-    } else if (C == '.') {
-      if (FLine[X - 2] == '.') {
-        --X;
-        break;
-      }
-      ++X;
-    } else {
-      break;
-    }
-  }
-  FPos.X = X;
-}
-
-void TDelphiParser::ScanString() {
-  std::int32_t X = FPos.X;
-  if (FLine[X - 1] == '#') {
-    ++X;
-    while (X <= FLineLen && Is(FLine[X - 1], ccDigit)) ++X;
-    FPos.X = X;
-    return;
-  }
-  ++X;
-  while (X <= FLineLen) {
-    if (FLine[X - 1] == '\'') {
-      ++X;
-      if (X > FLineLen || FLine[X - 1] != '\'') break;
-      ++X;
-    } else {
-      const void* Quote = std::memchr(FLine + X - 1, '\'', FLineLen - X + 1);
-      X = Quote ? static_cast<std::int32_t>(static_cast<const unsigned char*>(Quote) - FLine) + 1
-                : FLineLen + 1;
-    }
-  }
-  FPos.X = X;
-}
-
-TTokenKind TDelphiParser::ScanSymbol() {
-  const unsigned char First = FLine[FPos.X - 1];
-  ++FPos.X;
-  const bool HasNext = FPos.X <= FLineLen;
-  if (First == '/' && HasNext && FLine[FPos.X - 1] == '/') {
-    FPos.X = FLineLen + 1;
-    return tkComment;
-  }
-  if (First == '{') {
-    FInBraceComment = true;
-    const bool Directive = FPos.X < FLineLen && FLine[FPos.X - 1] == '$';
-    ScanBraceComment();
-    return Directive ? tkPreprocessor : tkComment;
-  }
-  if (First == '(' && HasNext && FLine[FPos.X - 1] == '*') {
-    ++FPos.X;
-    FInParenComment = true;
-    ScanParenComment();
-    return tkComment;
-  }
-  return tkSymbol;
-}
-
-void TDelphiParser::ScanBraceComment() {
-  if (FPos.X > FLineLen) return;
-  const void* Close = std::memchr(FLine + FPos.X - 1, '}', FLineLen - FPos.X + 1);
-  if (!Close) {
-    FPos.X = FLineLen + 1;
-    return;
-  }
-  FPos.X = static_cast<std::int32_t>(static_cast<const unsigned char*>(Close) - FLine) + 2;
-  FInBraceComment = false;
-}
-
-void TDelphiParser::ScanParenComment() {
-  // A "*" at X (1-based) closes when X < FLineLen and the byte after it is ")".
-  std::int32_t X = FPos.X;
-  while (X < FLineLen) {
-    const void* Star = std::memchr(FLine + X - 1, '*', FLineLen - X);
-    if (!Star) break;
-    X = static_cast<std::int32_t>(static_cast<const unsigned char*>(Star) - FLine) + 1;
-    if (FLine[X] == ')') {
-      FPos.X = X + 2;
-      FInParenComment = false;
-      return;
-    }
-    ++X;
-  }
-  FPos.X = FLineLen + 1;
+  FLineLen = static_cast<std::int32_t>(FStarts[FPosY + 1] - Start);
 }
 
 void TDelphiParser::NextToken(TToken& Token) {
-  Token.Column = FPos.X;
-  Token.Line = FPos.Y;
-  if (FEof || FPos.X > FLineLen) {
+  Token.Column = FPosX;
+  Token.Line = FPosY;
+  if (FEof || FPosX > FLineLen) {
     Token.Text.clear();
     Token.Kind = tkEndOfLine;
     if (!FEof) NextLine();
     return;
   }
 
-  FTokenStart = FPos.X;
+  FTokenStart = FPosX;
+  const unsigned char* const Start = FLine + FPosX - 1;
+  const unsigned char* const End = FLine + FLineLen;
+  const unsigned char* P;
   TTokenKind Kind;
   if (FInBraceComment) {
-    ScanBraceComment();
+    P = ScanBraceBody(Start, End, FInBraceComment);
     Kind = tkComment;
   } else if (FInParenComment) {
-    ScanParenComment();
+    P = ScanParenBody(Start, End, FInParenComment);
     Kind = tkComment;
   } else {
-    const unsigned char C = FLine[FPos.X - 1];
-    const std::uint8_t Class = CharClasses[C];
-    if (Class & ccBlank) {
-      std::int32_t X = FPos.X + 1;
-      while (X <= FLineLen && Is(FLine[X - 1], ccBlank)) ++X;
-      FPos.X = X;
-      Kind = tkSpace;
-    } else if (Class & ccIdentStart) {
-      ScanIdentifier();
+    // Identifiers and blanks make up most tokens; testing for them first
+    // predicts better than one jump through a table.
+    const TStartAction Action = StartActions[*Start];
+    if (Action == saIdentifier) {
+      P = SkipIdentifier(Start + 1, End);
       Kind = tkIdentifier;
-    } else if (C == '#' || C == '\'') {
-      ScanString();
-      Kind = tkString;
-    } else if (C == '$' || (Class & ccDigit)) {
-      ScanNumber();
-      Kind = tkNumber;
+    } else if (Action == saBlank) {
+      P = SkipBlanks(Start + 1, End);
+      Kind = tkSpace;
     } else {
-      Kind = ScanSymbol();
+    switch (Action) {
+    case saQuote:
+      P = ScanQuoted(Start + 1, End);
+      Kind = tkString;
+      break;
+    case saHash:
+      P = Skip(Start + 1, End, ccDigit);
+      Kind = tkString;
+      break;
+    case saDollar:
+      P = Skip(Start + 1, End, ccHexDigit);
+      Kind = tkNumber;
+      break;
+    case saDigit:
+      P = ScanNumber(Start + 1, End);
+      Kind = tkNumber;
+      break;
+    case saSlash:
+      if (Start + 1 < End && Start[1] == '/') {
+        P = End;
+        Kind = tkComment;
+      } else {
+        P = Start + 1;
+        Kind = tkSymbol;
+      }
+      break;
+    case saBrace:
+      // "{$" is a directive unless the "$" is the line's last byte.
+      Kind = End - Start > 2 && Start[1] == '$' ? tkPreprocessor : tkComment;
+      FInBraceComment = true;
+      P = ScanBraceBody(Start + 1, End, FInBraceComment);
+      break;
+    case saParen:
+      if (Start + 1 < End && Start[1] == '*') {
+        FInParenComment = true;
+        P = ScanParenBody(Start + 2, End, FInParenComment);
+        Kind = tkComment;
+      } else {
+        P = Start + 1;
+        Kind = tkSymbol;
+      }
+      break;
+    default:
+      P = Start + 1;
+      Kind = tkSymbol;
+      break;
+    }
     }
   }
 
-  const unsigned char* Text = FLine + FTokenStart - 1;
-  const std::size_t Len = static_cast<std::size_t>(FPos.X - FTokenStart);
-  Token.Text.assign(reinterpret_cast<const char*>(Text), Len);
+  const std::size_t Len = static_cast<std::size_t>(P - Start);
+  FPosX += static_cast<std::int32_t>(Len);
+  Token.Text.assign(reinterpret_cast<const char*>(Start), Len);
 
   if (FInAsm) {
     if (Kind != tkComment && Kind != tkSpace) {
-      if (!FAfterAt && EqualsLower3(Text, Len, "end")) {
+      if (!FAfterAt && EqualsLower3(Start, Len, "end")) {
         Kind = tkReserved;
         FInAsm = false;
       } else {
         Kind = tkAssembler;
       }
-      FAfterAt = Len == 1 && Text[0] == '@';
+      FAfterAt = Len == 1 && Start[0] == '@';
     }
-  } else if (Kind == tkIdentifier &&
-             IsReservedWord(std::string_view(reinterpret_cast<const char*>(Text), Len))) {
+  } else if (Kind == tkIdentifier && Len >= 2 && Len <= MaxReservedLength &&
+             IsReservedKey(FoldKey(Start, Len))) {
     Kind = tkReserved;
-    if (EqualsLower3(Text, Len, "asm")) FInAsm = true;
+    if (EqualsLower3(Start, Len, "asm")) FInAsm = true;
   }
 
   Token.Kind = Kind;
-  FTokenStart = FPos.X;
+  FTokenStart = FPosX;
 }

@@ -53,12 +53,6 @@ private:
   // Implementation detail of the tokenizer's owner.
   void Reset();
   void NextLine();
-  void ScanIdentifier();
-  void ScanNumber();
-  void ScanString();
-  TTokenKind ScanSymbol();
-  void ScanBraceComment();
-  void ScanParenComment();
 
   std::string FText;                 // every line's bytes, back to back
   std::vector<std::size_t> FStarts;  // line i is FText[FStarts[i], FStarts[i+1])
@@ -67,8 +61,13 @@ private:
   bool FInBraceComment = false;
   bool FInAsm = false;
   bool FAfterAt = false;
-  struct { std::int32_t X = -1, Y = -1; } FPos;
+  // The position: FPosX is the 1-based column of the next byte to scan, FPosY
+  // the 0-based line. Kept apart on purpose: as a pair they would be read as
+  // one 8-byte load right after FPosX alone was stored, which stalls every
+  // token on a failed store-to-load forward.
+  std::int32_t FPosX = -1;
   std::int32_t FTokenStart = 1;
+  std::int32_t FPosY = -1;
   const unsigned char* FLine = nullptr; // current line's bytes (column 1 is FLine[0])
   std::int32_t FLineLen = 0;
 };

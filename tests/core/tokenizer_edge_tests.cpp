@@ -244,6 +244,37 @@ TEST(Tokenizer, BothReadingFormsSeeEveryLineOnce) {
   EXPECT_EQ(Checked.back().Line, 2);
 }
 
+// Identifier and blank runs of every length around 16 bytes, broken by every
+// byte: the run must end exactly where the character classes say.
+TEST(CharacterClasses, RunsEndAtTheFirstByteOutsideTheClass) {
+  struct TRun {
+    char Fill;
+    TTokenKind Kind;
+    bool (*InClass)(int);
+  };
+  const TRun Runs[] = {
+      {'x', tkIdentifier,
+       [](int C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_'; }},
+      {' ', tkSpace, [](int C) { return C <= 32; }},
+  };
+  for (const TRun& Run : Runs) {
+    for (const std::size_t Length : {1, 2, 14, 15, 16, 17, 31, 32, 33, 47}) {
+      for (int Byte = 0; Byte < 256; ++Byte) {
+        const std::string Line = std::string(Length, Run.Fill) + static_cast<char>(Byte) + "!";
+        const std::vector<TToken> Tokens = TokenizeAll({Line, "zz"});
+        const std::size_t Expected = Run.InClass(Byte) ? Length + 1 : Length;
+        ASSERT_GE(Tokens.size(), 2u);
+        EXPECT_EQ(Tokens[0].Kind, Run.Kind) << "fill '" << Run.Fill << "' length " << Length << " byte " << Byte;
+        EXPECT_EQ(Tokens[0].Text.size(), Expected) << "fill '" << Run.Fill << "' length " << Length << " byte " << Byte;
+      }
+      // A run that reaches the end of its line stops there.
+      const std::vector<TToken> Tokens = TokenizeAll({std::string(Length, Run.Fill), std::string(40, Run.Fill)});
+      EXPECT_EQ(Tokens[0].Text.size(), Length);
+      EXPECT_EQ(Tokens[1].Kind, tkEndOfLine);
+    }
+  }
+}
+
 const char* const AllReservedWords[] = {
     "absolute", "abstract", "and", "array", "as", "asm", "assembler", "begin", "case", "cdecl",
     "class", "const", "constructor", "contains", "default", "destructor", "dispid",

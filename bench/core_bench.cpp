@@ -1,0 +1,195 @@
+// Throughput of the core on real Pascal: the tokenizer alone, each writer
+// over lines already in memory, and whole exports (read the file, tokenize,
+// write) as the exporter does them. Every figure is bytes of source per
+// second.
+//
+// The corpus is a file or folder given as the first argument or in
+// TINTWELL_BENCH_CORPUS (for example /usr/share/fpcsrc from Debian's
+// fpc-source package); folders are searched for .pas .pp .inc .dpr .lpr .dpk.
+// Without one, the sources of tests/data and examples are repeated to about
+// 32 MB so the benchmark runs anywhere.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "export/HtmlExport.h"
+#include "export/RtfExport.h"
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceLines.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TCorpus {
+  std::vector<std::string> Paths; // the files, for the benchmarks that read them
+  std::vector<TStrings> Files;    // their lines, for those that start from memory
+  std::int64_t Bytes = 0;         // source bytes of one pass, line breaks included
+  std::string Description;
+};
+
+TCorpus Corpus;
+
+// Accepts every byte and remembers only how many: the writers' cost without
+// the cost of storing their output.
+class TCountingBuffer : public std::streambuf {
+public:
+  std::int64_t Count = 0;
+
+protected:
+  std::streamsize xsputn(const char*, std::streamsize N) override {
+    Count += N;
+    return N;
+  }
+  int_type overflow(int_type C) override {
+    ++Count;
+    return traits_type::not_eof(C);
+  }
+};
+
+bool IsPascalFile(const fs::path& Path) {
+  std::string Ext = Path.extension().string();
+  std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  return Ext == ".pas" || Ext == ".pp" || Ext == ".inc" || Ext == ".dpr" || Ext == ".lpr" || Ext == ".dpk";
+}
+
+std::vector<std::string> FindSources(const fs::path& Root) {
+  std::vector<std::string> Paths;
+  if (fs::is_regular_file(Root)) return {Root.string()};
+  for (auto It = fs::recursive_directory_iterator(Root, fs::directory_options::skip_permission_denied);
+       It != fs::recursive_directory_iterator(); ++It)
+    if (It->is_regular_file() && IsPascalFile(It->path())) Paths.push_back(It->path().string());
+  std::sort(Paths.begin(), Paths.end());
+  return Paths;
+}
+
+std::int64_t SizeOf(const TStrings& Lines) {
+  std::int64_t Bytes = 0;
+  for (const auto& Line : Lines) Bytes += static_cast<std::int64_t>(Line.size()) + 1;
+  return Bytes;
+}
+
+void LoadCorpus(const std::string& Given) {
+  if (!Given.empty()) {
+    Corpus.Paths = FindSources(Given);
+    for (const auto& Path : Corpus.Paths) {
+      try {
+        Corpus.Files.push_back(LoadLines(Path));
+      } catch (const EFileError& Error) {
+        std::fprintf(stderr, "%s\n", Error.what());
+        Corpus.Files.emplace_back();
+      }
+      Corpus.Bytes += SizeOf(Corpus.Files.back());
+    }
+    Corpus.Description = Given + ": " + std::to_string(Corpus.Paths.size()) + " files";
+  } else {
+    const fs::path Root = fs::path(__FILE__).parent_path().parent_path();
+    std::vector<std::string> Seeds = FindSources(Root / "tests" / "data");
+    for (const auto& Path : FindSources(Root / "examples")) Seeds.push_back(Path);
+    // The generated corpus lives in memory only; the whole-export benchmarks
+    // then read the seed files over and over.
+    TStrings All;
+    for (const auto& Path : Seeds) {
+      const TStrings Lines = LoadLines(Path);
+      All.insert(All.end(), Lines.begin(), Lines.end());
+    }
+    const std::int64_t Once = SizeOf(All);
+    for (std::int64_t Total = 0; Once > 0 && Total < (32 << 20); Total += Once) {
+      Corpus.Files.push_back(All);
+      Corpus.Paths.insert(Corpus.Paths.end(), Seeds.begin(), Seeds.end());
+      Corpus.Bytes += Once;
+    }
+    Corpus.Description = "generated from " + std::to_string(Seeds.size()) + " files in tests/data and examples";
+  }
+  std::fprintf(stderr, "corpus: %s, %.1f MB\n", Corpus.Description.c_str(), Corpus.Bytes / 1e6);
+}
+
+void BM_Tokenize(benchmark::State& State) {
+  std::int64_t Tokens = 0;
+  for (auto _ : State) {
+    for (const TStrings& Lines : Corpus.Files) {
+      TDelphiParser Parser(Lines);
+      TToken Token;
+      do {
+        Parser.NextToken(Token);
+        ++Tokens;
+      } while (!Parser.Eof());
+      benchmark::DoNotOptimize(Token.Kind);
+    }
+  }
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+  State.counters["tokens/s"] = benchmark::Counter(static_cast<double>(Tokens), benchmark::Counter::kIsRate);
+}
+
+void BM_LoadLines(benchmark::State& State) {
+  std::int64_t Bytes = 0;
+  for (auto _ : State)
+    for (const auto& Path : Corpus.Paths) Bytes += SizeOf(LoadLines(Path));
+  State.SetBytesProcessed(Bytes);
+}
+
+template <bool Html>
+void WriteOne(const TStrings& Lines, std::ostream& Out) {
+  if constexpr (Html)
+    WriteHtml(Lines, Out, "bench.pas", DefaultStyles());
+  else
+    WriteRtf(Lines, Out, DefaultStyles());
+}
+
+// Tokenize and write, from lines already in memory.
+template <bool Html>
+void BM_Write(benchmark::State& State) {
+  TCountingBuffer Sink;
+  std::ostream Out(&Sink);
+  for (auto _ : State)
+    for (const TStrings& Lines : Corpus.Files) WriteOne<Html>(Lines, Out);
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+  State.counters["out/in"] = static_cast<double>(Sink.Count) / static_cast<double>(State.iterations() * Corpus.Bytes);
+}
+
+// Read each file, tokenize and write: a whole export on one core.
+template <bool Html>
+void BM_Export(benchmark::State& State) {
+  TCountingBuffer Sink;
+  std::ostream Out(&Sink);
+  std::int64_t Bytes = 0;
+  for (auto _ : State) {
+    for (const auto& Path : Corpus.Paths) {
+      const TStrings Lines = LoadLines(Path);
+      Bytes += SizeOf(Lines);
+      WriteOne<Html>(Lines, Out);
+    }
+  }
+  State.SetBytesProcessed(Bytes);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::string Given;
+  if (argc > 1) Given = argv[1];
+  else if (const char* Env = std::getenv("TINTWELL_BENCH_CORPUS")) Given = Env;
+  try {
+    LoadCorpus(Given);
+  } catch (const std::exception& Error) {
+    std::fprintf(stderr, "core_bench: %s\n", Error.what());
+    return 1;
+  }
+  benchmark::RegisterBenchmark("Tokenize", BM_Tokenize)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LoadLines", BM_LoadLines)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("WriteHtml", BM_Write<true>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("WriteRtf", BM_Write<false>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ExportHtml", BM_Export<true>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ExportRtf", BM_Export<false>)->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
