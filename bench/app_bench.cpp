@@ -1,0 +1,115 @@
+// Opening a 40 MB source in the main window: loading, highlighting the whole
+// document and painting its first screen, as the user waits for it after
+// choosing the file. The source is the project's examples/ and tests/data/
+// Pascal files repeated to 40 MB.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/UserDialogs.h"
+#include "styles/TokenStyles.h"
+#include "tokenizer/SourceLines.h"
+#include "view/DisplayLines.h"
+#include "view/Highlight.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t TargetBytes = 40u << 20;
+
+std::string Corpus() {
+  std::string Text;
+  std::vector<fs::path> Files;
+  for (const char* Folder : {TW_SOURCE_DIR "/examples", TW_SOURCE_DIR "/tests/data"}) {
+    std::error_code Error;
+    for (const auto& Entry : fs::directory_iterator(Folder, Error))
+      if (Entry.path().extension() == ".pas") Files.push_back(Entry.path());
+  }
+  std::sort(Files.begin(), Files.end());
+  for (const fs::path& File : Files) {
+    std::ifstream In(File, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    Text += S.str();
+  }
+  return Text.empty() ? std::string("begin\r\n  x := 1; { note }\r\nend.\r\n") : Text;
+}
+
+const std::string& BigFile() {
+  static const std::string Path = [] {
+    const std::string Piece = Corpus();
+    const std::string Name = (fs::temp_directory_path() / "tw_app_bench_40mb.pas").string();
+    std::ofstream Out(Name, std::ios::binary);
+    for (std::size_t Written = 0; Written < TargetBytes; Written += Piece.size()) Out << Piece;
+    return Name;
+  }();
+  return Path;
+}
+
+class TSilentDialogs : public TUserDialogs {
+public:
+  std::optional<QString> GetOpenFileName(QWidget*, const TFileRequest&) override { return {}; }
+  std::optional<QString> GetSaveFileName(QWidget*, const TFileRequest&) override { return {}; }
+  void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
+    std::fprintf(stderr, "message: %s\n", Text.toLocal8Bit().constData());
+  }
+};
+
+void OpenFortyMegabytes(benchmark::State& State) {
+  const std::string& File = BigFile();
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {});
+  Window.resize(1200, 900);
+  for (auto _ : State) {
+    Window.OpenFile(File);
+    const QImage FirstScreen = Window.View()->viewport()->grab().toImage();
+    benchmark::DoNotOptimize(FirstScreen.constBits());
+  }
+  State.counters["MB"] = static_cast<double>(fs::file_size(File)) / (1 << 20);
+  State.counters["lines"] = Window.View()->GetLineCount();
+  State.counters["view_MB"] = static_cast<double>(Window.View()->MemoryBytes()) / (1 << 20);
+}
+BENCHMARK(OpenFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The two halves of the wait on their own: reading the lines, and filling
+// the view through the tokenizer.
+void LoadFortyMegabytes(benchmark::State& State) {
+  for (auto _ : State) benchmark::DoNotOptimize(LoadLines(BigFile()).size());
+}
+BENCHMARK(LoadFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void HighlightFortyMegabytes(benchmark::State& State) {
+  const TStrings Lines = LoadLines(BigFile());
+  TColorLines View;
+  View.resize(1200, 900);
+  for (auto _ : State) HighlightLines(View, Lines, TokenStyles);
+}
+BENCHMARK(HighlightFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The window reads and writes its settings file; keep the bench's own.
+  const std::string Settings = (fs::temp_directory_path() / "tw_app_bench.ini").string();
+  ::setenv("TINTWELL_SETTINGS", Settings.c_str(), 1);
+  QApplication App(Argc, Argv);
+  benchmark::Initialize(&Argc, Argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove(BigFile());
+  fs::remove(Settings);
+  return 0;
+}
