@@ -86,13 +86,18 @@ TColorLines::~TColorLines() = default;
 void TColorLines::Clear() {
   // Give the memory back: the next document may be far smaller.
   std::vector<std::int32_t>().swap(FLineStarts);
-  std::vector<TRun>().swap(FRuns);
+  FRuns.clear();
   std::string().swap(FText);
   std::vector<TRunStyle>().swap(FStyles);
+  std::vector<std::uint64_t>().swap(FStyleColors);
+  std::vector<std::uint8_t>().swap(FStyleTypes);
+  FStyleCache.fill(0);
   decltype(FStyleIndex)().swap(FStyleIndex);
   FLastStyle = 0;
   FLongestLine = 0;
   FLongestLineUtf8 = 0;
+  FLineColumns = 0;
+  FLineColumnsUtf8 = 0;
   FUtf8Bad = false;
   FUtf8Need = 0;
   FUtf8Lo = 0x80;
@@ -106,37 +111,77 @@ void TColorLines::Reserve(std::size_t TextBytes, std::size_t Lines) {
   FLineStarts.reserve(FLineStarts.size() + Lines);
 }
 
-std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
-  if (!FStyles.empty() && FStyles[FLastStyle] == Style) return FLastStyle;
-  // A document uses a handful of styles: a short scan beats hashing.
-  constexpr std::size_t ScanLimit = 16;
-  if (FStyles.size() <= ScanLimit) {
-    for (std::size_t Index = 0; Index < FStyles.size(); ++Index)
-      if (FStyles[Index] == Style) return FLastStyle = static_cast<std::uint32_t>(Index);
-  } else if (const auto Found = FStyleIndex.find(Style); Found != FStyleIndex.end()) {
-    return FLastStyle = Found->second;
-  }
-  const auto Index = static_cast<std::uint32_t>(FStyles.size());
-  FStyles.push_back(Style);
-  FStyleIndex.emplace(Style, Index);
-  return FLastStyle = Index;
+void TColorLines::Compact() {
+  // Only a large surplus is worth the copy.
+  const auto Shrink = [](auto& Container) {
+    if (Container.capacity() - Container.size() > Container.size() / 8) Container.shrink_to_fit();
+  };
+  Shrink(FText);
+  Shrink(FLineStarts);
 }
 
-void TColorLines::ScanUtf8(std::string_view Bytes) {
-  if (FUtf8Bad) return;
+std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
+  const std::uint64_t Colors =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Style.FgColor)) << 32) |
+      static_cast<std::uint32_t>(Style.BkColor);
+  const auto Type = static_cast<std::uint8_t>((Style.Bold ? 1 : 0) | (Style.Italic ? 2 : 0));
+  const auto Matches = [&](std::size_t Index) {
+    return FStyleColors[Index] == Colors && FStyleTypes[Index] == Type;
+  };
+  if (!FStyles.empty() && Matches(FLastStyle)) return FLastStyle;
+  const std::size_t Slot =
+      ((Colors ^ (static_cast<std::uint64_t>(Type) << 7)) * 0x9E3779B97F4A7C15ull) >> 58;
+  if (const std::uint32_t Cached = FStyleCache[Slot]; Cached != 0 && Matches(Cached - 1))
+    return FLastStyle = Cached - 1;
+  FLastStyle = LookUpStyle(Style, Colors, Type);
+  FStyleCache[Slot] = FLastStyle + 1;
+  return FLastStyle;
+}
+
+std::uint32_t TColorLines::LookUpStyle(const TRunStyle& Style, std::uint64_t Colors,
+                                       std::uint8_t Type) {
+  if (const auto Found = FStyleIndex.find(Style); Found != FStyleIndex.end()) return Found->second;
+  const auto Index = static_cast<std::uint32_t>(FStyles.size());
+  FStyles.push_back(Style);
+  FStyleColors.push_back(Colors);
+  FStyleTypes.push_back(Type);
+  FStyleIndex.emplace(Style, Index);
+  return Index;
+}
+
+void TColorLines::ScanText(std::string_view Bytes) {
+  // Most runs are plain ASCII without tabs: one column per byte both ways.
+  if (FUtf8Need == 0 &&
+      std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
+        return C != '\t' && static_cast<unsigned char>(C) < 0x80;
+      })) {
+    FLineColumns += static_cast<std::int32_t>(Bytes.size());
+    FLineColumnsUtf8 += static_cast<std::int32_t>(Bytes.size());
+    return;
+  }
+  // One pass over the run's bytes: the line's columns both ways it may be
+  // drawn, and the running UTF-8 check.
   for (const char Char : Bytes) {
     const auto Byte = static_cast<unsigned char>(Char);
+    if (Byte == '\t') {
+      FLineColumns = (FLineColumns / TabSize + 1) * TabSize;
+      FLineColumnsUtf8 = (FLineColumnsUtf8 / TabSize + 1) * TabSize;
+    } else {
+      ++FLineColumns;
+      if (!IsContinuation(Byte)) ++FLineColumnsUtf8;
+    }
+    if (Byte < 0x80 && FUtf8Need == 0) continue;
+    if (FUtf8Bad) continue;
     if (FUtf8Need > 0) {
       if (Byte < FUtf8Lo || Byte > FUtf8Hi) {
         FUtf8Bad = true;
-        return;
+        continue;
       }
       --FUtf8Need;
       FUtf8Lo = 0x80;
       FUtf8Hi = 0xBF;
       continue;
     }
-    if (Byte < 0x80) continue;
     // Lead bytes; the narrower second-byte ranges rule out overlong forms,
     // surrogates and code points past U+10FFFF.
     if (Byte >= 0xC2 && Byte <= 0xDF) {
@@ -151,7 +196,6 @@ void TColorLines::ScanUtf8(std::string_view Bytes) {
       if (Byte == 0xF4) FUtf8Hi = 0x8F;
     } else {
       FUtf8Bad = true;
-      return;
     }
   }
 }
@@ -169,32 +213,19 @@ void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkCo
   const auto Offset = static_cast<std::uint32_t>(FText.size());
   FText.append(Text);
   FRuns.push_back({Offset, InternStyle({FgColor, BkColor, Bold, Italic}) << 1});
-  ScanUtf8(Text);
+  ScanText(Text);
 }
 
 void TColorLines::EndLine() {
   if (!FLineStarts.empty()) {
-    // A line's runs are contiguous in FText, so its columns can be counted
-    // in one pass, both ways the text may be drawn.
-    const std::size_t Begin = FRuns[static_cast<std::size_t>(FLineStarts.back())].Offset;
-    int Columns = 0;
-    int ColumnsUtf8 = 0;
-    for (std::size_t At = Begin; At < FText.size(); ++At) {
-      const auto Byte = static_cast<unsigned char>(FText[At]);
-      if (Byte == '\t') {
-        Columns = (Columns / TabSize + 1) * TabSize;
-        ColumnsUtf8 = (ColumnsUtf8 / TabSize + 1) * TabSize;
-      } else {
-        ++Columns;
-        if (!IsContinuation(Byte)) ++ColumnsUtf8;
-      }
-    }
-    FLongestLine = std::max(FLongestLine, Columns);
-    FLongestLineUtf8 = std::max(FLongestLineUtf8, ColumnsUtf8);
+    FLongestLine = std::max(FLongestLine, FLineColumns);
+    FLongestLineUtf8 = std::max(FLongestLineUtf8, FLineColumnsUtf8);
   }
   if (FRuns.empty() || (FRuns.back().Flags & 1u) != 0)
     AddFmtBlock({}, clBlack, clWindow, false, false);
   FRuns.back().Flags |= 1u;
+  FLineColumns = 0;
+  FLineColumnsUtf8 = 0;
   // No character continues into the next line.
   if (FUtf8Need > 0) FUtf8Bad = true;
   UpdateVertShift();
@@ -211,7 +242,8 @@ std::size_t TColorLines::RunEnd(std::size_t Index) const {
 
 TFmtBlock TColorLines::Block(int Index) const {
   const auto At = static_cast<std::size_t>(Index);
-  const TRun& Run = FRuns.at(At);
+  if (At >= FRuns.size()) throw std::out_of_range("no such run in the line view");
+  const TRun& Run = FRuns[At];
   const TRunStyle& Style = FStyles[Run.Flags >> 1];
   const std::size_t Length = RunEnd(At) - Run.Offset;
   return {std::string_view(FText).substr(Run.Offset, Length), static_cast<std::int32_t>(Length),
@@ -221,7 +253,7 @@ TFmtBlock TColorLines::Block(int Index) const {
 std::size_t TColorLines::MemoryBytes() const {
   // The hash index holds one node per style plus its buckets.
   constexpr std::size_t NodeBytes = sizeof(TRunStyle) + sizeof(std::uint32_t) + 2 * sizeof(void*);
-  return FText.capacity() + FRuns.capacity() * sizeof(TRun) +
+  return FText.capacity() + FRuns.MemoryBytes() +
          FLineStarts.capacity() * sizeof(std::int32_t) + FStyles.capacity() * sizeof(TRunStyle) +
          FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*);
 }

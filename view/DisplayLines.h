@@ -18,9 +18,11 @@
 
 #include <QAbstractScrollArea>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -184,6 +186,8 @@ public:
   // Room for at least TextBytes more bytes of text and Lines more lines;
   // a hint only, nothing changes but the speed of the appends.
   void Reserve(std::size_t TextBytes, std::size_t Lines);
+  // Gives back room reserved but not used; the content stays as it is.
+  void Compact();
 
   int GetLineCount() const override;
   int GetMaxLineLength() const override;
@@ -225,20 +229,64 @@ private:
     std::uint32_t Offset;
     std::uint32_t Flags;
   };
+  // The runs in fixed-size chunks: appending never moves or copies the runs
+  // already there, and no more than one chunk stands unused.
+  class TRunList {
+  public:
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    TRun& operator[](std::size_t Index) { return FChunks[Index >> ChunkBits][Index & ChunkMask]; }
+    const TRun& operator[](std::size_t Index) const {
+      return FChunks[Index >> ChunkBits][Index & ChunkMask];
+    }
+    TRun& back() { return (*this)[FSize - 1]; }
+    void push_back(const TRun& Run) {
+      if ((FSize >> ChunkBits) == FChunks.size())
+        FChunks.push_back(std::make_unique_for_overwrite<TRun[]>(ChunkSize));
+      (*this)[FSize++] = Run;
+    }
+    // Drops the runs and gives their memory back.
+    void clear() {
+      std::vector<std::unique_ptr<TRun[]>>().swap(FChunks);
+      FSize = 0;
+    }
+    std::size_t capacity() const { return FChunks.size() * ChunkSize; }
+    std::size_t MemoryBytes() const {
+      return capacity() * sizeof(TRun) + FChunks.capacity() * sizeof(void*);
+    }
+
+  private:
+    static constexpr unsigned ChunkBits = 12;
+    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkBits;
+    static constexpr std::size_t ChunkMask = ChunkSize - 1;
+    std::vector<std::unique_ptr<TRun[]>> FChunks;
+    std::size_t FSize = 0;
+  };
 
   std::uint32_t InternStyle(const TRunStyle& Style);
+  std::uint32_t LookUpStyle(const TRunStyle& Style, std::uint64_t Colors, std::uint8_t Type);
   std::size_t RunEnd(std::size_t Index) const;
-  void ScanUtf8(std::string_view Bytes);
+  void ScanText(std::string_view Bytes);
 
   bool FShowLineNums = false;
   // Longest closed line in columns, counted as Windows-1252 and as UTF-8;
   // GetMaxLineLength picks by IsUtf8.
   std::int32_t FLongestLine = 0;
   std::int32_t FLongestLineUtf8 = 0;
+  // Columns of the line being filled, counted the same two ways.
+  std::int32_t FLineColumns = 0;
+  std::int32_t FLineColumnsUtf8 = 0;
   std::vector<std::int32_t> FLineStarts;
-  std::vector<TRun> FRuns;
+  TRunList FRuns;
   std::string FText;
   std::vector<TRunStyle> FStyles;
+  // FStyles packed for a quick scan: both colors in one word, then the type.
+  std::vector<std::uint64_t> FStyleColors;
+  std::vector<std::uint8_t> FStyleTypes;
+  // Direct-mapped cache in front of the scan and the hash index; an entry
+  // holds its style index + 1, 0 when empty.
+  static constexpr std::size_t StyleCacheSize = 64;
+  std::array<std::uint32_t, StyleCacheSize> FStyleCache{};
   std::unordered_map<TRunStyle, std::uint32_t, TRunStyleHash> FStyleIndex;
   std::uint32_t FLastStyle = 0;
   // Running UTF-8 check over every byte added since Clear: FUtf8Bad once a

@@ -1,5 +1,7 @@
 #include "view/Highlight.h"
 
+#include <array>
+
 void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable& Styles) {
   View.Clear();
   View.SetColor(Styles[siDefault].BkColor);
@@ -12,10 +14,19 @@ void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable&
   struct TFinish {
     TColorLines& View;
     ~TFinish() {
+      View.Compact();
       View.ResetView();
       View.UpdateGutterWidth();
     }
   } Finish{View};
+
+  // The kind-to-style table, looked up once rather than per token.
+  std::array<const TTokenStyle*, TokenKindCount> StyleOf{};
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+    const int Style = StyleOfKind(static_cast<TTokenKind>(Kind));
+    StyleOf[static_cast<std::size_t>(Kind)] =
+        Style < 0 ? nullptr : &Styles[static_cast<std::size_t>(Style)];
+  }
 
   TDelphiParser Parser(Lines);
   TToken Token;
@@ -24,7 +35,7 @@ void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable&
     if (Token.Kind == tkEndOfLine) {
       View.EndLine();
     } else {
-      const TTokenStyle& Style = Styles[static_cast<std::size_t>(StyleOfKind(Token.Kind))];
+      const TTokenStyle& Style = *StyleOf.at(Token.Kind);
       View.AddFmtBlock(Token.Text, Style.FgColor, Style.BkColor, Style.Bold, Style.Italic);
     }
   } while (!Parser.Eof());

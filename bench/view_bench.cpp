@@ -1,0 +1,239 @@
+// The line view on a million-line document: filling it through the tokenizer
+// and painting one screen at the top, the middle and the end.
+//
+// The source is real Pascal: every .pas/.pp/.inc file under
+// $TINTWELL_BENCH_SOURCE, else /usr/share/fpcsrc (Debian's fpc-source), read
+// in name order and repeated until there are a million lines. Without either
+// folder the project's own examples/ and tests/data/ serve.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "styles/TokenStyles.h"
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceLines.h"
+#include "view/DisplayLines.h"
+#include "view/Highlight.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t DocumentLines = 1000000;
+constexpr int ScreenWidth = 1200;
+constexpr int ScreenHeight = 900;
+
+std::vector<fs::path> SourceFiles(const fs::path& Root) {
+  std::vector<fs::path> Files;
+  std::error_code Error;
+  for (fs::recursive_directory_iterator It(Root, fs::directory_options::skip_permission_denied, Error),
+       End;
+       It != End; It.increment(Error)) {
+    if (Error) break;
+    const std::string Ext = It->path().extension().string();
+    if (It->is_regular_file(Error) && (Ext == ".pas" || Ext == ".pp" || Ext == ".inc" || Ext == ".dpr"))
+      Files.push_back(It->path());
+  }
+  std::sort(Files.begin(), Files.end());
+  return Files;
+}
+
+struct TDocument {
+  TStrings Lines;
+  std::size_t Bytes = 0;
+  std::string Origin;
+};
+
+const TDocument& Document() {
+  static const TDocument Doc = [] {
+    TDocument D;
+    std::vector<fs::path> Files;
+    if (const char* Env = std::getenv("TINTWELL_BENCH_SOURCE"); Env && *Env) {
+      Files = SourceFiles(Env);
+      D.Origin = Env;
+    }
+    if (Files.empty() && fs::is_directory("/usr/share/fpcsrc")) {
+      Files = SourceFiles("/usr/share/fpcsrc");
+      D.Origin = "/usr/share/fpcsrc";
+    }
+    if (Files.empty()) {
+      // The build names sources by absolute path: bench/ sits in the project.
+      const fs::path Project = fs::path(__FILE__).parent_path().parent_path();
+      for (const char* Folder : {"examples", "tests/data"}) {
+        const auto Found = SourceFiles(Project / Folder);
+        Files.insert(Files.end(), Found.begin(), Found.end());
+      }
+      D.Origin = "the project's examples and test data (repeated)";
+    }
+    while (D.Lines.size() < DocumentLines && !Files.empty()) {
+      for (const fs::path& File : Files) {
+        TStrings Lines;
+        try {
+          Lines = LoadLines(File.string());
+        } catch (const EFileError&) {
+          continue;
+        }
+        for (std::string& Line : Lines) {
+          if (D.Lines.size() == DocumentLines) break;
+          D.Bytes += Line.size();
+          D.Lines.push_back(std::move(Line));
+        }
+        if (D.Lines.size() == DocumentLines) break;
+      }
+    }
+    std::fprintf(stderr, "document: %zu lines, %zu bytes, from %s\n", D.Lines.size(), D.Bytes,
+                 D.Origin.c_str());
+    return D;
+  }();
+  return Doc;
+}
+
+std::unique_ptr<TColorLines> NewView() {
+  auto View = std::make_unique<TColorLines>();
+  View->setFrameShape(QFrame::NoFrame);
+  View->resize(ScreenWidth, ScreenHeight);
+  View->SetShowLineNums(true);
+  View->show();
+  QApplication::processEvents();
+  return View;
+}
+
+void BM_Fill(benchmark::State& State) {
+  const TDocument& Doc = Document();
+  const TStyleTable Styles = DefaultStyles();
+  auto View = NewView();
+  for (auto _ : State) HighlightLines(*View, Doc.Lines, Styles);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Doc.Bytes));
+  State.counters["lines"] = static_cast<double>(View->GetLineCount());
+  State.counters["runs"] = static_cast<double>(View->BlockCount());
+  State.counters["source_bytes"] = static_cast<double>(Doc.Bytes);
+  State.counters["store_bytes"] = static_cast<double>(View->MemoryBytes());
+  State.counters["store_per_source"] =
+      static_cast<double>(View->MemoryBytes()) / static_cast<double>(Doc.Bytes);
+}
+BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tokenizer alone, for comparison: the part of the fill that is not the
+// view's.
+void BM_TokenizeOnly(benchmark::State& State) {
+  const TDocument& Doc = Document();
+  std::size_t Tokens = 0;
+  for (auto _ : State) {
+    TDelphiParser Parser(Doc.Lines);
+    TToken Token;
+    do {
+      Parser.NextToken(Token);
+      ++Tokens;
+    } while (!Parser.Eof());
+  }
+  benchmark::DoNotOptimize(Tokens);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Doc.Bytes));
+}
+BENCHMARK(BM_TokenizeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The store alone: the same runs replayed from a compact list of token
+// positions, without the tokenizer.
+void BM_FillStoreOnly(benchmark::State& State) {
+  const TDocument& Doc = Document();
+  const TStyleTable Styles = DefaultStyles();
+  struct TPiece {
+    std::uint32_t Line;
+    std::uint32_t Column;
+    std::uint32_t Length;
+    std::int32_t Style; // -1: end of line
+  };
+  std::vector<TPiece> Pieces;
+  {
+    TDelphiParser Parser(Doc.Lines);
+    TToken Token;
+    do {
+      Parser.NextToken(Token);
+      Pieces.push_back({static_cast<std::uint32_t>(Token.Line),
+                        static_cast<std::uint32_t>(Token.Column - 1),
+                        static_cast<std::uint32_t>(Token.Text.size()),
+                        Token.Kind == tkEndOfLine ? -1 : StyleOfKind(Token.Kind)});
+    } while (!Parser.Eof());
+  }
+  auto View = NewView();
+  for (auto _ : State) {
+    View->Clear();
+    View->Reserve(Doc.Bytes, Doc.Lines.size());
+    for (const TPiece& P : Pieces) {
+      if (P.Style < 0) {
+        View->EndLine();
+        continue;
+      }
+      const TTokenStyle& S = Styles[static_cast<std::size_t>(P.Style)];
+      View->AddFmtBlock(std::string_view(Doc.Lines[P.Line]).substr(P.Column, P.Length), S.FgColor,
+                        S.BkColor, S.Bold, S.Italic);
+    }
+    View->ResetView();
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Doc.Bytes));
+}
+BENCHMARK(BM_FillStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+TColorLines& FilledView() {
+  static std::unique_ptr<TColorLines> View = [] {
+    auto V = NewView();
+    HighlightLines(*V, Document().Lines, DefaultStyles());
+    return V;
+  }();
+  return *View;
+}
+
+// Paints the whole viewport into an image at a fraction of the document.
+void BM_PaintScreen(benchmark::State& State) {
+  TColorLines& View = FilledView();
+  const int Lines = View.GetLineCount();
+  const int Target = static_cast<int>(static_cast<std::int64_t>(Lines) * State.range(0) / 100);
+  View.ResetView();
+  View.VScroll(SB_THUMBTRACK, Target >> View.VertShift());
+  QImage Image(View.viewport()->size(), QImage::Format_RGB32);
+  for (auto _ : State) {
+    View.viewport()->render(&Image);
+    benchmark::DoNotOptimize(Image.constBits());
+  }
+  State.counters["top_line"] = View.TopLine();
+  State.counters["visible_lines"] = View.VisibleLines();
+}
+BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same screens scrolled 20 characters to the right.
+void BM_PaintScreenScrolledRight(benchmark::State& State) {
+  TColorLines& View = FilledView();
+  const int Lines = View.GetLineCount();
+  View.ResetView();
+  View.VScroll(SB_THUMBTRACK,
+               static_cast<int>(static_cast<std::int64_t>(Lines) * State.range(0) / 100) >>
+                   View.VertShift());
+  View.HScroll(SB_THUMBTRACK, (20 * View.CharWidth()) >> View.HorzShift());
+  QImage Image(View.viewport()->size(), QImage::Format_RGB32);
+  for (auto _ : State) {
+    View.viewport()->render(&Image);
+    benchmark::DoNotOptimize(Image.constBits());
+  }
+}
+BENCHMARK(BM_PaintScreenScrolledRight)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication App(Argc, Argv);
+  benchmark::Initialize(&Argc, Argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
