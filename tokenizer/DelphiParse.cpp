@@ -16,9 +16,11 @@
 // - Inside asm, "end" closes the block unless the last token that was neither
 //   a comment nor a blank run was "@" (labels such as "@@end").
 //
-// Speed: the lines are copied once into one buffer at construction; a token
-// costs one scan of its bytes plus one copy into Token.Text, which reuses the
-// caller's capacity. Reserved words are looked up without allocating.
+// Speed: the lines are copied once into one buffer at construction, padded
+// so that 16 bytes can be read at any position. A token costs one scan of its
+// bytes plus one copy into Token.Text, which reuses the caller's capacity.
+// Identifier and blank runs are measured 16 bytes at a time, and a reserved
+// word is found by one probe of a perfect hash, without allocating.
 
 #include "tokenizer/DelphiParse.h"
 
@@ -367,7 +369,7 @@ void TDelphiParser::NextLine() {
   FPosX = 1;
   FTokenStart = 1;
   const std::size_t Start = FStarts[FPosY];
-  FLine = reinterpret_cast<const unsigned char*>(FText.data()) + Start;
+  FLine = Start;
   FLineLen = static_cast<std::int32_t>(FStarts[FPosY + 1] - Start);
 }
 
@@ -382,8 +384,9 @@ void TDelphiParser::NextToken(TToken& Token) {
   }
 
   FTokenStart = FPosX;
-  const unsigned char* const Start = FLine + FPosX - 1;
-  const unsigned char* const End = FLine + FLineLen;
+  const unsigned char* const Line = reinterpret_cast<const unsigned char*>(FText.data()) + FLine;
+  const unsigned char* const Start = Line + FPosX - 1;
+  const unsigned char* const End = Line + FLineLen;
   const unsigned char* P;
   TTokenKind Kind;
   if (FInBraceComment) {

@@ -68,7 +68,9 @@ private:
   std::int32_t FPosX = -1;
   std::int32_t FTokenStart = 1;
   std::int32_t FPosY = -1;
-  const unsigned char* FLine = nullptr; // current line's bytes (column 1 is FLine[0])
+  // Where the current line starts in FText (column 1). An offset rather than
+  // a pointer, so that a copied tokenizer reads its own copy of the text.
+  std::size_t FLine = 0;
   std::int32_t FLineLen = 0;
 };
 

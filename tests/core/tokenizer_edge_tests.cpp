@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,23 @@ TEST(Tokenizer, OwnsItsCopyOfTheLines) {
   Parser.NextToken(Token);
   EXPECT_EQ(Token.Kind, tkReserved);
   EXPECT_EQ(Token.Text, "begin");
+}
+
+TEST(Tokenizer, CopyContinuesOnItsOwnText) {
+  const TStrings Lines{"{ open", "still } x", "y"};
+  auto Original = std::make_unique<TDelphiParser>(Lines);
+  TToken Token;
+  Original->NextToken(Token);
+  Original->NextToken(Token);
+  TDelphiParser Copy(*Original);
+  Original.reset();
+  std::vector<TToken> Rest;
+  while (!Copy.Eof()) {
+    Rest.emplace_back();
+    Copy.NextToken(Rest.back());
+  }
+  const std::vector<TToken> All = TokenizeAll(Lines);
+  EXPECT_EQ(FormatTokens(Rest), FormatTokens(std::vector<TToken>(All.begin() + 2, All.end())));
 }
 
 TEST(Tokenizer, BothReadingFormsSeeEveryLineOnce) {
