@@ -6,8 +6,9 @@
 // The corpus is a file or folder given as the first argument or in
 // TINTWELL_BENCH_CORPUS (for example /usr/share/fpcsrc from Debian's
 // fpc-source package); folders are searched for .pas .pp .inc .dpr .lpr .dpk.
-// Without one, the sources of tests/data and examples are repeated to about
-// 32 MB so the benchmark runs anywhere.
+// Without one, the sources of tests/data and examples are repeated into
+// eight files of about 4 MB in a temporary folder, so the benchmark runs
+// anywhere.
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <stdexcept>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
@@ -33,6 +38,11 @@ struct TCorpus {
   std::vector<TStrings> Files;    // their lines, for those that start from memory
   std::int64_t Bytes = 0;         // source bytes of one pass, line breaks included
   std::string Description;
+  std::string TempDir; // holds a generated corpus; removed at exit
+
+  ~TCorpus() {
+    if (!TempDir.empty()) fs::remove_all(TempDir);
+  }
 };
 
 TCorpus Corpus;
@@ -93,18 +103,23 @@ void LoadCorpus(const std::string& Given) {
     const fs::path Root = fs::path(__FILE__).parent_path().parent_path();
     std::vector<std::string> Seeds = FindSources(Root / "tests" / "data");
     for (const auto& Path : FindSources(Root / "examples")) Seeds.push_back(Path);
-    // The generated corpus lives in memory only; the whole-export benchmarks
-    // then read the seed files over and over.
-    TStrings All;
-    for (const auto& Path : Seeds) {
-      const TStrings Lines = LoadLines(Path);
-      All.insert(All.end(), Lines.begin(), Lines.end());
-    }
-    const std::int64_t Once = SizeOf(All);
-    for (std::int64_t Total = 0; Once > 0 && Total < (32 << 20); Total += Once) {
-      Corpus.Files.push_back(All);
-      Corpus.Paths.insert(Corpus.Paths.end(), Seeds.begin(), Seeds.end());
-      Corpus.Bytes += Once;
+    std::string Seed;
+    for (const auto& Path : Seeds)
+      for (const auto& Line : LoadLines(Path)) Seed += Line + "\n";
+    if (Seed.empty()) throw std::runtime_error("no sources found under " + Root.string());
+    // Eight files of about 4 MB each, written to a temporary folder so that
+    // the whole-export benchmarks read real files of a realistic size.
+    char Template[] = "/tmp/tintwell_bench_XXXXXX";
+    if (!mkdtemp(Template)) throw std::runtime_error("cannot create a temporary folder");
+    Corpus.TempDir = Template;
+    for (int File = 0; File < 8; ++File) {
+      std::string Text;
+      while (Text.size() < (4u << 20)) Text += Seed;
+      const std::string Path = Corpus.TempDir + "/corpus" + std::to_string(File) + ".pas";
+      std::ofstream(Path, std::ios::binary) << Text;
+      Corpus.Paths.push_back(Path);
+      Corpus.Files.push_back(SplitLines(Text));
+      Corpus.Bytes += SizeOf(Corpus.Files.back());
     }
     Corpus.Description = "generated from " + std::to_string(Seeds.size()) + " files in tests/data and examples";
   }
