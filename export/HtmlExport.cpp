@@ -78,10 +78,9 @@ void WriteHtml(const TStrings& Lines, std::ostream& Stream, std::string_view Tit
   std::size_t SourceSize = 0;
   for (const auto& Line : Lines) SourceSize += Line.size() + 2;
   std::string Page;
-  // Tags make the page several times the size of the source; reserving
-  // generously avoids copying it while it grows, and untouched reserve costs
-  // no memory.
-  Page.reserve(4096 + 5 * SourceSize);
+  // Tags make the page several times the size of the source (four to five
+  // times for real code); reserving for that saves copying it while it grows.
+  Page.reserve(4096 + 4 * SourceSize);
 
   AppendLine(Page, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
   AppendLine(Page, "<html>");
