@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Tintwell and shows the bundled sample.
+# Builds Tintwell and shows the bundled sample in the viewer.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash ./build.sh
@@ -9,4 +9,4 @@ if [ -x build/app/tintwell ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPL
 fi
 out=build/Sample.html
 build/cli/tintwell-export -o "$out" "$sample"
-echo "No display to show the viewer on; exported $sample with tintwell-export to $out"
+echo "No display to show the viewer on (DISPLAY and WAYLAND_DISPLAY are unset); converted $sample with build/cli/tintwell-export instead: $out"

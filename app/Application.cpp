@@ -2,6 +2,13 @@
 
 #include <stdexcept>
 
+QIcon ApplicationIcon() {
+  QIcon Icon;
+  for (const int Size : {16, 32, 48, 64, 128, 256})
+    Icon.addFile(QStringLiteral(":/icons/tintwell-%1.png").arg(Size), QSize(Size, Size));
+  return Icon;
+}
+
 void ShowException(TUserDialogs& Dialogs, QWidget* Parent, std::exception_ptr Error) {
   QString Text;
   try {
@@ -17,6 +24,7 @@ void ShowException(TUserDialogs& Dialogs, QWidget* Parent, std::exception_ptr Er
 TApplication::TApplication(int& Argc, char** Argv, TUserDialogs& Dialogs)
     : QApplication(Argc, Argv), FDialogs(Dialogs) {
   setApplicationName(ApplicationTitle);
+  setWindowIcon(ApplicationIcon());
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {

@@ -3,6 +3,7 @@
 // title and the general error handler that each command runs under.
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 #include <exception>
 #include <utility>
@@ -13,6 +14,9 @@ class QWidget;
 
 // The program's title: the text of the captions and of every message box.
 inline const QString ApplicationTitle = QStringLiteral("Tintwell");
+
+// The program's icon from its resources, 16 to 256 pixels.
+QIcon ApplicationIcon();
 
 // Shows the text of Error (or a generic line for an unknown one) in a box
 // with the critical icon, titled ApplicationTitle.
@@ -32,7 +36,8 @@ bool RunGuarded(TUserDialogs& Dialogs, QWidget* Parent, F&& Handler) {
   }
 }
 
-// The application object: its title is ApplicationTitle, and an exception
+// The application object: its title is ApplicationTitle, its icon
+// ApplicationIcon(), and an exception
 // that escapes an event handler outside any command is still shown by the
 // general error handler instead of ending the program.
 class TApplication : public QApplication {

@@ -121,6 +121,12 @@ std::runtime_error CreateError(const QString& Path, const QString& Reason) {
   return std::runtime_error(ToLocal(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Reason)));
 }
 
+std::string AbsoluteName(const std::string& Name) {
+  std::error_code Ignored;
+  const std::filesystem::path Absolute = std::filesystem::absolute(Name, Ignored);
+  return Absolute.empty() ? Name : Absolute.lexically_normal().string();
+}
+
 bool SameFile(const std::string& A, const std::string& B) {
   std::error_code Ignored;
   return std::filesystem::equivalent(A, B, Ignored);
@@ -301,7 +307,9 @@ void TMainForm::OpenFile(const std::string& FileName) {
   FCurrentFile = FileName;
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
-  MostRecentFiles1->AddFile(FCurrentFile);
+  // The list outlives the working folder: a relative name would open
+  // another file, or none, when the program is next started elsewhere.
+  MostRecentFiles1->AddFile(AbsoluteName(FCurrentFile));
 }
 
 void TMainForm::HighlightDocument() { HighlightLines(*FView, FDocument, TokenStyles); }

@@ -1,7 +1,5 @@
 // The program: the application object, the main window, the message loop.
 
-#include <QIcon>
-
 #include "app/Application.h"
 #include "app/MainForm.h"
 #include "app/UserDialogs.h"
@@ -10,7 +8,6 @@
 int main(int Argc, char** Argv) {
   TQtDialogs Dialogs;
   TApplication App(Argc, Argv, Dialogs);
-  App.setWindowIcon(QIcon(QStringLiteral(":/icons/tintwell.svg")));
   InstallSysColorResolver();
   TMainForm MainForm(Dialogs, App.arguments().mid(1));
   MainForm.show();

@@ -46,6 +46,8 @@ TEST_F(StartTest, RelativeNameIsKeptAsGiven) {
   std::filesystem::current_path(Previous);
   EXPECT_EQ(W.windowTitle(), "Tintwell - Rel.pas");
   EXPECT_EQ(W.CurrentFile(), "Rel.pas");
+  // The recent files must still find it from another working folder.
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Path("Rel.pas")}));
 }
 
 TEST_F(StartTest, MissingFileGivesOneMessageThenAnEmptyWindow) {
