@@ -22,8 +22,6 @@ bool EqualNoCase(std::string_view A, std::string_view B) {
                     [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
 }
 
-std::string Reason(const std::error_code& Ec) { return Ec.message(); }
-
 struct TFoundFile {
   fs::path Input;     // what the messages show
   fs::path Relative;  // below the output folder
@@ -37,7 +35,7 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
   std::error_code Ec;
   fs::directory_iterator It(Folder, Ec);
   if (Ec) {
-    Errors.push_back(Folder.string() + ": " + Reason(Ec));
+    Errors.push_back(Folder.string() + ": " + Ec.message());
     return;
   }
   std::vector<fs::directory_entry> Entries;
@@ -45,7 +43,7 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
     if (Ec) break;
     Entries.push_back(*It);
   }
-  if (Ec) Errors.push_back(Folder.string() + ": " + Reason(Ec));
+  if (Ec) Errors.push_back(Folder.string() + ": " + Ec.message());
   std::sort(Entries.begin(), Entries.end(),
             [](const fs::directory_entry& A, const fs::directory_entry& B) {
               return A.path().filename().native() < B.path().filename().native();
