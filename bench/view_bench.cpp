@@ -49,6 +49,9 @@ std::vector<fs::path> SourceFiles(const fs::path& Root) {
   return Files;
 }
 
+// Lines copied from the top to the middle and the end: more than a screen.
+constexpr std::size_t Screen = 200;
+
 struct TDocument {
   TStrings Lines;
   std::size_t Bytes = 0;
@@ -91,6 +94,16 @@ const TDocument& Document() {
         }
         if (D.Lines.size() == DocumentLines) break;
       }
+    }
+    // The screens measured at the middle and the end hold the same text as
+    // the first one, so that only the position differs between them.
+    if (D.Lines.size() >= 3 * Screen) {
+      for (const std::size_t At : {D.Lines.size() / 2, D.Lines.size() - Screen})
+        for (std::size_t Line = 0; Line < Screen; ++Line) {
+          D.Bytes += D.Lines[Line].size();
+          D.Bytes -= D.Lines[At + Line].size();
+          D.Lines[At + Line] = D.Lines[Line];
+        }
     }
     std::fprintf(stderr, "document: %zu lines, %zu bytes, from %s\n", D.Lines.size(), D.Bytes,
                  D.Origin.c_str());
@@ -184,22 +197,38 @@ void BM_FillStoreOnly(benchmark::State& State) {
 }
 BENCHMARK(BM_FillStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Built once and shared by the paint benchmarks; main drops it before the
+// application object goes.
+std::unique_ptr<TColorLines> SharedView;
+
 TColorLines& FilledView() {
-  static std::unique_ptr<TColorLines> View = [] {
-    auto V = NewView();
-    HighlightLines(*V, Document().Lines, DefaultStyles());
-    return V;
-  }();
-  return *View;
+  if (!SharedView) {
+    SharedView = NewView();
+    HighlightLines(*SharedView, Document().Lines, DefaultStyles());
+  }
+  return *SharedView;
+}
+
+// The first line of the screen at the top (0), the middle (50) or the end
+// (100): where the copies of the first lines are.
+int TopFor(int Lines, std::int64_t Where) {
+  if (Where == 0 || Lines < static_cast<int>(3 * Screen)) return 0;
+  return Where == 50 ? Lines / 2 : Lines - static_cast<int>(Screen);
+}
+
+// The thumb reaches multiples of 2^shift; single lines do the rest.
+void ScrollTo(TColorLines& View, int Top) {
+  View.ResetView();
+  View.VScroll(SB_THUMBTRACK, Top >> View.VertShift());
+  while (View.TopLine() < Top && View.VScroll(SB_LINEDOWN)) {
+  }
 }
 
 // Paints the whole viewport into an image at a fraction of the document.
 void BM_PaintScreen(benchmark::State& State) {
   TColorLines& View = FilledView();
   const int Lines = View.GetLineCount();
-  const int Target = static_cast<int>(static_cast<std::int64_t>(Lines) * State.range(0) / 100);
-  View.ResetView();
-  View.VScroll(SB_THUMBTRACK, Target >> View.VertShift());
+  ScrollTo(View, TopFor(Lines, State.range(0)));
   QImage Image(View.viewport()->size(), QImage::Format_RGB32);
   for (auto _ : State) {
     View.viewport()->render(&Image);
@@ -214,10 +243,7 @@ BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMilliseco
 void BM_PaintScreenScrolledRight(benchmark::State& State) {
   TColorLines& View = FilledView();
   const int Lines = View.GetLineCount();
-  View.ResetView();
-  View.VScroll(SB_THUMBTRACK,
-               static_cast<int>(static_cast<std::int64_t>(Lines) * State.range(0) / 100) >>
-                   View.VertShift());
+  ScrollTo(View, TopFor(Lines, State.range(0)));
   View.HScroll(SB_THUMBTRACK, (20 * View.CharWidth()) >> View.HorzShift());
   QImage Image(View.viewport()->size(), QImage::Format_RGB32);
   for (auto _ : State) {
@@ -235,5 +261,6 @@ int main(int Argc, char** Argv) {
   benchmark::Initialize(&Argc, Argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  SharedView.reset();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "view/PlatformColors.h"
@@ -9,6 +10,11 @@
 TCanvas::TCanvas() { AssignFont(QFont()); }
 
 void TCanvas::AssignFont(const QFont& Font) {
+  FontColor = clWindowText;
+  FStyle = (Font.bold() ? 1 : 0) | (Font.italic() ? 2 : 0);
+  // The gutter assigns the same font once per line: measure only news.
+  if (FAssigned && *FAssigned == Font) return;
+  FAssigned = Font;
   for (int Style = 0; Style < static_cast<int>(FVariants.size()); ++Style) {
     QFont Variant(Font);
     // Hinted advances are whole pixels: a run's width is then its number of
@@ -19,11 +25,19 @@ void TCanvas::AssignFont(const QFont& Font) {
     Variant.setItalic((Style & 2) != 0);
     Variant.setUnderline(false);
     Variant.setStrikeOut(false);
-    FVariants[Style].Font = Variant;
-    FVariants[Style].Metrics.emplace(Variant);
+    TVariant& Entry = FVariants[Style];
+    Entry.Font = Variant;
+    Entry.Metrics.emplace(Variant);
+    // Printable ASCII all one width: then a width is a count times it.
+    QString Ascii;
+    for (char16_t Code = 0x20; Code < 0x7F; ++Code) Ascii.append(QChar(Code));
+    const int One = Entry.Metrics->horizontalAdvance(QLatin1Char(' '));
+    Entry.FixedAdvance =
+        Entry.Metrics->horizontalAdvance(Ascii) == One * Ascii.size() ? One : 0;
+    for (char16_t Code = 0x21; Entry.FixedAdvance != 0 && Code < 0x7F; ++Code)
+      if (Entry.Metrics->horizontalAdvance(QChar(Code)) != One) Entry.FixedAdvance = 0;
   }
-  FontColor = clWindowText;
-  FStyle = (Font.bold() ? 1 : 0) | (Font.italic() ? 2 : 0);
+  FPainterStyle = -1;
 }
 
 void TCanvas::SetFontStyle(bool Bold, bool Italic) { FStyle = (Bold ? 1 : 0) | (Italic ? 2 : 0); }
@@ -34,11 +48,24 @@ void TCanvas::FillRect(const TRect& Rect) {
                      ToQColor(BrushColor));
 }
 
-int TCanvas::TextWidth(const QString& Text) const { return Metrics().horizontalAdvance(Text); }
+int TCanvas::TextWidth(const QString& Text) const {
+  const TVariant& Current = FVariants[FStyle];
+  if (Current.FixedAdvance != 0 &&
+      std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() >= 0x20 && C.unicode() < 0x7F; }))
+    return Current.FixedAdvance * static_cast<int>(Text.size());
+  return Current.Metrics->horizontalAdvance(Text);
+}
 
 void TCanvas::DrawText(int X, int Y, const QString& Text) {
-  FPainter->setFont(Font());
-  FPainter->setPen(ToQColor(FontColor));
+  if (FPainterStyle != FStyle) {
+    FPainter->setFont(Font());
+    FPainterStyle = FStyle;
+    FPainter->setPen(ToQColor(FontColor));
+    FPainterColor = FontColor;
+  } else if (FPainterColor != FontColor) {
+    FPainter->setPen(ToQColor(FontColor));
+    FPainterColor = FontColor;
+  }
   FPainter->drawText(QPoint(X, Y + Metrics().ascent()), Text);
 }
 
@@ -60,6 +87,8 @@ void TCanvas::TextRect(const TRect& Rect, int X, int Y, const QString& Text) {
                         Qt::IntersectClip);
   DrawText(Left, Y, Text);
   FPainter->restore();
+  FPainterStyle = -1; // restore took back the font and pen
+
 }
 
 void TCanvas::MoveTo(int X, int Y) {
@@ -82,6 +111,7 @@ void TCanvas::LineTo(int X, int Y) {
   } else {
     // Bresenham, stopping short of the end point like the axis cases.
     FPainter->setPen(Pen);
+    FPainterStyle = -1;
     const int Dx = std::abs(X - X0), Sx = X0 < X ? 1 : -1;
     const int Dy = -std::abs(Y - Y0), Sy = Y0 < Y ? 1 : -1;
     int Err = Dx + Dy;

@@ -36,7 +36,10 @@ public:
   TCanvas();
 
   // Binds the canvas to a painter for one paint; Detach unbinds it.
-  void Attach(QPainter* Painter) { FPainter = Painter; }
+  void Attach(QPainter* Painter) {
+    FPainter = Painter;
+    FPainterStyle = -1;
+  }
   void Detach() { FPainter = nullptr; }
   bool Attached() const { return FPainter != nullptr; }
 
@@ -70,13 +73,20 @@ private:
   struct TVariant {
     std::optional<QFont> Font;
     std::optional<QFontMetrics> Metrics;
+    // The advance of every character of a fixed-pitch face, or 0 when the
+    // face is not fixed-pitch or its advances differ.
+    int FixedAdvance = 0;
   };
   void DrawText(int X, int Y, const QString& Text);
 
   QPainter* FPainter = nullptr;
-  // Regular, bold, italic, bold italic, measured once per AssignFont.
+  std::optional<QFont> FAssigned;
+  // Regular, bold, italic, bold italic, measured once per new font.
   std::array<TVariant, 4> FVariants;
   int FStyle = 0; // index into FVariants: bit 0 bold, bit 1 italic
+  // The variant and pen color last given to the painter (setFont is costly).
+  int FPainterStyle = -1;
+  TColor FPainterColor = clBlack;
   TTextAlign FAlign = TTextAlign::taLeft;
   int FPenX = 0;
   int FPenY = 0;
