@@ -160,3 +160,42 @@ TEST(LineEnds, DoNotChangeTheTokens) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo unit exists to show every kind of token in the viewer.
+TEST(DemoSample, ShowsEveryTokenKindAndForm) {
+  const std::vector<TToken> Tokens = TokenizeAll(LoadLines(SamplePath()));
+  bool SeenKind[TokenKindCount] = {};
+  bool MultiLineComment = false, HexNumber = false, Fraction = false, DoubledQuote = false,
+       CharacterCode = false, IfDef = false, AsmLabel = false, ParenComment = false, LineComment = false;
+  for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    const TToken& Token = Tokens[I];
+    SeenKind[Token.Kind] = true;
+    const std::string& Text = Token.Text;
+    if (Token.Kind == tkComment && I + 2 < Tokens.size() && Tokens[I + 1].Kind == tkEndOfLine &&
+        Tokens[I + 2].Kind == tkComment)
+      MultiLineComment = true;
+    HexNumber |= Token.Kind == tkNumber && Text.size() > 1 && Text[0] == '$';
+    Fraction |= Token.Kind == tkNumber && Text == "1.5";
+    DoubledQuote |= Token.Kind == tkString && Text.find("''") != std::string::npos;
+    CharacterCode |= Token.Kind == tkString && Text == "#13";
+    IfDef |= Token.Kind == tkPreprocessor && Text.rfind("{$IFDEF", 0) == 0;
+    AsmLabel |= Token.Kind == tkAssembler && Text == "@" && I + 1 < Tokens.size() && Tokens[I + 1].Text == "@";
+    ParenComment |= Token.Kind == tkComment && Text.rfind("(*", 0) == 0;
+    LineComment |= Token.Kind == tkComment && Text.rfind("//", 0) == 0;
+  }
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+    EXPECT_TRUE(SeenKind[Kind]) << TokenKindName(static_cast<TTokenKind>(Kind));
+  EXPECT_TRUE(MultiLineComment);
+  EXPECT_TRUE(HexNumber);
+  EXPECT_TRUE(Fraction);
+  EXPECT_TRUE(DoubledQuote);
+  EXPECT_TRUE(CharacterCode);
+  EXPECT_TRUE(IfDef);
+  EXPECT_TRUE(AsmLabel);
+  EXPECT_TRUE(ParenComment);
+  EXPECT_TRUE(LineComment);
+}
+
+} // namespace
