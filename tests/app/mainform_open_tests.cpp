@@ -91,6 +91,24 @@ TEST_F(OpenCommandTest, AsksForOneDelphiFileAndMovesTheFolder) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+TEST_F(OpenCommandTest, TheDocumentIsShownHighlighted) {
+  const std::string Unit = MakeFile("Unit1.pas", UnitText);
+  TMainForm& W = Start();
+  W.resize(500, 300);
+  const QColor CommentBk(0xE9, 0xE9, 0xE0);
+  const auto Count = [&] {
+    const QImage Shown = W.View()->viewport()->grab().toImage();
+    int N = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y)
+      for (int X = 0; X < Shown.width(); ++X) N += Shown.pixelColor(X, Y) == CommentBk;
+    return N;
+  };
+  EXPECT_EQ(Count(), 0);
+  Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
+  W.Open1->trigger();
+  EXPECT_GT(Count(), 50) << "the comment's background is on the screen";
+}
+
 TEST_F(OpenCommandTest, FailedOpenKeepsTheDocumentAndTheFolder) {
   const std::string Unit = MakeFile("src/Unit1.pas", UnitText);
   TMainForm& W = Start({QString::fromStdString(Unit)});
@@ -113,6 +131,7 @@ TEST_F(OpenCommandTest, CtrlOOpensTheDialog) {
   W.show();
   QApplication::setActiveWindow(&W);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
+  EXPECT_EQ(QApplication::focusWidget(), W.View()) << "the view has the keyboard focus";
   QTest::keyClick(&W, Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   EXPECT_EQ(Dialogs.OpenRequests[0].Title, "Open Delphi File ...");
