@@ -93,11 +93,11 @@ void TColorLines::Clear() {
   std::vector<std::uint8_t>().swap(FStyleTypes);
   FStyleCache.fill(0);
   decltype(FStyleIndex)().swap(FStyleIndex);
-  FLastStyle = 0;
   FLongestLine = 0;
   FLongestLineUtf8 = 0;
   FLineColumns = 0;
   FLineColumnsUtf8 = 0;
+  FLineOpen = false;
   FUtf8Bad = false;
   FUtf8Need = 0;
   FUtf8Lo = 0x80;
@@ -128,14 +128,15 @@ std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
   const auto Matches = [&](std::size_t Index) {
     return FStyleColors[Index] == Colors && FStyleTypes[Index] == Type;
   };
-  if (!FStyles.empty() && Matches(FLastStyle)) return FLastStyle;
+  // Straight to the cache: runs change style too often for a test of the
+  // last one to pay.
   const std::size_t Slot =
       ((Colors ^ (static_cast<std::uint64_t>(Type) << 7)) * 0x9E3779B97F4A7C15ull) >> 58;
   if (const std::uint32_t Cached = FStyleCache[Slot]; Cached != 0 && Matches(Cached - 1))
-    return FLastStyle = Cached - 1;
-  FLastStyle = LookUpStyle(Style, Colors, Type);
-  FStyleCache[Slot] = FLastStyle + 1;
-  return FLastStyle;
+    return Cached - 1;
+  const std::uint32_t Index = LookUpStyle(Style, Colors, Type);
+  FStyleCache[Slot] = Index + 1;
+  return Index;
 }
 
 std::uint32_t TColorLines::LookUpStyle(const TRunStyle& Style, std::uint64_t Colors,
@@ -208,8 +209,10 @@ void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkCo
   if (Text.size() > std::numeric_limits<std::uint32_t>::max() - FText.size() ||
       FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("The document is too large for the line view (4 GiB at most).");
-  if (FRuns.empty() || (FRuns.back().Flags & 1u) != 0)
+  if (!FLineOpen) {
     FLineStarts.push_back(static_cast<std::int32_t>(FRuns.size()));
+    FLineOpen = true;
+  }
   const auto Offset = static_cast<std::uint32_t>(FText.size());
   FText.append(Text);
   FRuns.push_back({Offset, InternStyle({FgColor, BkColor, Bold, Italic}) << 1});
@@ -221,9 +224,9 @@ void TColorLines::EndLine() {
     FLongestLine = std::max(FLongestLine, FLineColumns);
     FLongestLineUtf8 = std::max(FLongestLineUtf8, FLineColumnsUtf8);
   }
-  if (FRuns.empty() || (FRuns.back().Flags & 1u) != 0)
-    AddFmtBlock({}, clBlack, clWindow, false, false);
+  if (!FLineOpen) AddFmtBlock({}, clBlack, clWindow, false, false);
   FRuns.back().Flags |= 1u;
+  FLineOpen = false;
   FLineColumns = 0;
   FLineColumnsUtf8 = 0;
   // No character continues into the next line.

@@ -276,6 +276,8 @@ private:
   // Columns of the line being filled, counted the same two ways.
   std::int32_t FLineColumns = 0;
   std::int32_t FLineColumnsUtf8 = 0;
+  // The last run does not end its line (false when there is no run).
+  bool FLineOpen = false;
   std::vector<std::int32_t> FLineStarts;
   TRunList FRuns;
   std::string FText;
@@ -288,7 +290,6 @@ private:
   static constexpr std::size_t StyleCacheSize = 64;
   std::array<std::uint32_t, StyleCacheSize> FStyleCache{};
   std::unordered_map<TRunStyle, std::uint32_t, TRunStyleHash> FStyleIndex;
-  std::uint32_t FLastStyle = 0;
   // Running UTF-8 check over every byte added since Clear: FUtf8Bad once a
   // byte broke the encoding; FUtf8Need continuation bytes still expected.
   // FUtf8Lo..FUtf8Hi bound the next continuation byte (the first one after

@@ -107,7 +107,9 @@ TEST_F(CanvasTest, TextRectFillsAndClips) {
   const QRect Inside(10, 5, 20, 20);
   for (int Y = 0; Y < Image.height(); ++Y)
     for (int X = 0; X < Image.width(); ++X)
-      if (!Inside.contains(X, Y)) ASSERT_EQ(Image.pixel(X, Y), qRgb(255, 255, 255)) << X << "," << Y;
+      if (!Inside.contains(X, Y)) {
+        ASSERT_EQ(Image.pixel(X, Y), qRgb(255, 255, 255)) << X << "," << Y;
+      }
   EXPECT_EQ(Image.pixel(10, 5), Px(0xEEEEEE));
   EXPECT_GT(CountOther(Image, Inside, Px(0xEEEEEE)), 0); // the text itself
 }
