@@ -285,7 +285,7 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::writeSettings() {
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  TIniFile Ini = OpenSettingsFile(RunningExecutablePath());
+  TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   const QRect Bounds = frameGeometry();
   TIniUpdate Batch(Ini);
   Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
@@ -297,7 +297,7 @@ void TMainForm::writeSettings() {
 }
 
 void TMainForm::SaveColorSettings() {
-  TIniFile Ini = OpenSettingsFile(RunningExecutablePath());
+  TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   ::SaveColorSettings(Ini, TokenStyles);
 }
 

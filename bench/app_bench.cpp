@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,30 @@ void OpenFortyMegabytes(benchmark::State& State) {
   State.counters["view_MB"] = static_cast<double>(Window.View()->MemoryBytes()) / (1 << 20);
 }
 BENCHMARK(OpenFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Saving the 40 MB document through the two File menu commands, the save
+// dialog answered at once.
+class TAnsweringDialogs : public TSilentDialogs {
+public:
+  explicit TAnsweringDialogs(QString Output) : FOutput(std::move(Output)) {}
+  std::optional<QString> GetSaveFileName(QWidget*, const TFileRequest&) override { return FOutput; }
+
+private:
+  QString FOutput;
+};
+
+void SaveFortyMegabytes(benchmark::State& State) {
+  const bool AsHtml = State.range(0) == 0;
+  const std::string Output =
+      (fs::temp_directory_path() / (AsHtml ? "tw_app_bench.html" : "tw_app_bench.rtf")).string();
+  TAnsweringDialogs Dialogs(QString::fromStdString(Output));
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  for (auto _ : State) (AsHtml ? Window.TextToHtml1 : Window.TextToRtf1)->trigger();
+  State.SetLabel(AsHtml ? "html" : "rtf");
+  State.counters["out_MB"] = static_cast<double>(fs::file_size(Output)) / (1 << 20);
+  fs::remove(Output);
+}
+BENCHMARK(SaveFortyMegabytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two halves of the wait on their own: reading the lines, and filling
 // the view through the tokenizer.
