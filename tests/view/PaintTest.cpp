@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QScreen>
 
 #include "ViewTestSupport.h"
 
@@ -291,5 +292,58 @@ TEST_F(PaintTest, ScrolledViewShowsLaterLines) {
   View->VScroll(SB_THUMBTRACK, 7);
   EXPECT_TRUE(SameImage(Shot(*View), Shot(*Later)));
 }
+
+// What is on the screen after moving pixels and repainting only the strips
+// they uncover must equal a full paint at the new position.
+struct TMoveCase {
+  const char* Name;
+  bool Numbers;
+  std::vector<std::pair<bool, int>> Moves; // vertical?, scroll code
+  friend void PrintTo(const TMoveCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class ScrolledPixelsTest : public PaintTest, public ::testing::WithParamInterface<TMoveCase> {};
+
+TEST_P(ScrolledPixelsTest, MovedPixelsMatchFreshPaint) {
+  const TMoveCase& Case = GetParam();
+  std::vector<TTestLine> Doc;
+  for (int Line = 0; Line < 60; ++Line)
+    Doc.push_back({{"line " + std::to_string(Line) + " ", clBlack, clWhite},
+                   {std::string(static_cast<std::size_t>(Line % 7 * 9 + 3), '#'), Red, 0xCCFFFF},
+                   {" tail", Blue, Back}});
+  View->SetShowLineNums(Case.Numbers);
+  Fill(*View, Doc);
+  QScreen* Screen = View->screen();
+  const auto OnScreen = [&] {
+    QApplication::processEvents();
+    const QPoint Origin = View->viewport()->mapTo(View->window(), QPoint(0, 0));
+    return Screen->grabWindow(View->window()->winId(), Origin.x(), Origin.y(),
+                              View->viewport()->width(), View->viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  OnScreen();
+  for (const auto& [Vertical, Code] : Case.Moves) {
+    if (Vertical)
+      View->VScroll(Code);
+    else
+      View->HScroll(Code);
+  }
+  const QImage Moved = OnScreen();
+  const QImage Fresh = Shot(*View);
+  ASSERT_FALSE(Moved.isNull());
+  EXPECT_TRUE(SameImage(Moved, Fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrolledPixelsTest,
+    ::testing::Values(
+        TMoveCase{"LineDown", false, {{true, SB_LINEDOWN}}},
+        TMoveCase{"LineDownNumbers", true, {{true, SB_LINEDOWN}, {true, SB_LINEDOWN}}},
+        TMoveCase{"PageDownThenUp", true, {{true, SB_PAGEDOWN}, {true, SB_LINEUP}}},
+        TMoveCase{"Right", false, {{false, SB_LINERIGHT}, {false, SB_LINERIGHT}}},
+        TMoveCase{"RightNumbers", true, {{false, SB_LINERIGHT}, {true, SB_LINEDOWN}}},
+        TMoveCase{"PageRightAndBack", true, {{false, SB_PAGERIGHT}, {false, SB_LINELEFT}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
