@@ -79,7 +79,9 @@ const TDocument& Document() {
       }
       D.Origin = "the project's examples and test data (repeated)";
     }
-    while (D.Lines.size() < DocumentLines && !Files.empty()) {
+    for (std::size_t Before = ~std::size_t(0); D.Lines.size() < DocumentLines &&
+                                                D.Lines.size() != Before;) {
+      Before = D.Lines.size(); // a pass that adds nothing ends the repeats
       for (const fs::path& File : Files) {
         TStrings Lines;
         try {

@@ -12,12 +12,21 @@
 
 #include "view/DisplayLines.h"
 
+// The application is made on first use and deleted by the test
+// environment (TestApplication.cpp) before the program exits: left to the
+// exit handlers, its destruction would run after parts of Qt are gone.
+inline QApplication*& TestAppSlot() {
+  static QApplication* App = nullptr;
+  return App;
+}
+
 inline QApplication& TestApp() {
   static int Argc = 1;
   static char Name[] = "view_tests";
   static char* Argv[] = {Name, nullptr};
-  static QApplication App(Argc, Argv);
-  return App;
+  QApplication*& App = TestAppSlot();
+  if (!App) App = new QApplication(Argc, Argv);
+  return *App;
 }
 
 // A run as a test adds it.
