@@ -396,7 +396,9 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
   Stream.flush();
   if (!Stream) throw EStreamError();
-  if (!Output.commit()) throw CreateError(*Chosen, Output.errorString());
+  if (!Output.commit())
+    throw std::runtime_error(
+        ToLocal(QStringLiteral("Cannot write file \"%1\". %2").arg(*Chosen, Output.errorString())));
 }
 
 void TMainForm::Preferences1Click() {

@@ -7,6 +7,8 @@
 #include <QFileSystemModel>
 #include <QListView>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
@@ -166,6 +168,48 @@ TEST_F(ExportTest, AnOutputThatCannotBeCreatedIsReported) {
   EXPECT_TRUE(std::filesystem::is_directory(Path("taken.html")));
   EXPECT_TRUE(std::filesystem::is_empty(Path("taken.html")));
   EXPECT_EQ(Window->CurrentFile(), Document) << "the document stays";
+}
+
+// Caps the size of files this process may write while it lives.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &FSaved);
+    FSignal = std::signal(SIGXFSZ, SIG_IGN); // a write past the cap then fails with EFBIG
+    rlimit Limit = FSaved;
+    Limit.rlim_cur = Bytes;
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &FSaved);
+    std::signal(SIGXFSZ, FSignal);
+  }
+
+private:
+  rlimit FSaved{};
+  void (*FSignal)(int) = nullptr;
+};
+
+TEST_F(ExportTest, AFailedExportLeavesTheExistingFileAsItWas) {
+  std::string Big;
+  for (int I = 0; I < 2000; ++I) Big += "  Writeln('line " + std::to_string(I) + "'); { more }\n";
+  const std::string Document = MakeFile("Unit1.pas", Big);
+  Start({QString::fromStdString(Document)});
+  for (const TFormat* Format : {&Html, &Rtf}) {
+    SCOPED_TRACE(Format->Name);
+    const std::string Out = MakeFile(std::string("out/kept") + Format->Extension, "precious");
+    Dialogs.Messages.clear();
+    {
+      const TFileSizeLimit Limit(4096);
+      Run(*Format, QString::fromStdString(Out));
+    }
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
+    EXPECT_EQ(ReadFile(Out), "precious");
+  }
+  std::size_t Left = 0;
+  for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir / "out")) ++Left;
+  EXPECT_EQ(Left, 2u) << "no temporary file is left behind";
 }
 
 TEST(DialogFilters, PatternsBecomeWhatQtFiltersBy) {
