@@ -127,6 +127,7 @@ struct TBoundsCase {
   std::function<std::string(QSize Screen)> Setup; // the "[Setup]" keys
   QSize Expected;
 };
+void PrintTo(const TBoundsCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class StoredBounds : public SettingsTest, public ::testing::WithParamInterface<TBoundsCase> {};
 
@@ -185,6 +186,7 @@ struct TMalformedCase {
   const char* Content;
   std::function<bool()> Holds;
 };
+void PrintTo(const TMalformedCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class MalformedSettings : public SettingsTest,
                           public ::testing::WithParamInterface<TMalformedCase> {};

@@ -58,6 +58,7 @@ struct TAddCase {
   Names Added; // in the order opened
   Names Expected;
 };
+void PrintTo(const TAddCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class MruAddFile : public ::testing::TestWithParam<TAddCase> {};
 
@@ -150,6 +151,7 @@ struct TMenuCase {
   Names Files;
   Names Expected;
 };
+void PrintTo(const TMenuCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class MruMenu : public ::testing::TestWithParam<TMenuCase> {};
 
