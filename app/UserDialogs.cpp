@@ -72,6 +72,9 @@ std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileR
 
 void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
                              const QString& Text) {
+  // A window not shown yet (an error while starting) would place the box
+  // over where it is going to be; centred on the screen reads better.
+  if (Parent && !Parent->isVisible()) Parent = nullptr;
   switch (Icon) {
   case TMsgIcon::Information: QMessageBox::information(Parent, Title, Text); break;
   case TMsgIcon::Warning: QMessageBox::warning(Parent, Title, Text); break;
