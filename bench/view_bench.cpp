@@ -202,6 +202,7 @@ BENCHMARK(BM_FillStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Built once and shared by the paint benchmarks; main drops it before the
 // application object goes.
 std::unique_ptr<TColorLines> SharedView;
+std::unique_ptr<TColorLines> LongLinesView;
 
 TColorLines& FilledView() {
   if (!SharedView) {
@@ -255,6 +256,28 @@ void BM_PaintScreenScrolledRight(benchmark::State& State) {
 }
 BENCHMARK(BM_PaintScreenScrolledRight)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Lines of one huge token each (200 KB comments): a screen at the left and
+// at the right end of them costs no more than a screen of short lines.
+void BM_PaintLongLines(benchmark::State& State) {
+  if (!LongLinesView) {
+    LongLinesView = NewView();
+    TStrings Lines;
+    for (int Line = 0; Line < 100; ++Line)
+      Lines.push_back("{ " + std::string(200000, static_cast<char>('a' + Line % 26)) + " } x := 1;");
+    HighlightLines(*LongLinesView, Lines, DefaultStyles());
+  }
+  TColorLines* View = LongLinesView.get();
+  View->ResetView();
+  if (State.range(0) != 0) View->HScroll(SB_THUMBTRACK, 0x7FFF);
+  QImage Image(View->viewport()->size(), QImage::Format_RGB32);
+  for (auto _ : State) {
+    View->viewport()->render(&Image);
+    benchmark::DoNotOptimize(Image.constBits());
+  }
+  State.counters["horz_offset"] = View->HorzOffset();
+}
+BENCHMARK(BM_PaintLongLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -264,5 +287,6 @@ int main(int Argc, char** Argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   SharedView.reset();
+  LongLinesView.reset();
   return 0;
 }

@@ -64,6 +64,9 @@ public:
   // Fills Rect with BrushColor and draws Text at (X, Y), clipped to Rect.
   void TextRect(const TRect& Rect, int X, int Y, const QString& Text);
   int TextWidth(const QString& Text) const;
+  // The advance of every printable ASCII character in the current font when
+  // they all have one (a fixed-pitch face), else 0.
+  int FixedAdvance() const { return FVariants[FStyle].FixedAdvance; }
   void MoveTo(int X, int Y);
   // Draws a one-pixel line in PenColor from the pen position to (X, Y),
   // leaving out (X, Y) itself, which becomes the new pen position.

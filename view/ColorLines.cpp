@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int TabSize = 8;
+// Bytes decoded, measured and drawn at a time within one run.
+constexpr std::size_t PaintPieceBytes = 256;
 constexpr TColor GutterGray = 0xEEEEEE;
 constexpr TColor clGray = 0x808080;
 
@@ -27,6 +29,16 @@ char16_t Cp1252ToUtf16(unsigned char Byte) {
 }
 
 bool IsContinuation(unsigned char Byte) { return (Byte & 0xC0) == 0x80; }
+
+// No early exit, so that the loop vectorizes.
+bool IsPrintableAscii(std::string_view Bytes) {
+  unsigned Outside = 0;
+  for (const char Char : Bytes) {
+    const auto Byte = static_cast<unsigned char>(Char);
+    Outside |= static_cast<unsigned>(Byte < 0x20) | static_cast<unsigned>(Byte > 0x7E);
+  }
+  return Outside == 0;
+}
 
 void AppendBlanks(QString& Text, int& Column) {
   const int Next = (Column / TabSize + 1) * TabSize;
@@ -291,15 +303,34 @@ void TColorLines::PaintLine(int LineIndex, int X, int Y) {
     if (Utf8)
       while (End < FText.size() && IsContinuation(static_cast<unsigned char>(FText[End]))) ++End;
     Drawn = End;
-    if (X >= RightEdge) break; // past the right edge nothing more shows
-    FPaintText.clear();
-    Decode(std::string_view(FText).substr(Begin, End - Begin), Utf8, FPaintText, Column);
     const TRunStyle& RunStyle = FStyles[Style];
     FCanvas.BrushColor = RunStyle.BkColor;
     FCanvas.FontColor = RunStyle.FgColor;
     FCanvas.SetFontStyle(RunStyle.Bold, RunStyle.Italic);
-    FCanvas.TextOut(X, Y, FPaintText);
-    X += FCanvas.TextWidth(FPaintText);
+    // Long runs go in pieces: only the pieces that reach the screen are
+    // drawn, so a huge token costs little at any scroll position.
+    for (std::size_t At = Begin; At < End;) {
+      if (X >= RightEdge) return; // nothing more shows
+      std::size_t PieceEnd = std::min(End, At + PaintPieceBytes);
+      if (Utf8)
+        while (PieceEnd < End && IsContinuation(static_cast<unsigned char>(FText[PieceEnd])))
+          ++PieceEnd;
+      const std::string_view Piece = std::string_view(FText).substr(At, PieceEnd - At);
+      At = PieceEnd;
+      // Far left of the screen, a piece of printable ASCII in a fixed-pitch
+      // face is stepped over by its length alone, without decoding it.
+      if (const int Advance = FCanvas.FixedAdvance();
+          Advance != 0 && X + static_cast<int>(Piece.size()) * Advance <= 0 && IsPrintableAscii(Piece)) {
+        X += static_cast<int>(Piece.size()) * Advance;
+        Column += static_cast<int>(Piece.size());
+        continue;
+      }
+      FPaintText.clear();
+      Decode(Piece, Utf8, FPaintText, Column);
+      const int Width = FCanvas.TextWidth(FPaintText);
+      if (X + Width > 0) FCanvas.TextOut(X, Y, FPaintText);
+      X += Width;
+    }
   }
 }
 

@@ -282,6 +282,43 @@ TEST_F(PaintTest, OnlyExposedLinesArePainted) {
     EXPECT_EQ(Lines.Painted[I], Lines.Painted[I - 1] + 1);
 }
 
+TEST_F(PaintTest, CharacterAtPieceBoundaryDrawnWhole) {
+  // A long run is drawn in pieces of a few hundred bytes; a character of
+  // several bytes that straddles a boundary must still come out whole.
+  // Blanks look the same in any text color; the red ones only keep the
+  // other view's runs apart, so that its pieces fall elsewhere.
+  auto Apart = MakeView(400, 200);
+  Apart->SetColor(Back);
+  const std::string Tail = "\xC3\xA9\xE2\x82\xAC" + std::string(300, 'b');
+  for (const std::size_t Lead : {253u, 254u, 255u, 256u}) {
+    SCOPED_TRACE(Lead);
+    Fill(*View, {{{std::string(Lead, ' ') + Tail}}});
+    Fill(*Apart, {{{std::string(Lead, ' '), Red}, {Tail}}});
+    ASSERT_TRUE(View->IsUtf8());
+    for (TColorLines* V : {View.get(), Apart.get()})
+      V->HScroll(SB_THUMBTRACK, static_cast<int>(Lead - 3) * Cw);
+    const QImage Image = Row(Shot(*View), 0);
+    EXPECT_TRUE(SameImage(Image, Row(Shot(*Apart), 0)));
+    EXPECT_GT(CountOther(Image, Image.rect(), Px(Back)), 0);
+  }
+}
+
+TEST_F(PaintTest, FarEndOfLongRunShows) {
+  // Scrolled to the end of a huge run, the screen shows the same as a short
+  // line holding only what is in view. A text area of whole columns makes
+  // the last offset a whole number of characters.
+  const int Width = View->Margins().Left + View->Margins().Right + 50 * Cw;
+  View->resize(Width, 200);
+  auto Short = MakeView(Width, 200);
+  Short->SetColor(Back);
+  const std::string Long = std::string(100000, '-') + "tail";
+  Fill(*View, {{{Long, Red, 0xCCFFFF}, {" end", Blue, Back}}});
+  View->HScroll(SB_THUMBTRACK, 0x7FFF);
+  ASSERT_EQ(View->HorzOffset(), (100008 - 50) * Cw);
+  Fill(*Short, {{{Long.substr(100008 - 50), Red, 0xCCFFFF}, {" end", Blue, Back}}});
+  EXPECT_TRUE(SameImage(Shot(*View), Shot(*Short)));
+}
+
 TEST_F(PaintTest, ScrolledViewShowsLaterLines) {
   auto Later = MakeView(400, 200);
   Later->SetColor(Back);
