@@ -142,8 +142,8 @@ std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
   };
   // Straight to the cache: runs change style too often for a test of the
   // last one to pay.
-  const std::size_t Slot =
-      ((Colors ^ (static_cast<std::uint64_t>(Type) << 7)) * 0x9E3779B97F4A7C15ull) >> 58;
+  const std::size_t Slot = ((Colors ^ (static_cast<std::uint64_t>(Type) << 7)) *
+                           0x9E3779B97F4A7C15ull) >> (64 - StyleCacheBits);
   if (const std::uint32_t Cached = FStyleCache[Slot]; Cached != 0 && Matches(Cached - 1))
     return Cached - 1;
   const std::uint32_t Index = LookUpStyle(Style, Colors, Type);

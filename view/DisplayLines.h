@@ -13,8 +13,10 @@
 // text of every run back to back, each run is an offset plus an interned
 // style, and each line is the index of its first run. Text is 8-bit; it is
 // drawn as UTF-8 when every byte added so far forms valid UTF-8, else as
-// Windows-1252. Tabs are drawn as blanks to the next multiple of 8 columns
-// and line lengths are counted in those columns.
+// Windows-1252; a character whose bytes were added as several runs is drawn
+// whole, in the style of the run where it starts. Tabs are drawn as blanks
+// to the next multiple of 8 columns and line lengths are counted in those
+// columns.
 
 #include <QAbstractScrollArea>
 
@@ -282,13 +284,14 @@ private:
   TRunList FRuns;
   std::string FText;
   std::vector<TRunStyle> FStyles;
-  // FStyles packed for a quick scan: both colors in one word, then the type.
+  // FStyles packed for a quick compare: both colors in one word, the type
+  // (bit 0 bold, bit 1 italic) in a byte.
   std::vector<std::uint64_t> FStyleColors;
   std::vector<std::uint8_t> FStyleTypes;
-  // Direct-mapped cache in front of the scan and the hash index; an entry
-  // holds its style index + 1, 0 when empty.
-  static constexpr std::size_t StyleCacheSize = 64;
-  std::array<std::uint32_t, StyleCacheSize> FStyleCache{};
+  // Direct-mapped cache in front of the hash index, by a hash of the packed
+  // style; an entry holds its style index + 1, 0 when empty.
+  static constexpr unsigned StyleCacheBits = 6;
+  std::array<std::uint32_t, std::size_t(1) << StyleCacheBits> FStyleCache{};
   std::unordered_map<TRunStyle, std::uint32_t, TRunStyleHash> FStyleIndex;
   // Running UTF-8 check over every byte added since Clear: FUtf8Bad once a
   // byte broke the encoding; FUtf8Need continuation bytes still expected.

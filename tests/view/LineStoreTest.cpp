@@ -225,6 +225,32 @@ TEST_F(LineStoreTest, StoreDoesNotMoveScrollPosition) {
   EXPECT_EQ(View->TopLine(), Top);
 }
 
+TEST_F(LineStoreTest, ManyStylesKeepTheirOwn) {
+  // Far more styles than any cache slot count, revisited out of order, with
+  // colors that differ only in one channel, system colors among them.
+  const auto StyleOf = [](int I) {
+    return TFmtBlock{{}, 0, static_cast<TColor>((I % 300) * 0x010101), static_cast<TColor>(I % 7 == 0 ? clWindow : I),
+                     I % 2 == 0, I % 3 == 0, false};
+  };
+  std::vector<int> Order;
+  for (int I = 0; I < 2000; ++I) Order.push_back(I);
+  for (int I = 1999; I >= 0; I -= 3) Order.push_back(I);
+  for (const int I : Order) {
+    const TFmtBlock S = StyleOf(I);
+    View->AddFmtBlock("r", S.FgColor, S.BkColor, S.Bold, S.Italic);
+  }
+  View->EndLine();
+  ASSERT_EQ(View->BlockCount(), static_cast<int>(Order.size()));
+  for (std::size_t At = 0; At < Order.size(); ++At) {
+    const TFmtBlock Got = View->Block(static_cast<int>(At));
+    const TFmtBlock Want = StyleOf(Order[At]);
+    ASSERT_EQ(Got.FgColor, Want.FgColor) << At;
+    ASSERT_EQ(Got.BkColor, Want.BkColor) << At;
+    ASSERT_EQ(Got.Bold, Want.Bold) << At;
+    ASSERT_EQ(Got.Italic, Want.Italic) << At;
+  }
+}
+
 TEST_F(LineStoreTest, MemoryStaysNearTextSize) {
   // Ten runs per line of a few bytes each: the records, not the text,
   // dominate; one heap block per run would cost several times more.
