@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <ostream>
@@ -269,7 +270,26 @@ void TMainForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (FShownOnce) return;
   FShownOnce = true;
+  FitOuterSize();
+  // A window manager may put its frame around the window only after it is
+  // shown, and Qt learns the frame's size without telling the window: look
+  // again for a short while, so that the stored outer size does not grow by
+  // the frame on every run.
+  auto* Watch = new QTimer(this);
+  Watch->setInterval(50);
+  connect(Watch, &QTimer::timeout, this, [this, Watch, Ticks = 0]() mutable {
+    FitOuterSize();
+    if (!FFrameFitted.isNull() || ++Ticks >= 60) Watch->deleteLater();
+  });
+  Watch->start();
+}
+
+void TMainForm::FitOuterSize() {
+  // A maximised or minimised window is the window manager's to place.
+  if (windowState() != Qt::WindowNoState) return;
   const QSize Frame = frameGeometry().size() - geometry().size();
+  if (Frame == FFrameFitted) return;
+  FFrameFitted = Frame;
   resize(FOuterSize - Frame);
   if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
     const QRect Area = Screen->geometry();

@@ -106,7 +106,13 @@ private:
   TStrings FDocument;
   QString FOpenDlgDir;
   std::string FSettingsFile;
-  // Outer size to take on when first shown; the frame is known only then.
+  // Makes the outer size FOuterSize and centres the window, once the
+  // frame's size is known.
+  void FitOuterSize();
+
+  // Outer size to take on when first shown; the frame is known only then,
+  // or, under some window managers, a little later.
   QSize FOuterSize{780, 488};
+  QSize FFrameFitted{-1, -1};
   bool FShownOnce = false;
 };
