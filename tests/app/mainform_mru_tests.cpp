@@ -164,6 +164,21 @@ TEST_F(RecentFilesTest, NamingAnotherIniFileReplacesTheList) {
   EXPECT_EQ(FileMenu().mid(6), (QStringList{"-", "&1  Kept.pas", "&2  Also.pas", "-", "E&xit"}));
 }
 
+TEST_F(RecentFilesTest, ARemovedOwnerMenuIsForgotten) {
+  const Names Units = MakeUnits(2);
+  TMostRecentFiles Mru(nullptr, Dialogs);
+  {
+    QMenu Menu;
+    Mru.SetOwnerMenuItem(&Menu);
+    Mru.AddFile(Units[0]);
+    EXPECT_EQ(Menu.actions().size(), 1);
+  }
+  EXPECT_EQ(Mru.OwnerMenuItem(), nullptr);
+  Mru.AddFile(Units[1]);
+  Mru.RebuildMenu();
+  EXPECT_EQ(Mru.Files(), (Names{Units[0]})) << "without a menu the list is not changed";
+}
+
 TEST_F(RecentFilesTest, NativeStoreUnderAKeyPath) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(Dir));
   const Names Units = MakeUnits(2);
