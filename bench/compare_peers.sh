@@ -16,7 +16,9 @@
 # writes its HTML files into a folder of its own, emptied before each run.
 # highlight and source-highlight get all files in one process (their batch
 # modes); pygmentize has none, so it is started once per file, as a user
-# would run it; its figure therefore includes Python's start-up per file.
+# would run it; its figure therefore includes Python's start-up per file,
+# and the same conversions through the pygments library in one Python
+# process are timed beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -90,6 +92,17 @@ subset_bytes=$(size_of "$work/subset")
 subset_files=$(find "$work/subset" -type f | wc -l)
 find "$work/subset" -type f | sort > "$work/subset.list"
 
+# The same conversions in one Python process, to show what start-up costs pygmentize.
+cat > "$work/pygments-once.py" <<EOF
+from pygments import highlight
+from pygments.formatters import HtmlFormatter
+from pygments.lexers import DelphiLexer
+lexer, formatter = DelphiLexer(), HtmlFormatter(full=True)
+for n, path in enumerate(open("$work/subset.list").read().splitlines()):
+    with open(path, encoding="latin-1") as src, open(f"$work/out-pygmentize/{n}.html", "w") as out:
+        highlight(src.read(), lexer, formatter, out)
+EOF
+
 cat > "$work/pygmentize-each.sh" <<EOF
 #!/usr/bin/env bash
 set -e
@@ -113,6 +126,7 @@ hyperfine --style basic --warmup 1 --runs "$runs" \
   -n "source-highlight -s pascal (subset)" \
      "source-highlight -s pascal -f html --output-dir='$work/out-source-highlight' ${subset_list[*]@Q}" \
   -n "pygmentize -l delphi -f html (subset)" "bash '$work/pygmentize-each.sh'" \
+  -n "pygments, one process (subset)" "/usr/bin/python3 '$work/pygments-once.py'" \
   -n "tintwell-export -j 1 (full)" "'$exporter' -q -j 1 -d '$work/out-tw-full1' '$work/full'" \
   -n "tintwell-export -j $jobs (full)" "'$exporter' -q -j $jobs -d '$work/out-tw-fullN' '$work/full'" \
   >&2
