@@ -1,7 +1,8 @@
 // Throughput of the core on real Pascal: the tokenizer alone, each writer
-// over lines already in memory, and whole exports (read the file, tokenize,
-// write) as the exporter does them. Every figure is bytes of source per
-// second.
+// over text already in memory, and whole exports (read the file, tokenize,
+// write). Each comes twice: "Lines" over a string per line and TToken (the
+// compatible entry points), "Source" over one TSourceText buffer and
+// TTokenView (the fast ones). Every figure is bytes of source per second.
 //
 // The corpus is a file or folder given as the first argument or in
 // TINTWELL_BENCH_CORPUS (for example /usr/share/fpcsrc from Debian's
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <stdexcept>
@@ -36,6 +38,7 @@ namespace {
 struct TCorpus {
   std::vector<std::string> Paths; // the files, for the benchmarks that read them
   std::vector<TStrings> Files;    // their lines, for those that start from memory
+  std::vector<TSourceText> Sources; // the same, as one buffer each
   std::int64_t Bytes = 0;         // source bytes of one pass, line breaks included
   std::string Description;
   std::string TempDir; // holds a generated corpus; removed at exit
@@ -86,15 +89,21 @@ std::int64_t SizeOf(const TStrings& Lines) {
   return Bytes;
 }
 
+std::int64_t SizeOf(const TSourceText& Source) {
+  return static_cast<std::int64_t>(Source.TextBytes() + Source.LineCount());
+}
+
 void LoadCorpus(const std::string& Given) {
   if (!Given.empty()) {
     Corpus.Paths = FindSources(Given);
     for (const auto& Path : Corpus.Paths) {
       try {
         Corpus.Files.push_back(LoadLines(Path));
+        Corpus.Sources.push_back(LoadSource(Path));
       } catch (const EFileError& Error) {
         std::fprintf(stderr, "%s\n", Error.what());
         Corpus.Files.emplace_back();
+        Corpus.Sources.emplace_back();
       }
       Corpus.Bytes += SizeOf(Corpus.Files.back());
     }
@@ -119,6 +128,7 @@ void LoadCorpus(const std::string& Given) {
       std::ofstream(Path, std::ios::binary) << Text;
       Corpus.Paths.push_back(Path);
       Corpus.Files.push_back(SplitLines(Text));
+      Corpus.Sources.push_back(TSourceText::FromText(Text));
       Corpus.Bytes += SizeOf(Corpus.Files.back());
     }
     Corpus.Description = "generated from " + std::to_string(Seeds.size()) + " files in tests/data and examples";
@@ -126,12 +136,13 @@ void LoadCorpus(const std::string& Given) {
   std::fprintf(stderr, "corpus: %s, %.1f MB\n", Corpus.Description.c_str(), Corpus.Bytes / 1e6);
 }
 
-void BM_Tokenize(benchmark::State& State) {
+template <class TText, class TTok>
+void BM_Tokenize(benchmark::State& State, const std::vector<TText>& Texts) {
   std::int64_t Tokens = 0;
   for (auto _ : State) {
-    for (const TStrings& Lines : Corpus.Files) {
-      TDelphiParser Parser(Lines);
-      TToken Token;
+    for (const TText& Text : Texts) {
+      TDelphiParser Parser(Text);
+      TTok Token;
       do {
         Parser.NextToken(Token);
         ++Tokens;
@@ -143,43 +154,61 @@ void BM_Tokenize(benchmark::State& State) {
   State.counters["tokens/s"] = benchmark::Counter(static_cast<double>(Tokens), benchmark::Counter::kIsRate);
 }
 
-void BM_LoadLines(benchmark::State& State) {
+// The stream in batches, as the writers read it.
+void BM_TokenizeBatch(benchmark::State& State) {
+  std::int64_t Tokens = 0;
+  TTokenView Batch[64];
+  for (auto _ : State) {
+    for (const TSourceText& Source : Corpus.Sources) {
+      TDelphiParser Parser(Source);
+      while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
+        Tokens += static_cast<std::int64_t>(Count);
+        benchmark::DoNotOptimize(Batch[Count - 1].Kind);
+      }
+    }
+  }
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+  State.counters["tokens/s"] = benchmark::Counter(static_cast<double>(Tokens), benchmark::Counter::kIsRate);
+}
+
+template <class TLoad>
+void BM_Load(benchmark::State& State, TLoad Load) {
   std::int64_t Bytes = 0;
   for (auto _ : State)
-    for (const auto& Path : Corpus.Paths) Bytes += SizeOf(LoadLines(Path));
+    for (const auto& Path : Corpus.Paths) Bytes += SizeOf(Load(Path));
   State.SetBytesProcessed(Bytes);
 }
 
-template <bool Html>
-void WriteOne(const TStrings& Lines, std::ostream& Out) {
+template <bool Html, class TText>
+void WriteOne(const TText& Text, std::ostream& Out) {
   if constexpr (Html)
-    WriteHtml(Lines, Out, "bench.pas", DefaultStyles());
+    WriteHtml(Text, Out, "bench.pas", DefaultStyles());
   else
-    WriteRtf(Lines, Out, DefaultStyles());
+    WriteRtf(Text, Out, DefaultStyles());
 }
 
-// Tokenize and write, from lines already in memory.
-template <bool Html>
-void BM_Write(benchmark::State& State) {
+// Tokenize and write, from text already in memory.
+template <bool Html, class TText>
+void BM_Write(benchmark::State& State, const std::vector<TText>& Texts) {
   TCountingBuffer Sink;
   std::ostream Out(&Sink);
   for (auto _ : State)
-    for (const TStrings& Lines : Corpus.Files) WriteOne<Html>(Lines, Out);
+    for (const TText& Text : Texts) WriteOne<Html>(Text, Out);
   State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
   State.counters["out/in"] = static_cast<double>(Sink.Count) / static_cast<double>(State.iterations() * Corpus.Bytes);
 }
 
 // Read each file, tokenize and write: a whole export on one core.
-template <bool Html>
-void BM_Export(benchmark::State& State) {
+template <bool Html, class TLoad>
+void BM_Export(benchmark::State& State, TLoad Load) {
   TCountingBuffer Sink;
   std::ostream Out(&Sink);
   std::int64_t Bytes = 0;
   for (auto _ : State) {
     for (const auto& Path : Corpus.Paths) {
-      const TStrings Lines = LoadLines(Path);
-      Bytes += SizeOf(Lines);
-      WriteOne<Html>(Lines, Out);
+      const auto Text = Load(Path);
+      Bytes += SizeOf(Text);
+      WriteOne<Html>(Text, Out);
     }
   }
   State.SetBytesProcessed(Bytes);
@@ -198,12 +227,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "core_bench: %s\n", Error.what());
     return 1;
   }
-  benchmark::RegisterBenchmark("Tokenize", BM_Tokenize)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("LoadLines", BM_LoadLines)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("WriteHtml", BM_Write<true>)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("WriteRtf", BM_Write<false>)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ExportHtml", BM_Export<true>)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ExportRtf", BM_Export<false>)->Unit(benchmark::kMillisecond);
+  const auto Lines = [](const std::string& Path) { return LoadLines(Path); };
+  const auto Source = [](const std::string& Path) { return LoadSource(Path); };
+  const auto Ms = benchmark::kMillisecond;
+  benchmark::RegisterBenchmark("Tokenize/Lines", BM_Tokenize<TStrings, TToken>, std::cref(Corpus.Files))->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/Source", BM_Tokenize<TSourceText, TTokenView>, std::cref(Corpus.Sources))
+      ->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch)->Unit(Ms);
+  benchmark::RegisterBenchmark("Load/Lines", BM_Load<decltype(Lines)>, Lines)->Unit(Ms);
+  benchmark::RegisterBenchmark("Load/Source", BM_Load<decltype(Source)>, Source)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteHtml/Lines", BM_Write<true, TStrings>, std::cref(Corpus.Files))->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<true, TSourceText>, std::cref(Corpus.Sources))->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteRtf/Lines", BM_Write<false, TStrings>, std::cref(Corpus.Files))->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<false, TSourceText>, std::cref(Corpus.Sources))->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportHtml/Lines", BM_Export<true, decltype(Lines)>, Lines)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportHtml/Source", BM_Export<true, decltype(Source)>, Source)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportRtf/Lines", BM_Export<false, decltype(Lines)>, Lines)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportRtf/Source", BM_Export<false, decltype(Source)>, Source)->Unit(Ms);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -9,8 +9,12 @@
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
-// Writes the whole page in one write. Throws EStreamError ("Stream write
-// error") when the stream does not take every byte.
+// Hands the page to the stream in blocks of TOutputBuffer::BlockSize bytes.
+// Throws EStreamError ("Stream write error") when the stream does not take
+// every byte; what it took by then is a prefix of the page.
+void WriteHtml(const TSourceText& Source, std::ostream& Stream, std::string_view Title,
+               const TStyleTable& Styles = TokenStyles);
+// The same page for lines in memory (they are copied into one buffer first).
 void WriteHtml(const TStrings& Lines, std::ostream& Stream, std::string_view Title,
                const TStyleTable& Styles = TokenStyles);
 

@@ -1,79 +1,98 @@
 #include "export/RtfExport.h"
 
 #include <array>
+#include <span>
 #include <charconv>
 
-#include "export/StreamError.h"
+#include "export/ByteSearch.h"
+#include "export/OutputBuffer.h"
 
 namespace {
 
 constexpr std::string_view CrLf = "\r\n";
 
-// Pending lines are handed to the stream once this much has gathered, so a
-// large document costs few writes while memory stays bounded.
-constexpr std::size_t FlushThreshold = 64 * 1024;
+void AppendTo(std::string& Out, std::string_view Bytes) { Out.append(Bytes); }
+void AppendTo(TOutputBuffer& Out, std::string_view Bytes) { Out.Append(Bytes); }
 
-void AppendEscapedRtf(std::string& Out, std::string_view Text) {
-  std::size_t Run = 0; // start of the bytes not yet appended
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    const char C = Text[I];
-    if (C != '\\' && C != '{' && C != '}') continue;
-    Out.append(Text.data() + Run, I - Run);
-    Out.push_back('\\');
-    Run = I; // the byte itself starts the next run
+template <class TOut>
+void AppendEscapedRtf(TOut& Out, std::string_view Text) {
+  const char* P = Text.data();
+  const char* const End = P + Text.size();
+  for (;;) {
+    const char* const Special = FindAnyOf<'\\', '{', '}'>(P, End);
+    AppendTo(Out, std::string_view(P, static_cast<std::size_t>(Special - P)));
+    if (Special == End) return;
+    AppendTo(Out, "\\");
+    // The byte itself starts the next stretch.
+    P = Special;
+    AppendTo(Out, std::string_view(P, 1));
+    ++P;
   }
-  Out.append(Text.data() + Run, Text.size() - Run);
 }
 
-void AppendNumber(std::string& Out, int Value) {
+template <class TOut>
+void AppendNumber(TOut& Out, int Value) {
   char Digits[16];
   const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
-  Out.append(Digits, Result.ptr);
+  AppendTo(Out, std::string_view(Digits, static_cast<std::size_t>(Result.ptr - Digits)));
 }
 
 // The current format of the document and the control words that change it.
 class TRtfFormat {
 public:
-  TRtfFormat(std::string& Out, const TTokenStyle& Default)
+  TRtfFormat(TOutputBuffer& Out, const TTokenStyle& Default)
       : FOut(Out), FDefaultColor(Default.FgColor), FColor(Default.FgColor) {}
 
+  // True when ResetFormat would write nothing.
+  bool IsReset() const { return FColor == FDefaultColor && !FBold && !FItalic; }
+  // True when ApplyStyle(Style) would write nothing.
+  bool Has(const TTokenStyle& Style) const {
+    return Style.FgColor == FColor && Style.Bold == FBold && Style.Italic == FItalic;
+  }
+
   void ResetFormat() {
-    const std::size_t Before = FOut.size();
+    bool Changed = false;
     if (FColor != FDefaultColor) {
-      FOut.append("\\cf0");
+      FOut.Append("\\cf0");
       FColor = FDefaultColor;
+      Changed = true;
     }
     if (FBold) {
-      FOut.append("\\b0");
+      FOut.Append("\\b0");
       FBold = false;
+      Changed = true;
     }
     if (FItalic) {
-      FOut.append("\\i0");
+      FOut.Append("\\i0");
       FItalic = false;
+      Changed = true;
     }
-    if (FOut.size() != Before) FOut.push_back(' ');
+    if (Changed) FOut.Put(' ');
   }
 
   void ApplyStyle(const TTokenStyle& Style) {
-    const std::size_t Before = FOut.size();
+    bool Changed = false;
     if (Style.FgColor != FColor) {
-      FOut.append("\\cf");
+      FOut.Append("\\cf");
       AppendNumber(FOut, Style.ColorIndex);
       FColor = Style.FgColor;
+      Changed = true;
     }
     if (Style.Bold != FBold) {
-      FOut.append(Style.Bold ? "\\b" : "\\b0");
+      FOut.Append(Style.Bold ? "\\b" : "\\b0");
       FBold = Style.Bold;
+      Changed = true;
     }
     if (Style.Italic != FItalic) {
-      FOut.append(Style.Italic ? "\\i" : "\\i0");
+      FOut.Append(Style.Italic ? "\\i" : "\\i0");
       FItalic = Style.Italic;
+      Changed = true;
     }
-    if (FOut.size() != Before) FOut.push_back(' ');
+    if (Changed) FOut.Put(' ');
   }
 
 private:
-  std::string& FOut;
+  TOutputBuffer& FOut;
   const TColor FDefaultColor;
   TColor FColor;
   bool FBold = false;
@@ -102,60 +121,96 @@ std::string EscapeRtf(std::string_view Text) {
 }
 
 void WriteRtf(const TStrings& Lines, std::ostream& Stream, const TStyleTable& Styles) {
-  std::string Pending;
-  Pending.reserve(FlushThreshold + 4096);
-  Pending.append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}").append(CrLf);
+  WriteRtf(TSourceText(Lines), Stream, Styles);
+}
+
+void WriteRtf(const TSourceText& Source, std::ostream& Stream, const TStyleTable& Styles) {
+  TOutputBuffer Out(Stream);
+  Out.Append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}");
+  Out.Append(CrLf);
   // The color table's order is fixed; each style's ColorIndex points into it.
-  Pending.append("{\\colortbl ");
-  for (const TStyleIndex Index : {siDefault, siRes, siStr, siNum, siCom, siAsm, siSym, siPre})
-    Pending.append(ColorToRtf(Styles[Index].FgColor)).push_back(';');
-  Pending.append("}").append(CrLf);
+  Out.Append("{\\colortbl ");
+  for (const TStyleIndex Index : {siDefault, siRes, siStr, siNum, siCom, siAsm, siSym, siPre}) {
+    Out.Append(ColorToRtf(Styles[Index].FgColor));
+    Out.Put(';');
+  }
+  Out.Append("}");
+  Out.Append(CrLf);
 
-  std::array<int, TokenKindCount> KindStyles{};
-  for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-    KindStyles[Kind] = StyleOfKind(static_cast<TTokenKind>(Kind));
+  std::array<const TTokenStyle*, TokenKindCount> KindStyles{};
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+    const int Style = StyleOfKind(static_cast<TTokenKind>(Kind));
+    KindStyles[Kind] = Style < 0 ? nullptr : &Styles[static_cast<std::size_t>(Style)];
+  }
 
-  TRtfFormat Format(Pending, Styles[siDefault]);
-  TDelphiParser Parser(Lines);
-  TToken Token;
-  Parser.NextToken(Token);
-  Pending.append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
-  // The end-of-line token of the last line is never handled: the document's
-  // closing brace follows the last line's text directly.
-  do {
-    switch (Token.Kind) {
-    case tkEndOfLine:
-      Format.ResetFormat();
-      Pending.append(CrLf);
-      if (Pending.size() >= FlushThreshold) {
-        WriteAll(Stream, Pending);
-        Pending.clear();
+  TRtfFormat Format(Out, Styles[siDefault]);
+  Out.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
+  const auto EndLine = [&] {
+    Format.ResetFormat();
+    Out.Append(CrLf);
+    Out.Append("\\par ");
+  };
+  // Tokens lie back to back in their line, so most of a line goes out as
+  // one stretch of source bytes: Run is where the bytes not yet appended
+  // start, and a stretch ends only where a control word, an escape or a
+  // line break goes in.
+  const auto LineStart = [&](std::size_t Line) { return Source.Data() + Source.Spans()[Line].Start; };
+  const char* Run = Source.Empty() ? Source.Data() : LineStart(0);
+  const auto AppendRun = [&](const char* Upto) { Out.Append(std::string_view(Run, static_cast<std::size_t>(Upto - Run))); };
+
+  // The end-of-line token of the last line is not written: the document's
+  // closing brace follows the last line's text directly. Only when it is the
+  // first token of all (a single empty line) is it written, and an empty
+  // text reads as such a line.
+  if (Source.Empty()) EndLine();
+  TDelphiParser Parser(Source);
+  TTokenView Batch[64];
+  bool First = true;
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
+    for (const TTokenView& Token : std::span(Batch, Count)) {
+      const char* const At = Token.Text.data();
+      switch (Token.Kind) {
+      case tkEndOfLine: {
+        AppendRun(At);
+        Run = At;
+        const auto Next = static_cast<std::size_t>(Token.Line) + 1;
+        if (Next == Source.LineCount() && !First) break;
+        EndLine();
+        if (Next < Source.LineCount()) Run = LineStart(Next);
+        break;
       }
-      Pending.append("\\par ");
-      break;
-    case tkSpace:
-      Pending.append(Token.Text);
-      break;
-    case tkIdentifier:
-      Format.ResetFormat();
-      Pending.append(Token.Text);
-      break;
-    default:
-      Format.ApplyStyle(Styles[KindStyles[Token.Kind]]);
-      // Reserved words and numbers never hold a backslash or a brace.
-      if (Token.Kind == tkReserved || Token.Kind == tkNumber) {
-        Pending.append(Token.Text);
-      } else if (Token.Kind == tkSymbol) {
-        const char C = Token.Text[0];
-        if (C == '\\' || C == '{' || C == '}') Pending.push_back('\\');
-        Pending.push_back(C);
-      } else {
-        AppendEscapedRtf(Pending, Token.Text);
+      case tkSpace:
+        break;
+      case tkIdentifier:
+        if (!Format.IsReset()) {
+          AppendRun(At);
+          Run = At;
+          Format.ResetFormat();
+        }
+        break;
+      default: {
+        const TTokenStyle& Style = *KindStyles[Token.Kind];
+        if (!Format.Has(Style)) {
+          AppendRun(At);
+          Run = At;
+          Format.ApplyStyle(Style);
+        }
+        // Reserved words and numbers never hold a backslash or a brace. The
+        // escaped byte itself starts the next stretch.
+        if (Token.Kind == tkReserved || Token.Kind == tkNumber) break;
+        const char* const End = At + Token.Text.size();
+        for (const char* P = At; (P = FindAnyOf<'\\', '{', '}'>(P, End)) != End; ++P) {
+          AppendRun(P);
+          Out.Put('\\');
+          Run = P;
+        }
+        break;
       }
-      break;
+      }
+      First = false;
     }
-    Parser.NextToken(Token);
-  } while (!Parser.Eof());
-  Pending.append("}").append(CrLf);
-  WriteAll(Stream, Pending);
+  }
+  Out.Append("}");
+  Out.Append(CrLf);
+  Out.Flush();
 }

@@ -9,8 +9,12 @@
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
-// Streams the header, the color table and then each line as it completes.
-// Throws EStreamError ("Stream write error") on a short write.
+// Hands the document to the stream in blocks of TOutputBuffer::BlockSize
+// bytes. Throws EStreamError ("Stream write error") on a short write; what
+// the stream took by then is a prefix of the document.
+void WriteRtf(const TSourceText& Source, std::ostream& Stream,
+              const TStyleTable& Styles = TokenStyles);
+// The same document for lines in memory (they are copied into one buffer first).
 void WriteRtf(const TStrings& Lines, std::ostream& Stream,
               const TStyleTable& Styles = TokenStyles);
 

@@ -16,11 +16,12 @@
 // - Inside asm, "end" closes the block unless the last token that was neither
 //   a comment nor a blank run was "@" (labels such as "@@end").
 //
-// Speed: the lines are copied once into one buffer at construction, padded
-// so that 16 bytes can be read at any position. A token costs one scan of its
-// bytes plus one copy into Token.Text, which reuses the caller's capacity.
-// Identifier and blank runs are measured 16 bytes at a time, and a reserved
-// word is found by one probe of a perfect hash, without allocating.
+// Speed: the text is one shared, immutable TSourceText buffer, padded so that
+// 16 bytes can be read at any position of a line. A TTokenView costs one scan
+// of its bytes and no copy; a TToken adds one copy into Token.Text, which
+// reuses the caller's capacity. Identifier and blank runs are measured 16
+// bytes at a time, and a reserved word is found by one probe of a perfect
+// hash, without allocating.
 
 #include "tokenizer/DelphiParse.h"
 
@@ -141,21 +142,23 @@ constexpr std::size_t SlotOf(TWordKey Key, std::uint64_t Multiplier) {
 
 struct TReservedIndex {
   std::uint64_t Multiplier = 0;
-  std::array<std::uint8_t, IndexSlots> Entry{}; // 0: no word, else position in ReservedWords + 1
-  std::array<TWordKey, ReservedWords.size()> Keys{};
+  // Per slot, the position in Keys of the only word that can land there;
+  // 0 for none, where Keys holds a key that no folded text ever has.
+  std::array<std::uint8_t, IndexSlots> Entry{};
+  std::array<TWordKey, ReservedWords.size() + 1> Keys{};
 };
 
 constexpr TReservedIndex MakeReservedIndex() {
   TReservedIndex Index;
-  for (std::size_t I = 0; I < ReservedWords.size(); ++I) Index.Keys[I] = KeyOf(ReservedWords[I]);
+  for (std::size_t I = 0; I < ReservedWords.size(); ++I) Index.Keys[I + 1] = KeyOf(ReservedWords[I]);
   for (std::uint64_t Try = 0; Try < 100000; ++Try) {
     const std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull + 2 * Try * 0x2545F4914F6CDD1Dull;
     Index.Entry = {};
     bool Collision = false;
-    for (std::size_t I = 0; I < ReservedWords.size() && !Collision; ++I) {
+    for (std::size_t I = 1; I < Index.Keys.size() && !Collision; ++I) {
       auto& Slot = Index.Entry[SlotOf(Index.Keys[I], Multiplier)];
       Collision = Slot != 0;
-      Slot = static_cast<std::uint8_t>(I + 1);
+      Slot = static_cast<std::uint8_t>(I);
     }
     if (!Collision) {
       Index.Multiplier = Multiplier;
@@ -167,15 +170,19 @@ constexpr TReservedIndex MakeReservedIndex() {
 constexpr TReservedIndex ReservedIndex = MakeReservedIndex();
 static_assert(ReservedIndex.Multiplier != 0, "no perfect hash for the reserved words");
 
+// Key must come from FoldKey with a length of 1 or more, which leaves its
+// first byte non-zero, so it never equals the empty Keys[0]. One probe, one
+// comparison and no branch: whether a word is reserved is as hard to predict
+// as the text.
 inline bool IsReservedKey(TWordKey Key) {
-  const std::uint8_t Entry = ReservedIndex.Entry[SlotOf(Key, ReservedIndex.Multiplier)];
-  if (Entry == 0) return false;
-  const TWordKey& Word = ReservedIndex.Keys[Entry - 1];
-  return Word.Lo == Key.Lo && Word.Hi == Key.Hi;
+  const TWordKey& Word = ReservedIndex.Keys[ReservedIndex.Entry[SlotOf(Key, ReservedIndex.Multiplier)]];
+  return ((Word.Lo ^ Key.Lo) | (Word.Hi ^ Key.Hi)) == 0;
 }
 
-// Bytes after the last line so that FoldKey may read 16 bytes at any token.
-constexpr std::size_t TextPadding = 16;
+constexpr TWordKey AsmKey = KeyOf("asm");
+
+// FoldKey and the 16-byte runs read that far past a line's last byte.
+static_assert(TSourceText::Padding >= 16);
 
 // Case-insensitive comparison of Text with a three-letter lower-case word.
 inline bool EqualsLower3(const unsigned char* Text, std::size_t Len, const char* Word) {
@@ -335,65 +342,53 @@ bool IsReservedWord(std::string_view Word) {
   return IsReservedKey(FoldKey(Padded, Word.size()));
 }
 
-TDelphiParser::TDelphiParser(const TStrings& Lines) {
-  std::size_t Total = 0;
-  for (const auto& Line : Lines) Total += Line.size();
-  FText.reserve(Total + TextPadding);
-  FStarts.reserve(Lines.size() + 1);
-  for (const auto& Line : Lines) {
-    FStarts.push_back(FText.size());
-    FText.append(Line);
-  }
-  FStarts.push_back(FText.size());
-  FText.append(TextPadding, '\0');
-  Reset();
+TDelphiParser::TDelphiParser(const TStrings& Lines) : TDelphiParser(TSourceText(Lines)) {}
+
+TDelphiParser::TDelphiParser(TSourceText Source)
+    : FSource(std::move(Source)),
+      FLines{reinterpret_cast<const unsigned char*>(FSource.Data()), FSource.Spans(),
+             FSource.Spans() + FSource.LineCount()} {
+  FState.NextSpan = FLines.Spans;
+  NextLine(FState, FLines);
 }
 
-void TDelphiParser::Reset() {
-  FInParenComment = false;
-  FInBraceComment = false;
-  FInAsm = false;
-  FAfterAt = false;
-  FPosX = -1;
-  FPosY = -1;
-  FEof = false;
-  NextLine();
-}
-
-void TDelphiParser::NextLine() {
-  ++FPosY;
-  if (static_cast<std::size_t>(FPosY) + 1 >= FStarts.size()) {
-    FEof = true;
+// Moves to the line FState.NextSpan points at, or to the end of the text.
+inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
+  ++State.PosY;
+  if (State.NextSpan == Lines.End) {
+    State.Eof = true;
     return;
   }
-  FPosX = 1;
-  FTokenStart = 1;
-  const std::size_t Start = FStarts[FPosY];
-  FLine = Start;
-  FLineLen = static_cast<std::int32_t>(FStarts[FPosY + 1] - Start);
+  State.LineBegin = Lines.Base + State.NextSpan->Start;
+  State.Pos = State.LineBegin;
+  State.LineEnd = State.LineBegin + State.NextSpan->Length;
+  ++State.NextSpan;
 }
 
-void TDelphiParser::NextToken(TToken& Token) {
-  Token.Column = FPosX;
-  Token.Line = FPosY;
-  if (FEof || FPosX > FLineLen) {
-    Token.Text.clear();
+// The one scanner behind every public form. Always inlined, so that each
+// form keeps the state in registers across its own loop.
+[[gnu::always_inline]] inline void TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
+  const unsigned char* const Start = State.Pos;
+  const unsigned char* const End = State.LineEnd;
+  Token.Line = State.PosY;
+  Token.Column = static_cast<std::int32_t>(Start - State.LineBegin) + 1;
+  if (Start >= End) {
+    Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 0);
     Token.Kind = tkEndOfLine;
-    if (!FEof) NextLine();
+    if (!State.Eof) NextLine(State, Lines);
+    // An empty text never had a line to stand on.
+    else if (Lines.Spans == Lines.End) Token.Column = -1;
     return;
   }
 
-  FTokenStart = FPosX;
-  const unsigned char* const Line = reinterpret_cast<const unsigned char*>(FText.data()) + FLine;
-  const unsigned char* const Start = Line + FPosX - 1;
-  const unsigned char* const End = Line + FLineLen;
+  const bool InAsm = State.InAsm;
   const unsigned char* P;
   TTokenKind Kind;
-  if (FInBraceComment) {
-    P = ScanBraceBody(Start, End, FInBraceComment);
+  if (State.InBraceComment) {
+    P = ScanBraceBody(Start, End, State.InBraceComment);
     Kind = tkComment;
-  } else if (FInParenComment) {
-    P = ScanParenBody(Start, End, FInParenComment);
+  } else if (State.InParenComment) {
+    P = ScanParenBody(Start, End, State.InParenComment);
     Kind = tkComment;
   } else {
     // Identifiers and blanks make up most tokens; testing for them first
@@ -402,80 +397,100 @@ void TDelphiParser::NextToken(TToken& Token) {
     if (Action == saIdentifier) {
       P = SkipIdentifier(Start + 1, End);
       Kind = tkIdentifier;
+      if (!InAsm) {
+        // Longer than 16 bytes cannot be reserved, and neither can its first 16.
+        const TWordKey Key = FoldKey(Start, std::min<std::size_t>(static_cast<std::size_t>(P - Start), 16));
+        Kind = IsReservedKey(Key) ? tkReserved : tkIdentifier;
+        State.InAsm = ((Key.Lo ^ AsmKey.Lo) | Key.Hi) == 0;
+      }
     } else if (Action == saBlank) {
       P = SkipBlanks(Start + 1, End);
       Kind = tkSpace;
-    } else {
-    switch (Action) {
-    case saQuote:
-      P = ScanQuoted(Start + 1, End);
-      Kind = tkString;
-      break;
-    case saHash:
-      P = Skip(Start + 1, End, ccDigit);
-      Kind = tkString;
-      break;
-    case saDollar:
-      P = Skip(Start + 1, End, ccHexDigit);
-      Kind = tkNumber;
-      break;
-    case saDigit:
-      P = ScanNumber(Start + 1, End);
-      Kind = tkNumber;
-      break;
-    case saSlash:
-      if (Start + 1 < End && Start[1] == '/') {
-        P = End;
-        Kind = tkComment;
-      } else {
-        P = Start + 1;
-        Kind = tkSymbol;
-      }
-      break;
-    case saBrace:
-      // "{$" is a directive unless the "$" is the line's last byte.
-      Kind = End - Start > 2 && Start[1] == '$' ? tkPreprocessor : tkComment;
-      FInBraceComment = true;
-      P = ScanBraceBody(Start + 1, End, FInBraceComment);
-      break;
-    case saParen:
-      if (Start + 1 < End && Start[1] == '*') {
-        FInParenComment = true;
-        P = ScanParenBody(Start + 2, End, FInParenComment);
-        Kind = tkComment;
-      } else {
-        P = Start + 1;
-        Kind = tkSymbol;
-      }
-      break;
-    default:
+    } else if (Action == saSymbol) {
       P = Start + 1;
       Kind = tkSymbol;
-      break;
-    }
+    } else {
+      switch (Action) {
+      case saQuote:
+        P = ScanQuoted(Start + 1, End);
+        Kind = tkString;
+        break;
+      case saHash:
+        P = Skip(Start + 1, End, ccDigit);
+        Kind = tkString;
+        break;
+      case saDollar:
+        P = Skip(Start + 1, End, ccHexDigit);
+        Kind = tkNumber;
+        break;
+      case saDigit:
+        P = ScanNumber(Start + 1, End);
+        Kind = tkNumber;
+        break;
+      case saSlash:
+        if (Start + 1 < End && Start[1] == '/') {
+          P = End;
+          Kind = tkComment;
+        } else {
+          P = Start + 1;
+          Kind = tkSymbol;
+        }
+        break;
+      case saBrace:
+        // "{$" is a directive unless the "$" is the line's last byte.
+        Kind = End - Start > 2 && Start[1] == '$' ? tkPreprocessor : tkComment;
+        State.InBraceComment = true;
+        P = ScanBraceBody(Start + 1, End, State.InBraceComment);
+        break;
+      case saParen:
+        if (Start + 1 < End && Start[1] == '*') {
+          State.InParenComment = true;
+          P = ScanParenBody(Start + 2, End, State.InParenComment);
+          Kind = tkComment;
+        } else {
+          P = Start + 1;
+          Kind = tkSymbol;
+        }
+        break;
+      default:
+        P = Start + 1;
+        Kind = tkSymbol;
+        break;
+      }
     }
   }
 
   const std::size_t Len = static_cast<std::size_t>(P - Start);
-  FPosX += static_cast<std::int32_t>(Len);
-  Token.Text.assign(reinterpret_cast<const char*>(Start), Len);
-
-  if (FInAsm) {
-    if (Kind != tkComment && Kind != tkSpace) {
-      if (!FAfterAt && EqualsLower3(Start, Len, "end")) {
-        Kind = tkReserved;
-        FInAsm = false;
-      } else {
-        Kind = tkAssembler;
-      }
-      FAfterAt = Len == 1 && Start[0] == '@';
+  State.Pos = P;
+  Token.Text = std::string_view(reinterpret_cast<const char*>(Start), Len);
+  if (InAsm && Kind != tkComment && Kind != tkSpace) {
+    if (!State.AfterAt && EqualsLower3(Start, Len, "end")) {
+      Kind = tkReserved;
+      State.InAsm = false;
+    } else {
+      Kind = tkAssembler;
     }
-  } else if (Kind == tkIdentifier && Len >= 2 && Len <= MaxReservedLength &&
-             IsReservedKey(FoldKey(Start, Len))) {
-    Kind = tkReserved;
-    if (EqualsLower3(Start, Len, "asm")) FInAsm = true;
+    State.AfterAt = Len == 1 && Start[0] == '@';
   }
-
   Token.Kind = Kind;
-  FTokenStart = FPosX;
+}
+
+void TDelphiParser::NextToken(TTokenView& Token) { Scan(FState, FLines, Token); }
+
+void TDelphiParser::NextToken(TToken& Token) {
+  TTokenView View;
+  Scan(FState, FLines, View);
+  Token.Kind = View.Kind;
+  Token.Text.assign(View.Text);
+  Token.Column = View.Column;
+  Token.Line = View.Line;
+}
+
+std::size_t TDelphiParser::NextTokens(TTokenView* Tokens, std::size_t Count) {
+  TState State = FState;
+  const TLines Lines = FLines;
+  std::size_t Filled = 0;
+  while (Filled < Count && !State.Eof) Scan(State, Lines, Tokens[Filled++]);
+  FState = State;
+  return Filled;
 }

@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// Lines of a document: bytes 0..255, no line terminators, no decoding.
-using TStrings = std::vector<std::string>;
+#include "tokenizer/SourceText.h"
 
 enum TTokenKind : std::uint8_t {
   tkIdentifier = 0,
@@ -36,42 +34,67 @@ struct TToken {
   std::int32_t Line = 0;   // 0-based line index
 };
 
+// The same token without a copy of its bytes: Text points into the parser's
+// source text and stays valid while the parser, a copy of it, or any
+// TSourceText sharing its bytes lives.
+struct TTokenView {
+  TTokenKind Kind = tkEndOfLine;
+  std::string_view Text;
+  std::int32_t Column = 0;
+  std::int32_t Line = 0;
+};
+
 class TDelphiParser {
 public:
   // Takes its own copy of Lines: later changes to the caller's list do not
   // affect the stream.
   explicit TDelphiParser(const TStrings& Lines);
+  // Shares Source's bytes without copying them; they never change.
+  explicit TDelphiParser(TSourceText Source);
 
-  // Overwrites all four fields of Token. Never fails; after the end of the
-  // text every call yields tkEndOfLine with empty Text.
+  // Both forms give the same stream. They overwrite all four fields of
+  // Token and never fail; after the end of the text every call yields
+  // tkEndOfLine with empty Text. A tkEndOfLine view is empty and points at
+  // the end of its line (nullptr for an empty text).
+  void NextToken(TTokenView& Token);
   void NextToken(TToken& Token);
+  // Fills Tokens[0, N) with the next tokens of the same stream and returns N:
+  // Count, or fewer when the end-of-line token of the last line came first
+  // (it is included). Returns 0 once Eof() is true, so an empty text gives
+  // nothing here. The fastest way to read the stream.
+  std::size_t NextTokens(TTokenView* Tokens, std::size_t Count);
   // True once the end-of-line token of the last line has been returned
-  // (at once for an empty list).
-  bool Eof() const { return FEof; }
+  // (at once for an empty text).
+  bool Eof() const { return FState.Eof; }
 
 private:
-  // Implementation detail of the tokenizer's owner.
-  void Reset();
-  void NextLine();
+  // Where the lines are; fixed for the parser's life.
+  struct TLines {
+    const unsigned char* Base;
+    const TLineSpan* Spans;
+    const TLineSpan* End;
+  };
+  // The scan position, as pointers into FSource's bytes. A copy of the
+  // parser shares those bytes, so its pointers stay valid when the original
+  // is gone.
+  struct TState {
+    const unsigned char* LineBegin = nullptr; // column 1 of the current line
+    const unsigned char* Pos = nullptr;       // the next byte to scan
+    const unsigned char* LineEnd = nullptr;
+    const TLineSpan* NextSpan = nullptr;      // the line after the current one
+    std::int32_t PosY = -1;                   // 0-based current line
+    bool Eof = false;
+    bool InParenComment = false;
+    bool InBraceComment = false;
+    bool InAsm = false;
+    bool AfterAt = false;
+  };
+  static void NextLine(TState& State, const TLines& Lines);
+  static void Scan(TState& State, const TLines& Lines, TTokenView& Token);
 
-  std::string FText;                 // every line's bytes, back to back
-  std::vector<std::size_t> FStarts;  // line i is FText[FStarts[i], FStarts[i+1])
-  bool FEof = false;
-  bool FInParenComment = false;
-  bool FInBraceComment = false;
-  bool FInAsm = false;
-  bool FAfterAt = false;
-  // The position: FPosX is the 1-based column of the next byte to scan, FPosY
-  // the 0-based line. Kept apart on purpose: as a pair they would be read as
-  // one 8-byte load right after FPosX alone was stored, which stalls every
-  // token on a failed store-to-load forward.
-  std::int32_t FPosX = -1;
-  std::int32_t FTokenStart = 1;
-  std::int32_t FPosY = -1;
-  // Where the current line starts in FText (column 1). An offset rather than
-  // a pointer, so that a copied tokenizer reads its own copy of the text.
-  std::size_t FLine = 0;
-  std::int32_t FLineLen = 0;
+  TSourceText FSource;
+  TLines FLines;
+  TState FState;
 };
 
 // Exact, case-insensitive match against the 97 reserved words; allocates nothing.

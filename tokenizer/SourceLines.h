@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceText.h"
 
 // A file that could not be read. what() is the message shown to the user;
 // FileName() and Reason() give its two parts for callers that format their own.
@@ -36,9 +37,15 @@ public:
   EReadError(const std::string& FileName, const std::string& Reason);
 };
 
+// One string per line of FindLines(Text).
 TStrings SplitLines(std::string_view Text);
 
 // Reads the whole file at Path and splits it with SplitLines. Throws
 // EFOpenError when it cannot be opened (missing, no access, a folder) and
 // EReadError when reading it fails part way.
 TStrings LoadLines(const std::string& Path);
+
+// The same lines without a string per line: the file's bytes in one buffer,
+// filled by one read (a regular file) and split in place. Same errors as
+// LoadLines. The fast path for the writers and the view.
+TSourceText LoadSource(const std::string& Path);

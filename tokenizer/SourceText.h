@@ -1,0 +1,69 @@
+#pragma once
+// A document's text as one immutable buffer plus where each line lies in it:
+// what loading a file produces without building a string per line, and what
+// the tokenizer reads without copying the bytes again.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Lines of a document: bytes 0..255, no line terminators, no decoding.
+using TStrings = std::vector<std::string>;
+
+// Line i of a text is Text[Start, Start + Length).
+struct TLineSpan {
+  std::size_t Start = 0;
+  std::size_t Length = 0;
+};
+
+// Where the lines of Text lie. CR LF, LF and CR alone each end a line; a
+// break at the very end adds no empty line, and an empty text has no lines.
+// Every other byte, NUL included, belongs to its line.
+std::vector<TLineSpan> FindLines(std::string_view Text);
+
+// A cheap handle: copies share the same bytes, which never change once
+// built, so a view into one copy stays valid while any copy lives.
+class TSourceText {
+public:
+  // Readable bytes the buffer holds after the end of the text. Any line may
+  // be read 16 bytes at a time from any position inside it.
+  static constexpr std::size_t Padding = 16;
+
+  // No lines.
+  TSourceText();
+  // Copies the lines, back to back, into one buffer. They are taken as they
+  // are: a CR or LF inside a line is one of its bytes, not a break.
+  explicit TSourceText(const TStrings& Lines);
+  // Takes Bytes[0, Size) as the text and splits it with FindLines. Bytes must
+  // hold at least Size + Padding bytes; the padding is overwritten.
+  TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size);
+
+  // Copies Text into a new buffer and splits it with FindLines.
+  static TSourceText FromText(std::string_view Text);
+
+  std::size_t LineCount() const { return FData->Lines.size(); }
+  bool Empty() const { return FData->Lines.empty(); }
+  // Index must be below LineCount().
+  std::string_view Line(std::size_t Index) const {
+    const TLineSpan& Span = FData->Lines[Index];
+    return {FData->Bytes.get() + Span.Start, Span.Length};
+  }
+  const TLineSpan* Spans() const { return FData->Lines.data(); }
+  // The whole buffer; Spans() give offsets into it.
+  const char* Data() const { return FData->Bytes.get(); }
+  // Sum of the lines' lengths, breaks excluded.
+  std::size_t TextBytes() const { return FData->TextBytes; }
+
+  // One string per line, as LoadLines gives them.
+  TStrings ToLines() const;
+
+private:
+  struct TData {
+    std::unique_ptr<char[]> Bytes;
+    std::vector<TLineSpan> Lines;
+    std::size_t TextBytes = 0;
+  };
+  std::shared_ptr<const TData> FData;
+};
