@@ -1,10 +1,10 @@
 #include "export/HtmlExport.h"
 
 #include <array>
-#include <span>
 
 #include "export/ByteSearch.h"
 #include "export/OutputBuffer.h"
+#include "export/TokenWriter.h"
 
 namespace {
 
@@ -21,21 +21,24 @@ constexpr std::array<std::string_view, 256> MakeHtmlEntities() {
 }
 constexpr std::array<std::string_view, 256> HtmlEntities = MakeHtmlEntities();
 
-void AppendTo(std::string& Out, std::string_view Bytes) { Out.append(Bytes); }
-void AppendTo(TOutputBuffer& Out, std::string_view Bytes) { Out.Append(Bytes); }
-
-template <class TOut>
-void AppendEscapedHtml(TOut& Out, std::string_view Text) {
-  const char* P = Text.data();
-  const char* const End = P + Text.size();
-  for (;;) {
-    const char* const Special = FindAnyOf<'"', '&', '<', '>'>(P, End);
-    AppendTo(Out, std::string_view(P, static_cast<std::size_t>(Special - P)));
-    if (Special == End) return;
-    AppendTo(Out, HtmlEntities[static_cast<unsigned char>(*Special)]);
-    P = Special + 1;
-  }
+// Calls Plain(Stretch) and Entity(Entity) in turn for Text escaped.
+template <class TPlain, class TEntity>
+void SplitEscapedHtml(std::string_view Text, TPlain&& Plain, TEntity&& Entity) {
+  SplitAtAnyOf<'"', '&', '<', '>'>(Text, Plain, [&](char C) { Entity(HtmlEntities[static_cast<unsigned char>(C)]); });
 }
+
+void AppendEscapedHtml(TOutputBuffer& Out, std::string_view Text) {
+  const auto Append = [&](std::string_view Bytes) { Out.Append(Bytes); };
+  SplitEscapedHtml(Text, Append, Append);
+}
+
+struct THtmlText {
+  static bool HasSpecial(const char* P, std::size_t Length) { return AnyOfIn32<'"', '&', '<', '>'>(P, Length); }
+  static bool HasSpecialIn(std::string_view Bytes) {
+    return FindAnyOf<'"', '&', '<', '>'>(Bytes.data(), Bytes.data() + Bytes.size()) != Bytes.data() + Bytes.size();
+  }
+  static void AppendEscaped(TOutputBuffer& Out, std::string_view Text) { AppendEscapedHtml(Out, Text); }
+};
 
 void AppendLine(TOutputBuffer& Out, std::string_view Line) {
   Out.Append(Line);
@@ -61,7 +64,8 @@ void AppendStyleLine(TOutputBuffer& Out, std::string_view ClassName, const TToke
 std::string EscapeHtml(std::string_view Text) {
   std::string Result;
   Result.reserve(Text.size());
-  AppendEscapedHtml(Result, Text);
+  const auto Append = [&](std::string_view Bytes) { Result.append(Bytes); };
+  SplitEscapedHtml(Text, Append, Append);
   return Result;
 }
 
@@ -125,67 +129,22 @@ void WriteHtml(const TSourceText& Source, std::ostream& Stream, std::string_view
   AppendLine(Page, "<pre class=\"default\">");
 
   // Each source line becomes one page line, and a span never stays open
-  // across a line end. Tokens lie back to back in their line, so most of a
-  // line reaches the page as one stretch of source bytes: Run is where the
-  // bytes not yet appended start, and a stretch ends only where a tag, an
-  // entity or a line break goes in.
+  // across a line end. The state is the kind whose span is open, with
+  // tkIdentifier (never given a span) for none.
   constexpr std::string_view CloseTag = "</span>";
-  TTokenKind OpenSpan = tkIdentifier; // tkIdentifier: no span open
-  const auto LineStart = [&](std::size_t Line) { return Source.Data() + Source.Spans()[Line].Start; };
-  const char* Run = Source.Empty() ? Source.Data() : LineStart(0);
-  const auto AppendRun = [&](const char* Upto) { Page.Append(std::string_view(Run, static_cast<std::size_t>(Upto - Run))); };
-
-  TDelphiParser Parser(Source);
-  TTokenView Batch[64];
-  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
-    for (const TTokenView& Token : std::span(Batch, Count)) {
-      const char* const At = Token.Text.data();
-      if (Token.Kind == tkEndOfLine) {
-        AppendRun(At);
-        if (OpenSpan != tkIdentifier) Page.Append(CloseTag);
-        OpenSpan = tkIdentifier;
-        Page.Append(CrLf);
-        const auto Next = static_cast<std::size_t>(Token.Line) + 1;
-        if (Next < Source.LineCount()) Run = LineStart(Next);
-        continue;
-      }
-      if (Token.Kind != OpenSpan) {
-        const std::string_view Tag = SpanTags[Token.Kind];
-        if (OpenSpan != tkIdentifier || !Tag.empty()) {
-          AppendRun(At);
-          Run = At;
-          if (OpenSpan != tkIdentifier) Page.Append(CloseTag);
-          Page.Append(Tag);
-          OpenSpan = Tag.empty() ? tkIdentifier : Token.Kind;
-        }
-      }
-      switch (Token.Kind) {
-      case tkIdentifier:
-      case tkReserved:
-      case tkNumber:
-      case tkSpace:
-        // Letters, digits, "$", "." and bytes below 33 only: nothing to escape.
-        break;
-      case tkSymbol: {
-        const std::string_view Entity = HtmlEntities[static_cast<unsigned char>(*At)];
-        if (!Entity.empty()) {
-          AppendRun(At);
-          Page.Append(Entity);
-          Run = At + 1;
-        }
-        break;
-      }
-      default: {
-        const char* const End = At + Token.Text.size();
-        for (const char* P = At; (P = FindAnyOf<'"', '&', '<', '>'>(P, End)) != End; Run = ++P) {
-          AppendRun(P);
-          Page.Append(HtmlEntities[static_cast<unsigned char>(*P)]);
-        }
-        break;
-      }
-      }
+  TTransitionTable<TokenKindCount> Table;
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+    Table.After[Kind] = static_cast<std::uint8_t>(SpanTags[Kind].empty() ? tkIdentifier : Kind);
+  for (int Open = 0; Open < TokenKindCount; ++Open) {
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      TTransition& Step = Table.Steps[Open][Kind];
+      if (Kind == Open) continue;
+      if (Open != tkIdentifier) Step.Append(CloseTag);
+      Step.Append(Kind == tkEndOfLine ? CrLf : SpanTags[Kind]);
     }
   }
+  TDelphiParser Parser(Source);
+  TTokenWriter<THtmlText, TokenKindCount>(Page, Table).Write(Parser, TLastLineEnd::Written);
 
   AppendLine(Page, "</pre>");
   Page.Append("\r\n\r\n\r\n");

@@ -38,6 +38,17 @@ public:
     *FPos++ = C;
   }
 
+  // For a writer that stores whole words and keeps only part of them: at
+  // least Size bytes (at most BlockSize) of room start at the returned
+  // position, and Release(End) takes the bytes before End as written.
+  char* Claim(std::size_t Size) {
+    if (static_cast<std::size_t>(FLimit - FPos) < Size) Flush();
+    return FPos;
+  }
+  void Release(char* End) { FPos = End; }
+  // The end of the block: what Claim returns stays below it.
+  char* Limit() const { return FLimit; }
+
   // Hands everything pending to the stream. Throws EStreamError on a short write.
   void Flush() {
     const auto Pending = static_cast<std::size_t>(FPos - FBlock.get());

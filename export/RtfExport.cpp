@@ -1,122 +1,155 @@
 #include "export/RtfExport.h"
 
 #include <array>
-#include <span>
 #include <charconv>
 
 #include "export/ByteSearch.h"
 #include "export/OutputBuffer.h"
+#include "export/TokenWriter.h"
 
 namespace {
 
 constexpr std::string_view CrLf = "\r\n";
 
-void AppendTo(std::string& Out, std::string_view Bytes) { Out.append(Bytes); }
-void AppendTo(TOutputBuffer& Out, std::string_view Bytes) { Out.Append(Bytes); }
+// Calls Plain(Stretch) and Escaped(Byte) in turn for Text escaped: a
+// backslash goes before every backslash and brace.
+template <class TPlain, class TEscaped>
+void SplitEscapedRtf(std::string_view Text, TPlain&& Plain, TEscaped&& Escaped) {
+  SplitAtAnyOf<'\\', '{', '}'>(Text, Plain, Escaped);
+}
 
-template <class TOut>
-void AppendEscapedRtf(TOut& Out, std::string_view Text) {
-  const char* P = Text.data();
-  const char* const End = P + Text.size();
-  for (;;) {
-    const char* const Special = FindAnyOf<'\\', '{', '}'>(P, End);
-    AppendTo(Out, std::string_view(P, static_cast<std::size_t>(Special - P)));
-    if (Special == End) return;
-    AppendTo(Out, "\\");
-    // The byte itself starts the next stretch.
-    P = Special;
-    AppendTo(Out, std::string_view(P, 1));
-    ++P;
+struct TRtfText {
+  static bool HasSpecial(const char* P, std::size_t Length) { return AnyOfIn32<'\\', '{', '}'>(P, Length); }
+  static bool HasSpecialIn(std::string_view Bytes) {
+    return FindAnyOf<'\\', '{', '}'>(Bytes.data(), Bytes.data() + Bytes.size()) != Bytes.data() + Bytes.size();
   }
-}
+  static void AppendEscaped(TOutputBuffer& Out, std::string_view Text) {
+    SplitEscapedRtf(
+        Text, [&](std::string_view Bytes) { Out.Append(Bytes); },
+        [&](char C) {
+          Out.Put('\\');
+          Out.Put(C);
+        });
+  }
+};
 
-template <class TOut>
-void AppendNumber(TOut& Out, int Value) {
-  char Digits[16];
-  const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
-  AppendTo(Out, std::string_view(Digits, static_cast<std::size_t>(Result.ptr - Digits)));
-}
+struct TDecimal {
+  std::array<char, 12> Digits;
+  std::string_view Text;
+  explicit TDecimal(int Value) {
+    const auto Result = std::to_chars(Digits.data(), Digits.data() + Digits.size(), Value);
+    Text = std::string_view(Digits.data(), static_cast<std::size_t>(Result.ptr - Digits.data()));
+  }
+};
 
-// The current format of the document and the control words that change it.
+// A format of the document and the control words that change it.
 class TRtfFormat {
 public:
-  TRtfFormat(TOutputBuffer& Out, const TTokenStyle& Default)
-      : FOut(Out), FDefaultColor(Default.FgColor), FColor(Default.FgColor) {}
+  TRtfFormat(TColor DefaultColor, TColor Color, bool Bold, bool Italic)
+      : FDefaultColor(DefaultColor), FColor(Color), FBold(Bold), FItalic(Italic) {}
 
-  // True when ResetFormat would write nothing.
-  bool IsReset() const { return FColor == FDefaultColor && !FBold && !FItalic; }
-  // True when ApplyStyle(Style) would write nothing.
-  bool Has(const TTokenStyle& Style) const {
-    return Style.FgColor == FColor && Style.Bold == FBold && Style.Italic == FItalic;
-  }
-
-  void ResetFormat() {
+  void ResetFormat(TTransition& Out) {
     bool Changed = false;
     if (FColor != FDefaultColor) {
-      FOut.Append("\\cf0");
+      Out.Append("\\cf0");
       FColor = FDefaultColor;
       Changed = true;
     }
     if (FBold) {
-      FOut.Append("\\b0");
+      Out.Append("\\b0");
       FBold = false;
       Changed = true;
     }
     if (FItalic) {
-      FOut.Append("\\i0");
+      Out.Append("\\i0");
       FItalic = false;
       Changed = true;
     }
-    if (Changed) FOut.Put(' ');
+    if (Changed) Out.Append(" ");
   }
 
-  void ApplyStyle(const TTokenStyle& Style) {
+  void ApplyStyle(const TTokenStyle& Style, TTransition& Out) {
     bool Changed = false;
     if (Style.FgColor != FColor) {
-      FOut.Append("\\cf");
-      AppendNumber(FOut, Style.ColorIndex);
+      Out.Append("\\cf");
+      Out.Append(TDecimal(Style.ColorIndex).Text);
       FColor = Style.FgColor;
       Changed = true;
     }
     if (Style.Bold != FBold) {
-      FOut.Append(Style.Bold ? "\\b" : "\\b0");
+      Out.Append(Style.Bold ? "\\b" : "\\b0");
       FBold = Style.Bold;
       Changed = true;
     }
     if (Style.Italic != FItalic) {
-      FOut.Append(Style.Italic ? "\\i" : "\\i0");
+      Out.Append(Style.Italic ? "\\i" : "\\i0");
       FItalic = Style.Italic;
       Changed = true;
     }
-    if (Changed) FOut.Put(' ');
+    if (Changed) Out.Append(" ");
   }
 
 private:
-  TOutputBuffer& FOut;
   const TColor FDefaultColor;
   TColor FColor;
-  bool FBold = false;
-  bool FItalic = false;
+  bool FBold;
+  bool FItalic;
 };
+
+// The format in force is either the reset one (state 0, also the start of
+// the document) or the one the last styled token set, that of its style
+// (state 1 + the style's index). Spaces keep the format; identifiers and
+// line ends reset it; every other kind sets its style's.
+constexpr std::size_t RtfStates = 1 + StyleCount;
+
+TTransitionTable<RtfStates> MakeRtfTable(const TStyleTable& Styles) {
+  const TTokenStyle& Default = Styles[siDefault];
+  TTransitionTable<RtfStates> Table;
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+    switch (Kind) {
+    case tkSpace: Table.After[Kind] = Table.KeepState; break;
+    case tkIdentifier:
+    case tkEndOfLine: Table.After[Kind] = 0; break;
+    default: Table.After[Kind] = static_cast<std::uint8_t>(1 + StyleOfKind(static_cast<TTokenKind>(Kind))); break;
+    }
+  }
+  for (std::size_t State = 0; State < RtfStates; ++State) {
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      TRtfFormat Format = State == 0 ? TRtfFormat(Default.FgColor, Default.FgColor, false, false)
+                                     : TRtfFormat(Default.FgColor, Styles[State - 1].FgColor,
+                                                  Styles[State - 1].Bold, Styles[State - 1].Italic);
+      TTransition& Step = Table.Steps[State][Kind];
+      if (Kind == tkIdentifier || Kind == tkEndOfLine) Format.ResetFormat(Step);
+      else if (Kind != tkSpace) Format.ApplyStyle(Styles[Table.After[Kind] - 1], Step);
+      if (Kind == tkEndOfLine) {
+        Step.Append(CrLf);
+        Step.Append("\\par ");
+      }
+    }
+  }
+  return Table;
+}
 
 } // namespace
 
 std::string ColorToRtf(TColor Color) {
   const auto Rgb = static_cast<std::uint32_t>(ColorToRGB(Color));
   std::string Text;
-  Text.append("\\red");
-  AppendNumber(Text, static_cast<int>(Rgb & 0xFFu));
-  Text.append("\\green");
-  AppendNumber(Text, static_cast<int>((Rgb >> 8) & 0xFFu));
-  Text.append("\\blue");
-  AppendNumber(Text, static_cast<int>((Rgb >> 16) & 0xFFu));
+  Text.append("\\red").append(TDecimal(static_cast<int>(Rgb & 0xFFu)).Text);
+  Text.append("\\green").append(TDecimal(static_cast<int>((Rgb >> 8) & 0xFFu)).Text);
+  Text.append("\\blue").append(TDecimal(static_cast<int>((Rgb >> 16) & 0xFFu)).Text);
   return Text;
 }
 
 std::string EscapeRtf(std::string_view Text) {
   std::string Result;
   Result.reserve(Text.size());
-  AppendEscapedRtf(Result, Text);
+  SplitEscapedRtf(
+      Text, [&](std::string_view Bytes) { Result.append(Bytes); },
+      [&](char C) {
+        Result.push_back('\\');
+        Result.push_back(C);
+      });
   return Result;
 }
 
@@ -137,79 +170,18 @@ void WriteRtf(const TSourceText& Source, std::ostream& Stream, const TStyleTable
   Out.Append("}");
   Out.Append(CrLf);
 
-  std::array<const TTokenStyle*, TokenKindCount> KindStyles{};
-  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-    const int Style = StyleOfKind(static_cast<TTokenKind>(Kind));
-    KindStyles[Kind] = Style < 0 ? nullptr : &Styles[static_cast<std::size_t>(Style)];
-  }
-
-  TRtfFormat Format(Out, Styles[siDefault]);
   Out.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
-  const auto EndLine = [&] {
-    Format.ResetFormat();
-    Out.Append(CrLf);
-    Out.Append("\\par ");
-  };
-  // Tokens lie back to back in their line, so most of a line goes out as
-  // one stretch of source bytes: Run is where the bytes not yet appended
-  // start, and a stretch ends only where a control word, an escape or a
-  // line break goes in.
-  const auto LineStart = [&](std::size_t Line) { return Source.Data() + Source.Spans()[Line].Start; };
-  const char* Run = Source.Empty() ? Source.Data() : LineStart(0);
-  const auto AppendRun = [&](const char* Upto) { Out.Append(std::string_view(Run, static_cast<std::size_t>(Upto - Run))); };
-
   // The end-of-line token of the last line is not written: the document's
   // closing brace follows the last line's text directly. Only when it is the
   // first token of all (a single empty line) is it written, and an empty
   // text reads as such a line.
-  if (Source.Empty()) EndLine();
-  TDelphiParser Parser(Source);
-  TTokenView Batch[64];
-  bool First = true;
-  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
-    for (const TTokenView& Token : std::span(Batch, Count)) {
-      const char* const At = Token.Text.data();
-      switch (Token.Kind) {
-      case tkEndOfLine: {
-        AppendRun(At);
-        Run = At;
-        const auto Next = static_cast<std::size_t>(Token.Line) + 1;
-        if (Next == Source.LineCount() && !First) break;
-        EndLine();
-        if (Next < Source.LineCount()) Run = LineStart(Next);
-        break;
-      }
-      case tkSpace:
-        break;
-      case tkIdentifier:
-        if (!Format.IsReset()) {
-          AppendRun(At);
-          Run = At;
-          Format.ResetFormat();
-        }
-        break;
-      default: {
-        const TTokenStyle& Style = *KindStyles[Token.Kind];
-        if (!Format.Has(Style)) {
-          AppendRun(At);
-          Run = At;
-          Format.ApplyStyle(Style);
-        }
-        // Reserved words and numbers never hold a backslash or a brace. The
-        // escaped byte itself starts the next stretch.
-        if (Token.Kind == tkReserved || Token.Kind == tkNumber) break;
-        const char* const End = At + Token.Text.size();
-        for (const char* P = At; (P = FindAnyOf<'\\', '{', '}'>(P, End)) != End; ++P) {
-          AppendRun(P);
-          Out.Put('\\');
-          Run = P;
-        }
-        break;
-      }
-      }
-      First = false;
-    }
+  const TTransitionTable<RtfStates> Table = MakeRtfTable(Styles);
+  if (Source.Empty()) {
+    const TTransition& LineEnd = Table.Steps[0][tkEndOfLine];
+    Out.Append(std::string_view(LineEnd.Bytes, LineEnd.Length));
   }
+  TDelphiParser Parser(Source);
+  TTokenWriter<TRtfText, RtfStates>(Out, Table).Write(Parser, TLastLineEnd::Omitted);
   Out.Append("}");
   Out.Append(CrLf);
   Out.Flush();

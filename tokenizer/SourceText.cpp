@@ -1,36 +1,47 @@
 #include "tokenizer/SourceText.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Position of the next C at or after From, or Size when there is none.
-std::size_t FindByte(const char* Text, std::size_t Size, std::size_t From, char C) {
-  if (From >= Size) return Size;
-  const void* Found = std::memchr(Text + From, C, Size - From);
-  return Found ? static_cast<std::size_t>(static_cast<const char*>(Found) - Text) : Size;
+// Adds the line that ends at the break at Break, and returns where the next
+// line starts. A CR directly followed by LF is one break.
+inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std::size_t Size, std::size_t Start,
+                           std::size_t Break) {
+  Lines.push_back({Start, Break - Start});
+  return Data[Break] == '\r' && Break + 1 < Size && Data[Break + 1] == '\n' ? Break + 2 : Break + 1;
 }
 
 } // namespace
 
 std::vector<TLineSpan> FindLines(std::string_view Text) {
   std::vector<TLineSpan> Lines;
-  const char* Data = Text.data();
+  const char* const Data = Text.data();
   const std::size_t Size = Text.size();
-  // Both searches only ever move forward, so each byte is looked at by at
-  // most one memchr for LF and one for CR.
-  std::size_t NextLf = FindByte(Data, Size, 0, '\n');
-  std::size_t NextCr = FindByte(Data, Size, 0, '\r');
+  std::size_t Start = 0; // of the current line
   std::size_t Pos = 0;
-  while (Pos < Size) {
-    if (NextLf < Pos) NextLf = FindByte(Data, Size, Pos, '\n');
-    if (NextCr < Pos) NextCr = FindByte(Data, Size, Pos, '\r');
-    const std::size_t Break = NextLf < NextCr ? NextLf : NextCr;
-    Lines.push_back({Pos, Break - Pos});
-    if (Break == Size) break;
-    Pos = Break + 1;
-    if (Data[Break] == '\r' && Pos < Size && Data[Pos] == '\n') ++Pos;
+#if defined(__SSE2__)
+  // Every CR and LF of 16 bytes at once; the LF of a CR LF shows up as a
+  // break before the current line's start, and is skipped.
+  for (; Size - Pos >= 16; Pos += 16) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos));
+    auto Breaks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')))));
+    for (; Breaks != 0; Breaks &= Breaks - 1) {
+      const std::size_t Break = Pos + static_cast<std::size_t>(std::countr_zero(Breaks));
+      if (Break >= Start) Start = EndLine(Lines, Data, Size, Start, Break);
+    }
   }
+#endif
+  for (; Pos < Size; ++Pos)
+    if ((Data[Pos] == '\n' || Data[Pos] == '\r') && Pos >= Start) Start = EndLine(Lines, Data, Size, Start, Pos);
+  // The last line, unless the text ended with its break.
+  if (Start < Size) Lines.push_back({Start, Size - Start});
   return Lines;
 }
 

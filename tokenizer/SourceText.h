@@ -27,9 +27,10 @@ std::vector<TLineSpan> FindLines(std::string_view Text);
 // built, so a view into one copy stays valid while any copy lives.
 class TSourceText {
 public:
-  // Readable bytes the buffer holds after the end of the text. Any line may
-  // be read 16 bytes at a time from any position inside it.
-  static constexpr std::size_t Padding = 16;
+  // Readable bytes the buffer holds after the end of the text: from any
+  // position inside a line, or at its end, the next 32 bytes may be read
+  // (the tokenizer and the writers read whole words past a token's end).
+  static constexpr std::size_t Padding = 32;
 
   // No lines.
   TSourceText();

@@ -1,0 +1,128 @@
+#pragma once
+// The loop both writers run over the token stream, driven by a table.
+//
+// Each writer has a small state (the HTML span left open, the RTF format in
+// force) and puts some markup before each token that depends only on that
+// state and the token's kind. Both are looked up in a table built once per
+// document, so the loop has no branch on the kind: per token it copies the
+// table entry and the token's text as whole 16-byte words and keeps what
+// belongs. Only a text longer than 16 bytes or one holding a byte to escape
+// leaves that path. The kinds of real code follow each other too irregularly
+// for any branch on them to be predicted well.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+#include "export/OutputBuffer.h"
+#include "tokenizer/DelphiParse.h"
+
+// The markup before one token.
+struct TTransition {
+  static constexpr std::size_t Capacity = 47;
+  char Bytes[Capacity] = {};
+  std::uint8_t Length = 0;
+
+  // Throws std::length_error beyond Capacity; no writer's markup comes near.
+  void Append(std::string_view Text) {
+    if (Text.size() > Capacity - Length) throw std::length_error("markup too long for one token");
+    std::memcpy(Bytes + Length, Text.data(), Text.size());
+    Length = static_cast<std::uint8_t>(Length + Text.size());
+  }
+};
+static_assert(sizeof(TTransition) == 48);
+
+// Steps[State][Kind] is the markup before a token of Kind in State. The
+// state after a token depends on its kind alone: After[Kind], or the state
+// before it when that is KeepState. State 0 is the state at the start.
+template <std::size_t States>
+struct TTransitionTable {
+  static constexpr std::uint8_t KeepState = 0xFF;
+  std::array<std::array<TTransition, TokenKindCount>, States> Steps{};
+  std::array<std::uint8_t, TokenKindCount> After{};
+};
+
+// What the last token of the stream, the end of the last line, gets.
+enum class TLastLineEnd { Written, Omitted };
+
+// TText tells the bytes a writer escapes and how:
+//   HasSpecial(P, Length)   whether P[0, Length) holds one (Length at most
+//                           32, and 32 bytes readable at P);
+//   HasSpecialIn(Bytes)     whether Bytes hold one;
+//   AppendEscaped(Out, Text)  writes Text with them escaped.
+template <class TText, std::size_t States>
+class TTokenWriter {
+public:
+  TTokenWriter(TOutputBuffer& Out, const TTransitionTable<States>& Table) : FOut(Out), FTable(Table) {}
+
+  // Writes the tokens of Parser, each after its markup. With
+  // TLastLineEnd::Omitted the end-of-line token of the last line is skipped,
+  // unless it is the only token.
+  void Write(TDelphiParser& Parser, TLastLineEnd LastLineEnd) {
+    TTokenView Batch[BatchSize];
+    bool First = true;
+    while (std::size_t Count = Parser.NextTokens(Batch, BatchSize)) {
+      if (LastLineEnd == TLastLineEnd::Omitted && Parser.Eof() && !(First && Count == 1)) --Count;
+      First = false;
+      if (Count == 0) break;
+      // Tokens lie in order in the source, so one search over the bytes from
+      // the first token to the end of the last (line breaks between are
+      // never special) tells whether any of them needs escaping. Most
+      // batches of real code do not, and skip the test per token.
+      const char* const From = Batch[0].Text.data();
+      const char* const To = Batch[Count - 1].Text.data() + Batch[Count - 1].Text.size();
+      const std::span<const TTokenView> Tokens(Batch, Count);
+      if (TText::HasSpecialIn(std::string_view(From, static_cast<std::size_t>(To - From))))
+        WriteBatch<true>(Tokens);
+      else
+        WriteBatch<false>(Tokens);
+    }
+  }
+
+private:
+  static constexpr std::size_t BatchSize = 32;
+  // Whole words are copied for every text up to this long, relying on the
+  // TSourceText padding to read past its end.
+  static constexpr std::size_t Word = 32;
+  static_assert(TSourceText::Padding >= Word);
+  static constexpr std::size_t Room = sizeof(TTransition::Bytes) + Word;
+
+  template <bool MayEscape>
+  void WriteBatch(std::span<const TTokenView> Tokens) {
+    // The output position lives in a local: the byte stores through it
+    // could alias any field of FOut, forcing a reload of each after each.
+    char* P = FOut.Claim(Room * Tokens.size());
+    for (std::size_t I = 0; I < Tokens.size(); ++I) {
+      // Read before the first store, for the same reason.
+      const TTokenKind Kind = Tokens[I].Kind;
+      const char* const Text = Tokens[I].Text.data();
+      const std::size_t Length = Tokens[I].Text.size();
+      const TTransition& Step = FTable.Steps[FState][Kind];
+      // A select rather than a load, so that no chain of loads runs from
+      // token to token.
+      const std::uint8_t After = FTable.After[Kind];
+      FState = After == FTable.KeepState ? FState : After;
+      std::memcpy(P, Step.Bytes, sizeof Step.Bytes);
+      P += Step.Length;
+      if (Length <= Word) {
+        std::memcpy(P, Text, Word);
+        if (!MayEscape || !TText::HasSpecial(Text, Length)) {
+          P += Length;
+          continue;
+        }
+      }
+      FOut.Release(P);
+      if (MayEscape) TText::AppendEscaped(FOut, std::string_view(Text, Length));
+      else FOut.Append(std::string_view(Text, Length));
+      P = FOut.Claim(Room * (Tokens.size() - I));
+    }
+    FOut.Release(P);
+  }
+
+  TOutputBuffer& FOut;
+  const TTransitionTable<States>& FTable;
+  std::uint8_t FState = 0;
+};
