@@ -70,6 +70,29 @@ TEST_P(SplitLinesCase, LoadingTheFileGivesTheSameLines) {
   EXPECT_EQ(LoadLines(Dir.File("case.pas", GetParam().Text)), GetParam().Lines);
 }
 
+// The one-buffer form: the same lines, each a view into the text it was
+// split from, and the line bytes counted without their breaks.
+TEST_P(SplitLinesCase, SourceTextHoldsTheSameLines) {
+  const TSplitCase& Case = GetParam();
+  TempDir Dir;
+  const std::string Path = Dir.File("case.pas", Case.Text);
+  std::size_t Bytes = 0;
+  for (const std::string& Line : Case.Lines) Bytes += Line.size();
+  for (const TSourceText& Source : {TSourceText::FromText(Case.Text), LoadSource(Path), TSourceText(Case.Lines)}) {
+    EXPECT_EQ(Source.ToLines(), Case.Lines);
+    EXPECT_EQ(Source.LineCount(), Case.Lines.size());
+    EXPECT_EQ(Source.Empty(), Case.Lines.empty());
+    EXPECT_EQ(Source.TextBytes(), Bytes);
+  }
+  const TSourceText Source = TSourceText::FromText(Case.Text);
+  const std::vector<TLineSpan> Spans = FindLines(Case.Text);
+  ASSERT_EQ(Spans.size(), Case.Lines.size());
+  for (std::size_t I = 0; I < Spans.size(); ++I) {
+    EXPECT_EQ(Case.Text.substr(Spans[I].Start, Spans[I].Length), Case.Lines[I]) << "line " << I;
+    EXPECT_EQ(Source.Line(I).data(), Source.Data() + Spans[I].Start) << "line " << I;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SplitLinesCase, testing::ValuesIn(SplitCases()),
                          [](const testing::TestParamInfo<TSplitCase>& Info) { return Info.param.Name; });
 
@@ -96,7 +119,9 @@ TEST(LoadLines, LargeFileKeepsEveryLine) {
     Text += Line + (Kind == 0 ? "\r\n" : Kind == 1 ? "\r" : "\n");
   }
   TempDir Dir;
-  EXPECT_TRUE(LoadLines(Dir.File("big.pas", Text)) == Expected);
+  const std::string Path = Dir.File("big.pas", Text);
+  EXPECT_TRUE(LoadLines(Path) == Expected);
+  EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
 }
 
 // A pipe announces no size, so the loader has to grow its buffer as it reads.
@@ -114,6 +139,31 @@ TEST(LoadLines, ReadsAPipeToItsEnd) {
   const TStrings Lines = LoadLines(Fifo);
   Writer.join();
   EXPECT_TRUE(Lines == Expected);
+
+  std::thread SourceWriter([&] { std::ofstream(Fifo, std::ios::binary) << Text; });
+  const TSourceText Source = LoadSource(Fifo);
+  SourceWriter.join();
+  EXPECT_TRUE(Source.ToLines() == Expected);
+}
+
+// Both loaders fail alike.
+TEST(LoadSource, FailsLikeLoadLines) {
+  TempDir Dir;
+  for (const std::string& Path : {std::string("/nonexistent-tintwell/Unit1.pas"), Dir.Path()}) {
+    std::string LinesError, SourceError;
+    try {
+      LoadLines(Path);
+    } catch (const EFOpenError& Error) {
+      LinesError = Error.what();
+    }
+    try {
+      LoadSource(Path);
+    } catch (const EFOpenError& Error) {
+      SourceError = Error.what();
+    }
+    EXPECT_NE(SourceError, "") << Path;
+    EXPECT_EQ(SourceError, LinesError) << Path;
+  }
 }
 
 TEST(LoadLines, MissingFileNamesFileAndReason) {

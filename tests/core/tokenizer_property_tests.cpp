@@ -55,44 +55,6 @@ std::string FirstViolation(const TStrings& Lines) {
   return "";
 }
 
-// Bytes that steer the tokenizer, so random lines reach every state often.
-constexpr std::string_view Interesting = "{}()*/$#'@.;:= \t_aeEdmsnNDA0123456789";
-const char* const Words[] = {"asm", "end", "END", "@@end", "(*", "*)", "{$", "//", "''", "begin", "1.", ".."};
-
-TStrings RandomLines(std::mt19937& Random) {
-  std::uniform_int_distribution<int> LineCount(0, 8), Length(0, 40), Choice(0, 9), AnyByte(0, 255);
-  std::uniform_int_distribution<std::size_t> Pick(0, Interesting.size() - 1),
-      PickWord(0, std::size(Words) - 1);
-  TStrings Lines(LineCount(Random));
-  for (std::string& Line : Lines) {
-    const int Wanted = Length(Random);
-    while (static_cast<int>(Line.size()) < Wanted) {
-      const int What = Choice(Random);
-      if (What < 5) Line += Interesting[Pick(Random)];
-      else if (What < 7) Line += Words[PickWord(Random)];
-      else Line += static_cast<char>(AnyByte(Random));
-    }
-  }
-  return Lines;
-}
-
-std::vector<std::string> RealSourceFiles() {
-  std::vector<std::string> Paths{SamplePath()};
-  for (const auto& Entry : std::filesystem::directory_iterator(TW_TEST_DATA))
-    if (Entry.path().extension() == ".pas") Paths.push_back(Entry.path().string());
-  std::sort(Paths.begin() + 1, Paths.end());
-  return Paths;
-}
-
-std::string Replace(std::string_view Text, char From, std::string_view To) {
-  std::string Result;
-  for (const char C : Text) {
-    if (C == From) Result += To;
-    else Result += C;
-  }
-  return Result;
-}
-
 TEST(TokenStreamRules, HoldForRandomLines) {
   std::mt19937 Random(20261222);
   for (int Round = 0; Round < 5000; ++Round) {

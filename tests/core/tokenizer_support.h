@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the core tests: token streams, files of test data.
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +23,38 @@ inline std::vector<TToken> TokenizeAll(const TStrings& Lines) {
   return Tokens;
 }
 
+// Random lines, up to 8 of up to 40 bytes, rich in the bytes and words that
+// steer the tokenizer so that every state is reached often.
+inline constexpr std::string_view Interesting = "{}()*/$#'@.;:= \t_aeEdmsnNDA0123456789";
+inline const char* const Words[] = {"asm", "end", "END", "@@end", "(*", "*)", "{$", "//", "''", "begin", "1.", ".."};
+
+inline TStrings RandomLines(std::mt19937& Random) {
+  std::uniform_int_distribution<int> LineCount(0, 8), Length(0, 40), Choice(0, 9), AnyByte(0, 255);
+  std::uniform_int_distribution<std::size_t> Pick(0, Interesting.size() - 1),
+      PickWord(0, std::size(Words) - 1);
+  TStrings Lines(LineCount(Random));
+  for (std::string& Line : Lines) {
+    const int Wanted = Length(Random);
+    while (static_cast<int>(Line.size()) < Wanted) {
+      const int What = Choice(Random);
+      if (What < 5) Line += Interesting[Pick(Random)];
+      else if (What < 7) Line += Words[PickWord(Random)];
+      else Line += static_cast<char>(AnyByte(Random));
+    }
+  }
+  return Lines;
+}
+
+// Text with every From replaced by To.
+inline std::string Replace(std::string_view Text, char From, std::string_view To) {
+  std::string Result;
+  for (const char C : Text) {
+    if (C == From) Result += To;
+    else Result += C;
+  }
+  return Result;
+}
+
 inline std::string ReadBytes(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   std::ostringstream Out;
@@ -29,6 +64,15 @@ inline std::string ReadBytes(const std::string& Path) {
 
 inline std::string DataPath(const std::string& Name) { return std::string(TW_TEST_DATA) + "/" + Name; }
 inline std::string SamplePath() { return std::string(TW_TEST_DATA) + "/../../examples/Sample.pas"; }
+
+// The demo unit and every tests/data/*.pas.
+inline std::vector<std::string> RealSourceFiles() {
+  std::vector<std::string> Paths{SamplePath()};
+  for (const auto& Entry : std::filesystem::directory_iterator(TW_TEST_DATA))
+    if (Entry.path().extension() == ".pas") Paths.push_back(Entry.path().string());
+  std::sort(Paths.begin() + 1, Paths.end());
+  return Paths;
+}
 
 // LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT<LF>, TEXT with \\ \t \r \n and \xHH for
 // the other control bytes, 127 and 128..255.

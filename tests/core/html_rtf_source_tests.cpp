@@ -1,0 +1,200 @@
+// The writers over a TSourceText: the golden bytes from a loaded file, and
+// the bytes of a plain token-by-token writer for random texts and styles.
+// The plain writers below follow the page and document rules one token at a
+// time with no tables, batches or word copies, which is what the real ones
+// must amount to.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "export/HtmlExport.h"
+#include "export/RtfExport.h"
+#include "tests/core/tokenizer_support.h"
+#include "tokenizer/SourceLines.h"
+
+namespace {
+
+std::string Html(const TSourceText& Source, const TStyleTable& Styles) {
+  std::ostringstream Out;
+  WriteHtml(Source, Out, "T", Styles);
+  return Out.str();
+}
+
+std::string Rtf(const TSourceText& Source, const TStyleTable& Styles) {
+  std::ostringstream Out;
+  WriteRtf(Source, Out, Styles);
+  return Out.str();
+}
+
+// The page body: the lines inside the preformatted block.
+std::string PlainHtmlBody(const TStrings& Lines, const TStyleTable& Styles) {
+  std::string SpanClass[TokenKindCount];
+  SpanClass[tkReserved] = "reserved";
+  SpanClass[tkComment] = "comment";
+  const std::pair<TTokenKind, std::pair<TStyleIndex, const char*>> Optional[] = {
+      {tkAssembler, {siAsm, "assembler"}}, {tkString, {siStr, "string"}},      {tkSymbol, {siSym, "symbol"}},
+      {tkNumber, {siNum, "number"}},       {tkPreprocessor, {siPre, "precompiler"}}};
+  for (const auto& [Kind, Style] : Optional)
+    if (!IsDefaultStyle(Styles[Style.first], Styles)) SpanClass[Kind] = Style.second;
+
+  std::string Body;
+  std::string Open; // class of the open span
+  TDelphiParser Parser(Lines);
+  TToken Token;
+  while (!Parser.Eof()) {
+    Parser.NextToken(Token);
+    const std::string& Class = Token.Kind == tkEndOfLine ? std::string() : SpanClass[Token.Kind];
+    if (Token.Kind == tkEndOfLine || Class != Open) {
+      if (!Open.empty()) Body += "</span>";
+      Open = Token.Kind == tkEndOfLine ? "" : Class;
+      if (!Open.empty()) Body += "<span class=\"" + Open + "\">";
+    }
+    if (Token.Kind == tkEndOfLine) Body += "\r\n";
+    Body += EscapeHtml(Token.Text);
+  }
+  return Body;
+}
+
+// The document text after the paragraph settings, closing brace included.
+std::string PlainRtfBody(const TStrings& Lines, const TStyleTable& Styles) {
+  std::string Body;
+  TColor Color = Styles[siDefault].FgColor;
+  bool Bold = false, Italic = false;
+  const auto Reset = [&] {
+    std::string Words;
+    if (Color != Styles[siDefault].FgColor) Words += "\\cf0";
+    if (Bold) Words += "\\b0";
+    if (Italic) Words += "\\i0";
+    Color = Styles[siDefault].FgColor;
+    Bold = Italic = false;
+    if (!Words.empty()) Body += Words + " ";
+  };
+  const auto Apply = [&](const TTokenStyle& Style) {
+    std::string Words;
+    if (Style.FgColor != Color) Words += "\\cf" + std::to_string(Style.ColorIndex);
+    if (Style.Bold != Bold) Words += Style.Bold ? "\\b" : "\\b0";
+    if (Style.Italic != Italic) Words += Style.Italic ? "\\i" : "\\i0";
+    Color = Style.FgColor;
+    Bold = Style.Bold;
+    Italic = Style.Italic;
+    if (!Words.empty()) Body += Words + " ";
+  };
+  TDelphiParser Parser(Lines);
+  TToken Token;
+  Parser.NextToken(Token);
+  // The first token is always written, the end of the last line never
+  // (unless it is that first token).
+  do {
+    if (Token.Kind == tkEndOfLine) {
+      Reset();
+      Body += "\r\n\\par ";
+    } else if (Token.Kind == tkSpace) {
+      Body += Token.Text;
+    } else if (Token.Kind == tkIdentifier) {
+      Reset();
+      Body += Token.Text;
+    } else {
+      Apply(Styles[StyleOfKind(Token.Kind)]);
+      Body += EscapeRtf(Token.Text);
+    }
+    Parser.NextToken(Token);
+  } while (!Parser.Eof());
+  return Body + "}\r\n";
+}
+
+std::string Between(const std::string& Text, const std::string& Begin, const std::string& End) {
+  const std::size_t From = Text.find(Begin);
+  if (From == std::string::npos) return "<no " + Begin + ">";
+  const std::size_t To = Text.rfind(End);
+  if (To == std::string::npos || To < From + Begin.size()) return "<no " + End + ">";
+  return Text.substr(From + Begin.size(), To - From - Begin.size());
+}
+
+constexpr const char* PreOpen = "<pre class=\"default\">\r\n";
+constexpr const char* PreClose = "</pre>\r\n";
+constexpr const char* FirstPar = "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ";
+
+// Random looks from a few values, so that styles often equal the default
+// and each other in some respects and differ in others.
+TStyleTable RandomStyles(std::mt19937& Random) {
+  std::uniform_int_distribution<int> Pick(0, 2), Index(0, 20);
+  const TColor Colors[] = {0x000000, 0x990000, 0x00CC00};
+  TStyleTable Styles = DefaultStyles();
+  for (TTokenStyle& Style : Styles) {
+    Style.FgColor = Colors[Pick(Random)];
+    Style.BkColor = Colors[Pick(Random)];
+    Style.Bold = Pick(Random) == 0;
+    Style.Italic = Pick(Random) == 0;
+    Style.ColorIndex = Index(Random);
+  }
+  return Styles;
+}
+
+// Random lines with the bytes the writers escape, and now and then a long
+// comment or string, or enough lines to fill several output blocks.
+TStrings RandomText(std::mt19937& Random, int Round) {
+  constexpr std::string_view Special = "<>&\"\\{}";
+  std::uniform_int_distribution<std::size_t> PickSpecial(0, Special.size() - 1), Long(17, 120);
+  std::uniform_int_distribution<int> Choice(0, 9);
+  TStrings Lines;
+  const int Parts = Round % 25 == 0 ? 1500 : 1;
+  for (int Part = 0; Part < Parts; ++Part)
+    for (std::string& Line : RandomLines(Random)) Lines.push_back(std::move(Line));
+  for (std::string& Line : Lines) {
+    const int What = Choice(Random);
+    if (What < 3) Line.insert(Line.size() / 2, 1, Special[PickSpecial(Random)]);
+    else if (What == 3) Line += "{ " + std::string(Long(Random), Special[PickSpecial(Random)]) + " }";
+    else if (What == 4) Line += " '" + std::string(Long(Random), 'q') + "' ";
+  }
+  return Lines;
+}
+
+TEST(WritersOverSourceText, LoadedFilesGiveTheGoldenBytes) {
+  for (const auto& Entry : std::filesystem::directory_iterator(TW_TEST_DATA)) {
+    if (Entry.path().extension() != ".pas") continue;
+    const std::string Path = Entry.path().string();
+    SCOPED_TRACE(Path);
+    const TSourceText Source = LoadSource(Path);
+    std::ostringstream Page;
+    WriteHtml(Source, Page, Entry.path().filename().string(), DefaultStyles());
+    EXPECT_TRUE(Page.str() == ReadBytes(Path + ".html"));
+    EXPECT_TRUE(Rtf(Source, DefaultStyles()) == ReadBytes(Path + ".rtf"));
+  }
+}
+
+TEST(WritersOverSourceText, MatchAPlainTokenByTokenWriter) {
+  std::mt19937 Random(20261222);
+  for (int Round = 0; Round < 400; ++Round) {
+    const TStrings Lines = RandomText(Random, Round);
+    const TStyleTable Styles = RandomStyles(Random);
+    const TSourceText Source(Lines);
+    const std::string Page = Html(Source, Styles);
+    EXPECT_TRUE(Between(Page, PreOpen, PreClose) == PlainHtmlBody(Lines, Styles)) << "round " << Round;
+    const std::string Document = Rtf(Source, Styles);
+    EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()) ==
+                PlainRtfBody(Lines, Styles))
+        << "round " << Round;
+    // The compatible entry points write the same bytes.
+    std::ostringstream FromLines;
+    WriteHtml(Lines, FromLines, "T", Styles);
+    EXPECT_TRUE(FromLines.str() == Page) << "round " << Round;
+    if (HasFailure()) break;
+  }
+}
+
+TEST(WritersOverSourceText, EmptyAndSingleEmptyLine) {
+  for (const TStrings& Lines : {TStrings{}, TStrings{""}, TStrings{"", ""}, TStrings{"x"}}) {
+    SCOPED_TRACE(Lines.size());
+    EXPECT_EQ(Between(Html(TSourceText(Lines), DefaultStyles()), PreOpen, PreClose),
+              PlainHtmlBody(Lines, DefaultStyles()));
+    const std::string Document = Rtf(TSourceText(Lines), DefaultStyles());
+    EXPECT_EQ(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()),
+              PlainRtfBody(Lines, DefaultStyles()));
+  }
+}
+
+} // namespace

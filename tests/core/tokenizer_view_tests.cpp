@@ -1,0 +1,153 @@
+// The zero-copy entry points (TSourceText, TTokenView, NextTokens) give the
+// same stream as lines and TToken, and their views point into the source.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/core/tokenizer_support.h"
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceLines.h"
+
+namespace {
+
+TToken ToToken(const TTokenView& View) { return {View.Kind, std::string(View.Text), View.Column, View.Line}; }
+
+// Where a view must point: its column in its line, or the line's end for an
+// end-of-line token. "" when it does.
+std::string CheckPlace(const TSourceText& Source, const TTokenView& View) {
+  if (View.Line < 0 || static_cast<std::size_t>(View.Line) >= Source.LineCount()) return "line out of range";
+  const std::string_view Line = Source.Line(static_cast<std::size_t>(View.Line));
+  const char* Expected = View.Kind == tkEndOfLine ? Line.data() + Line.size() : Line.data() + View.Column - 1;
+  if (View.Text.data() != Expected)
+    return "token at " + std::to_string(View.Line) + ":" + std::to_string(View.Column) + " does not point into its line";
+  return "";
+}
+
+// The stream read with NextToken(TTokenView&), fetch then look at Eof.
+std::vector<TToken> ViewTokens(const TSourceText& Source, std::string& Misplaced) {
+  std::vector<TToken> Tokens;
+  TDelphiParser Parser(Source);
+  TTokenView View;
+  do {
+    Parser.NextToken(View);
+    if (Misplaced.empty() && !Source.Empty()) Misplaced = CheckPlace(Source, View);
+    Tokens.push_back(ToToken(View));
+  } while (!Parser.Eof());
+  return Tokens;
+}
+
+// The stream read with NextTokens, BatchSize at a time.
+std::vector<TToken> BatchTokens(const TSourceText& Source, std::size_t BatchSize, std::string& Misplaced) {
+  std::vector<TToken> Tokens;
+  std::vector<TTokenView> Batch(BatchSize);
+  TDelphiParser Parser(Source);
+  while (const std::size_t Count = Parser.NextTokens(Batch.data(), Batch.size())) {
+    if (Count > BatchSize) {
+      Misplaced = "more tokens than asked for";
+      break;
+    }
+    for (std::size_t I = 0; I < Count; ++I) {
+      if (Misplaced.empty()) Misplaced = CheckPlace(Source, Batch[I]);
+      Tokens.push_back(ToToken(Batch[I]));
+    }
+    if (Count < BatchSize && !Parser.Eof()) {
+      Misplaced = "a short batch before the end";
+      break;
+    }
+  }
+  return Tokens;
+}
+
+// Every way of reading Source against the TToken stream over Lines.
+void ExpectSameStream(const TSourceText& Source, const TStrings& Lines, const std::string& What) {
+  SCOPED_TRACE(What);
+  ASSERT_EQ(Source.ToLines(), Lines);
+  const std::string Expected = FormatTokens(TokenizeAll(Lines));
+  std::string Misplaced;
+  EXPECT_EQ(FormatTokens(ViewTokens(Source, Misplaced)), Expected);
+  EXPECT_EQ(Misplaced, "");
+  for (const std::size_t BatchSize : {1, 2, 7, 64}) {
+    Misplaced.clear();
+    const std::vector<TToken> Batched = BatchTokens(Source, BatchSize, Misplaced);
+    // NextTokens gives nothing for an empty text, where the other forms give
+    // one bare end-of-line token.
+    EXPECT_EQ(FormatTokens(Batched), Lines.empty() ? "" : Expected) << "batches of " << BatchSize;
+    EXPECT_EQ(Misplaced, "") << "batches of " << BatchSize;
+  }
+}
+
+TEST(SourceTextStream, RealFilesLoadedBothWaysWithEveryLineBreak) {
+  for (const std::string& Path : RealSourceFiles()) {
+    const TStrings Lines = LoadLines(Path);
+    ExpectSameStream(LoadSource(Path), Lines, Path);
+    ExpectSameStream(TSourceText(Lines), Lines, Path + " from lines");
+    std::string Lf;
+    for (const std::string& Line : Lines) Lf += Line + "\n";
+    for (const std::string_view Break : {"\r\n", "\r"})
+      ExpectSameStream(TSourceText::FromText(Replace(Lf, '\n', Break)), Lines, Path + " with other breaks");
+  }
+}
+
+TEST(SourceTextStream, RandomLinesFromLinesAndFromText) {
+  std::mt19937 Random(1222);
+  for (int Round = 0; Round < 2000; ++Round) {
+    const TStrings Lines = RandomLines(Random);
+    ExpectSameStream(TSourceText(Lines), Lines, "round " + std::to_string(Round) + " from lines");
+    if (HasFailure()) break;
+    // As a file would hold them: lines without their own breaks, LF between.
+    TStrings Plain = Lines;
+    std::string Text;
+    for (std::string& Line : Plain) {
+      std::erase_if(Line, [](char C) { return C == '\r' || C == '\n'; });
+      Text += Line + "\n";
+    }
+    ExpectSameStream(TSourceText::FromText(Text), Plain, "round " + std::to_string(Round) + " from text");
+    if (HasFailure()) break;
+  }
+}
+
+TEST(SourceTextStream, EmptyTextAndCallsAfterTheEnd) {
+  TDelphiParser Empty{TSourceText()};
+  TTokenView Batch[4];
+  EXPECT_TRUE(Empty.Eof());
+  EXPECT_EQ(Empty.NextTokens(Batch, 4), 0u);
+  TTokenView View;
+  Empty.NextToken(View);
+  EXPECT_EQ(FormatTokens({ToToken(View)}), "0\t-1\ttkEndOfLine\t\n");
+
+  TDelphiParser Parser(TSourceText::FromText("a b"));
+  ASSERT_EQ(Parser.NextTokens(Batch, 4), 4u);
+  EXPECT_TRUE(Parser.Eof());
+  EXPECT_EQ(Parser.NextTokens(Batch, 4), 0u);
+  Parser.NextToken(View);
+  EXPECT_EQ(FormatTokens({ToToken(View)}), "1\t4\ttkEndOfLine\t\n");
+}
+
+// Views stay valid while a copy of the parser lives, even with the original
+// parser and every other handle to the text gone.
+TEST(SourceTextStream, CopyKeepsTheTextAlive) {
+  const TStrings Lines{"{ open", "still } x", "y"};
+  auto Source = std::make_unique<TSourceText>(Lines);
+  auto Original = std::make_unique<TDelphiParser>(*Source);
+  Source.reset();
+  TTokenView View;
+  Original->NextToken(View);
+  Original->NextToken(View);
+  TDelphiParser Copy(*Original);
+  Original.reset();
+  std::vector<TToken> Rest;
+  std::vector<TTokenView> Views;
+  while (!Copy.Eof()) {
+    Copy.NextToken(View);
+    Views.push_back(View);
+  }
+  for (const TTokenView& Kept : Views) Rest.push_back(ToToken(Kept));
+  const std::vector<TToken> All = TokenizeAll(Lines);
+  EXPECT_EQ(FormatTokens(Rest), FormatTokens(std::vector<TToken>(All.begin() + 2, All.end())));
+}
+
+} // namespace
