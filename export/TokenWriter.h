@@ -92,19 +92,23 @@ private:
 
   template <bool MayEscape>
   void WriteBatch(std::span<const TTokenView> Tokens) {
-    // The output position lives in a local: the byte stores through it
-    // could alias any field of FOut, forcing a reload of each after each.
+    // The output position, the state and the table live in locals: the
+    // byte stores through P could alias any member, forcing a reload of
+    // each after each store.
     char* P = FOut.Claim(Room * Tokens.size());
-    for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    std::uint8_t State = FState;
+    const TTransitionTable<States>& Table = FTable;
+    const TTokenView* const End = Tokens.data() + Tokens.size();
+    for (const TTokenView* Token = Tokens.data(); Token != End; ++Token) {
       // Read before the first store, for the same reason.
-      const TTokenKind Kind = Tokens[I].Kind;
-      const char* const Text = Tokens[I].Text.data();
-      const std::size_t Length = Tokens[I].Text.size();
-      const TTransition& Step = FTable.Steps[FState][Kind];
+      const TTokenKind Kind = Token->Kind;
+      const char* const Text = Token->Text.data();
+      const std::size_t Length = Token->Text.size();
+      const TTransition& Step = Table.Steps[State][Kind];
       // A select rather than a load, so that no chain of loads runs from
       // token to token.
-      const std::uint8_t After = FTable.After[Kind];
-      FState = After == FTable.KeepState ? FState : After;
+      const std::uint8_t After = Table.After[Kind];
+      State = After == Table.KeepState ? State : After;
       std::memcpy(P, Step.Bytes, sizeof Step.Bytes);
       P += Step.Length;
       if (Length <= Word) {
@@ -114,12 +118,21 @@ private:
           continue;
         }
       }
-      FOut.Release(P);
-      if (MayEscape) TText::AppendEscaped(FOut, std::string_view(Text, Length));
-      else FOut.Append(std::string_view(Text, Length));
-      P = FOut.Claim(Room * (Tokens.size() - I));
+      P = WriteLong<MayEscape>(P, std::string_view(Text, Length), static_cast<std::size_t>(End - Token));
     }
     FOut.Release(P);
+    FState = State;
+  }
+
+  // A text too long for the word copies or holding a byte to escape, written
+  // at P; returns the new position with room for Left more tokens. Kept out
+  // of line so that the loop's values stay in registers across the call.
+  template <bool MayEscape>
+  [[gnu::noinline]] char* WriteLong(char* P, std::string_view Text, std::size_t Left) {
+    FOut.Release(P);
+    if (MayEscape) TText::AppendEscaped(FOut, Text);
+    else FOut.Append(Text);
+    return FOut.Claim(Room * Left);
   }
 
   TOutputBuffer& FOut;
