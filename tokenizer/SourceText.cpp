@@ -1,6 +1,7 @@
 #include "tokenizer/SourceText.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -8,6 +9,71 @@
 #endif
 
 namespace {
+
+constexpr std::size_t NotLfBreaks = static_cast<std::size_t>(-1);
+
+#if defined(__SSE2__)
+// Bit I set when byte I of the 64 at P is C.
+inline std::uint64_t Mask64(const char* P, char C) {
+  const __m128i Wanted = _mm_set1_epi8(C);
+  std::uint64_t Mask = 0;
+  for (int I = 0; I < 4; ++I) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
+    Mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Wanted)))} << (16 * I);
+  }
+  return Mask;
+}
+#endif
+
+// The number of LFs when every CR of the text is directly followed by LF,
+// so that the lines end exactly at the LFs; else NotLfBreaks. Real sources
+// are such texts, with LF or CR LF breaks.
+std::size_t CountLfBreaks(const char* Data, std::size_t Size) {
+  std::size_t Count = 0;
+  std::size_t Pos = 0;
+#if defined(__SSE2__)
+  for (; Size - Pos >= 64; Pos += 64) {
+    const std::uint64_t Lf = Mask64(Data + Pos, '\n');
+    const std::uint64_t Cr = Mask64(Data + Pos, '\r');
+    Count += static_cast<std::size_t>(std::popcount(Lf));
+    if (((Cr << 1) & ~Lf) != 0) return NotLfBreaks;
+    // The byte after the block's last one is in the next block.
+    if ((Cr >> 63) != 0 && (Pos + 64 == Size || Data[Pos + 64] != '\n')) return NotLfBreaks;
+  }
+#endif
+  for (; Pos < Size; ++Pos) {
+    if (Data[Pos] == '\n') ++Count;
+    else if (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n')) return NotLfBreaks;
+  }
+  return Count;
+}
+
+// The lines of a text whose breaks are LF or CR LF, LfCount LFs in all. With
+// the count known there is no growing, and each line costs no more than a
+// bit found in a mask.
+std::vector<TLineSpan> FindLfLines(const char* Data, std::size_t Size, std::size_t LfCount) {
+  std::vector<TLineSpan> Lines(LfCount + 1);
+  TLineSpan* Out = Lines.data();
+  std::size_t Start = 0;
+  const auto EndLine = [&](std::size_t Lf) {
+    std::size_t Length = Lf - Start;
+    // Every CR here belongs to a break.
+    Length -= Length > 0 && Data[Lf - 1] == '\r';
+    *Out++ = {Start, Length};
+    Start = Lf + 1;
+  };
+  std::size_t Pos = 0;
+#if defined(__SSE2__)
+  for (; Size - Pos >= 64; Pos += 64)
+    for (std::uint64_t Lf = Mask64(Data + Pos, '\n'); Lf != 0; Lf &= Lf - 1)
+      EndLine(Pos + static_cast<std::size_t>(std::countr_zero(Lf)));
+#endif
+  for (; Pos < Size; ++Pos)
+    if (Data[Pos] == '\n') EndLine(Pos);
+  if (Start < Size) *Out++ = {Start, Size - Start};
+  Lines.resize(static_cast<std::size_t>(Out - Lines.data()));
+  return Lines;
+}
 
 // Adds the line that ends at the break at Break, and returns where the next
 // line starts. A CR directly followed by LF is one break.
@@ -20,9 +86,13 @@ inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std:
 } // namespace
 
 std::vector<TLineSpan> FindLines(std::string_view Text) {
-  std::vector<TLineSpan> Lines;
   const char* const Data = Text.data();
   const std::size_t Size = Text.size();
+  if (const std::size_t LfCount = CountLfBreaks(Data, Size); LfCount != NotLfBreaks)
+    return FindLfLines(Data, Size, LfCount);
+
+  // Some CR stands alone.
+  std::vector<TLineSpan> Lines;
   std::size_t Start = 0; // of the current line
   std::size_t Pos = 0;
 #if defined(__SSE2__)

@@ -38,6 +38,10 @@ std::vector<TSplitCase> SplitCases() {
       {"NulIsKept", "a\0b\nc\0"s, {"a\0b"s, "c\0"s}},
       {"OnlyNul", "\0"s, {"\0"s}},
       {"OtherBytesKept", "\t\x7F\xFF \x1A\n\x80", {"\t\x7F\xFF \x1A", "\x80"}},
+      // Breaks are searched 64 bytes at a time; a CR ends the first 64 here.
+      {"LoneCrEndsABlock", std::string(63, 'a') + "\rb\n", {std::string(63, 'a'), "b"}},
+      {"CrLfAcrossBlocks", std::string(63, 'a') + "\r\nb", {std::string(63, 'a'), "b"}},
+      {"CrEndsTheTextAtABlockEnd", std::string(63, 'a') + "\r", {std::string(63, 'a')}},
   };
 }
 
@@ -122,6 +126,35 @@ TEST(LoadLines, LargeFileKeepsEveryLine) {
   const std::string Path = Dir.File("big.pas", Text);
   EXPECT_TRUE(LoadLines(Path) == Expected);
   EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
+}
+
+// One kind of break throughout, as real files have them, over lines of
+// every length so that breaks fall at every position of a 64-byte block;
+// a CR right at the end of the text is a break of its own.
+TEST(LoadLines, EachKindOfBreakAlone) {
+  for (const std::string Break : {"\n", "\r\n", "\r"}) {
+    std::mt19937 Random(static_cast<unsigned>(Break.size() * 7 + Break[0]));
+    std::uniform_int_distribution<int> Length(0, 150), Byte(0, 255);
+    TStrings Expected;
+    std::string Text;
+    while (Text.size() < 300'000) {
+      std::string Line;
+      for (int I = Length(Random); I > 0; --I) {
+        const char C = static_cast<char>(Byte(Random));
+        Line += C == '\r' || C == '\n' ? 'x' : C;
+      }
+      Expected.push_back(Line);
+      Text += Line + Break;
+    }
+    for (const std::string& Ending : {std::string(), std::string("tail"), std::string("tail\r")}) {
+      TStrings Lines = Expected;
+      if (!Ending.empty()) Lines.push_back("tail");
+      TempDir Dir;
+      const std::string Path = Dir.File("one.pas", Text + Ending);
+      EXPECT_TRUE(LoadLines(Path) == Lines) << "break " << Break.size() << ", ending " << Ending.size();
+      EXPECT_TRUE(LoadSource(Path).ToLines() == Lines) << "break " << Break.size() << ", ending " << Ending.size();
+    }
+  }
 }
 
 // A pipe announces no size, so the loader has to grow its buffer as it reads.
