@@ -83,7 +83,7 @@ public:
   }
 
 private:
-  static constexpr std::size_t BatchSize = 32;
+  static constexpr std::size_t BatchSize = 128;
   // Whole words are copied for every text up to this long, relying on the
   // TSourceText padding to read past its end.
   static constexpr std::size_t Word = 32;
