@@ -25,6 +25,15 @@ inline std::uint64_t Mask64(const char* P, char C) {
 }
 #endif
 
+// Bits set in X. std::popcount becomes a library call unless the build
+// targets processors with a popcount instruction.
+inline std::size_t CountBits(std::uint64_t X) {
+  X -= (X >> 1) & 0x5555555555555555ull;
+  X = (X & 0x3333333333333333ull) + ((X >> 2) & 0x3333333333333333ull);
+  X = (X + (X >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::size_t>((X * 0x0101010101010101ull) >> 56);
+}
+
 // The number of LFs when every CR of the text is directly followed by LF,
 // so that the lines end exactly at the LFs; else NotLfBreaks. Real sources
 // are such texts, with LF or CR LF breaks.
@@ -35,7 +44,7 @@ std::size_t CountLfBreaks(const char* Data, std::size_t Size) {
   for (; Size - Pos >= 64; Pos += 64) {
     const std::uint64_t Lf = Mask64(Data + Pos, '\n');
     const std::uint64_t Cr = Mask64(Data + Pos, '\r');
-    Count += static_cast<std::size_t>(std::popcount(Lf));
+    Count += CountBits(Lf);
     if (((Cr << 1) & ~Lf) != 0) return NotLfBreaks;
     // The byte after the block's last one is in the next block.
     if ((Cr >> 63) != 0 && (Pos + 64 == Size || Data[Pos + 64] != '\n')) return NotLfBreaks;
