@@ -45,7 +45,7 @@ TStrings SplitLines(std::string_view Text);
 // EReadError when reading it fails part way.
 TStrings LoadLines(const std::string& Path);
 
-// The same lines without a string per line: the file's bytes in one buffer,
-// filled by one read (a regular file) and split in place. Same errors as
-// LoadLines. The fast path for the writers and the view.
+// The same lines without a string per line: the file's bytes read once into
+// one buffer and split in place. Same errors as LoadLines. The fast path for
+// the writers and the view.
 TSourceText LoadSource(const std::string& Path);

@@ -44,6 +44,11 @@ public:
   // Copies Text into a new buffer and splits it with FindLines.
   static TSourceText FromText(std::string_view Text);
 
+  // Copies share the bytes. There is no move: a moved-from text would have
+  // none, so a move copies the handle too and both stay valid.
+  TSourceText(const TSourceText&) = default;
+  TSourceText& operator=(const TSourceText&) = default;
+
   std::size_t LineCount() const { return FData->Lines.size(); }
   bool Empty() const { return FData->Lines.empty(); }
   // Index must be below LineCount().

@@ -179,6 +179,16 @@ TEST(LoadLines, ReadsAPipeToItsEnd) {
   EXPECT_TRUE(Source.ToLines() == Expected);
 }
 
+// A handle stays usable after it was moved from: moves copy it.
+TEST(SourceText, MovedFromStillHoldsTheText) {
+  TSourceText Original = TSourceText::FromText("a\r\nb");
+  const TSourceText Moved = std::move(Original);
+  const TStrings Expected{"a", "b"};
+  EXPECT_EQ(Moved.ToLines(), Expected);
+  EXPECT_EQ(Original.ToLines(), Expected); // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(Original.Data(), Moved.Data());
+}
+
 // Both loaders fail alike.
 TEST(LoadSource, FailsLikeLoadLines) {
   TempDir Dir;
