@@ -68,19 +68,17 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TStrings& Lines, std::ostream& Stream,
+void WriteDocument(TOutputFormat Format, const TSourceText& Source, std::ostream& Stream,
                    const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Lines, Stream, Title, Styles); break;
-  case TOutputFormat::Rtf: WriteRtf(Lines, Stream, Styles); break;
-  case TOutputFormat::Tokens: WriteTokens(Lines, Stream); break;
+  case TOutputFormat::Html: WriteHtml(Source, Stream, Title, Styles); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Stream, Styles); break;
+  case TOutputFormat::Tokens: WriteTokens(Source, Stream); break;
   }
 }
 
-std::uint64_t TextBytes(const TStrings& Lines) {
-  std::uint64_t Bytes = 0;
-  for (const std::string& Line : Lines) Bytes += Line.size() + 1; // one byte per line break at least
-  return Bytes;
+std::uint64_t TextBytes(const TSourceText& Source) {
+  return Source.TextBytes() + Source.LineCount(); // one byte per line break at least
 }
 
 // "N of M files, X MB/s", redrawn in place on a terminal.
@@ -216,9 +214,9 @@ void EnsureFolderOf(const std::string& Output) {
 TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
                        bool MakeFolders) {
   TJobResult Result;
-  TStrings Lines;
+  TSourceText Source;
   try {
-    Lines = LoadLines(Job.Input);
+    Source = LoadSource(Job.Input);
   } catch (const EFileError& E) {
     Result.Message = Job.Input + ": " + E.Reason();
     return Result;
@@ -226,7 +224,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
     Result.Message = Job.Input + ": " + E.what();
     return Result;
   }
-  Result.InputBytes = TextBytes(Lines);
+  Result.InputBytes = TextBytes(Source);
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
@@ -234,7 +232,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
     std::optional<TOutputFile> Out;
     if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
     try {
-      WriteDocument(Format, Lines, Out->Stream(), Job.Title, Styles);
+      WriteDocument(Format, Source, Out->Stream(), Job.Title, Styles);
     } catch (const EStreamError& E) {
       if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
       throw EOutputError(E.what());

@@ -59,9 +59,9 @@ void AppendEscapedTokenText(std::string& Out, std::string_view Text) {
   Out.append(Text.data() + Plain, Text.size() - Plain);
 }
 
-void WriteTokens(const TStrings& Lines, std::ostream& Stream) {
-  TDelphiParser Parser(Lines);
-  TToken Token;
+void WriteTokens(const TSourceText& Source, std::ostream& Stream) {
+  TDelphiParser Parser(Source);
+  TTokenView Token;
   std::string Pending;
   Pending.reserve(FlushSize + 4096);
   while (!Parser.Eof()) {

@@ -15,7 +15,7 @@
 // Tokens are taken while the tokenizer is not at its end, as the HTML writer
 // takes them, so a document without lines gives no output at all.
 // Throws EStreamError when the stream does not take every byte.
-void WriteTokens(const TStrings& Lines, std::ostream& Stream);
+void WriteTokens(const TSourceText& Source, std::ostream& Stream);
 
 // Appends Text to Out in the escaped form above.
 void AppendEscapedTokenText(std::string& Out, std::string_view Text);
