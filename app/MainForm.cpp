@@ -140,7 +140,7 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TStrings& Lines, std::ostream& Stream, const std::string& Title);
+  void (*Write)(const TSourceText& Source, std::ostream& Stream, const std::string& Title);
 };
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
@@ -229,7 +229,7 @@ void TMainForm::createStatusBar() {
 }
 
 void TMainForm::FormCreate(const QStringList& Arguments) {
-  FDocument.clear();
+  FDocument = TSourceText();
   FView = new TColorLines(this);
   FView->setObjectName(QStringLiteral("FView"));
   QFont Font(QStringLiteral("Courier New"), 11);
@@ -299,7 +299,7 @@ void TMainForm::FitOuterSize() {
 }
 
 void TMainForm::FormDestroy() {
-  FDocument.clear();
+  FDocument = TSourceText();
   writeSettings();
 }
 
@@ -323,7 +323,7 @@ void TMainForm::SaveColorSettings() {
 
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
-  FDocument = LoadLines(FileName);
+  FDocument = LoadSource(FileName);
   FCurrentFile = FileName;
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
@@ -377,8 +377,8 @@ void TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TStrings& Lines, std::ostream& Stream, const std::string& Title) {
-        WriteHtml(Lines, Stream, Title);
+      [](const TSourceText& Source, std::ostream& Stream, const std::string& Title) {
+        WriteHtml(Source, Stream, Title);
       }};
   ExportDocument(Html);
 }
@@ -386,8 +386,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TStrings& Lines, std::ostream& Stream, const std::string&) {
-        WriteRtf(Lines, Stream);
+      [](const TSourceText& Source, std::ostream& Stream, const std::string&) {
+        WriteRtf(Source, Stream);
       }};
   ExportDocument(Rtf);
 }

@@ -49,7 +49,7 @@ public:
 
   // The state the commands work on, for the tests to read.
   const std::string& CurrentFile() const { return FCurrentFile; }
-  const TStrings& Document() const { return FDocument; }
+  const TSourceText& Document() const { return FDocument; }
   TColorLines* View() const { return FView; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
   // Where the Open dialog starts.
@@ -103,7 +103,7 @@ private:
   QLabel* FStatusText = nullptr;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
   std::string FCurrentFile;
-  TStrings FDocument;
+  TSourceText FDocument;
   QString FOpenDlgDir;
   std::string FSettingsFile;
   // Makes the outer size FOuterSize and centres the window, once the

@@ -3,11 +3,13 @@
 #include <array>
 
 void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable& Styles) {
+  HighlightLines(View, TSourceText(Lines), Styles);
+}
+
+void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles) {
   View.Clear();
   View.SetColor(Styles[siDefault].BkColor);
-  std::size_t Bytes = 0;
-  for (const std::string& Line : Lines) Bytes += Line.size();
-  View.Reserve(Bytes, Lines.size() + 1);
+  View.Reserve(Source.TextBytes(), Source.LineCount() + 1);
 
   // Reset and gutter run however the fill ends, so that a failure still
   // leaves a consistent, repainted view of what was added.
@@ -28,8 +30,10 @@ void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable&
         Style < 0 ? nullptr : &Styles[static_cast<std::size_t>(Style)];
   }
 
-  TDelphiParser Parser(Lines);
-  TToken Token;
+  // The view copies each run's text into its own buffer, so the tokens
+  // need no copy of their own.
+  TDelphiParser Parser(Source);
+  TTokenView Token;
   do {
     Parser.NextToken(Token);
     if (Token.Kind == tkEndOfLine) {

@@ -12,4 +12,6 @@
 // the runs and lines, then scrolls it to the top left and recomputes its
 // gutter width. The last two steps also run when an exception escapes the
 // fill (which then propagates); the view keeps what was added so far.
+void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles);
+// The same over a list of lines, which it copies into one buffer first.
 void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable& Styles);

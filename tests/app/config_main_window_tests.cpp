@@ -214,7 +214,7 @@ TEST_F(MainWindowPreferences, CancelAndTheCloseBoxChangeNothing) {
 
 TEST_F(MainWindowPreferences, SaveWithNoDocumentLeavesOneEmptyLineInTheNewBackground) {
   Start({});
-  ASSERT_TRUE(Main->Document().empty());
+  ASSERT_TRUE(Main->Document().Empty());
   ASSERT_TRUE(Answer<TConfigForm>(Main->Preferences1, [](TConfigForm& D) {
     Retype(D.findChild<QLineEdit*>("eBkColor"), "#FFE0C0");
     Press(D, "bSave");

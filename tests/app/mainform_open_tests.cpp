@@ -33,7 +33,7 @@ TEST_F(StartTest, CommandLineOpensOnlyTheFirstFile) {
   TMainForm& W = Start({QString::fromStdString(First), QString::fromStdString(Second)});
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + First));
   EXPECT_EQ(W.CurrentFile(), First);
-  EXPECT_EQ(W.Document(), LoadLines(First));
+  EXPECT_EQ(W.Document().ToLines(), LoadLines(First));
   EXPECT_EQ(W.View()->GetLineCount(), 5);
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{First}));
 }
@@ -149,7 +149,7 @@ TEST_F(OpenCommandTest, OpeningTheOpenFileAgainReadsItFromDisk) {
   MakeFile("Unit1.pas", "begin\nend.\n");
   Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
   W.Open1->trigger();
-  EXPECT_EQ(W.Document(), (TStrings{"begin", "end."}));
+  EXPECT_EQ(W.Document().ToLines(), (TStrings{"begin", "end."}));
   EXPECT_EQ(W.View()->GetLineCount(), 2);
   EXPECT_EQ(W.View()->TopLine(), 0);
   EXPECT_EQ(W.MostRecentFiles()->Files().size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(OpenCommandTest, OpeningTheOpenFileAgainReadsItFromDisk) {
 TEST_F(OpenCommandTest, EmptyFileGivesOneEmptyLine) {
   const std::string Empty = MakeFile("Empty.pas", "");
   TMainForm& W = Start({QString::fromStdString(Empty)});
-  EXPECT_TRUE(W.Document().empty());
+  EXPECT_TRUE(W.Document().Empty());
   EXPECT_EQ(W.View()->GetLineCount(), 1);
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Empty));
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Empty}));
@@ -210,7 +210,7 @@ TEST_F(DropTest, LongNamesArriveWhole) {
   TMainForm& W = Start();
   Drop({Unit});
   EXPECT_EQ(W.CurrentFile(), Unit);
-  EXPECT_EQ(W.Document(), LoadLines(Unit));
+  EXPECT_EQ(W.Document().ToLines(), LoadLines(Unit));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_F(HighlightTest, EveryLineBecomesAViewLine) {
 }
 
 TEST_F(HighlightTest, EmptyDocumentGivesOneEmptyLine) {
-  HighlightLines(*View, {}, Styles);
+  HighlightLines(*View, TStrings{}, Styles);
   ASSERT_EQ(View->GetLineCount(), 1);
   ASSERT_EQ(View->BlockCount(), 1);
   EXPECT_EQ(View->Block(0).TextLen, 0);
