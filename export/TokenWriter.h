@@ -6,7 +6,7 @@
 // state and the token's kind. Both are looked up in a table built once per
 // document, so the loop has no branch on the kind: per token it copies the
 // table entry and the token's text as whole 16-byte words and keeps what
-// belongs. Only a text longer than 16 bytes or one holding a byte to escape
+// belongs. Only a text longer than 32 bytes or one holding a byte to escape
 // leaves that path. The kinds of real code follow each other too irregularly
 // for any branch on them to be predicted well.
 
@@ -84,11 +84,14 @@ public:
 
 private:
   static constexpr std::size_t BatchSize = 128;
-  // Whole words are copied for every text up to this long, relying on the
-  // TSourceText padding to read past its end.
-  static constexpr std::size_t Word = 32;
-  static_assert(TSourceText::Padding >= Word);
-  static constexpr std::size_t Room = sizeof(TTransition::Bytes) + Word;
+  // Copies go by words of 16 bytes. A text of up to two words is copied
+  // whole, relying on the TSourceText padding to read past its end; nearly
+  // all texts and all but one markup fit in one and two words.
+  static constexpr std::size_t Word = 16;
+  static constexpr std::size_t ShortText = 2 * Word;
+  static_assert(TSourceText::Padding >= ShortText);
+  static_assert(sizeof(TTransition::Bytes) > 2 * Word);
+  static constexpr std::size_t Room = sizeof(TTransition::Bytes) + ShortText;
 
   template <bool MayEscape>
   void WriteBatch(std::span<const TTokenView> Tokens) {
@@ -109,10 +112,14 @@ private:
       // token to token.
       const std::uint8_t After = Table.After[Kind];
       State = After == Table.KeepState ? State : After;
-      std::memcpy(P, Step.Bytes, sizeof Step.Bytes);
+      std::memcpy(P, Step.Bytes, 2 * Word);
+      if (Step.Length > 2 * Word) [[unlikely]]
+        std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
       P += Step.Length;
-      if (Length <= Word) {
+      if (Length <= ShortText) {
         std::memcpy(P, Text, Word);
+        if (Length > Word) [[unlikely]]
+          std::memcpy(P + Word, Text + Word, Word);
         if (!MayEscape || !TText::HasSpecial(Text, Length)) {
           P += Length;
           continue;
