@@ -23,8 +23,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-exporter=$(realpath "$build/cli/tintwell-export" 2>/dev/null || true)
-[ -x "$exporter" ] || { echo "compare_peers: no $build/cli/tintwell-export; build first" >&2; exit 1; }
+exporter=$(realpath "$build/bin/tintwell-export" 2>/dev/null || true)
+[ -x "$exporter" ] || { echo "compare_peers: no $build/bin/tintwell-export; build first" >&2; exit 1; }
 peer_mb=${PEER_MB:-6}
 runs=${RUNS:-3}
 jobs=${JOBS:-$(nproc)}
