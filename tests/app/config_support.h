@@ -9,16 +9,9 @@
 #include <functional>
 
 #include "styles/TokenStyles.h"
+#include "tests/app/app_support.h"
 #include "view/PlatformColors.h"
 
-inline void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int Argc = 1;
-  static char Name[] = "app_tests";
-  static char* Argv[] = {Name, nullptr};
-  new QApplication(Argc, Argv);
-  InstallSysColorResolver();
-}
 
 // Pixels of Image for which Test holds.
 inline int CountPixels(const QImage& Image, const std::function<bool(QColor)>& Test) {

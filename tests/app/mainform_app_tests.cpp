@@ -38,7 +38,7 @@ TEST(ErrorHandler, ShowsWhatLeftTheHandlerAndCarriesOn) {
 }
 
 TEST(ApplicationIcon, IsLinkedInAtEverySize) {
-  EnsureMainApplication();
+  EnsureApplication();
   const QIcon Icon = ApplicationIcon();
   for (const int Size : {16, 32, 48, 64, 128, 256}) {
     SCOPED_TRACE(Size);

@@ -137,7 +137,7 @@ std::string Bounds(int Left, int Top, const std::string& Width, const std::strin
 }
 
 TEST_P(StoredBounds, AreTakenOnlyWhenPartOfTheWindowIsOnTheScreen) {
-  EnsureMainApplication();
+  EnsureApplication();
   const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
   MakeFile("settings.ini", "[Setup]\n" + GetParam().Setup(Screen));
   Start();

@@ -25,19 +25,12 @@
 #include "app/MruUnit.h"
 #include "app/UserDialogs.h"
 #include "styles/TokenStyles.h"
+#include "tests/app/app_support.h"
 #include "view/PlatformColors.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
-inline void EnsureMainApplication() {
-  if (QApplication::instance()) return;
-  static int Argc = 1;
-  static char Name[] = "app_tests";
-  static char* Argv[] = {Name, nullptr};
-  new QApplication(Argc, Argv);
-  InstallSysColorResolver();
-}
 
 // Answers the file dialogs from queues (an empty queue cancels) and keeps
 // every request and message for the test to look at.
@@ -81,7 +74,7 @@ private:
 class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    EnsureMainApplication();
+    EnsureApplication();
     SavedStyles = TokenStyles;
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string Name = std::string(Info->test_suite_name()) + "_" + Info->name();
