@@ -122,14 +122,30 @@ constexpr std::uint64_t BytesMask(std::size_t Count) {
   return Count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * Count)) - 1;
 }
 
+// Per length 0..16, the masks that keep that many bytes of the two halves.
+// Looked up rather than computed: a branch on the length would be
+// mispredicted about as often as identifiers change from short to long.
+struct TKeyMasks {
+  std::array<std::uint64_t, 17> Lo{}, Hi{};
+};
+constexpr TKeyMasks MakeKeyMasks() {
+  TKeyMasks Masks;
+  for (std::size_t Len = 0; Len <= 16; ++Len) {
+    Masks.Lo[Len] = BytesMask(Len);
+    Masks.Hi[Len] = Len > 8 ? BytesMask(Len - 8) : 0;
+  }
+  return Masks;
+}
+constexpr TKeyMasks KeyMasks = MakeKeyMasks();
+
 // Text must have 16 readable bytes; only the first Len (at most 16) count.
 inline TWordKey FoldKey(const unsigned char* Text, std::size_t Len) {
   constexpr std::uint64_t Fold = 0x2020202020202020ull;
   TWordKey Key;
   std::memcpy(&Key.Lo, Text, 8);
   std::memcpy(&Key.Hi, Text + 8, 8);
-  Key.Lo = (Key.Lo | Fold) & BytesMask(Len);
-  Key.Hi = (Key.Hi | Fold) & (Len > 8 ? BytesMask(Len - 8) : 0);
+  Key.Lo = (Key.Lo | Fold) & KeyMasks.Lo[Len];
+  Key.Hi = (Key.Hi | Fold) & KeyMasks.Hi[Len];
   return Key;
 }
 
