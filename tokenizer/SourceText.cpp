@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t NotLfBreaks = static_cast<std::size_t>(-1);
-
 #if defined(__SSE2__)
 // Bit I set when byte I of the 64 at P is C.
 inline std::uint64_t Mask64(const char* P, char C) {
@@ -25,63 +23,39 @@ inline std::uint64_t Mask64(const char* P, char C) {
 }
 #endif
 
-// Bits set in X. std::popcount becomes a library call unless the build
-// targets processors with a popcount instruction.
-inline std::size_t CountBits(std::uint64_t X) {
-  X -= (X >> 1) & 0x5555555555555555ull;
-  X = (X & 0x3333333333333333ull) + ((X >> 2) & 0x3333333333333333ull);
-  X = (X + (X >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<std::size_t>((X * 0x0101010101010101ull) >> 56);
-}
-
-// The number of LFs when every CR of the text is directly followed by LF,
-// so that the lines end exactly at the LFs; else NotLfBreaks. Real sources
-// are such texts, with LF or CR LF breaks.
-std::size_t CountLfBreaks(const char* Data, std::size_t Size) {
-  std::size_t Count = 0;
-  std::size_t Pos = 0;
-#if defined(__SSE2__)
-  for (; Size - Pos >= 64; Pos += 64) {
-    const std::uint64_t Lf = Mask64(Data + Pos, '\n');
-    const std::uint64_t Cr = Mask64(Data + Pos, '\r');
-    Count += CountBits(Lf);
-    if (((Cr << 1) & ~Lf) != 0) return NotLfBreaks;
-    // The byte after the block's last one is in the next block.
-    if ((Cr >> 63) != 0 && (Pos + 64 == Size || Data[Pos + 64] != '\n')) return NotLfBreaks;
-  }
-#endif
-  for (; Pos < Size; ++Pos) {
-    if (Data[Pos] == '\n') ++Count;
-    else if (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n')) return NotLfBreaks;
-  }
-  return Count;
-}
-
-// The lines of a text whose breaks are LF or CR LF, LfCount LFs in all. With
-// the count known there is no growing, and each line costs no more than a
-// bit found in a mask.
-std::vector<TLineSpan> FindLfLines(const char* Data, std::size_t Size, std::size_t LfCount) {
-  std::vector<TLineSpan> Lines(LfCount + 1);
-  TLineSpan* Out = Lines.data();
+// The lines of a text whose breaks are LF or CR LF, found in one pass; false
+// at the first CR not directly followed by LF, leaving Lines to be discarded.
+// Real sources are such texts. Within a 64-byte block each line costs no more
+// than a bit found in a mask.
+bool FindLfLines(const char* Data, std::size_t Size, std::vector<TLineSpan>& Lines) {
+  // Real code averages some 40 bytes a line: most files fit this guess
+  // without a reallocation, and its spare capacity stays small.
+  Lines.reserve(Size / 32 + 16);
   std::size_t Start = 0;
   const auto EndLine = [&](std::size_t Lf) {
     std::size_t Length = Lf - Start;
     // Every CR here belongs to a break.
     Length -= Length > 0 && Data[Lf - 1] == '\r';
-    *Out++ = {Start, Length};
+    Lines.push_back({Start, Length});
     Start = Lf + 1;
   };
   std::size_t Pos = 0;
 #if defined(__SSE2__)
-  for (; Size - Pos >= 64; Pos += 64)
-    for (std::uint64_t Lf = Mask64(Data + Pos, '\n'); Lf != 0; Lf &= Lf - 1)
-      EndLine(Pos + static_cast<std::size_t>(std::countr_zero(Lf)));
+  for (; Size - Pos >= 64; Pos += 64) {
+    const std::uint64_t Cr = Mask64(Data + Pos, '\r');
+    std::uint64_t Lf = Mask64(Data + Pos, '\n');
+    if (((Cr << 1) & ~Lf) != 0) return false;
+    // The byte after the block's last one is in the next block.
+    if ((Cr >> 63) != 0 && (Pos + 64 == Size || Data[Pos + 64] != '\n')) return false;
+    for (; Lf != 0; Lf &= Lf - 1) EndLine(Pos + static_cast<std::size_t>(std::countr_zero(Lf)));
+  }
 #endif
-  for (; Pos < Size; ++Pos)
+  for (; Pos < Size; ++Pos) {
     if (Data[Pos] == '\n') EndLine(Pos);
-  if (Start < Size) *Out++ = {Start, Size - Start};
-  Lines.resize(static_cast<std::size_t>(Out - Lines.data()));
-  return Lines;
+    else if (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n')) return false;
+  }
+  if (Start < Size) Lines.push_back({Start, Size - Start});
+  return true;
 }
 
 // Adds the line that ends at the break at Break, and returns where the next
@@ -97,11 +71,11 @@ inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std:
 std::vector<TLineSpan> FindLines(std::string_view Text) {
   const char* const Data = Text.data();
   const std::size_t Size = Text.size();
-  if (const std::size_t LfCount = CountLfBreaks(Data, Size); LfCount != NotLfBreaks)
-    return FindLfLines(Data, Size, LfCount);
+  std::vector<TLineSpan> Lines;
+  if (FindLfLines(Data, Size, Lines)) return Lines;
 
   // Some CR stands alone.
-  std::vector<TLineSpan> Lines;
+  Lines.clear();
   std::size_t Start = 0; // of the current line
   std::size_t Pos = 0;
 #if defined(__SSE2__)
