@@ -24,6 +24,7 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/Config.h"
+#include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/UserDialogs.h"
 #include "export/HtmlExport.h"
@@ -53,27 +54,6 @@ QString FromLocal(const std::string& Name) {
   return QFile::decodeName(QByteArray::fromStdString(Name));
 }
 std::string ToLocal(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
-
-// The folder part of Name with its trailing '/', or "" when it has none.
-std::string ExtractFilePath(const std::string& Name) {
-  const std::size_t Slash = Name.find_last_of('/');
-  return Slash == std::string::npos ? std::string() : Name.substr(0, Slash + 1);
-}
-
-std::string ExtractFileName(const std::string& Name) {
-  const std::size_t Slash = Name.find_last_of('/');
-  return Slash == std::string::npos ? Name : Name.substr(Slash + 1);
-}
-
-// Name with its extension (from the last '.' of the file name part) replaced
-// by Ext, or Ext appended when it has none.
-std::string ChangeFileExt(const std::string& Name, const std::string& Ext) {
-  const std::size_t Slash = Name.find_last_of('/');
-  const std::size_t Dot = Name.find_last_of('.');
-  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash))
-    return Name + Ext;
-  return Name.substr(0, Dot) + Ext;
-}
 
 // A stored rectangle is taken only when some of it would be on the primary
 // screen and it has a size at all.

@@ -1,5 +1,7 @@
 #include "app/MruList.h"
 
+#include "app/FileNames.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -74,12 +76,7 @@ void TMruList::SaveToIni(TIniFile& Ini) const {
 }
 
 std::string MruCaption(std::size_t Index, const std::string& FileName, bool ShowFullPath) {
-  std::string Name = FileName;
-  if (!ShowFullPath) {
-    const std::size_t Slash = FileName.find_last_of('/');
-    if (Slash != std::string::npos) Name = FileName.substr(Slash + 1);
-  }
-  return "&" + std::to_string(Index + 1) + "  " + Name;
+  return "&" + std::to_string(Index + 1) + "  " + (ShowFullPath ? FileName : ExtractFileName(FileName));
 }
 
 std::string MruIniFileName(const std::string& IniFile, const std::string& SettingsFile,

@@ -1,4 +1,5 @@
 #include "app/MruUnit.h"
+#include "app/FileNames.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ void TMostRecentFiles::Loaded() {
 std::string TMostRecentFiles::IniFileName() const {
   const std::string Program = RunningExecutablePath();
   return MruIniFileName(FIniFile, SettingsFilePath(Program),
-                        Program.substr(0, Program.find_last_of('/') + 1));
+                        ExtractFilePath(Program));
 }
 
 // The settings file may sit in a per-user folder that does not exist yet;
