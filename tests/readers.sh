@@ -7,6 +7,11 @@ set -euo pipefail
 packages=(
   xvfb
   xauth
+  xclip
+  libreoffice-writer-nogui
+  chromium
+  texlive-latex-base
+  texlive-latex-recommended
 )
 missing=()
 for p in "${packages[@]}"; do
