@@ -27,6 +27,23 @@ inline constexpr int TokenKindCount = 10;
 // "tkIdentifier" ... "tkEndOfLine".
 std::string_view TokenKindName(TTokenKind Kind);
 
+// Which rules the tokenizer reads by. Classic is the default and the rules
+// the stream has always followed. Modern adds the literals and forms of
+// later compilers:
+// - numbers with exponents ("1.5e-3", "1E+10"), "%" binary, "&" octal and
+//   "$" hexadecimal, all with "_" between digits ("1_000", "$FF_FF"); a
+//   number takes at most one dot, and none that another dot follows;
+// - "#$0D" as one character-code token (tkString);
+// - "&name" as an identifier that is never reserved ("&begin", "&asm");
+// - "(*$ ... *)" as a directive, like "{$ ... }";
+// - strings opened by an odd run of three or more quotes that ends its line
+//   ("'''"), running over the following lines, each of them one tkString,
+//   up to a line whose first bytes after its blanks are the same run;
+// - in a document that is valid UTF-8 as a whole, letters beyond ASCII in
+//   identifiers ("Größe"), and every other character beyond ASCII as one
+//   tkSymbol rather than one per byte.
+enum class TSyntax : std::uint8_t { Classic, Modern };
+
 struct TToken {
   TTokenKind Kind = tkEndOfLine;
   std::string Text;      // the bytes the token covers; empty for tkEndOfLine
@@ -48,9 +65,10 @@ class TDelphiParser {
 public:
   // Takes its own copy of Lines: later changes to the caller's list do not
   // affect the stream.
-  explicit TDelphiParser(const TStrings& Lines);
-  // Shares Source's bytes without copying them; they never change.
-  explicit TDelphiParser(TSourceText Source);
+  explicit TDelphiParser(const TStrings& Lines, TSyntax Syntax = TSyntax::Classic);
+  // Shares Source's bytes without copying them; they never change. Modern
+  // reads the whole text once more, to learn whether it is valid UTF-8.
+  explicit TDelphiParser(TSourceText Source, TSyntax Syntax = TSyntax::Classic);
 
   // Both forms give the same stream. They overwrite all four fields of
   // Token and never fail; after the end of the text every call yields
@@ -68,12 +86,16 @@ public:
   bool Eof() const { return FState.Eof; }
 
 private:
-  // Where the lines are; fixed for the parser's life.
+  // Where the lines are, and the rules for the first byte of a token; fixed
+  // for the parser's life.
   struct TLines {
     const unsigned char* Base;
     const TLineSpan* Spans;
     const TLineSpan* End;
+    const std::uint8_t* StartActions; // one entry per byte value
   };
+  // What is open at the current position and carries over line ends.
+  enum TOpen : std::uint8_t { opNone, opBrace, opParen, opString };
   // The scan position, as pointers into FSource's bytes. A copy of the
   // parser shares those bytes, so its pointers stay valid when the original
   // is gone.
@@ -84,10 +106,10 @@ private:
     const TLineSpan* NextSpan = nullptr;      // the line after the current one
     std::int32_t PosY = -1;                   // 0-based current line
     bool Eof = false;
-    bool InParenComment = false;
-    bool InBraceComment = false;
+    TOpen Open = opNone;
     bool InAsm = false;
     bool AfterAt = false;
+    std::int32_t StringQuotes = 0;            // the run of quotes that closes an opString
   };
   static void NextLine(TState& State, const TLines& Lines);
   static void Scan(TState& State, const TLines& Lines, TTokenView& Token);
