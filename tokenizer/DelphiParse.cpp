@@ -486,7 +486,8 @@ bool IsReservedWord(std::string_view Word) {
   return IsReservedKey(FoldKey(Padded, Word.size()));
 }
 
-TDelphiParser::TDelphiParser(const TStrings& Lines, TSyntax Syntax) : TDelphiParser(TSourceText(Lines), Syntax) {}
+TDelphiParser::TDelphiParser(const TStrings& Lines, TSyntax Syntax)
+    : TDelphiParser(TSourceText(Lines).WithSyntax(Syntax)) {}
 
 namespace {
 
@@ -498,17 +499,17 @@ bool AllLinesUtf8(const TSourceText& Source) {
   return true;
 }
 
-const std::uint8_t* ActionsFor(TSyntax Syntax, const TSourceText& Source) {
-  if (Syntax == TSyntax::Classic) return ClassicActions.data();
+const std::uint8_t* ActionsFor(const TSourceText& Source) {
+  if (Source.Syntax() == TSyntax::Classic) return ClassicActions.data();
   return AllLinesUtf8(Source) ? ModernUtf8Actions.data() : ModernActions.data();
 }
 
 } // namespace
 
-TDelphiParser::TDelphiParser(TSourceText Source, TSyntax Syntax)
+TDelphiParser::TDelphiParser(TSourceText Source)
     : FSource(std::move(Source)),
       FLines{reinterpret_cast<const unsigned char*>(FSource.Data()), FSource.Spans(),
-             FSource.Spans() + FSource.LineCount(), ActionsFor(Syntax, FSource)} {
+             FSource.Spans() + FSource.LineCount(), ActionsFor(FSource)} {
   FState.NextSpan = FLines.Spans;
   NextLine(FState, FLines);
 }

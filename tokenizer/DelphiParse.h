@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tokenizer/SourceText.h"
+#include "tokenizer/Syntax.h"
 
 enum TTokenKind : std::uint8_t {
   tkIdentifier = 0,
@@ -27,22 +28,6 @@ inline constexpr int TokenKindCount = 10;
 // "tkIdentifier" ... "tkEndOfLine".
 std::string_view TokenKindName(TTokenKind Kind);
 
-// Which rules the tokenizer reads by. Classic is the default and the rules
-// the stream has always followed. Modern adds the literals and forms of
-// later compilers:
-// - numbers with exponents ("1.5e-3", "1E+10"), "%" binary, "&" octal and
-//   "$" hexadecimal, all with "_" between digits ("1_000", "$FF_FF"); a
-//   number takes at most one dot, and none that another dot follows;
-// - "#$0D" as one character-code token (tkString);
-// - "&name" as an identifier that is never reserved ("&begin", "&asm");
-// - "(*$ ... *)" as a directive, like "{$ ... }";
-// - strings opened by an odd run of three or more quotes that ends its line
-//   ("'''"), running over the following lines, each of them one tkString,
-//   up to a line whose first bytes after its blanks are the same run;
-// - in a document that is valid UTF-8 as a whole, letters beyond ASCII in
-//   identifiers ("Größe"), and every other character beyond ASCII as one
-//   tkSymbol rather than one per byte.
-enum class TSyntax : std::uint8_t { Classic, Modern };
 
 struct TToken {
   TTokenKind Kind = tkEndOfLine;
@@ -66,9 +51,10 @@ public:
   // Takes its own copy of Lines: later changes to the caller's list do not
   // affect the stream.
   explicit TDelphiParser(const TStrings& Lines, TSyntax Syntax = TSyntax::Classic);
-  // Shares Source's bytes without copying them; they never change. Modern
-  // reads the whole text once more, to learn whether it is valid UTF-8.
-  explicit TDelphiParser(TSourceText Source, TSyntax Syntax = TSyntax::Classic);
+  // Shares Source's bytes without copying them; they never change. Reads by
+  // Source.Syntax(); Modern reads the whole text once more first, to learn
+  // whether it is valid UTF-8.
+  explicit TDelphiParser(TSourceText Source);
 
   // Both forms give the same stream. They overwrite all four fields of
   // Token and never fail; after the end of the text every call yields

@@ -155,9 +155,8 @@ TEST(ModernSyntax, SourceTextAndLinesAgreeOnUtf8) {
   };
   for (const std::string& Text : Texts) {
     const TStrings Lines = SplitLines(Text);
-    const TSourceText Source = TSourceText::FromText(Text);
     std::vector<TToken> FromSource;
-    TDelphiParser Parser(Source, TSyntax::Modern);
+    TDelphiParser Parser(TSourceText::FromText(Text).WithSyntax(TSyntax::Modern));
     do {
       FromSource.emplace_back();
       Parser.NextToken(FromSource.back());
@@ -168,6 +167,28 @@ TEST(ModernSyntax, SourceTextAndLinesAgreeOnUtf8) {
   const std::vector<TToken> Split = TokenizeAll(SplitLines(Texts[1]), TSyntax::Modern);
   ASSERT_GE(Split.size(), 2u);
   EXPECT_EQ(Split[1].Text, "\xC3");
+}
+
+} // namespace
+
+namespace {
+
+// The syntax belongs to the handle: a copy reads as its original, and giving
+// one handle other rules leaves the others sharing its bytes as they were.
+TEST(ModernSyntax, TravelsWithTheTextHandle) {
+  const TSourceText Classic = TSourceText::FromText("x := &17;\n");
+  const TSourceText Modern = Classic.WithSyntax(TSyntax::Modern);
+  const TSourceText Copy = Modern;
+  auto SixthToken = [](const TSourceText& Source) {
+    TDelphiParser Parser(Source);
+    TToken Token;
+    for (int I = 0; I < 6; ++I) Parser.NextToken(Token);
+    return Token.Text;
+  };
+  EXPECT_EQ(SixthToken(Classic), "&");
+  EXPECT_EQ(SixthToken(Modern), "&17");
+  EXPECT_EQ(SixthToken(Copy), "&17");
+  EXPECT_EQ(Copy.Data(), Classic.Data());
 }
 
 } // namespace
