@@ -16,8 +16,7 @@ TOutputFormat ParseFormat(std::string_view Value) {
 }
 
 TSyntax ParseSyntax(std::string_view Value) {
-  if (Value == "classic") return TSyntax::Classic;
-  if (Value == "modern") return TSyntax::Modern;
+  if (const std::optional<TSyntax> Syntax = SyntaxFromName(Value)) return *Syntax;
   throw EUsageError("unknown syntax '" + std::string(Value) + "' (use classic or modern)");
 }
 

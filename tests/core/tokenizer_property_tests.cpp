@@ -56,7 +56,6 @@ std::string FirstViolation(const TStrings& Lines, TSyntax Syntax = TSyntax::Clas
 }
 
 const TSyntax Syntaxes[] = {TSyntax::Classic, TSyntax::Modern};
-const char* SyntaxName(TSyntax Syntax) { return Syntax == TSyntax::Classic ? "classic" : "modern"; }
 
 TEST(TokenStreamRules, HoldForRandomLines) {
   for (const TSyntax Syntax : Syntaxes) {
