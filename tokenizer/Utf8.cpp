@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -34,12 +35,30 @@ constexpr bool Ordered() {
 }
 static_assert(Ordered());
 
+// ASCII-skip kernel: source text is nearly all ASCII, and testing eight
+// bytes at once makes the check that the modern syntax runs over every
+// document cheap. core_bench Tokenize/BatchModern on fpc-source's rtl (36 MB),
+// one core, medians: 86 ms with a byte loop, 71 ms with this (the classic
+// syntax, which runs no check, 54 ms).
+const unsigned char* SkipAscii(const unsigned char* P, const unsigned char* End) {
+  constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+  while (End - P >= 8) {
+    std::uint64_t Word;
+    std::memcpy(&Word, P, 8);
+    if ((Word & HighBits) != 0) break;
+    P += 8;
+  }
+  return P;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view Text) {
   const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
   const unsigned char* const End = P + Text.size();
   while (P < End) {
+    P = SkipAscii(P, End);
+    if (P == End) break;
     const unsigned char Lead = *P;
     if (Lead < 0x80) {
       ++P;
