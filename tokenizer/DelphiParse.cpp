@@ -1,19 +1,20 @@
 // Design note.
 //
-// The tokenizer is a small state machine over single bytes. Three flags carry
-// state across lines (an open brace comment, an open paren comment, an asm
-// block); everything else is decided by the byte at the current column and a
-// few bytes after it, always tested against the end of the line first. Byte
-// classes come from constexpr tables rather than <cctype>, so the result never
-// depends on the locale and bytes 128..255 are never letters.
+// The tokenizer is a small state machine over single bytes. What is open at a
+// line's end (a brace comment, a paren comment, or a multi-line string of the
+// modern syntax) and the asm flag carry state across lines; everything else
+// is decided by the byte at the current column and a few bytes after it,
+// always tested against the end of the line first. Byte classes come from
+// constexpr tables rather than <cctype>, so the result never depends on the
+// locale and bytes 128..255 are never letters (only the modern syntax reads
+// UTF-8 letters, through tokenizer/Utf8.h).
 //
 // The modern syntax is the same machine with a second table of first-byte
 // actions: every byte whose meaning it changes ("%", "&", "#", "$", digits,
 // quotes, "(" and, in a UTF-8 document, letters and bytes above 127) leads to
 // a scanner of its own, and every other byte to the same code as in the
 // classic rules. So the classic stream pays nothing for the modern one, and
-// a byte the modern rules leave alone is read the same way under both. A
-// fourth open state, the multi-line string, joins the two open comments.
+// a byte the modern rules leave alone is read the same way under both.
 //
 // Pitfalls worth knowing before changing anything here:
 // - "{$" only opens a directive when the "$" is not the line's last byte.
