@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TColorLines;
+class TIniFile;
 class TMostRecentFiles;
 class TUserDialogs;
 
@@ -87,7 +88,7 @@ private:
   void FormDestroy();
   void writeSettings();
   void createSyntaxAction();
-  void readSyntaxSetting(const class TIniFile& Ini);
+  void readSyntaxSetting(const TIniFile& Ini);
   void ModernSyntax1Click();
 
   void Open1Click();
