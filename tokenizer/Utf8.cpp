@@ -35,23 +35,34 @@ constexpr bool Ordered() {
 }
 static_assert(Ordered());
 
-// ASCII-skip kernel: source text is nearly all ASCII, and testing eight
-// bytes at once makes the check that the modern syntax runs over every
-// document cheap. core_bench Tokenize/BatchModern on fpc-source's rtl (36 MB),
-// one core, medians: 86 ms with a byte loop, 71 ms with this (the classic
-// syntax, which runs no check, 54 ms).
+// ASCII-skip kernel: source text is nearly all ASCII, and testing words
+// rather than bytes makes the check that the modern syntax runs over every
+// document cheap. core_bench on fpc-source's rtl (36 MB), one core, medians
+// of Tokenize/BatchModern against Tokenize/Batch (which runs no check): a
+// byte loop per line 86 against 54 ms; eight bytes a step per line 1.3 times
+// the classic time; 32 bytes a step over the whole buffer of an ASCII
+// document (AllLinesUtf8 in DelphiParse.cpp) within a few percent of it.
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+inline std::uint64_t Word(const unsigned char* P) {
+  std::uint64_t W;
+  std::memcpy(&W, P, 8);
+  return W;
+}
+
 const unsigned char* SkipAscii(const unsigned char* P, const unsigned char* End) {
-  constexpr std::uint64_t HighBits = 0x8080808080808080ull;
-  while (End - P >= 8) {
-    std::uint64_t Word;
-    std::memcpy(&Word, P, 8);
-    if ((Word & HighBits) != 0) break;
-    P += 8;
-  }
+  while (End - P >= 32 && ((Word(P) | Word(P + 8) | Word(P + 16) | Word(P + 24)) & HighBits) == 0) P += 32;
+  while (End - P >= 8 && (Word(P) & HighBits) == 0) P += 8;
+  while (P < End && *P < 0x80) ++P;
   return P;
 }
 
 } // namespace
+
+bool IsAscii(std::string_view Text) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
+  return SkipAscii(P, P + Text.size()) == P + Text.size();
+}
 
 bool IsValidUtf8(std::string_view Text) {
   const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
@@ -60,10 +71,6 @@ bool IsValidUtf8(std::string_view Text) {
     P = SkipAscii(P, End);
     if (P == End) break;
     const unsigned char Lead = *P;
-    if (Lead < 0x80) {
-      ++P;
-      continue;
-    }
     // The range of the first continuation byte excludes overlong forms,
     // surrogates and values above U+10FFFF.
     std::size_t Need;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+// True when every byte of Text is below 128.
+bool IsAscii(std::string_view Text);
+
 // True when Text is well-formed UTF-8: no stray continuation byte, no
 // truncated sequence, no overlong form, no surrogate, nothing above
 // U+10FFFF. Pure ASCII (and the empty text) is valid.

@@ -39,12 +39,14 @@ TEST(Utf8, ValidAndInvalidTexts) {
   for (const TCase& Case : Cases) EXPECT_EQ(IsValidUtf8(Case.Text), Case.Valid) << Case.Name;
 }
 
-// The ASCII runs are skipped a word at a time: a byte beyond ASCII must be
-// seen at every place of a word, and a sequence may straddle two words.
+// The ASCII runs are skipped in steps of 32 and 8 bytes: a byte beyond ASCII
+// must be seen at every place of a step, and a sequence may straddle two.
 TEST(Utf8, EveryPositionAroundTheWordSteps) {
-  for (std::size_t Before = 0; Before < 20; ++Before) {
+  for (std::size_t Before = 0; Before < 70; ++Before) {
+    EXPECT_TRUE(IsAscii(std::string(Before, 'a')));
     for (std::size_t After = 0; After < 10; ++After) {
       const std::string A(Before, 'a'), B(After, 'b');
+      EXPECT_FALSE(IsAscii(A + "\x80" + B)) << Before << " " << After;
       EXPECT_FALSE(IsValidUtf8(A + "\xE9" + B)) << Before << " " << After;
       EXPECT_TRUE(IsValidUtf8(A + "\xE2\x82\xAC" + B)) << Before << " " << After;
       EXPECT_FALSE(IsValidUtf8(A + "\xE2\x82" + B)) << Before << " " << After;
