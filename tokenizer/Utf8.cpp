@@ -11,8 +11,11 @@ struct TRange {
 };
 
 // Blocks (or parts of them) that hold no letters, in ascending order.
-constexpr std::array<TRange, 14> NonLetters = {{
-    {0x0080, 0x00BF},   // C1 controls, Latin-1 punctuation and signs
+constexpr std::array<TRange, 17> NonLetters = {{
+    {0x0080, 0x00A9},   // C1 controls, Latin-1 punctuation and signs, but for
+    {0x00AB, 0x00B4},   // the letters ª µ º
+    {0x00B6, 0x00B9},
+    {0x00BB, 0x00BF},
     {0x00D7, 0x00D7},   // multiplication sign
     {0x00F7, 0x00F7},   // division sign
     {0x2000, 0x2BFF},   // spaces, punctuation, currency, arrows, math, boxes, symbols
