@@ -46,6 +46,7 @@ const char* const KeyLeft = "Bounds.Left";
 const char* const KeyTop = "Bounds.Top";
 const char* const KeyWidth = "Bounds.Width";
 const char* const KeyHeight = "Bounds.Height";
+const char* const KeySyntax = "Syntax";
 
 const QString OpenFilter = QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr");
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
@@ -131,6 +132,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   resize(FOuterSize);
   createActions();
   createMenus();
+  createSyntaxAction();
   createStatusBar();
   FormCreate(Arguments);
 }
@@ -234,6 +236,7 @@ void TMainForm::readSettings() {
   FOpenDlgDir = FromLocal(Ini.ReadString(
       SectionSetup, KeyOpenDlgDir, ToLocal(QApplication::applicationDirPath() + u'/')));
   LoadStyleSettings(Ini, TokenStyles);
+  readSyntaxSetting(Ini);
 
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
   const int Top = Ini.ReadInteger(SectionSetup, KeyTop, 0);
@@ -303,13 +306,42 @@ void TMainForm::SaveColorSettings() {
 
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
-  FDocument = LoadSource(FileName);
+  FDocument = LoadSource(FileName).WithSyntax(FSyntax);
   FCurrentFile = FileName;
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open
   // another file, or none, when the program is next started elsewhere.
   MostRecentFiles1->AddFile(AbsoluteName(FCurrentFile));
+}
+
+// Before Help, where a View menu stands in most programs.
+void TMainForm::createSyntaxAction() {
+  if (!View1) {
+    View1 = new QMenu(QStringLiteral("&View"), this);
+    View1->setObjectName(QStringLiteral("View1"));
+    menuBar()->insertMenu(Help1->menuAction(), View1);
+  }
+  ModernSyntax1 = new QAction(QStringLiteral("&Modern Syntax"), this);
+  ModernSyntax1->setObjectName(QStringLiteral("ModernSyntax1"));
+  ModernSyntax1->setCheckable(true);
+  Connect(ModernSyntax1, &TMainForm::ModernSyntax1Click);
+  View1->addAction(ModernSyntax1);
+}
+
+// Any value but "modern" reads the classic rules, the default.
+void TMainForm::readSyntaxSetting(const TIniFile& Ini) {
+  FSyntax = SyntaxFromName(Ini.ReadString(SectionSetup, KeySyntax, "")).value_or(TSyntax::Classic);
+  ModernSyntax1->setChecked(FSyntax == TSyntax::Modern);
+}
+
+void TMainForm::ModernSyntax1Click() {
+  FSyntax = ModernSyntax1->isChecked() ? TSyntax::Modern : TSyntax::Classic;
+  // Shown in the new rules even when the choice cannot be kept.
+  FDocument = FDocument.WithSyntax(FSyntax);
+  HighlightDocument();
+  TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
+  Ini.WriteString(SectionSetup, KeySyntax, SyntaxName(FSyntax));
 }
 
 void TMainForm::HighlightDocument() { HighlightLines(*FView, FDocument, TokenStyles); }

@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TColorLines;
+class TIniFile;
 class TMostRecentFiles;
 class TUserDialogs;
 
@@ -58,6 +59,7 @@ public:
   const std::string& SettingsFile() const { return FSettingsFile; }
 
   QMenu* File1 = nullptr;
+  QMenu* View1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Open1 = nullptr;
   QAction* N2 = nullptr;
@@ -68,6 +70,9 @@ public:
   QAction* N1 = nullptr;
   QAction* Exit1 = nullptr;
   QAction* About1 = nullptr;
+  // View > Modern Syntax: checked while the document is read by the modern
+  // rules; the choice is kept in the settings file at once.
+  QAction* ModernSyntax1 = nullptr;
 
 protected:
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -82,6 +87,9 @@ private:
   void readSettings();
   void FormDestroy();
   void writeSettings();
+  void createSyntaxAction();
+  void readSyntaxSetting(const TIniFile& Ini);
+  void ModernSyntax1Click();
 
   void Open1Click();
   void TextToHtml1Click();
@@ -106,6 +114,7 @@ private:
   TSourceText FDocument;
   QString FOpenDlgDir;
   std::string FSettingsFile;
+  TSyntax FSyntax = TSyntax::Classic;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.
   void FitOuterSize();

@@ -154,13 +154,14 @@ void BM_Tokenize(benchmark::State& State, const std::vector<TText>& Texts) {
   State.counters["tokens/s"] = benchmark::Counter(static_cast<double>(Tokens), benchmark::Counter::kIsRate);
 }
 
-// The stream in batches, as the writers read it.
-void BM_TokenizeBatch(benchmark::State& State) {
+// The stream in batches, as the writers read it. The modern syntax's
+// figure includes its UTF-8 check of each whole text.
+void BM_TokenizeBatch(benchmark::State& State, TSyntax Syntax) {
   std::int64_t Tokens = 0;
   TTokenView Batch[64];
   for (auto _ : State) {
     for (const TSourceText& Source : Corpus.Sources) {
-      TDelphiParser Parser(Source);
+      TDelphiParser Parser(Source.WithSyntax(Syntax));
       while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
         Tokens += static_cast<std::int64_t>(Count);
         benchmark::DoNotOptimize(Batch[Count - 1].Kind);
@@ -233,7 +234,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Tokenize/Lines", BM_Tokenize<TStrings, TToken>, std::cref(Corpus.Files))->Unit(Ms);
   benchmark::RegisterBenchmark("Tokenize/Source", BM_Tokenize<TSourceText, TTokenView>, std::cref(Corpus.Sources))
       ->Unit(Ms);
-  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern)->Unit(Ms);
   benchmark::RegisterBenchmark("Load/Lines", BM_Load<decltype(Lines)>, Lines)->Unit(Ms);
   benchmark::RegisterBenchmark("Load/Source", BM_Load<decltype(Source)>, Source)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtml/Lines", BM_Write<true, TStrings>, std::cref(Corpus.Files))->Unit(Ms);

@@ -66,8 +66,12 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
   }
 }
 
-std::string OutputName(fs::path Relative, TOutputFormat Format) {
-  Relative.replace_extension(fs::path(std::string(OutputExtension(Format))));
+constexpr std::string_view StandardInputName = "stdin";
+
+std::string OutputName(fs::path Relative, TOutputFormat Format, bool KeepExtension) {
+  const std::string Extension(OutputExtension(Format));
+  if (KeepExtension) return Relative.string() + Extension;
+  Relative.replace_extension(fs::path(Extension));
   return Relative.string();
 }
 
@@ -75,21 +79,34 @@ using TFileId = std::pair<dev_t, ino_t>;
 
 bool FileIdOf(const std::string& Path, TFileId& Id) {
   struct stat St;
-  if (::stat(Path.c_str(), &St) != 0) return false;
+  if (::stat(ReadablePath(Path).c_str(), &St) != 0) return false;
   Id = {St.st_dev, St.st_ino};
   return true;
 }
 
+struct TPlannedOutput {
+  fs::path Relative;   // the input's name below the output folder
+  std::string Output;  // the output's name below it
+};
+
 // All outputs of -d lie in one folder, and the relative names come from real
-// folder entries or bare file names, so equal names are equal files.
-void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs,
-                          const std::vector<std::string>& RelativeOutputs) {
+// folder entries or bare file names, so equal names are equal files. Two
+// inputs whose names differ only in their extensions get different names
+// with --keep-extension, which the message then says.
+void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector<TPlannedOutput>& Planned,
+                          const TExportOptions& Options) {
   std::map<std::string_view, std::size_t> Seen;
   for (std::size_t i = 0; i < Jobs.size(); ++i) {
-    auto [It, Inserted] = Seen.emplace(RelativeOutputs[i], i);
-    if (!Inserted)
-      throw EUsageError(Jobs[It->second].Input + " and " + Jobs[i].Input +
-                        " would both be written to " + Jobs[i].Output);
+    auto [It, Inserted] = Seen.emplace(Planned[i].Output, i);
+    if (Inserted) continue;
+    const std::size_t First = It->second;
+    std::string Message = ShownPath(Jobs[First].Input) + " and " + ShownPath(Jobs[i].Input) +
+                          " would both be written to " + Jobs[i].Output;
+    if (!Options.KeepExtension && Planned[First].Relative != Planned[i].Relative) {
+      Message += "; --keep-extension names them " + OutputName(Planned[First].Relative, Options.Format, true) +
+                 " and " + OutputName(Planned[i].Relative, Options.Format, true);
+    }
+    throw EUsageError(Message);
   }
 }
 
@@ -104,12 +121,18 @@ void CheckOutputsAreNotInputs(const std::vector<TExportJob>& Jobs) {
     if (Job.Output.empty() || !FileIdOf(Job.Output, Id)) continue;
     auto It = Inputs.find(Id);
     if (It != Inputs.end())
-      throw EUsageError("the output " + Job.Output + " is the input " + *It->second +
+      throw EUsageError("the output " + Job.Output + " is the input " + ShownPath(*It->second) +
                         "; refusing to overwrite it");
   }
 }
 
 } // namespace
+
+bool IsStandardInput(std::string_view Path) { return Path == "-"; }
+
+std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path) ? "/dev/stdin" : Path; }
+
+std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
 bool IsPascalSourceName(std::string_view FileName) {
   const std::size_t Dot = FileName.rfind('.');
@@ -122,33 +145,36 @@ bool IsPascalSourceName(std::string_view FileName) {
 TBatchPlan PlanBatch(const TExportOptions& Options) {
   TBatchPlan Plan;
   auto Title = [&](const fs::path& Input) {
-    return Options.Title ? *Options.Title : Input.filename().string();
+    if (Options.Title) return *Options.Title;
+    return IsStandardInput(Input.native()) ? std::string(StandardInputName) : Input.filename().string();
   };
 
   if (!Options.OutputDir) {
     // One input, to a file or to standard output.
     const std::string& Input = Options.Paths.front();
     std::error_code Ec;
-    if (fs::is_directory(Input, Ec))
+    if (!IsStandardInput(Input) && fs::is_directory(Input, Ec))
       throw EUsageError(Input + " is a folder; use -d DIR to convert the files in it");
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
-    Plan.Jobs.push_back({Input, Output, Title(Input)});
+    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax});
     CheckOutputsAreNotInputs(Plan.Jobs);
     return Plan;
   }
 
   const fs::path OutputDir(*Options.OutputDir);
-  std::vector<std::string> RelativeOutputs;
+  std::vector<TPlannedOutput> Planned;
   auto Add = [&](const fs::path& Input, const fs::path& Relative) {
-    std::string Output = OutputName(Relative, Options.Format);
-    Plan.Jobs.push_back({Input.string(), (OutputDir / Output).string(), Title(Input)});
-    RelativeOutputs.push_back(std::move(Output));
+    std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
+    Plan.Jobs.push_back({Input.string(), (OutputDir / Output).string(), Title(Input), Options.Syntax});
+    Planned.push_back({Relative, std::move(Output)});
   };
   for (const std::string& PathText : Options.Paths) {
     const fs::path Path(PathText);
     std::error_code Ec;
-    if (fs::is_directory(Path, Ec)) {
+    if (IsStandardInput(PathText)) {
+      Add(Path, fs::path(StandardInputName));
+    } else if (fs::is_directory(Path, Ec)) {
       std::vector<TFoundFile> Found;
       WalkFolder(Path, fs::path(), Found, Plan.Errors);
       for (const TFoundFile& File : Found) Add(File.Input, File.Relative);
@@ -156,7 +182,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options) {
       Add(Path, Path.filename());
     }
   }
-  CheckDistinctOutputs(Plan.Jobs, RelativeOutputs);
+  CheckDistinctOutputs(Plan.Jobs, Planned, Options);
   // Into a folder that does not exist yet nothing can be overwritten.
   std::error_code Ec;
   if (fs::exists(OutputDir, Ec)) CheckOutputsAreNotInputs(Plan.Jobs);

@@ -10,9 +10,10 @@
 #include "cli/ExportOptions.h"
 
 struct TExportJob {
-  std::string Input;   // as named on the command line, or the folder joined with the found path
+  std::string Input;   // as named on the command line ("-": standard input), or the folder joined with the found path
   std::string Output;  // empty: standard output
   std::string Title;   // HTML page title
+  TSyntax Syntax = TSyntax::Classic; // the rules the input is read by
 };
 
 struct TBatchPlan {
@@ -25,8 +26,18 @@ struct TBatchPlan {
 // In the order of the command line; each folder's files sorted by name, so
 // the order (and the order of messages) does not depend on the file system.
 // Throws EUsageError for a folder given without -d, two inputs with the same
-// output, and an output that is one of the inputs.
+// output (suggesting --keep-extension where that would tell them apart), and
+// an output that is one of the inputs. Standard input is titled "stdin" and,
+// with -d, written as "stdin" with the format's extension.
 TBatchPlan PlanBatch(const TExportOptions& Options);
+
+// A PATH of "-" names standard input.
+bool IsStandardInput(std::string_view Path);
+// Where an input's bytes are read from: the standard input's device for "-",
+// else Path itself.
+std::string ReadablePath(const std::string& Path);
+// An input as messages name it: "standard input" for "-", else Path.
+std::string ShownPath(const std::string& Path);
 
 // .pas .dpr .pp .inc .lpr .dpk, in any letter case.
 bool IsPascalSourceName(std::string_view FileName);

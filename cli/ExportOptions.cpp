@@ -15,6 +15,11 @@ TOutputFormat ParseFormat(std::string_view Value) {
   throw EUsageError("unknown format '" + std::string(Value) + "' (use html, rtf or tokens)");
 }
 
+TSyntax ParseSyntax(std::string_view Value) {
+  if (const std::optional<TSyntax> Syntax = SyntaxFromName(Value)) return *Syntax;
+  throw EUsageError("unknown syntax '" + std::string(Value) + "' (use classic or modern)");
+}
+
 unsigned ParseJobs(std::string_view Value) {
   unsigned Jobs = 0;
   const char* End = Value.data() + Value.size();
@@ -25,7 +30,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs };
+enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs, Syntax };
 
 struct TOptionName {
   std::string_view Name;
@@ -39,6 +44,7 @@ constexpr TOptionName ShortValueOptions[] = {
 constexpr TOptionName LongValueOptions[] = {
     {"--settings", TValueOption::Settings},
     {"--title", TValueOption::Title},
+    {"--syntax", TValueOption::Syntax},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -57,11 +63,17 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Settings: Once(Options.SettingsFile); break;
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
+  case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
   }
 }
 
+void TakeStandardInputWhenNoPath(TExportOptions& Options, bool InputIsTerminal) {
+  if (!Options.Paths.empty()) return;
+  if (InputIsTerminal) throw EUsageError("no input files");
+  Options.Paths.emplace_back("-");
+}
+
 void CheckCombination(const TExportOptions& Options) {
-  if (Options.Paths.empty()) throw EUsageError("no input files");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Paths.size() > 1 && !Options.OutputDir)
     throw EUsageError("several inputs need -d DIR for their outputs");
@@ -69,7 +81,7 @@ void CheckCombination(const TExportOptions& Options) {
 
 } // namespace
 
-TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args) {
+TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal) {
   TExportOptions Options;
   bool OptionsEnded = false;
   for (std::size_t i = 0; i < Args.size(); ++i) {
@@ -82,6 +94,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args) {
     if (Arg == "--help" || Arg == "-h") { Options.ShowHelp = true; continue; }
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
+    if (Arg == "--keep-extension") { Options.KeepExtension = true; continue; }
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
       if (i + 1 >= Args.size()) throw EUsageError(std::string(Name) + " needs a value");
@@ -110,6 +123,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args) {
     if (!Known) throw EUsageError("unknown option '" + std::string(Arg) + "'");
   }
   if (Options.ShowHelp || Options.ShowVersion) return Options;
+  TakeStandardInputWhenNoPath(Options, InputIsTerminal);
   CheckCombination(Options);
   return Options;
 }
@@ -125,9 +139,11 @@ std::string_view OutputExtension(TOutputFormat Format) {
 
 std::string HelpText() {
   return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR] [--settings FILE]\n"
-         "                       [--title TEXT] [-j N] [-q] PATH...\n"
+         "                       [--title TEXT] [--syntax classic|modern] [--keep-extension]\n"
+         "                       [-j N] [-q] [PATH...]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages or RTF\n"
-         "documents, or lists their tokens.\n"
+         "documents, or lists their tokens. A PATH of - is standard input, which is\n"
+         "also read when no PATH is given and it is not a terminal.\n"
          "\n"
          "  -f html|rtf|tokens  output format (default: html); tokens writes one line\n"
          "                      per token: LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
@@ -137,9 +153,18 @@ std::string HelpText() {
          "                      with the extension .html, .rtf or .tokens; a folder among\n"
          "                      the PATHs is searched for .pas .dpr .pp .inc .lpr .dpk\n"
          "                      files (any letter case) and its tree is mirrored in DIR\n"
+         "  --keep-extension    with -d, add the extension to the input's name instead of\n"
+         "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
+         "                      and x.inc do not both want x.html\n"
          "  --settings FILE     take the colors from this settings file instead of the\n"
          "                      viewer's (the built-in colors when the viewer has none)\n"
-         "  --title TEXT        HTML page title (default: the input's file name)\n"
+         "  --title TEXT        HTML page title (default: the input's file name, or\n"
+         "                      stdin for standard input)\n"
+         "  --syntax classic|modern\n"
+         "                      the rules the sources are read by (default: classic);\n"
+         "                      modern adds exponents, % & and _ in numbers, #$0D, &name,\n"
+         "                      (*$ *) directives, ''' multi-line strings and UTF-8\n"
+         "                      letters in identifiers\n"
          "  -j N                convert N files at a time (default: one per core)\n"
          "  -q                  no progress line\n"
          "  -h, --help          show this help and exit\n"

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tokenizer/Syntax.h"
+
 enum class TOutputFormat { Html, Rtf, Tokens };
 
 // A command line that cannot be carried out as given; exit status 2.
@@ -23,17 +25,21 @@ struct TExportOptions {
   std::optional<std::string> SettingsFile;
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
+  TSyntax Syntax = TSyntax::Classic;      // "--syntax"
+  bool KeepExtension = false;             // "--keep-extension": -d names x.pas x.pas.html
   bool Quiet = false;
   bool ShowHelp = false;
   bool ShowVersion = false;
-  std::vector<std::string> Paths;
+  std::vector<std::string> Paths;         // "-" is standard input
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,
 // missing or malformed values, and combinations that make no sense
-// (-o with -d, several inputs without -d, no input at all). With --help or
-// --version nothing else is checked.
-TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args);
+// (-o with -d, several inputs without -d). No PATH at all reads standard
+// input when InputIsTerminal is false (Paths becomes {"-"}) and is an error
+// when it is true, since a person at a terminal has most likely forgotten
+// the file. With --help or --version nothing else is checked.
+TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal = true);
 
 // Extension of the output files for -d: ".html", ".rtf" or ".tokens".
 std::string_view OutputExtension(TOutputFormat Format);

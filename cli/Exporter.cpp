@@ -216,12 +216,12 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
   TJobResult Result;
   TSourceText Source;
   try {
-    Source = LoadSource(Job.Input);
+    Source = LoadSource(ReadablePath(Job.Input)).WithSyntax(Job.Syntax);
   } catch (const EFileError& E) {
-    Result.Message = Job.Input + ": " + E.Reason();
+    Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
   } catch (const std::exception& E) {
-    Result.Message = Job.Input + ": " + E.what();
+    Result.Message = ShownPath(Job.Input) + ": " + E.what();
     return Result;
   }
   Result.InputBytes = TextBytes(Source);
@@ -248,7 +248,7 @@ int RunExporter(int argc, char** argv) {
   std::vector<std::string_view> Args(argv + 1, argv + argc);
   TExportOptions Options;
   try {
-    Options = ParseCommandLine(Args);
+    Options = ParseCommandLine(Args, ::isatty(STDIN_FILENO) != 0);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
   }

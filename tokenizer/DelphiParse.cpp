@@ -1,11 +1,20 @@
 // Design note.
 //
-// The tokenizer is a small state machine over single bytes. Three flags carry
-// state across lines (an open brace comment, an open paren comment, an asm
-// block); everything else is decided by the byte at the current column and a
-// few bytes after it, always tested against the end of the line first. Byte
-// classes come from constexpr tables rather than <cctype>, so the result never
-// depends on the locale and bytes 128..255 are never letters.
+// The tokenizer is a small state machine over single bytes. What is open at a
+// line's end (a brace comment, a paren comment, or a multi-line string of the
+// modern syntax) and the asm flag carry state across lines; everything else
+// is decided by the byte at the current column and a few bytes after it,
+// always tested against the end of the line first. Byte classes come from
+// constexpr tables rather than <cctype>, so the result never depends on the
+// locale and bytes 128..255 are never letters (only the modern syntax reads
+// UTF-8 letters, through tokenizer/Utf8.h).
+//
+// The modern syntax is the same machine with a second table of first-byte
+// actions: every byte whose meaning it changes ("%", "&", "#", "$", digits,
+// quotes, "(" and, in a UTF-8 document, letters and bytes above 127) leads to
+// a scanner of its own, and every other byte to the same code as in the
+// classic rules. So the classic stream pays nothing for the modern one, and
+// a byte the modern rules leave alone is read the same way under both.
 //
 // Pitfalls worth knowing before changing anything here:
 // - "{$" only opens a directive when the "$" is not the line's last byte.
@@ -15,6 +24,14 @@
 //   "1..2" is a range and not the number "1.".
 // - Inside asm, "end" closes the block unless the last token that was neither
 //   a comment nor a blank run was "@" (labels such as "@@end").
+// - Modern: "'''" opens a multi-line string only when nothing but blanks
+//   follows it on its line; otherwise it is the classic string of a doubled
+//   quote ("'''a'" is the text "'a"). An even run ("''''") never opens one.
+// - Modern: an "_" belongs to a number only between digits, so "12_abc" is
+//   the number "12" and the identifier "_abc".
+// - Modern: UTF-8 letters are read only when every line is valid UTF-8; one
+//   stray Windows-1252 byte turns the whole document back to single bytes,
+//   since a multi-byte reading of such text would swallow the bytes after it.
 //
 // Speed: the text is one shared, immutable TSourceText buffer, padded so that
 // 16 bytes can be read at any position of a line. A TTokenView costs one scan
@@ -24,6 +41,8 @@
 // hash, without allocating.
 
 #include "tokenizer/DelphiParse.h"
+
+#include "tokenizer/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +61,8 @@ enum : std::uint8_t {
   ccHexDigit = 4,
   ccIdentStart = 8,
   ccIdentChar = 16,
+  ccBinDigit = 32,
+  ccOctDigit = 64,
 };
 
 constexpr std::array<std::uint8_t, 256> MakeCharClasses() {
@@ -53,6 +74,9 @@ constexpr std::array<std::uint8_t, 256> MakeCharClasses() {
   for (int C = 'A'; C <= 'F'; ++C) Classes[C] |= ccHexDigit;
   for (int C = 'a'; C <= 'f'; ++C) Classes[C] |= ccHexDigit;
   Classes['_'] |= ccIdentStart | ccIdentChar;
+  for (int C = '0'; C <= '7'; ++C) Classes[C] |= ccOctDigit;
+  Classes['0'] |= ccBinDigit;
+  Classes['1'] |= ccBinDigit;
   return Classes;
 }
 constexpr std::array<std::uint8_t, 256> CharClasses = MakeCharClasses();
@@ -197,6 +221,16 @@ inline bool IsReservedKey(TWordKey Key) {
 
 constexpr TWordKey AsmKey = KeyOf("asm");
 
+// tkReserved or tkIdentifier for the word [Start, End) outside an asm
+// block; InAsm becomes whether the word is "asm", which opens one.
+[[gnu::always_inline]] inline TTokenKind ClassifyWord(const unsigned char* Start, const unsigned char* End,
+                                                      bool& InAsm) {
+  // Longer than 16 bytes cannot be reserved, and neither can its first 16.
+  const TWordKey Key = FoldKey(Start, std::min<std::size_t>(static_cast<std::size_t>(End - Start), 16));
+  InAsm = ((Key.Lo ^ AsmKey.Lo) | Key.Hi) == 0;
+  return IsReservedKey(Key) ? tkReserved : tkIdentifier;
+}
+
 // FoldKey and the 16-byte runs read that far past a line's last byte.
 static_assert(TSourceText::Padding >= 16);
 
@@ -207,13 +241,19 @@ inline bool EqualsLower3(const unsigned char* Text, std::size_t Len, const char*
          AsciiLower[Text[2]] == static_cast<unsigned char>(Word[2]);
 }
 
-// What the first byte of a token starts, outside comments.
+// What the first byte of a token starts, outside comments and strings.
 enum TStartAction : std::uint8_t {
   saSymbol, saBlank, saIdentifier, saQuote, saHash, saDollar, saDigit, saSlash, saBrace, saParen,
+  // The modern syntax only.
+  saModernQuote, saModernHash, saModernDollar, saModernDigit, saModernParen, saPercent, saAmpersand,
+  saWideIdentifier, // an identifier start in a UTF-8 document
+  saWideLead,       // the first byte of a character beyond ASCII in a UTF-8 document
 };
 
-constexpr std::array<TStartAction, 256> MakeStartActions() {
-  std::array<TStartAction, 256> Actions{};
+using TStartActions = std::array<std::uint8_t, 256>;
+
+constexpr TStartActions MakeClassicActions() {
+  TStartActions Actions{};
   for (int C = 0; C < 256; ++C) {
     const std::uint8_t Class = CharClasses[C];
     Actions[C] = (Class & ccBlank) ? saBlank
@@ -229,7 +269,29 @@ constexpr std::array<TStartAction, 256> MakeStartActions() {
   Actions['('] = saParen;
   return Actions;
 }
-constexpr std::array<TStartAction, 256> StartActions = MakeStartActions();
+
+constexpr TStartActions MakeModernActions(bool Utf8) {
+  TStartActions Actions = MakeClassicActions();
+  for (int C = '0'; C <= '9'; ++C) Actions[C] = saModernDigit;
+  Actions['\''] = saModernQuote;
+  Actions['#'] = saModernHash;
+  Actions['$'] = saModernDollar;
+  Actions['('] = saModernParen;
+  Actions['%'] = saPercent;
+  Actions['&'] = saAmpersand;
+  if (Utf8) {
+    for (int C = 0; C < 128; ++C)
+      if (CharClasses[C] & ccIdentStart) Actions[C] = saWideIdentifier;
+    // Lead bytes of valid sequences; continuation bytes never start a token
+    // of a valid text.
+    for (int C = 0xC2; C <= 0xF4; ++C) Actions[C] = saWideLead;
+  }
+  return Actions;
+}
+
+constexpr TStartActions ClassicActions = MakeClassicActions();
+constexpr TStartActions ModernActions = MakeModernActions(false);
+constexpr TStartActions ModernUtf8Actions = MakeModernActions(true);
 
 // The scanners take the first byte after what is already consumed and the
 // end of the line, and return the end of the token.
@@ -287,6 +349,73 @@ inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned ch
   return Skip(P, End, ccBlank);
 }
 #endif
+
+// Digits of Class with "_" between them. AfterDigit: the byte before P was
+// a digit, so an "_" may come first.
+inline const unsigned char* SkipDigitRun(const unsigned char* P, const unsigned char* End, std::uint8_t Class,
+                                         bool AfterDigit) {
+  while (P < End) {
+    if (Is(*P, Class)) {
+      ++P;
+      AfterDigit = true;
+      continue;
+    }
+    if (*P != '_' || !AfterDigit) break;
+    // Underscores count only when a digit follows them.
+    const unsigned char* Q = P;
+    while (Q < End && *Q == '_') ++Q;
+    if (Q == End || !Is(*Q, Class)) break;
+    P = Q;
+  }
+  return P;
+}
+
+// Modern: after the first digit of a decimal number. At most one dot, and
+// not one followed by another (a range); an exponent only with its digits.
+inline const unsigned char* ScanModernNumber(const unsigned char* P, const unsigned char* End) {
+  P = SkipDigitRun(P, End, ccDigit, true);
+  if (P < End && *P == '.' && !(P + 1 < End && P[1] == '.')) P = SkipDigitRun(P + 1, End, ccDigit, false);
+  if (P < End && (*P | 0x20) == 'e') {
+    const unsigned char* Q = P + 1;
+    if (Q < End && (*Q == '+' || *Q == '-')) ++Q;
+    if (Q < End && Is(*Q, ccDigit)) P = SkipDigitRun(Q, End, ccDigit, false);
+  }
+  return P;
+}
+
+// Modern: an identifier whose letters may lie beyond ASCII, from P, the
+// first byte after its first character. Valid UTF-8 only.
+inline const unsigned char* SkipWideIdentifier(const unsigned char* P, const unsigned char* End) {
+  for (;;) {
+    P = SkipIdentifier(P, End);
+    if (P == End || *P < 0x80) return P;
+    const TCodePoint Char = DecodeUtf8(P);
+    if (!IsIdentifierCodePoint(Char.Value)) return P;
+    P += Char.Length;
+  }
+}
+
+// Modern: the run of quotes at P when it opens a multi-line string (an odd
+// run of three or more with only blanks after it on the line), else 0.
+inline std::int32_t MultiLineOpener(const unsigned char* P, const unsigned char* End) {
+  const unsigned char* Q = P;
+  while (Q < End && *Q == '\'') ++Q;
+  const auto Quotes = static_cast<std::int32_t>(Q - P);
+  if (Quotes < 3 || Quotes % 2 == 0) return 0;
+  return Skip(Q, End, ccBlank) == End ? Quotes : 0;
+}
+
+// Modern: a line inside a multi-line string, up to and including the closing
+// run of Quotes after the line's blanks, or the whole line with Open left set.
+inline const unsigned char* ScanStringBody(const unsigned char* P, const unsigned char* End, std::int32_t Quotes,
+                                           bool& Open) {
+  const unsigned char* Q = Skip(P, End, ccBlank);
+  if (End - Q < Quotes) return End;
+  for (std::int32_t I = 0; I < Quotes; ++I)
+    if (Q[I] != '\'') return End;
+  Open = false;
+  return Q + Quotes;
+}
 
 // After the first digit of a decimal number.
 inline const unsigned char* ScanNumber(const unsigned char* P, const unsigned char* End) {
@@ -358,12 +487,36 @@ bool IsReservedWord(std::string_view Word) {
   return IsReservedKey(FoldKey(Padded, Word.size()));
 }
 
-TDelphiParser::TDelphiParser(const TStrings& Lines) : TDelphiParser(TSourceText(Lines)) {}
+TDelphiParser::TDelphiParser(const TStrings& Lines, TSyntax Syntax)
+    : TDelphiParser(TSourceText(Lines).WithSyntax(Syntax)) {}
+
+namespace {
+
+// Each line on its own: a sequence split by a line break is broken, even
+// where the lines lie back to back in the buffer. Between the lines the
+// buffer holds only line breaks, so a buffer of pure ASCII, the usual case,
+// needs one pass and no look at the lines.
+bool AllLinesUtf8(const TSourceText& Source) {
+  if (Source.Empty()) return true;
+  const TLineSpan& First = Source.Spans()[0];
+  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
+  if (IsAscii({Source.Data() + First.Start, Last.Start + Last.Length - First.Start})) return true;
+  for (std::size_t I = 0; I < Source.LineCount(); ++I)
+    if (!IsValidUtf8(Source.Line(I))) return false;
+  return true;
+}
+
+const std::uint8_t* ActionsFor(const TSourceText& Source) {
+  if (Source.Syntax() == TSyntax::Classic) return ClassicActions.data();
+  return AllLinesUtf8(Source) ? ModernUtf8Actions.data() : ModernActions.data();
+}
+
+} // namespace
 
 TDelphiParser::TDelphiParser(TSourceText Source)
     : FSource(std::move(Source)),
       FLines{reinterpret_cast<const unsigned char*>(FSource.Data()), FSource.Spans(),
-             FSource.Spans() + FSource.LineCount()} {
+             FSource.Spans() + FSource.LineCount(), ActionsFor(FSource)} {
   FState.NextSpan = FLines.Spans;
   NextLine(FState, FLines);
 }
@@ -400,28 +553,30 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   const bool InAsm = State.InAsm;
   const unsigned char* P;
   TTokenKind Kind;
-  if (State.InBraceComment) {
-    P = ScanBraceBody(Start, End, State.InBraceComment);
-    Kind = tkComment;
-  } else if (State.InParenComment) {
-    P = ScanParenBody(Start, End, State.InParenComment);
-    Kind = tkComment;
+  if (State.Open != opNone) {
+    bool Open = true;
+    if (State.Open == opBrace) {
+      P = ScanBraceBody(Start, End, Open);
+      Kind = tkComment;
+    } else if (State.Open == opParen) {
+      P = ScanParenBody(Start, End, Open);
+      Kind = tkComment;
+    } else {
+      P = ScanStringBody(Start, End, State.StringQuotes, Open);
+      Kind = tkString;
+    }
+    if (!Open) State.Open = opNone;
   } else {
     // Symbols, blanks and identifiers make up three tokens in four; testing
     // for them first predicts better than one jump through a table.
-    const TStartAction Action = StartActions[*Start];
+    const auto Action = static_cast<TStartAction>(Lines.StartActions[*Start]);
     if (Action == saSymbol) {
       P = Start + 1;
       Kind = tkSymbol;
     } else if (Action == saIdentifier) {
       P = SkipIdentifier(Start + 1, End);
       Kind = tkIdentifier;
-      if (!InAsm) {
-        // Longer than 16 bytes cannot be reserved, and neither can its first 16.
-        const TWordKey Key = FoldKey(Start, std::min<std::size_t>(static_cast<std::size_t>(P - Start), 16));
-        Kind = IsReservedKey(Key) ? tkReserved : tkIdentifier;
-        State.InAsm = ((Key.Lo ^ AsmKey.Lo) | Key.Hi) == 0;
-      }
+      if (!InAsm) Kind = ClassifyWord(Start, P, State.InAsm);
     } else if (Action == saBlank) {
       P = SkipBlanks(Start + 1, End);
       Kind = tkSpace;
@@ -452,22 +607,89 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
           Kind = tkSymbol;
         }
         break;
-      case saBrace:
+      case saBrace: {
         // "{$" is a directive unless the "$" is the line's last byte.
         Kind = End - Start > 2 && Start[1] == '$' ? tkPreprocessor : tkComment;
-        State.InBraceComment = true;
-        P = ScanBraceBody(Start + 1, End, State.InBraceComment);
+        bool Open = true;
+        P = ScanBraceBody(Start + 1, End, Open);
+        State.Open = Open ? opBrace : opNone;
         break;
+      }
       case saParen:
+      case saModernParen:
         if (Start + 1 < End && Start[1] == '*') {
-          State.InParenComment = true;
-          P = ScanParenBody(Start + 2, End, State.InParenComment);
-          Kind = tkComment;
+          bool Open = true;
+          P = ScanParenBody(Start + 2, End, Open);
+          State.Open = Open ? opParen : opNone;
+          // "(*$" as "{$": a directive unless the "$" is the line's last byte.
+          Kind = Action == saModernParen && End - Start > 3 && Start[2] == '$' ? tkPreprocessor : tkComment;
         } else {
           P = Start + 1;
           Kind = tkSymbol;
         }
         break;
+      case saModernQuote:
+        Kind = tkString;
+        if (const std::int32_t Quotes = MultiLineOpener(Start, End)) {
+          P = End;
+          State.Open = opString;
+          State.StringQuotes = Quotes;
+        } else {
+          P = ScanQuoted(Start + 1, End);
+        }
+        break;
+      case saModernHash:
+        P = Skip(Start + 1, End, ccDigit);
+        if (P == Start + 1 && End - P >= 2 && *P == '$' && Is(P[1], ccHexDigit)) P = Skip(P + 1, End, ccHexDigit);
+        Kind = tkString;
+        break;
+      case saModernDollar:
+        P = SkipDigitRun(Start + 1, End, ccHexDigit, false);
+        Kind = tkNumber;
+        break;
+      case saModernDigit:
+        P = ScanModernNumber(Start + 1, End);
+        Kind = tkNumber;
+        break;
+      case saPercent:
+        P = SkipDigitRun(Start + 1, End, ccBinDigit, false);
+        Kind = P > Start + 1 ? tkNumber : tkSymbol;
+        break;
+      case saAmpersand:
+        // "&17" is octal; "&begin" an identifier that escapes the reserved word.
+        Kind = tkSymbol;
+        P = Start + 1;
+        if (P < End && Is(*P, ccOctDigit)) {
+          P = SkipDigitRun(P, End, ccOctDigit, false);
+          Kind = tkNumber;
+        } else if (P < End && Is(*P, ccIdentStart)) {
+          // The table tells whether the document reads as UTF-8.
+          const bool Wide = Lines.StartActions['a'] == saWideIdentifier;
+          P = Wide ? SkipWideIdentifier(P + 1, End) : SkipIdentifier(P + 1, End);
+          Kind = tkIdentifier;
+        } else if (P < End && Lines.StartActions[*P] == saWideLead) {
+          const TCodePoint Char = DecodeUtf8(P);
+          if (IsIdentifierCodePoint(Char.Value)) {
+            P = SkipWideIdentifier(P + Char.Length, End);
+            Kind = tkIdentifier;
+          }
+        }
+        break;
+      case saWideIdentifier:
+        P = SkipWideIdentifier(Start + 1, End);
+        Kind = InAsm ? tkIdentifier : ClassifyWord(Start, P, State.InAsm);
+        break;
+      case saWideLead: {
+        const TCodePoint Char = DecodeUtf8(Start);
+        P = Start + Char.Length;
+        Kind = tkSymbol;
+        if (IsIdentifierCodePoint(Char.Value)) {
+          // Never a reserved word, which is ASCII.
+          P = SkipWideIdentifier(P, End);
+          Kind = tkIdentifier;
+        }
+        break;
+      }
       default:
         P = Start + 1;
         Kind = tkSymbol;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tokenizer/SourceText.h"
+#include "tokenizer/Syntax.h"
 
 enum TTokenKind : std::uint8_t {
   tkIdentifier = 0,
@@ -26,6 +27,7 @@ inline constexpr int TokenKindCount = 10;
 
 // "tkIdentifier" ... "tkEndOfLine".
 std::string_view TokenKindName(TTokenKind Kind);
+
 
 struct TToken {
   TTokenKind Kind = tkEndOfLine;
@@ -48,8 +50,10 @@ class TDelphiParser {
 public:
   // Takes its own copy of Lines: later changes to the caller's list do not
   // affect the stream.
-  explicit TDelphiParser(const TStrings& Lines);
-  // Shares Source's bytes without copying them; they never change.
+  explicit TDelphiParser(const TStrings& Lines, TSyntax Syntax = TSyntax::Classic);
+  // Shares Source's bytes without copying them; they never change. Reads by
+  // Source.Syntax(); Modern reads the whole text once more first, to learn
+  // whether it is valid UTF-8.
   explicit TDelphiParser(TSourceText Source);
 
   // Both forms give the same stream. They overwrite all four fields of
@@ -68,12 +72,16 @@ public:
   bool Eof() const { return FState.Eof; }
 
 private:
-  // Where the lines are; fixed for the parser's life.
+  // Where the lines are, and the rules for the first byte of a token; fixed
+  // for the parser's life.
   struct TLines {
     const unsigned char* Base;
     const TLineSpan* Spans;
     const TLineSpan* End;
+    const std::uint8_t* StartActions; // one entry per byte value
   };
+  // What is open at the current position and carries over line ends.
+  enum TOpen : std::uint8_t { opNone, opBrace, opParen, opString };
   // The scan position, as pointers into FSource's bytes. A copy of the
   // parser shares those bytes, so its pointers stay valid when the original
   // is gone.
@@ -84,10 +92,10 @@ private:
     const TLineSpan* NextSpan = nullptr;      // the line after the current one
     std::int32_t PosY = -1;                   // 0-based current line
     bool Eof = false;
-    bool InParenComment = false;
-    bool InBraceComment = false;
+    TOpen Open = opNone;
     bool InAsm = false;
     bool AfterAt = false;
+    std::int32_t StringQuotes = 0;            // the run of quotes that closes an opString
   };
   static void NextLine(TState& State, const TLines& Lines);
   static void Scan(TState& State, const TLines& Lines, TTokenView& Token);

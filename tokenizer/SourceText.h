@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tokenizer/Syntax.h"
+
 // Lines of a document: bytes 0..255, no line terminators, no decoding.
 using TStrings = std::vector<std::string>;
 
@@ -24,7 +26,9 @@ struct TLineSpan {
 std::vector<TLineSpan> FindLines(std::string_view Text);
 
 // A cheap handle: copies share the same bytes, which never change once
-// built, so a view into one copy stays valid while any copy lives.
+// built, so a view into one copy stays valid while any copy lives. A handle
+// also says which syntax its text is read by, so that every consumer of one
+// document (the view, each export) tokenizes it alike.
 class TSourceText {
 public:
   // Readable bytes the buffer holds after the end of the text: from any
@@ -65,6 +69,15 @@ public:
   // One string per line, as LoadLines gives them.
   TStrings ToLines() const;
 
+  // Classic unless set; copies keep it.
+  TSyntax Syntax() const { return FSyntax; }
+  // The same bytes, read by Syntax.
+  TSourceText WithSyntax(TSyntax Syntax) const {
+    TSourceText Text(*this);
+    Text.FSyntax = Syntax;
+    return Text;
+  }
+
 private:
   struct TData {
     std::unique_ptr<char[]> Bytes;
@@ -72,4 +85,5 @@ private:
     std::size_t TextBytes = 0;
   };
   std::shared_ptr<const TData> FData;
+  TSyntax FSyntax = TSyntax::Classic;
 };

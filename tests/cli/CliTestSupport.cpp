@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
@@ -116,6 +117,10 @@ TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& 
   } else {
     ErrSlave = ErrPipe[1];
   }
+  int InPipe[2] = {-1, -1};
+  int InTerminal = -1, InSlave = -1;
+  if (Options.Stdin == TStdin::Bytes && ::pipe2(InPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (Options.Stdin == TStdin::Terminal) InTerminal = OpenTerminal(InSlave);
   int StdoutFd = OutPipe[1];
   if (Options.StdoutFile) {
     StdoutFd = ::open(Options.StdoutFile->c_str(), O_WRONLY | O_CLOEXEC);
@@ -127,8 +132,12 @@ TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& 
   if (Pid == 0) {
     ::dup2(StdoutFd, STDOUT_FILENO);
     ::dup2(ErrSlave, STDERR_FILENO);
-    const int Null = ::open("/dev/null", O_RDONLY);
-    ::dup2(Null, STDIN_FILENO);
+    switch (Options.Stdin) {
+    case TStdin::Null: ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO); break;
+    case TStdin::Bytes: ::dup2(InPipe[0], STDIN_FILENO); break;
+    case TStdin::Terminal: ::dup2(InSlave, STDIN_FILENO); break;
+    case TStdin::Closed: ::close(STDIN_FILENO); break;
+    }
     if (Options.WorkDir && ::chdir(Options.WorkDir->c_str()) != 0) ::_exit(126);
     if (Options.FileSizeLimit) {
       ::signal(SIGXFSZ, SIG_IGN);
@@ -141,9 +150,28 @@ TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& 
   ::close(OutPipe[1]);
   ::close(ErrSlave);
   if (StdoutFd != OutPipe[1]) ::close(StdoutFd);
+  if (InSlave >= 0) ::close(InSlave);
+  // Fed from a thread of its own, so that input larger than the pipe holds
+  // cannot block against the output the program writes meanwhile.
+  std::thread Feeder;
+  if (InPipe[0] >= 0) {
+    ::close(InPipe[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    Feeder = std::thread([Fd = InPipe[1], &Bytes = Options.StdinBytes] {
+      for (std::size_t Done = 0; Done < Bytes.size();) {
+        const ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) break;
+        Done += static_cast<std::size_t>(N);
+      }
+      ::close(Fd);
+    });
+  }
 
   TRunResult Result;
   ReadAll(OutPipe[0], ErrPipe[0], Result.Out, Result.Err);
+  if (Feeder.joinable()) Feeder.join();
+  if (InTerminal >= 0) ::close(InTerminal);
   int Status = 0;
   while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
   }
@@ -185,14 +213,15 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
   return Files;
 }
 
-std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles) {
+std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles,
+                         TSyntax Syntax) {
   std::ostringstream Out;
-  WriteHtml(LoadLines(Path.string()), Out, Title, Styles);
+  WriteHtml(TSourceText(LoadLines(Path.string())).WithSyntax(Syntax), Out, Title, Styles);
   return Out.str();
 }
 
-std::string ExpectedRtf(const fs::path& Path, const TStyleTable& Styles) {
+std::string ExpectedRtf(const fs::path& Path, const TStyleTable& Styles, TSyntax Syntax) {
   std::ostringstream Out;
-  WriteRtf(LoadLines(Path.string()), Out, Styles);
+  WriteRtf(TSourceText(LoadLines(Path.string())).WithSyntax(Syntax), Out, Styles);
   return Out.str();
 }

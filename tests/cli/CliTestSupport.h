@@ -16,6 +16,14 @@ struct TRunResult {
   std::string Err;      // standard error
 };
 
+// What the program finds as its standard input.
+enum class TStdin {
+  Null,      // /dev/null
+  Bytes,     // a pipe fed with TRunOptions::StdinBytes, then closed
+  Terminal,  // a pseudo-terminal
+  Closed,    // no descriptor 0 at all
+};
+
 struct TRunOptions {
   // Added to (or replacing in) the environment. TINTWELL_SETTINGS is pointed
   // at a file that does not exist unless a test sets it, so that no settings
@@ -27,6 +35,8 @@ struct TRunOptions {
   bool StderrIsTerminal = false;           // a pseudo-terminal as standard error
   std::optional<std::string> StdoutFile;   // standard output opened on this file
   std::optional<std::string> Program;      // another copy of the exporter
+  TStdin Stdin = TStdin::Null;
+  std::string StdinBytes;
 };
 
 // Runs TW_EXPORTER (or Options.Program) with Args and waits for it.
@@ -55,8 +65,9 @@ std::vector<std::string> FilesBelow(const std::filesystem::path& Root);
 
 // What the core writers produce for the file at Path, computed in-process.
 std::string ExpectedHtml(const std::filesystem::path& Path, const std::string& Title,
-                         const TStyleTable& Styles);
-std::string ExpectedRtf(const std::filesystem::path& Path, const TStyleTable& Styles);
+                         const TStyleTable& Styles, TSyntax Syntax = TSyntax::Classic);
+std::string ExpectedRtf(const std::filesystem::path& Path, const TStyleTable& Styles,
+                        TSyntax Syntax = TSyntax::Classic);
 
 // A unit that holds every kind of token, an asm block, a comment over
 // several lines, tabs and bytes above 127.

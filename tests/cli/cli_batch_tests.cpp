@@ -68,6 +68,29 @@ TEST(FolderBatch, NamesTheOutputsByFormat) {
   EXPECT_EQ(ReadBytes(Dir / "out-tokens/b/c.tokens"), "0\t1\ttkIdentifier\tc\n0\t2\ttkEndOfLine\t\n");
 }
 
+// --keep-extension: every output is the input's whole name with the
+// format's extension added, so sources that differ only in their extension
+// no longer meet.
+TEST(KeepExtension, AddsTheFormatsExtensionToTheWholeName) {
+  TTempDir Dir;
+  Dir.Write("src/x.pas", "unit X;");
+  const auto Include = Dir.Write("src/x.inc", "{ include }");
+  Dir.Write("src/sub/y.Dpr", "program Y;");
+  const auto NoExtension = Dir.Write("README", "begin end.");
+  const auto Dotted = Dir.Write("v1.2/z", "z");
+  for (const auto& [Format, Extension] :
+       std::vector<std::pair<std::string, std::string>>{{"html", ".html"}, {"rtf", ".rtf"}}) {
+    const fs::path Out = Dir / ("out-" + Format);
+    const TRunResult Run = RunExporter({"-q", "--keep-extension", "-f", Format, "-d", Out.string(),
+                                        (Dir / "src").string(), NoExtension.string(), Dotted.string()});
+    EXPECT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(FilesBelow(Out), (std::vector<std::string>{"README" + Extension, "sub/y.Dpr" + Extension,
+                                                         "x.inc" + Extension, "x.pas" + Extension,
+                                                         "z" + Extension}));
+  }
+  EXPECT_EQ(ReadBytes(Dir / "out-html/x.inc.html"), ExpectedHtml(Include, "x.inc", DefaultStyles()));
+}
+
 // Each row: the inputs (relative to the scratch folder) and the format; two
 // of them map to one output, so nothing at all may be written.
 struct TConflictCase {
@@ -88,11 +111,17 @@ TEST_P(OutputConflict, IsAUsageErrorBeforeAnythingIsWritten) {
   Dir.Write("other/Unit1.pas", "unit Other;");
   Dir.Write("src/Unit1.html", "<p>keep me</p>");
   std::vector<std::string> Args = {"-f", Case.Format, "-d", (Dir / "out").string()};
-  for (const std::string& Input : Case.Inputs) Args.push_back((Dir / Input).string());
+  for (const std::string& Input : Case.Inputs) Args.push_back(Input.starts_with('-') ? Input : (Dir / Input).string());
+  std::string ErrorPart = Case.ErrorPart;
+  for (std::size_t At; (At = ErrorPart.find('@')) != std::string::npos;) ErrorPart.replace(At, 1, Dir.Path().string());
 
   const TRunResult Run = RunExporter(Args);
   EXPECT_EQ(Run.Exit, 2);
-  EXPECT_NE(Run.Err.find(Case.ErrorPart), std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Err.find(ErrorPart), std::string::npos) << Run.Err;
+  // The option is suggested only where it would tell the two apart.
+  const std::string Suggestion = "--keep-extension names them";
+  EXPECT_EQ(Run.Err.find(Suggestion) != std::string::npos, ErrorPart.find(Suggestion) != std::string::npos)
+      << Run.Err;
   EXPECT_NE(Run.Err.find("Try 'tintwell-export --help'"), std::string::npos) << Run.Err;
   EXPECT_FALSE(fs::exists(Dir / "out"));
   EXPECT_EQ(ReadBytes(Dir / "src/Unit1.html"), "<p>keep me</p>");
@@ -101,7 +130,13 @@ TEST_P(OutputConflict, IsAUsageErrorBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Batches, OutputConflict,
     ::testing::Values(
-        TConflictCase{"SameStemInOneFolder", {"src"}, "html", "would both be written to"},
+        TConflictCase{"SameStemInOneFolder", {"src"}, "html",
+                      "Unit1.inc and @/src/Unit1.pas would both be written to @/out/Unit1.html; "
+                      "--keep-extension names them Unit1.inc.html and Unit1.pas.html\n"},
+        TConflictCase{"SameStemGivenAsFiles", {"src/Unit1.pas", "src/Unit1.inc"}, "tokens",
+                      "--keep-extension names them Unit1.pas.tokens and Unit1.inc.tokens\n"},
+        TConflictCase{"SameFileTwiceKeepingExtensions", {"--keep-extension", "src/Unit1.pas", "src/Unit1.pas"},
+                      "html", "would both be written to @/out/Unit1.pas.html\n"},
         TConflictCase{"SameNameFromTwoFolders", {"src/first.pas", "src/Unit1.pas", "other/Unit1.pas"},
                       "rtf", "would both be written to"},
         TConflictCase{"SameFileTwice", {"src/first.pas", "src/first.pas"}, "html",

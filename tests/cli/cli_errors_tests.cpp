@@ -50,7 +50,10 @@ TEST_P(UsageError, ExitsWithTwoAMessageAndTheHelpHint) {
   for (std::size_t At; (At = Message.find('@')) != std::string::npos;)
     Message.replace(At, 1, Dir.Path().string());
 
-  const TRunResult Run = RunExporter(Args);
+  // At a terminal, as a person types these; without a PATH a pipe would be read.
+  TRunOptions AtTerminal;
+  AtTerminal.Stdin = TStdin::Terminal;
+  const TRunResult Run = RunExporter(Args, AtTerminal);
   EXPECT_EQ(Run.Exit, 2);
   EXPECT_EQ(Run.Out, "");
   EXPECT_EQ(Run.Err, "tintwell-export: " + Message + "\n" + Hint);
@@ -66,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
         TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
                    "unknown format 'pdf' (use html, rtf or tokens)"},
+        TUsageCase{"UnknownSyntax", {"--syntax", "delphi12", "@/a.pas"},
+                   "unknown syntax 'delphi12' (use classic or modern)"},
+        TUsageCase{"MissingSyntax", {"@/a.pas", "--syntax"}, "--syntax needs a value"},
         TUsageCase{"ZeroJobs", {"-j", "0", "@/a.pas"},
                    "-j needs a number of jobs from 1 to 1024, not '0'"},
         TUsageCase{"WordForJobs", {"-jmany", "@/a.pas"},
@@ -92,7 +98,8 @@ TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
   EXPECT_EQ(Help.Out.rfind("Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR]", 0), 0u)
       << Help.Out;
   for (const char* Option : {"-f html|rtf|tokens", "-o FILE", "-d DIR", "--settings FILE",
-                             "--title TEXT", "-j N", "-q", "--version", "Exit status"})
+                             "--title TEXT", "--syntax classic|modern", "--keep-extension", "-j N", "-q",
+                             "--version", "Exit status"})
     EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
   // Help wins over everything else on the line, even errors in it.
   EXPECT_EQ(RunExporter({"-f", "html", "--help", "x", "y"}).Out, Help.Out);

@@ -87,6 +87,39 @@ TEST(ExportEmptyFile, GivesTheWritersEmptyDocumentsAndNoTokens) {
   EXPECT_EQ(Tokens.Out, "");
 }
 
+// The syntax option reaches every format: the listing shows the modern
+// tokens, and the pages are the core writers' pages of the modern stream,
+// which differ from the classic ones for this source.
+TEST(ExportSyntax, ModernReachesEveryFormatAndClassicIsTheDefault) {
+  TTempDir Dir;
+  const auto Source = Dir.Write("m.pas", "x:=&17+1e3;\ns := '''\n  {x}\n  ''';\n");
+  const std::string Listing =
+      "0\t1\ttkIdentifier\tx\n0\t2\ttkSymbol\t:\n0\t3\ttkSymbol\t=\n0\t4\ttkNumber\t&17\n"
+      "0\t7\ttkSymbol\t+\n0\t8\ttkNumber\t1e3\n0\t11\ttkSymbol\t;\n0\t12\ttkEndOfLine\t\n"
+      "1\t1\ttkIdentifier\ts\n1\t2\ttkSpace\t \n1\t3\ttkSymbol\t:\n1\t4\ttkSymbol\t=\n"
+      "1\t5\ttkSpace\t \n1\t6\ttkString\t'''\n1\t9\ttkEndOfLine\t\n2\t1\ttkString\t  {x}\n"
+      "2\t6\ttkEndOfLine\t\n3\t1\ttkString\t  '''\n3\t6\ttkSymbol\t;\n3\t7\ttkEndOfLine\t\n";
+  EXPECT_EQ(RunExporter({"--syntax", "modern", "-f", "tokens", Source.string()}).Out, Listing);
+
+  const std::string ModernHtml = ExpectedHtml(Source, "m.pas", DefaultStyles(), TSyntax::Modern);
+  const std::string ClassicHtml = ExpectedHtml(Source, "m.pas", DefaultStyles());
+  ASSERT_NE(ModernHtml, ClassicHtml);
+  EXPECT_EQ(RunExporter({"--syntax=modern", Source.string()}).Out, ModernHtml);
+  EXPECT_EQ(RunExporter({"--syntax", "classic", Source.string()}).Out, ClassicHtml);
+  EXPECT_EQ(RunExporter({Source.string()}).Out, ClassicHtml);
+
+  const std::string ModernRtf = ExpectedRtf(Source, DefaultStyles(), TSyntax::Modern);
+  ASSERT_NE(ModernRtf, ExpectedRtf(Source, DefaultStyles()));
+  EXPECT_EQ(RunExporter({"-f", "rtf", "--syntax", "modern", Source.string()}).Out, ModernRtf);
+  // Each file of a batch is read by the same rules.
+  const TRunResult Batch =
+      RunExporter({"-q", "-j", "2", "--syntax", "modern", "-d", (Dir / "out").string(), Source.string(),
+                   Dir.Write("n.pas", "&begin").string()});
+  EXPECT_EQ(Batch.Exit, 0) << Batch.Err;
+  EXPECT_EQ(ReadBytes(Dir / "out/m.html"), ModernHtml);
+  EXPECT_NE(ReadBytes(Dir / "out/n.html").find(">\r\n&amp;begin\r\n</pre>"), std::string::npos) << ReadBytes(Dir / "out/n.html");
+}
+
 struct TTokensCase {
   const char* Name;
   std::string Source;

@@ -4,25 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/token_stream_cases.h"
 #include "tests/core/tokenizer_support.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
-
-struct TExpected {
-  TTokenKind Kind;
-  std::string Text;
-  int Column = 0; // 0: not checked
-};
-
-struct TStreamCase {
-  const char* Name;
-  TStrings Lines;
-  std::vector<TExpected> Tokens; // the complete stream, end-of-line tokens included
-};
-
-const TExpected Eol{tkEndOfLine, ""};
-const TExpected Sp{tkSpace, " "};
 
 std::vector<TStreamCase> StreamCases() {
   return {
@@ -159,23 +145,9 @@ std::vector<TStreamCase> StreamCases() {
   };
 }
 
-void PrintTo(const TStreamCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
 class TokenStream : public testing::TestWithParam<TStreamCase> {};
 
-TEST_P(TokenStream, MatchesExpectedKindsTextsAndColumns) {
-  const TStreamCase& Case = GetParam();
-  const std::vector<TToken> Tokens = TokenizeAll(Case.Lines);
-  ASSERT_EQ(Tokens.size(), Case.Tokens.size()) << FormatTokens(Tokens);
-  for (std::size_t I = 0; I < Tokens.size(); ++I) {
-    SCOPED_TRACE("token " + std::to_string(I));
-    EXPECT_EQ(TokenKindName(Tokens[I].Kind), TokenKindName(Case.Tokens[I].Kind));
-    EXPECT_EQ(Tokens[I].Text, Case.Tokens[I].Text);
-    if (Case.Tokens[I].Column != 0) {
-      EXPECT_EQ(Tokens[I].Column, Case.Tokens[I].Column);
-    }
-  }
-}
+TEST_P(TokenStream, MatchesExpectedKindsTextsAndColumns) { ExpectStream(GetParam(), TSyntax::Classic); }
 
 INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenStream, testing::ValuesIn(StreamCases()),
                          [](const testing::TestParamInfo<TStreamCase>& Info) { return Info.param.Name; });

@@ -16,8 +16,8 @@ namespace {
 // each line's texts join to the line, columns follow, every token lies on
 // its line, only end-of-line tokens are empty, N lines give N end-of-line
 // tokens (one for no lines).
-std::string FirstViolation(const TStrings& Lines) {
-  const std::vector<TToken> Tokens = TokenizeAll(Lines);
+std::string FirstViolation(const TStrings& Lines, TSyntax Syntax = TSyntax::Classic) {
+  const std::vector<TToken> Tokens = TokenizeAll(Lines, Syntax);
   std::size_t LineIndex = 0;
   std::int32_t Column = 1;
   std::string Joined;
@@ -55,25 +55,36 @@ std::string FirstViolation(const TStrings& Lines) {
   return "";
 }
 
+const TSyntax Syntaxes[] = {TSyntax::Classic, TSyntax::Modern};
+
 TEST(TokenStreamRules, HoldForRandomLines) {
-  std::mt19937 Random(20261222);
-  for (int Round = 0; Round < 5000; ++Round) {
-    const TStrings Lines = RandomLines(Random);
-    const std::string Violation = FirstViolation(Lines);
-    if (!Violation.empty()) {
-      ADD_FAILURE() << "round " << Round << ": " << Violation << "\n" << FormatTokens(TokenizeAll(Lines));
-      break;
+  for (const TSyntax Syntax : Syntaxes) {
+    std::mt19937 Random(20261222);
+    // Modern reads UTF-8 letters only in valid UTF-8, so half its rounds
+    // keep to that.
+    for (int Round = 0; Round < 5000; ++Round) {
+      const TStrings Lines = RandomLines(Random, Syntax == TSyntax::Classic || Round % 2 == 0);
+      const std::string Violation = FirstViolation(Lines, Syntax);
+      if (!Violation.empty()) {
+        ADD_FAILURE() << SyntaxName(Syntax) << " round " << Round << ": " << Violation << "\n"
+                      << FormatTokens(TokenizeAll(Lines, Syntax));
+        break;
+      }
     }
   }
 }
 
 TEST(TokenStreamRules, HoldForEveryByteInEveryContext) {
-  const char* const Contexts[] = {"", "x", "1", "$", "#", "'", "{", "{$", "(*", "/", "asm "};
-  for (int Byte = 0; Byte < 256; ++Byte) {
-    const std::string B(1, static_cast<char>(Byte));
-    for (const char* Context : Contexts) {
-      const TStrings Lines{Context + B, B + Context + B, B};
-      EXPECT_EQ(FirstViolation(Lines), "") << "byte " << Byte << " after \"" << Context << "\"";
+  const char* const Contexts[] = {"", "x", "1", "$", "#", "'", "{", "{$", "(*", "/", "asm ",
+                                  "%", "&", "1e", "1_", "#$", "(*$", "'''", "\xC3", "\xE2\x82"};
+  for (const TSyntax Syntax : Syntaxes) {
+    for (int Byte = 0; Byte < 256; ++Byte) {
+      const std::string B(1, static_cast<char>(Byte));
+      for (const char* Context : Contexts) {
+        const TStrings Lines{Context + B, B + Context + B, B};
+        EXPECT_EQ(FirstViolation(Lines, Syntax), "")
+            << SyntaxName(Syntax) << ": byte " << Byte << " after \"" << Context << "\"";
+      }
     }
   }
 }
@@ -82,13 +93,15 @@ TEST(TokenStreamRules, HoldForRealSources) {
   for (const std::string& Path : RealSourceFiles()) {
     const TStrings Lines = LoadLines(Path);
     ASSERT_FALSE(Lines.empty()) << Path;
-    EXPECT_EQ(FirstViolation(Lines), "") << Path;
+    for (const TSyntax Syntax : Syntaxes)
+      EXPECT_EQ(FirstViolation(Lines, Syntax), "") << SyntaxName(Syntax) << " " << Path;
   }
 }
 
 TEST(TokenStreamRules, HoldForEmptyAndBlankLists) {
-  for (const TStrings& Lines : {TStrings{}, TStrings{""}, TStrings{"", "", ""}, TStrings{" \t "}})
-    EXPECT_EQ(FirstViolation(Lines), "") << Lines.size() << " lines";
+  for (const TSyntax Syntax : Syntaxes)
+    for (const TStrings& Lines : {TStrings{}, TStrings{""}, TStrings{"", "", ""}, TStrings{" \t "}})
+      EXPECT_EQ(FirstViolation(Lines, Syntax), "") << SyntaxName(Syntax) << " " << Lines.size() << " lines";
 }
 
 // The same text with LF, CR LF or CR line ends must split into the same lines
@@ -103,7 +116,7 @@ TEST(LineEnds, DoNotChangeTheTokens) {
   std::mt19937 Random(7);
   for (int Round = 0; Round < 200; ++Round) {
     std::string Text;
-    for (std::string Line : RandomLines(Random)) {
+    for (std::string Line : RandomLines(Random, Round % 2 == 0)) {
       Line.erase(std::remove_if(Line.begin(), Line.end(), [](char C) { return C == '\r' || C == '\n'; }), Line.end());
       Text += Line + "\n";
     }
@@ -111,12 +124,14 @@ TEST(LineEnds, DoNotChangeTheTokens) {
   }
   for (std::size_t I = 0; I < Texts.size(); ++I) {
     const std::string& Lf = Texts[I];
-    const std::string Expected = FormatTokens(TokenizeAll(SplitLines(Lf)));
-    for (const std::string_view Break : {"\r\n", "\r"}) {
-      const std::string Other = Replace(Lf, '\n', Break);
-      const TStrings Lines = SplitLines(Other);
-      EXPECT_EQ(Lines, SplitLines(Lf)) << "text " << I;
-      EXPECT_EQ(FormatTokens(TokenizeAll(Lines)), Expected) << "text " << I;
+    for (const TSyntax Syntax : Syntaxes) {
+      const std::string Expected = FormatTokens(TokenizeAll(SplitLines(Lf), Syntax));
+      for (const std::string_view Break : {"\r\n", "\r"}) {
+        const std::string Other = Replace(Lf, '\n', Break);
+        const TStrings Lines = SplitLines(Other);
+        EXPECT_EQ(Lines, SplitLines(Lf)) << "text " << I;
+        EXPECT_EQ(FormatTokens(TokenizeAll(Lines, Syntax)), Expected) << SyntaxName(Syntax) << " text " << I;
+      }
     }
   }
 }

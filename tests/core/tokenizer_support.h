@@ -13,9 +13,9 @@
 
 // Every token up to and including the end-of-line token of the last line,
 // pulled the way the writers do: fetch, then look at Eof.
-inline std::vector<TToken> TokenizeAll(const TStrings& Lines) {
+inline std::vector<TToken> TokenizeAll(const TStrings& Lines, TSyntax Syntax = TSyntax::Classic) {
   std::vector<TToken> Tokens;
-  TDelphiParser Parser(Lines);
+  TDelphiParser Parser(Lines, Syntax);
   do {
     Tokens.emplace_back();
     Parser.NextToken(Tokens.back());
@@ -24,11 +24,16 @@ inline std::vector<TToken> TokenizeAll(const TStrings& Lines) {
 }
 
 // Random lines, up to 8 of up to 40 bytes, rich in the bytes and words that
-// steer the tokenizer so that every state is reached often.
-inline constexpr std::string_view Interesting = "{}()*/$#'@.;:= \t_aeEdmsnNDA0123456789";
-inline const char* const Words[] = {"asm", "end", "END", "@@end", "(*", "*)", "{$", "//", "''", "begin", "1.", ".."};
+// steer the tokenizer under either syntax, so that every state is reached
+// often. Without AnyBytes only those bytes and words, so the text stays valid
+// UTF-8.
+inline constexpr std::string_view Interesting = "{}()*/$#'@.;:= \t_aeEdmsnNDA0123456789%&+-";
+inline const char* const Words[] = {"asm",  "end", "END",    "@@end",  "(*",     "*)",
+                                    "{$",   "//",  "''",     "begin",  "1.",     "..",
+                                    "'''",  "(*$", "#$",     "1e-",    "&begin", "Gr\xC3\xB6\xC3\x9F" "e",
+                                    "\xE2\x82\xAC"};
 
-inline TStrings RandomLines(std::mt19937& Random) {
+inline TStrings RandomLines(std::mt19937& Random, bool AnyBytes = true) {
   std::uniform_int_distribution<int> LineCount(0, 8), Length(0, 40), Choice(0, 9), AnyByte(0, 255);
   std::uniform_int_distribution<std::size_t> Pick(0, Interesting.size() - 1),
       PickWord(0, std::size(Words) - 1);
@@ -38,7 +43,7 @@ inline TStrings RandomLines(std::mt19937& Random) {
     while (static_cast<int>(Line.size()) < Wanted) {
       const int What = Choice(Random);
       if (What < 5) Line += Interesting[Pick(Random)];
-      else if (What < 7) Line += Words[PickWord(Random)];
+      else if (What < 7 || !AnyBytes) Line += Words[PickWord(Random)];
       else Line += static_cast<char>(AnyByte(Random));
     }
   }

@@ -62,11 +62,12 @@ std::vector<TToken> BatchTokens(const TSourceText& Source, std::size_t BatchSize
   return Tokens;
 }
 
-// Every way of reading Source against the TToken stream over Lines.
+// Every way of reading Source against the TToken stream over Lines, both by
+// Source's syntax.
 void ExpectSameStream(const TSourceText& Source, const TStrings& Lines, const std::string& What) {
   SCOPED_TRACE(What);
   ASSERT_EQ(Source.ToLines(), Lines);
-  const std::string Expected = FormatTokens(TokenizeAll(Lines));
+  const std::string Expected = FormatTokens(TokenizeAll(Lines, Source.Syntax()));
   std::string Misplaced;
   EXPECT_EQ(FormatTokens(ViewTokens(Source, Misplaced)), Expected);
   EXPECT_EQ(Misplaced, "");
@@ -92,11 +93,14 @@ TEST(SourceTextStream, RealFilesLoadedBothWaysWithEveryLineBreak) {
   }
 }
 
+// Odd rounds read by the modern syntax, whose multi-line strings must carry
+// over batch ends like comments; half of those in valid UTF-8.
 TEST(SourceTextStream, RandomLinesFromLinesAndFromText) {
   std::mt19937 Random(1222);
   for (int Round = 0; Round < 2000; ++Round) {
-    const TStrings Lines = RandomLines(Random);
-    ExpectSameStream(TSourceText(Lines), Lines, "round " + std::to_string(Round) + " from lines");
+    const TSyntax Syntax = Round % 2 ? TSyntax::Modern : TSyntax::Classic;
+    const TStrings Lines = RandomLines(Random, Round % 4 != 1);
+    ExpectSameStream(TSourceText(Lines).WithSyntax(Syntax), Lines, "round " + std::to_string(Round) + " from lines");
     if (HasFailure()) break;
     // As a file would hold them: lines without their own breaks, LF between.
     TStrings Plain = Lines;
@@ -105,7 +109,8 @@ TEST(SourceTextStream, RandomLinesFromLinesAndFromText) {
       std::erase_if(Line, [](char C) { return C == '\r' || C == '\n'; });
       Text += Line + "\n";
     }
-    ExpectSameStream(TSourceText::FromText(Text), Plain, "round " + std::to_string(Round) + " from text");
+    ExpectSameStream(TSourceText::FromText(Text).WithSyntax(Syntax), Plain,
+                     "round " + std::to_string(Round) + " from text");
     if (HasFailure()) break;
   }
 }

@@ -1,0 +1,139 @@
+// View > Modern Syntax: the menu entry, the "Syntax" key of "Setup" it is
+// kept in, and what the view and the Save commands show under each syntax.
+
+#include <QMenuBar>
+#include <sstream>
+
+#include "export/HtmlExport.h"
+#include "tests/app/mainform_support.h"
+#include "tokenizer/SourceLines.h"
+#include "view/DisplayLines.h"
+
+namespace {
+
+// Under the modern rules this line holds a directive and no comment; under
+// the classic rules a comment and no directive.
+const std::string UnitText = "unit U;\r\n(*$R-*) x := &17;\r\n";
+
+class SyntaxTest : public MainWindowTest {
+protected:
+  // Pixels of the view in Color, from what is on the screen.
+  int PixelsOf(const QColor& Color) const {
+    const QImage Shown = Window->View()->viewport()->grab().toImage();
+    int N = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y)
+      for (int X = 0; X < Shown.width(); ++X) N += Shown.pixelColor(X, Y) == Color;
+    return N;
+  }
+  QColor CommentBk{0xE9, 0xE9, 0xE0};
+  QColor DirectiveBk{0xE0, 0xFF, 0xE0};
+
+  // The texts of the runs of line Line in the view.
+  QStringList RunsOfLine(int Line) const {
+    const TColorLines& View = *Window->View();
+    const int End = Line + 1 < View.GetLineCount() ? View.LineStart(Line + 1) : View.BlockCount();
+    QStringList Texts;
+    for (int I = View.LineStart(Line); I < End; ++I) Texts << QString::fromStdString(std::string(View.Block(I).Text));
+    return Texts;
+  }
+  std::string SettingsText() const { return ReadFile(Settings); }
+};
+
+TEST_F(SyntaxTest, ViewMenuStandsBetweenFileAndHelpAndStartsUnchecked) {
+  TMainForm& W = Start();
+  QStringList Menus;
+  for (const QAction* Menu : W.menuBar()->actions()) Menus << Menu->text();
+  EXPECT_EQ(Menus, (QStringList{"&File", "&View", "&Help"}));
+  ASSERT_NE(W.ModernSyntax1, nullptr);
+  EXPECT_TRUE(W.View1->actions().contains(W.ModernSyntax1));
+  EXPECT_EQ(W.ModernSyntax1->text(), "&Modern Syntax");
+  EXPECT_TRUE(W.ModernSyntax1->isCheckable());
+  EXPECT_FALSE(W.ModernSyntax1->isChecked());
+  EXPECT_FALSE(std::filesystem::exists(Settings)) << "starting writes nothing";
+}
+
+TEST_F(SyntaxTest, StoredValueChoosesTheRulesTheFileIsShownIn) {
+  struct TCase {
+    const char* Value; // nullptr: no key at all
+    bool Modern;
+  };
+  const TCase Cases[] = {{nullptr, false}, {"modern", true}, {"Modern", true},
+                         {"classic", false}, {"", false}, {"delphi12", false}};
+  const std::string Unit = MakeFile("U.pas", UnitText);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Value ? Case.Value : "(none)");
+    MakeFile("settings.ini", Case.Value ? std::string("[Setup]\nSyntax=") + Case.Value + "\n" : "");
+    TMainForm& W = Start({QString::fromStdString(Unit)});
+    W.resize(500, 300);
+    EXPECT_EQ(W.ModernSyntax1->isChecked(), Case.Modern);
+    EXPECT_EQ(RunsOfLine(1).contains("&17"), Case.Modern) << RunsOfLine(1).join('|').toStdString();
+    EXPECT_EQ(PixelsOf(DirectiveBk) > 50, Case.Modern);
+    EXPECT_EQ(PixelsOf(CommentBk) > 50, !Case.Modern);
+    Close();
+  }
+}
+
+TEST_F(SyntaxTest, TogglingRehighlightsAndKeepsTheChoiceAtOnce) {
+  const std::string Unit = MakeFile("U.pas", UnitText);
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  W.resize(500, 300);
+  ASSERT_GT(PixelsOf(CommentBk), 50);
+
+  W.ModernSyntax1->trigger();
+  EXPECT_TRUE(W.ModernSyntax1->isChecked());
+  EXPECT_EQ(PixelsOf(CommentBk), 0);
+  EXPECT_GT(PixelsOf(DirectiveBk), 50);
+  EXPECT_EQ(RunsOfLine(1), (QStringList{"(*$R-*)", " ", "x", " ", ":", "=", " ", "&17", ";"}));
+  EXPECT_NE(SettingsText().find("Syntax=modern"), std::string::npos) << SettingsText();
+  EXPECT_EQ(W.View()->TopLine(), 0);
+
+  // Another file opened now is read by the same rules.
+  const std::string Other = MakeFile("V.pas", "&begin\r\n");
+  W.OpenFile(Other);
+  EXPECT_EQ(RunsOfLine(0), QStringList{"&begin"});
+
+  W.ModernSyntax1->trigger();
+  EXPECT_FALSE(W.ModernSyntax1->isChecked());
+  EXPECT_EQ(RunsOfLine(0), (QStringList{"&", "begin"}));
+  EXPECT_NE(SettingsText().find("Syntax=classic"), std::string::npos) << SettingsText();
+  EXPECT_TRUE(Dialogs.Messages.empty());
+
+  // Kept for the next start.
+  W.ModernSyntax1->trigger();
+  Close();
+  TMainForm& Again = Start();
+  EXPECT_TRUE(Again.ModernSyntax1->isChecked());
+}
+
+TEST_F(SyntaxTest, SaveInHtmlWritesWhatTheViewShows) {
+  const std::string Unit = MakeFile("U.pas", UnitText);
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  W.ModernSyntax1->trigger();
+  Dialogs.SaveAnswers = {QPath("U.html")};
+  W.TextToHtml1->trigger();
+  ASSERT_TRUE(Dialogs.Messages.empty());
+  std::ostringstream Modern, Classic;
+  const TSourceText Source = LoadSource(Unit);
+  WriteHtml(Source.WithSyntax(TSyntax::Modern), Modern, "U.pas");
+  WriteHtml(Source, Classic, "U.pas");
+  ASSERT_NE(Modern.str(), Classic.str());
+  EXPECT_EQ(ReadFile(Path("U.html")), Modern.str());
+}
+
+// The view follows the check mark even when the choice cannot be kept.
+TEST_F(SyntaxTest, UnwritableSettingsFileIsReportedAndTheViewStillChanges) {
+  MakeFile("blocker", "not a folder");
+  Settings = Path("blocker/settings.ini");
+  ::setenv("TINTWELL_SETTINGS", Settings.c_str(), 1);
+  const std::string Unit = MakeFile("U.pas", UnitText);
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  W.ModernSyntax1->trigger();
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
+  EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QString::fromStdString(Settings)))
+      << Dialogs.Messages[0].Text.toStdString();
+  EXPECT_TRUE(W.ModernSyntax1->isChecked());
+  EXPECT_TRUE(RunsOfLine(1).contains("&17"));
+}
+
+} // namespace
