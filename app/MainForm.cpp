@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/BusyCursor.h"
 #include "app/Config.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
@@ -89,15 +91,6 @@ private:
   QIODevice& FDevice;
 };
 
-// Shows the busy cursor for as long as it lives.
-class TBusyCursor {
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 std::runtime_error CreateError(const QString& Path, const QString& Reason) {
   return std::runtime_error(ToLocal(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Reason)));
 }
@@ -130,8 +123,11 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   FSettingsFile = SettingsFilePath(RunningExecutablePath());
   resize(FOuterSize);
   createActions();
+  createEditActions();
   createMenus();
+  createEditMenus();
   createStatusBar();
+  createStatusFields();
   FormCreate(Arguments);
 }
 
@@ -218,8 +214,10 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   FView->SetShowLineNums(true);
   setCentralWidget(FView);
   FView->setFocus();
+  createViewExtras();
 
   readSettings();
+  readViewSettings();
   FView->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
@@ -305,6 +303,7 @@ void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
   FDocument = LoadSource(FileName);
   FCurrentFile = FileName;
+  FFileSize = QFileInfo(FromLocal(FileName)).size();
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open
@@ -312,7 +311,10 @@ void TMainForm::OpenFile(const std::string& FileName) {
   MostRecentFiles1->AddFile(AbsoluteName(FCurrentFile));
 }
 
-void TMainForm::HighlightDocument() { HighlightLines(*FView, FDocument, TokenStyles); }
+void TMainForm::HighlightDocument() {
+  HighlightLines(*FView, FDocument, TokenStyles);
+  UpdateDocumentFields();
+}
 
 void TMainForm::Open1Click() {
   const std::optional<QString> Chosen =
@@ -404,6 +406,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
 void TMainForm::Preferences1Click() {
   {
     TConfigForm Dialog(this);
+    Dialog.SetPreviewFont(FView->font());
     if (Dialog.exec() != QDialog::Accepted) return;
     TokenStyles = Dialog.Styles();
   }

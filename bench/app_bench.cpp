@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 
 #include <algorithm>
@@ -66,6 +67,8 @@ public:
   void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
     std::fprintf(stderr, "message: %s\n", Text.toLocal8Bit().constData());
   }
+  std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
+  std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
 };
 
 void OpenFortyMegabytes(benchmark::State& State) {

@@ -117,6 +117,10 @@ public:
 
   TKeyEvent OnKeyDown;
 
+signals:
+  // The top line or the horizontal offset changed.
+  void Scrolled();
+
 protected:
   // Paints line LineIndex on FCanvas, its text starting at viewport x X and
   // its top at viewport y Y.

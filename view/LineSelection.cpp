@@ -190,6 +190,7 @@ void TColorLines::ApplyFont(const QFont& Font) {
   UpdateHorzScrollBar();
   MoveHorzTo(Column * FCharWidth);
   viewport()->update();
+  emit Scrolled();
 }
 
 std::pair<TTextPos, TTextPos> TColorLines::UnitAt(TTextPos Pos) const {
