@@ -18,8 +18,7 @@ namespace {
 constexpr std::size_t PaintPieceBytes = 256;
 constexpr TColor GutterGray = 0xEEEEEE;
 constexpr TColor clGray = 0x808080;
-// Matches on yellow with black text read well on light and dark palettes.
-constexpr TColor MatchBack = 0x00D7FF;
+constexpr TColor MatchBack = MatchColor;
 constexpr TColor MatchText = clBlack;
 
 bool IsContinuation(unsigned char Byte) { return IsUtf8Continuation(Byte); }

@@ -194,6 +194,10 @@ struct TFmtBlock {
 
 class QTimer;
 
+// Behind the matches the view is given, under black text: a yellow that
+// stands out on light and dark palettes alike.
+inline constexpr TColor MatchColor = 0x00D7FF;
+
 class TColorLines : public TBaseDisplayLines {
   Q_OBJECT
 public:
