@@ -185,6 +185,8 @@ std::string SelectionHtml(const TColorLines& View, const QString& FontFamily,
       .append("\">");
   const std::string_view All = View.Text();
   const int Last = View.SelEnd().Line;
+  std::string OpenStyle;
+  std::string Text;
   for (int Line = View.SelStart().Line; Line <= Last; ++Line) {
     const TLinePart Part = PartOf(View, Line);
     const std::size_t LineBegin = View.LineOffset(Line);
@@ -199,15 +201,23 @@ std::string SelectionHtml(const TColorLines& View, const QString& FontFamily,
       if (Utf8)
         while (End < To && IsUtf8Continuation(static_cast<unsigned char>(All[End]))) ++End;
       if (Begin < End) {
-        Out.append("<span style=\"").append(SpanStyle(Run, Default)).append("\">");
-        std::string Text;
+        // Neighbours in one style share a span.
+        std::string Style = SpanStyle(Run, Default);
+        if (Style != OpenStyle) {
+          if (!OpenStyle.empty()) Out.append("</span>");
+          Out.append("<span style=\"").append(Style).append("\">");
+          OpenStyle = std::move(Style);
+        }
+        Text.clear();
         AppendAsUtf8(Text, All.substr(Begin, End - Begin), Utf8);
         AppendHtmlEscaped(Out, Text);
-        Out.append("</span>");
         Drawn = End;
       }
       if (Run.EndOfLine || RunBegin + Run.Text.size() >= To) break;
     }
+    // Spans end with their line, so that each line pastes whole.
+    if (!OpenStyle.empty()) Out.append("</span>");
+    OpenStyle.clear();
     if (Part.Break) Out.push_back('\n');
   }
   Out.append("</pre>");
