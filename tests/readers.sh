@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   xvfb
   xauth
+  xclip
+  libreoffice-writer-nogui
 )
 missing=()
 for p in "${packages[@]}"; do
