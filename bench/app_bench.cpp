@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QImage>
 
@@ -24,6 +25,8 @@
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
 #include "view/Highlight.h"
+#include "view/SelectionCopy.h"
+#include "view/TextSearch.h"
 
 namespace {
 
@@ -125,6 +128,53 @@ void HighlightFortyMegabytes(benchmark::State& State) {
   for (auto _ : State) HighlightLines(View, Lines, TokenStyles);
 }
 BENCHMARK(HighlightFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Copying the whole 40 MB document: Select All, then Copy, which puts the
+// plain text, the HTML fragment and the RTF document on the clipboard.
+void CopyAllFortyMegabytes(benchmark::State& State) {
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  Window.SelectAll1->trigger();
+  for (auto _ : State) {
+    Window.Copy1->trigger();
+    QApplication::clipboard()->clear();
+  }
+  State.counters["lines"] = Window.View()->GetLineCount();
+}
+BENCHMARK(CopyAllFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The three forms apart, to see where the copy's time goes.
+void CopyFormsFortyMegabytes(benchmark::State& State) {
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  Window.View()->SelectAll();
+  std::size_t Bytes = 0;
+  for (auto _ : State) {
+    switch (State.range(0)) {
+    case 0: Bytes = SelectionPlainText(*Window.View()).size(); break;
+    case 1: Bytes = SelectionHtml(*Window.View(), QStringLiteral("Courier New"), TokenStyles).size(); break;
+    default: Bytes = SelectionRtf(*Window.View(), TokenStyles).size(); break;
+    }
+    benchmark::DoNotOptimize(Bytes);
+  }
+  State.SetLabel(State.range(0) == 0 ? "plain" : State.range(0) == 1 ? "html" : "rtf");
+  State.counters["out_MB"] = static_cast<double>(Bytes) / (1 << 20);
+}
+BENCHMARK(CopyFormsFortyMegabytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Counting every "begin" of the 40 MB document as the find bar does.
+void CountMatchesFortyMegabytes(benchmark::State& State) {
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  const TColorLines& View = *Window.View();
+  std::size_t Count = 0;
+  for (auto _ : State) {
+    Count = FindAll(View.Text(), View.LineOffsets(), {"begin", false, false, View.IsUtf8()}).size();
+    benchmark::DoNotOptimize(Count);
+  }
+  State.counters["matches"] = static_cast<double>(Count);
+}
+BENCHMARK(CountMatchesFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

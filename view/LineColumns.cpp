@@ -2,13 +2,17 @@
 
 #include "tokenizer/TextEncoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Bytes looked at together by the column counters: a block without a tab
 // advances by its count of character starts, found without a branch per
 // byte. This is what lets the view step over megabytes of a line that lie
-// left of the screen (bench/view_bench: BM_PaintLongLines, the UTF-8 rows)
-// as fast over non-ASCII text as over ASCII.
+// left of the screen as fast over non-ASCII text as over ASCII
+// (bench/view_longline_bench: BM_PaintLongLineEnd, ASCII against UTF-8).
 constexpr std::size_t BlockBytes = 64;
 
 struct TBlockCount {
@@ -17,13 +21,30 @@ struct TBlockCount {
 };
 
 TBlockCount CountBlock(const unsigned char* P, bool Utf8) {
+#if defined(__SSE2__)
+  // Continuation bytes 0x80..0xBF are the signed bytes below -64. Each
+  // compare gives -1 per start; subtracting adds them up per byte lane.
+  const __m128i Tabs = _mm_set1_epi8('\t');
+  const __m128i BelowStart = _mm_set1_epi8(-65);
+  __m128i Count = _mm_setzero_si128();
+  __m128i Tab = _mm_setzero_si128();
+  for (std::size_t I = 0; I < BlockBytes; I += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+    Tab = _mm_or_si128(Tab, _mm_cmpeq_epi8(V, Tabs));
+    Count = _mm_sub_epi8(Count, _mm_cmpgt_epi8(V, BelowStart));
+  }
+  const __m128i Sums = _mm_sad_epu8(Count, _mm_setzero_si128());
+  const auto Starts = static_cast<unsigned>(_mm_cvtsi128_si32(Sums) + _mm_extract_epi16(Sums, 4));
+  return {Utf8 ? Starts : static_cast<unsigned>(BlockBytes), _mm_movemask_epi8(Tab) != 0};
+#else
   unsigned Starts = 0;
   unsigned Tabs = 0;
   for (std::size_t I = 0; I < BlockBytes; ++I) {
-    Starts += Utf8 ? static_cast<unsigned>((P[I] & 0xC0) != 0x80) : 1u;
+    Starts += static_cast<unsigned>((P[I] & 0xC0) != 0x80);
     Tabs += static_cast<unsigned>(P[I] == '\t');
   }
-  return {Starts, Tabs != 0};
+  return {Utf8 ? Starts : static_cast<unsigned>(BlockBytes), Tabs != 0};
+#endif
 }
 
 std::int64_t NextTabStop(std::int64_t Column) { return (Column / TabSize + 1) * TabSize; }
