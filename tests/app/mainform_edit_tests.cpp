@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/FindBar.h"
@@ -52,6 +53,16 @@ protected:
   TMainForm& OpenFinder() {
     TMainForm& W = Start({QString::fromStdString(MakeFile("Finder.pas", FinderUnit))});
     W.resize(700, 400);
+    W.show();
+    QApplication::processEvents();
+    return W;
+  }
+  // Lines "x := 0;" ... of a file shown in a window a few dozen lines high.
+  TMainForm& OpenNumbered(int Lines) {
+    std::string Text;
+    for (int Line = 0; Line < Lines; ++Line) Text += "x := " + std::to_string(Line) + ";\n";
+    TMainForm& W = Start({QString::fromStdString(MakeFile("Lines.pas", Text))});
+    W.resize(600, 400);
     W.show();
     QApplication::processEvents();
     return W;
@@ -241,12 +252,7 @@ TEST_F(EditCommandsTest, FindTakesAOneLineSelectionAndScrollsMatchesIntoView) {
 }
 
 TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) {
-  std::string Text;
-  for (int Line = 0; Line < 300; ++Line) Text += "x := " + std::to_string(Line) + ";\n";
-  TMainForm& W = Start({QString::fromStdString(MakeFile("Lines.pas", Text))});
-  W.resize(600, 400);
-  W.show();
-  QApplication::processEvents();
+  TMainForm& W = OpenNumbered(300);
   TColorLines& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 20);
   Dialogs.LineAnswers = {150};
@@ -267,12 +273,7 @@ TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) 
 }
 
 TEST_F(EditCommandsTest, ZoomKeepsTheTopLineStaysInRangeAndIsStored) {
-  std::string Text;
-  for (int Line = 0; Line < 300; ++Line) Text += "x := " + std::to_string(Line) + ";\n";
-  TMainForm& W = Start({QString::fromStdString(MakeFile("Lines.pas", Text))});
-  W.resize(600, 400);
-  W.show();
-  QApplication::processEvents();
+  TMainForm& W = OpenNumbered(300);
   TColorLines& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 100);
   const int Gutter = V.Margins().Left;
@@ -318,6 +319,22 @@ TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
   EXPECT_EQ(Again.View()->font().pointSize(), 15);
   EXPECT_FALSE(Again.View()->ShowLineNums());
   EXPECT_FALSE(Again.LineNumbers1->isChecked());
+}
+
+TEST_F(EditCommandsTest, PreferencesPreviewUsesTheViewsFont) {
+  TMainForm& W = Start();
+  Dialogs.FontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 17)};
+  W.Font1->trigger();
+  QFont Seen;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* Dialog = QApplication::activeModalWidget()) {
+      if (const auto* Preview = Dialog->findChild<TColorLines*>("FPreview")) Seen = Preview->font();
+      Dialog->close();
+    }
+  });
+  W.Preferences1->trigger();
+  EXPECT_EQ(Seen.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(Seen.pointSize(), 17);
 }
 
 TEST_F(EditCommandsTest, StatusFieldsShowPositionLinesEncodingAndSize) {
