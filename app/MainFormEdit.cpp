@@ -214,8 +214,12 @@ void TMainForm::LineNumbers1Click() {
 void TMainForm::Copy1Click() {
   if (!FView->HasSelection()) return;
   TBusyCursor Busy;
+  // The view shows the document's lines as they are, so its positions are
+  // the document's.
+  TSelection Selection{FDocument, FView->SelStart(), FView->SelEnd(), FView->IsUtf8()};
   QApplication::clipboard()->setMimeData(
-      SelectionMimeData(*FView, FView->font().family(), TokenStyles).release(), QClipboard::Clipboard);
+      SelectionMimeData(std::move(Selection), FView->font().family(), TokenStyles).release(),
+      QClipboard::Clipboard);
 }
 
 void TMainForm::SelectAll1Click() { FView->SelectAll(); }

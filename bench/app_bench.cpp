@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QFont>
 #include <QImage>
 
@@ -25,7 +26,6 @@
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
 #include "view/Highlight.h"
-#include "view/SelectionCopy.h"
 #include "view/TextSearch.h"
 
 namespace {
@@ -143,24 +143,25 @@ void CopyAllFortyMegabytes(benchmark::State& State) {
 }
 BENCHMARK(CopyAllFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The three forms apart, to see where the copy's time goes.
-void CopyFormsFortyMegabytes(benchmark::State& State) {
+// What a paste of each form costs: Copy only takes the selection, and each
+// form is made when a program asks for it.
+void PasteFormsFortyMegabytes(benchmark::State& State) {
   TSilentDialogs Dialogs;
   TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
-  Window.View()->SelectAll();
-  std::size_t Bytes = 0;
+  Window.SelectAll1->trigger();
+  const QString Format = State.range(0) == 0   ? QStringLiteral("text/plain")
+                         : State.range(0) == 1 ? QStringLiteral("text/html")
+                                               : QStringLiteral("text/rtf");
+  qsizetype Bytes = 0;
   for (auto _ : State) {
-    switch (State.range(0)) {
-    case 0: Bytes = SelectionPlainText(*Window.View()).size(); break;
-    case 1: Bytes = SelectionHtml(*Window.View(), QStringLiteral("Courier New"), TokenStyles).size(); break;
-    default: Bytes = SelectionRtf(*Window.View(), TokenStyles).size(); break;
-    }
+    Window.Copy1->trigger();
+    Bytes = QApplication::clipboard()->mimeData()->data(Format).size();
     benchmark::DoNotOptimize(Bytes);
   }
-  State.SetLabel(State.range(0) == 0 ? "plain" : State.range(0) == 1 ? "html" : "rtf");
+  State.SetLabel(Format.toStdString());
   State.counters["out_MB"] = static_cast<double>(Bytes) / (1 << 20);
 }
-BENCHMARK(CopyFormsFortyMegabytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PasteFormsFortyMegabytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Counting every "begin" of the 40 MB document as the find bar does.
 void CountMatchesFortyMegabytes(benchmark::State& State) {

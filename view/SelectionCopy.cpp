@@ -1,31 +1,60 @@
 #include "view/SelectionCopy.h"
 
 #include <QMimeData>
+#include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
-#include <sstream>
+#include <array>
+#include <iterator>
+#include <optional>
+#include <deque>
+#include <ostream>
+#include <streambuf>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "export/RtfExport.h"
+#include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceText.h"
 #include "tokenizer/TextEncoding.h"
 #include "view/DisplayLines.h"
 
 namespace {
 
-// The selected bytes of line Line: [Begin, End) of its text.
+// The selected bytes [Begin, End) of one line of Length bytes.
 struct TLinePart {
   std::size_t Begin;
   std::size_t End;
   bool Break; // the selection goes on past the line's end
 };
 
-TLinePart PartOf(const TColorLines& View, int Line) {
-  const TTextPos Start = View.SelStart();
-  const TTextPos End = View.SelEnd();
-  const std::size_t Length = View.LineText(Line).size();
-  return {Line == Start.Line ? Start.Byte : 0u, Line == End.Line ? End.Byte : Length,
-          Line < End.Line};
+TLinePart PartOf(TTextPos Start, TTextPos End, int Line, std::size_t Length) {
+  return {Line == Start.Line ? Start.Byte : 0u, Line == End.Line ? End.Byte : Length, Line < End.Line};
+}
+
+// Plain text of the lines LineOf(Start.Line) .. LineOf(End.Line).
+template <class TLineOf>
+std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
+  std::string Out;
+  if (!(Start < End)) return Out;
+  for (int Line = Start.Line; Line <= End.Line; ++Line) {
+    const std::string_view Text = LineOf(Line);
+    const TLinePart Part = PartOf(Start, End, Line, Text.size());
+    AppendAsUtf8(Out, Text.substr(Part.Begin, Part.End - Part.Begin), Utf8);
+    if (Part.Break) Out.push_back('\n');
+  }
+  return Out;
+}
+
+// The document's lines 0 .. Last alone, sharing nothing with what follows:
+// what the tokenizer reads for a selection ending on line Last.
+TSourceText LinesUpTo(const TSourceText& Source, int Last) {
+  if (Last + 1 >= static_cast<int>(Source.LineCount())) return Source;
+  const TLineSpan* Spans = Source.Spans();
+  const std::size_t End = Spans[Last].Start + Spans[Last].Length;
+  return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start));
 }
 
 void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
@@ -46,14 +75,25 @@ void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
   Out.append(Text.substr(Plain));
 }
 
-std::string SpanStyle(const TFmtBlock& Run, const TTokenStyle& Default) {
-  std::string Style = "color: " + ColorToHtml(Run.FgColor);
-  if (ColorToRGB(Run.BkColor) != ColorToRGB(Default.BkColor))
-    Style += "; background: " + ColorToHtml(Run.BkColor);
-  if (Run.Bold) Style += "; font-weight: bold";
-  if (Run.Italic) Style += "; font-style: italic";
-  return Style;
-}
+// An std::ostream's target that appends to a string, reserved ahead, so
+// that a large document is not copied as its buffer grows.
+class TStringBuf : public std::streambuf {
+public:
+  explicit TStringBuf(std::string& Out) : FOut(Out) {}
+
+protected:
+  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
+    FOut.append(Data, static_cast<std::size_t>(Count));
+    return Count;
+  }
+  int_type overflow(int_type Ch) override {
+    if (!traits_type::eq_int_type(Ch, traits_type::eof())) FOut.push_back(traits_type::to_char_type(Ch));
+    return traits_type::not_eof(Ch);
+  }
+
+private:
+  std::string& FOut;
+};
 
 // Appends the RTF form of the character whose bytes are Bytes (one
 // Windows-1252 byte, or one UTF-8 sequence).
@@ -86,6 +126,7 @@ void AppendRtfChar(std::string& Out, std::string_view Bytes, bool Utf8) {
 // before the start line is needed.
 std::string CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8) {
   std::string Out;
+  Out.reserve(Rtf.size() + 64);
   // The body starts after the header's last group, at the paragraph set-up.
   constexpr std::string_view BodyStart = "\\pard";
   std::size_t At = Rtf.find(BodyStart);
@@ -155,25 +196,36 @@ std::string CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8
 
 } // namespace
 
-std::string SelectionPlainText(const TColorLines& View) {
-  std::string Out;
-  if (!View.HasSelection()) return Out;
-  const bool Utf8 = View.IsUtf8();
-  const int Last = View.SelEnd().Line;
-  for (int Line = View.SelStart().Line; Line <= Last; ++Line) {
-    const TLinePart Part = PartOf(View, Line);
-    AppendAsUtf8(Out, View.LineText(Line).substr(Part.Begin, Part.End - Part.Begin), Utf8);
-    if (Part.Break) Out.push_back('\n');
-  }
-  return Out;
+std::string SelectionPlainText(const TSelection& Selection) {
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
+  return PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
+                   Selection.Start, Selection.End, Selection.Utf8);
 }
 
-std::string SelectionHtml(const TColorLines& View, const QString& FontFamily,
+std::string SelectionPlainText(const TColorLines& View) {
+  return PlainText([&](int Line) { return View.LineText(Line); }, View.SelStart(), View.SelEnd(),
+                   View.IsUtf8());
+}
+
+std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily,
                           const TStyleTable& Styles) {
   std::string Out;
-  if (!View.HasSelection()) return Out;
-  const bool Utf8 = View.IsUtf8();
+  if (Selection.Empty() || Selection.Source.Empty()) return Out;
   const TTokenStyle& Default = Styles[siDefault];
+  // The inline style of each style, empty where it is the default's.
+  std::array<std::string, StyleCount> Inline;
+  for (int Index = 0; Index < StyleCount; ++Index) {
+    const TTokenStyle& Style = Styles[static_cast<std::size_t>(Index)];
+    const bool SameBack = ColorToRGB(Style.BkColor) == ColorToRGB(Default.BkColor);
+    if (ColorToRGB(Style.FgColor) == ColorToRGB(Default.FgColor) && SameBack && !Style.Bold && !Style.Italic)
+      continue;
+    std::string& Text = Inline[static_cast<std::size_t>(Index)];
+    Text = "<span style=\"color: " + ColorToHtml(Style.FgColor);
+    if (!SameBack) Text += "; background: " + ColorToHtml(Style.BkColor);
+    if (Style.Bold) Text += "; font-weight: bold";
+    if (Style.Italic) Text += "; font-style: italic";
+    Text += "\">";
+  }
   std::string Family;
   AppendHtmlEscaped(Family, FontFamily.toStdString());
   Out.append("<meta charset=\"utf-8\"><pre style=\"font-family: '")
@@ -183,66 +235,120 @@ std::string SelectionHtml(const TColorLines& View, const QString& FontFamily,
       .append("; background: ")
       .append(ColorToHtml(Default.BkColor))
       .append("\">");
-  const std::string_view All = View.Text();
-  const int Last = View.SelEnd().Line;
-  std::string OpenStyle;
+
+  const TTextPos Start = Selection.Start;
+  const TTextPos End = Selection.End;
+  const bool Utf8 = Selection.Utf8;
+  const TSourceText Lines = LinesUpTo(Selection.Source, End.Line);
+  TDelphiParser Parser(Lines);
+  // The style being written, -1 at a line's start; a span is open while
+  // it has an inline style.
+  int Current = -1;
+  const auto CloseSpan = [&] {
+    if (Current >= 0 && !Inline[static_cast<std::size_t>(Current)].empty()) Out.append("</span>");
+  };
+  const char* Drawn = nullptr; // a character split over tokens goes with its first
   std::string Text;
-  for (int Line = View.SelStart().Line; Line <= Last; ++Line) {
-    const TLinePart Part = PartOf(View, Line);
-    const std::size_t LineBegin = View.LineOffset(Line);
-    const std::size_t From = LineBegin + Part.Begin;
-    const std::size_t To = LineBegin + Part.End;
-    std::size_t Drawn = From; // a character split over runs goes with its first
-    for (int Index = View.LineStart(Line); Index < View.BlockCount(); ++Index) {
-      const TFmtBlock Run = View.Block(Index);
-      const std::size_t RunBegin = static_cast<std::size_t>(Run.Text.data() - All.data());
-      std::size_t Begin = std::max(RunBegin, Drawn);
-      std::size_t End = std::min(RunBegin + Run.Text.size(), To);
-      if (Utf8)
-        while (End < To && IsUtf8Continuation(static_cast<unsigned char>(All[End]))) ++End;
-      if (Begin < End) {
-        // Neighbours in one style share a span.
-        std::string Style = SpanStyle(Run, Default);
-        if (Style != OpenStyle) {
-          if (!OpenStyle.empty()) Out.append("</span>");
-          Out.append("<span style=\"").append(Style).append("\">");
-          OpenStyle = std::move(Style);
-        }
-        Text.clear();
-        AppendAsUtf8(Text, All.substr(Begin, End - Begin), Utf8);
-        AppendHtmlEscaped(Out, Text);
-        Drawn = End;
+  TTokenView Batch[256];
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
+    for (std::size_t At = 0; At < Count; ++At) {
+      const TTokenView& Token = Batch[At];
+      if (Token.Line < Start.Line) continue;
+      if (Token.Kind == tkEndOfLine) {
+        // Spans end with their line, so that each line pastes whole.
+        CloseSpan();
+        Current = -1;
+        if (Token.Line < End.Line) Out.push_back('\n');
+        continue;
       }
-      if (Run.EndOfLine || RunBegin + Run.Text.size() >= To) break;
+      const std::string_view LineText = Lines.Line(static_cast<std::size_t>(Token.Line));
+      const TLinePart Part = PartOf(Start, End, Token.Line, LineText.size());
+      const auto TokenBegin = static_cast<std::size_t>(Token.Column - 1);
+      std::size_t Begin = std::max(TokenBegin, Part.Begin);
+      std::size_t Stop = std::min(TokenBegin + Token.Text.size(), Part.End);
+      if (Drawn && LineText.data() + Begin < Drawn) Begin = static_cast<std::size_t>(Drawn - LineText.data());
+      if (Utf8)
+        while (Stop < Part.End && IsUtf8Continuation(static_cast<unsigned char>(LineText[Stop]))) ++Stop;
+      if (Begin >= Stop) continue;
+      Drawn = LineText.data() + Stop;
+      const int Style = StyleOfKind(Token.Kind);
+      if (Style != Current) {
+        CloseSpan();
+        Out.append(Inline[static_cast<std::size_t>(Style)]);
+        Current = Style;
+      }
+      const std::string_view Bytes = LineText.substr(Begin, Stop - Begin);
+      if (Utf8) {
+        AppendHtmlEscaped(Out, Bytes);
+      } else {
+        Text.clear();
+        AppendAsUtf8(Text, Bytes, false);
+        AppendHtmlEscaped(Out, Text);
+      }
     }
-    // Spans end with their line, so that each line pastes whole.
-    if (!OpenStyle.empty()) Out.append("</span>");
-    OpenStyle.clear();
-    if (Part.Break) Out.push_back('\n');
   }
+  CloseSpan();
   Out.append("</pre>");
   return Out;
 }
 
-std::string SelectionRtf(const TColorLines& View, const TStyleTable& Styles) {
-  if (!View.HasSelection()) return {};
-  // Every line up to the selection's end, each with its break, so that the
-  // tokenizer carries comments and asm blocks into the selection as the
-  // view does.
-  const TTextPos End = View.SelEnd();
-  std::string Lines;
-  Lines.reserve(View.LineOffset(End.Line + 1) + static_cast<std::size_t>(End.Line) + 1);
-  for (int Line = 0; Line <= End.Line; ++Line) Lines.append(View.LineText(Line)).push_back('\n');
-  std::ostringstream Rtf;
-  WriteRtf(TSourceText::FromText(Lines), Rtf, Styles);
-  return CutRtf(Rtf.view(), View.SelStart(), End, View.IsUtf8());
+std::string SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) {
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
+  const TSourceText Lines = LinesUpTo(Selection.Source, Selection.End.Line);
+  std::string Rtf;
+  Rtf.reserve(2 * Lines.TextBytes() + 1024);
+  {
+    TStringBuf Buffer(Rtf);
+    std::ostream Stream(&Buffer);
+    WriteRtf(Lines, Stream, Styles);
+  }
+  return CutRtf(Rtf, Selection.Start, Selection.End, Selection.Utf8);
 }
 
-std::unique_ptr<QMimeData> SelectionMimeData(const TColorLines& View, const QString& FontFamily,
+namespace {
+
+// Makes each form when it is first asked for, and keeps it.
+class TSelectionMimeData : public QMimeData {
+public:
+  TSelectionMimeData(TSelection Selection, const QString& FontFamily, const TStyleTable& Styles)
+      : FSelection(std::move(Selection)), FFamily(FontFamily), FStyles(Styles) {}
+
+  QStringList formats() const override { return {TextPlain, TextHtml, TextRtf}; }
+  bool hasFormat(const QString& MimeType) const override { return formats().contains(MimeType); }
+
+protected:
+  QVariant retrieveData(const QString& MimeType, QMetaType Type) const override {
+    if (MimeType == TextPlain) {
+      if (!FPlain) FPlain = QString::fromStdString(SelectionPlainText(FSelection));
+      if (Type.id() == QMetaType::QByteArray) return FPlain->toUtf8();
+      return *FPlain;
+    }
+    if (MimeType == TextHtml) {
+      if (!FHtml) FHtml = QByteArray::fromStdString(SelectionHtml(FSelection, FFamily, FStyles));
+      return *FHtml;
+    }
+    if (MimeType == TextRtf) {
+      if (!FRtf) FRtf = QByteArray::fromStdString(SelectionRtf(FSelection, FStyles));
+      return *FRtf;
+    }
+    return QMimeData::retrieveData(MimeType, Type);
+  }
+
+private:
+  inline static const QString TextPlain = QStringLiteral("text/plain");
+  inline static const QString TextHtml = QStringLiteral("text/html");
+  inline static const QString TextRtf = QStringLiteral("text/rtf");
+  const TSelection FSelection;
+  const QString FFamily;
+  const TStyleTable FStyles;
+  mutable std::optional<QString> FPlain;
+  mutable std::optional<QByteArray> FHtml;
+  mutable std::optional<QByteArray> FRtf;
+};
+
+} // namespace
+
+std::unique_ptr<QMimeData> SelectionMimeData(TSelection Selection, const QString& FontFamily,
                                              const TStyleTable& Styles) {
-  auto Data = std::make_unique<QMimeData>();
-  Data->setText(QString::fromStdString(SelectionPlainText(View)));
-  Data->setData(QStringLiteral("text/html"), QByteArray::fromStdString(SelectionHtml(View, FontFamily, Styles)));
-  Data->setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(SelectionRtf(View, Styles)));
-  return Data;
+  return std::make_unique<TSelectionMimeData>(std::move(Selection), FontFamily, Styles);
 }

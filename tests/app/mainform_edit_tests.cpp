@@ -140,8 +140,7 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
   EXPECT_EQ(Data->data("text/html").toStdString(),
             "<meta charset=\"utf-8\"><pre style=\"font-family: '" + Family +
                 "', monospace; color: #000000; background: #FFFFFF\">"
-                "<span style=\"color: #000080; font-weight: bold\">unit</span>"
-                "<span style=\"color: #000000\"> Finder</span>"
+                "<span style=\"color: #000080; font-weight: bold\">unit</span> Finder"
                 "<span style=\"color: #FF0000\">;</span>\n"
                 "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">{ Begin</span></pre>");
 

@@ -37,7 +37,13 @@ protected:
     View = MakeView(400, 200);
     Styles = FixtureStyles();
   }
-  void Show(const TStrings& Lines) { HighlightLines(*View, Lines, Styles); }
+  void Show(const TStrings& Lines) {
+    Source = TSourceText(Lines);
+    HighlightLines(*View, Source, Styles);
+  }
+  // The view's selection of the document shown.
+  TSelection Sel() const { return {Source, View->SelStart(), View->SelEnd(), View->IsUtf8()}; }
+  TSourceText Source;
   std::unique_ptr<TColorLines> View;
   TStyleTable Styles{};
 };
@@ -47,22 +53,19 @@ const TStrings Fixture = {"{ note", "  still } begin x := 'a<b';", "end"};
 TEST_F(SelectionCopyTest, HtmlKeepsEveryStyleInlineFromInsideAComment) {
   Show(Fixture);
   View->SetSelection({1, 2}, {2, 3});
-  EXPECT_EQ(SelectionHtml(*View, "Mono", Styles),
+  EXPECT_EQ(SelectionHtml(Sel(), "Mono", Styles),
             "<meta charset=\"utf-8\"><pre style=\"font-family: 'Mono', monospace; color: #000000; "
             "background: #FFFFFF\">"
-            "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">still }</span>"
-            "<span style=\"color: #000000\"> </span>"
-            "<span style=\"color: #000080; font-weight: bold\">begin</span>"
-            "<span style=\"color: #000000\"> x := </span>"
-            "<span style=\"color: #FF0000\">'a&lt;b'</span>"
-            "<span style=\"color: #000000\">;</span>\n"
+            "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">still }</span> "
+            "<span style=\"color: #000080; font-weight: bold\">begin</span> x := "
+            "<span style=\"color: #FF0000\">'a&lt;b'</span>;\n"
             "<span style=\"color: #000080; font-weight: bold\">end</span></pre>");
 }
 
 TEST_F(SelectionCopyTest, RtfIsTheWritersDocumentCutToTheSelection) {
   Show(Fixture);
   View->SetSelection({1, 2}, {2, 3});
-  const std::string Rtf = SelectionRtf(*View, Styles);
+  const std::string Rtf = SelectionRtf(Sel(), Styles);
   // The writer's header with the styles' color table ...
   EXPECT_EQ(Rtf.substr(0, Rtf.find("\\viewkind4")),
             "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}\r\n"
@@ -88,9 +91,10 @@ class PlainTextTest : public SelectionCopyTest, public ::testing::WithParamInter
 TEST_P(PlainTextTest, IsTheSelectionAsShown) {
   Show(GetParam().Lines);
   View->SetSelection(GetParam().From, GetParam().To);
-  EXPECT_EQ(SelectionPlainText(*View), GetParam().Text);
+  EXPECT_EQ(SelectionPlainText(Sel()), GetParam().Text);
+  EXPECT_EQ(SelectionPlainText(*View), GetParam().Text) << "what the primary selection gets";
   // The RTF holds the same characters, non-ASCII ones as escapes.
-  EXPECT_EQ(SelectionRtf(*View, Styles).empty(), GetParam().Text.empty());
+  EXPECT_EQ(SelectionRtf(Sel(), Styles).empty(), GetParam().Text.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,21 +113,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SelectionCopyTest, RtfEscapesCharactersBeyondAscii) {
   Show({"s := '\xC3\xA9\xF0\x9F\x98\x80';"});
   View->SelectAll();
-  const std::string Utf8 = SelectionRtf(*View, Styles);
+  const std::string Utf8 = SelectionRtf(Sel(), Styles);
   EXPECT_NE(Utf8.find("'\\u233?\\u-10179?\\u-8704?'"), std::string::npos) << Utf8;
   Show({"s := '\xE9';"});
   View->SelectAll();
-  const std::string Cp1252 = SelectionRtf(*View, Styles);
+  const std::string Cp1252 = SelectionRtf(Sel(), Styles);
   EXPECT_NE(Cp1252.find("'\\'e9'"), std::string::npos) << Cp1252;
 }
 
-TEST_F(SelectionCopyTest, MimeDataCarriesAllThreeForms) {
+TEST_F(SelectionCopyTest, MimeDataCarriesAllThreeFormsAsTheyWereAtTheCopy) {
   Show(Fixture);
   View->SetSelection({2, 0}, {2, 3});
-  const std::unique_ptr<QMimeData> Data = SelectionMimeData(*View, "Mono", Styles);
+  const std::unique_ptr<QMimeData> Data = SelectionMimeData(Sel(), "Mono", Styles);
+  const std::string Html = SelectionHtml(Sel(), "Mono", Styles);
+  const std::string Rtf = SelectionRtf(Sel(), Styles);
+  // Another document and other styles after the copy change nothing.
+  Styles[siRes].FgColor = 0x00FF00;
+  Show({"program Other;"});
+  EXPECT_EQ(Data->formats(), (QStringList{"text/plain", "text/html", "text/rtf"}));
   EXPECT_EQ(Data->text(), "end");
-  EXPECT_EQ(Data->data("text/html").toStdString(), SelectionHtml(*View, "Mono", Styles));
-  EXPECT_EQ(Data->data("text/rtf").toStdString(), SelectionRtf(*View, Styles));
+  EXPECT_EQ(Data->data("text/html").toStdString(), Html);
+  EXPECT_EQ(Data->data("text/rtf").toStdString(), Rtf);
   EXPECT_TRUE(Data->data("text/rtf").contains("\\cf1\\b end"));
 }
 
