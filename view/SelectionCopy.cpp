@@ -57,22 +57,29 @@ TSourceText LinesUpTo(const TSourceText& Source, int Last) {
   return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start));
 }
 
-void AppendHtmlEscaped(std::string& Out, std::string_view Text) {
+// Appends Text (UTF-8, or Windows-1252 when not Utf8) as HTML text in
+// UTF-8, with the four markup characters as entities.
+void AppendHtmlText(std::string& Out, std::string_view Text, bool Utf8) {
   std::size_t Plain = 0;
   for (std::size_t At = 0; At < Text.size(); ++At) {
+    const auto Byte = static_cast<unsigned char>(Text[At]);
     const char* Entity = nullptr;
-    switch (Text[At]) {
+    switch (Byte) {
     case '&': Entity = "&amp;"; break;
     case '<': Entity = "&lt;"; break;
     case '>': Entity = "&gt;"; break;
     case '"': Entity = "&quot;"; break;
-    default: continue;
+    default:
+      if (Utf8 || Byte < 0x80) continue;
     }
-    Out.append(Text.substr(Plain, At - Plain));
-    Out.append(Entity);
+    Out.append(Text.data() + Plain, At - Plain);
+    if (Entity)
+      Out.append(Entity);
+    else
+      AppendAsUtf8(Out, Text.substr(At, 1), false);
     Plain = At + 1;
   }
-  Out.append(Text.substr(Plain));
+  Out.append(Text.data() + Plain, Text.size() - Plain);
 }
 
 // An std::ostream's target that appends to a string, reserved ahead, so
@@ -227,7 +234,7 @@ std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily
     Text += "\">";
   }
   std::string Family;
-  AppendHtmlEscaped(Family, FontFamily.toStdString());
+  AppendHtmlText(Family, FontFamily.toStdString(), true);
   Out.append("<meta charset=\"utf-8\"><pre style=\"font-family: '")
       .append(Family)
       .append("', monospace; color: ")
@@ -248,7 +255,11 @@ std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily
     if (Current >= 0 && !Inline[static_cast<std::size_t>(Current)].empty()) Out.append("</span>");
   };
   const char* Drawn = nullptr; // a character split over tokens goes with its first
-  std::string Text;
+  // Highlighted code comes to several times its size in markup: room ahead
+  // saves copying it over and over as it grows.
+  const TLineSpan* Spans = Lines.Spans();
+  const std::size_t Selected = (Spans[End.Line].Start + End.Byte) - (Spans[Start.Line].Start + Start.Byte);
+  Out.reserve(Out.size() + 8 * Selected + 64);
   TTokenView Batch[256];
   while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
     for (std::size_t At = 0; At < Count; ++At) {
@@ -277,14 +288,7 @@ std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily
         Out.append(Inline[static_cast<std::size_t>(Style)]);
         Current = Style;
       }
-      const std::string_view Bytes = LineText.substr(Begin, Stop - Begin);
-      if (Utf8) {
-        AppendHtmlEscaped(Out, Bytes);
-      } else {
-        Text.clear();
-        AppendAsUtf8(Text, Bytes, false);
-        AppendHtmlEscaped(Out, Text);
-      }
+      AppendHtmlText(Out, LineText.substr(Begin, Stop - Begin), Utf8);
     }
   }
   CloseSpan();
