@@ -57,9 +57,30 @@ TSourceText LinesUpTo(const TSourceText& Source, int Last) {
   return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start));
 }
 
+// The clipboard's bytes, built in place: a copy of a few hundred megabytes
+// of markup into a QByteArray would cost as much as making it.
+class TBytes {
+public:
+  TBytes& append(std::string_view Text) {
+    FData.append(Text.data(), static_cast<qsizetype>(Text.size()));
+    return *this;
+  }
+  TBytes& append(const std::string& Text) { return append(std::string_view(Text)); }
+  TBytes& append(const char* Text) { return append(std::string_view(Text)); }
+  TBytes& append(const char* Text, std::size_t Length) { return append(std::string_view(Text, Length)); }
+  void push_back(char C) { FData.append(C); }
+  void reserve(std::size_t Bytes) { FData.reserve(static_cast<qsizetype>(Bytes)); }
+  std::size_t size() const { return static_cast<std::size_t>(FData.size()); }
+  QByteArray Take() { return std::move(FData); }
+
+private:
+  QByteArray FData;
+};
+
 // Appends Text (UTF-8, or Windows-1252 when not Utf8) as HTML text in
 // UTF-8, with the four markup characters as entities.
-void AppendHtmlText(std::string& Out, std::string_view Text, bool Utf8) {
+template <class TOut>
+void AppendHtmlText(TOut& Out, std::string_view Text, bool Utf8) {
   std::size_t Plain = 0;
   for (std::size_t At = 0; At < Text.size(); ++At) {
     const auto Byte = static_cast<unsigned char>(Text[At]);
@@ -73,10 +94,13 @@ void AppendHtmlText(std::string& Out, std::string_view Text, bool Utf8) {
       if (Utf8 || Byte < 0x80) continue;
     }
     Out.append(Text.data() + Plain, At - Plain);
-    if (Entity)
+    if (Entity) {
       Out.append(Entity);
-    else
-      AppendAsUtf8(Out, Text.substr(At, 1), false);
+    } else {
+      std::string Char;
+      AppendAsUtf8(Char, Text.substr(At, 1), false);
+      Out.append(Char);
+    }
     Plain = At + 1;
   }
   Out.append(Text.data() + Plain, Text.size() - Plain);
@@ -104,7 +128,7 @@ private:
 
 // Appends the RTF form of the character whose bytes are Bytes (one
 // Windows-1252 byte, or one UTF-8 sequence).
-void AppendRtfChar(std::string& Out, std::string_view Bytes, bool Utf8) {
+void AppendRtfChar(TBytes& Out, std::string_view Bytes, bool Utf8) {
   const auto Hex = [](unsigned Nibble) { return "0123456789abcdef"[Nibble & 15]; };
   if (!Utf8) {
     const auto Byte = static_cast<unsigned char>(Bytes[0]);
@@ -131,13 +155,13 @@ void AppendRtfChar(std::string& Out, std::string_view Bytes, bool Utf8) {
 // keeps its header, the control words from the start line on, and the text
 // of the range. The writer resets the format at every line end, so nothing
 // before the start line is needed.
-std::string CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8) {
-  std::string Out;
+QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8) {
+  TBytes Out;
   Out.reserve(Rtf.size() + 64);
   // The body starts after the header's last group, at the paragraph set-up.
   constexpr std::string_view BodyStart = "\\pard";
   std::size_t At = Rtf.find(BodyStart);
-  if (At == std::string_view::npos) return std::string(Rtf);
+  if (At == std::string_view::npos) return QByteArray(Rtf.data(), static_cast<qsizetype>(Rtf.size()));
   // Through the header's control words up to the first text.
   const std::size_t HeaderEnd = Rtf.find(' ', At);
   Out.append(Rtf.substr(0, HeaderEnd + 1));
@@ -198,7 +222,7 @@ std::string CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8
     }
   }
   Out.append("}\r\n");
-  return Out;
+  return Out.Take();
 }
 
 } // namespace
@@ -214,10 +238,10 @@ std::string SelectionPlainText(const TColorLines& View) {
                    View.IsUtf8());
 }
 
-std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily,
-                          const TStyleTable& Styles) {
-  std::string Out;
-  if (Selection.Empty() || Selection.Source.Empty()) return Out;
+QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
+                         const TStyleTable& Styles) {
+  TBytes Out;
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
   const TTokenStyle& Default = Styles[siDefault];
   // The inline style of each style, empty where it is the default's.
   std::array<std::string, StyleCount> Inline;
@@ -293,10 +317,10 @@ std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily
   }
   CloseSpan();
   Out.append("</pre>");
-  return Out;
+  return Out.Take();
 }
 
-std::string SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) {
+QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) {
   if (Selection.Empty() || Selection.Source.Empty()) return {};
   const TSourceText Lines = LinesUpTo(Selection.Source, Selection.End.Line);
   std::string Rtf;
@@ -328,11 +352,11 @@ protected:
       return *FPlain;
     }
     if (MimeType == TextHtml) {
-      if (!FHtml) FHtml = QByteArray::fromStdString(SelectionHtml(FSelection, FFamily, FStyles));
+      if (!FHtml) FHtml = SelectionHtml(FSelection, FFamily, FStyles);
       return *FHtml;
     }
     if (MimeType == TextRtf) {
-      if (!FRtf) FRtf = QByteArray::fromStdString(SelectionRtf(FSelection, FStyles));
+      if (!FRtf) FRtf = SelectionRtf(FSelection, FStyles);
       return *FRtf;
     }
     return QMimeData::retrieveData(MimeType, Type);

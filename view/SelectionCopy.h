@@ -6,6 +6,7 @@
 // start up to the selection's end and then cut the result, so a selection
 // that starts inside a comment still shows it as one.
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -37,12 +38,12 @@ std::string SelectionPlainText(const TColorLines& View);
 // stretch of one style other than the default: its color, a background
 // that differs from the default one, bold and italic, all as inline
 // styles. UTF-8.
-std::string SelectionHtml(const TSelection& Selection, const QString& FontFamily,
-                          const TStyleTable& Styles);
+QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
+                         const TStyleTable& Styles);
 
 // The RTF writer's document in Styles, cut to the selection; characters
 // beyond ASCII become RTF escapes of their Unicode value.
-std::string SelectionRtf(const TSelection& Selection, const TStyleTable& Styles);
+QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles);
 
 // One clipboard object offering text/plain, text/html and text/rtf. Each
 // form is made when a program first asks for it, from the selection and

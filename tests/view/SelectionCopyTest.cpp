@@ -53,7 +53,7 @@ const TStrings Fixture = {"{ note", "  still } begin x := 'a<b';", "end"};
 TEST_F(SelectionCopyTest, HtmlKeepsEveryStyleInlineFromInsideAComment) {
   Show(Fixture);
   View->SetSelection({1, 2}, {2, 3});
-  EXPECT_EQ(SelectionHtml(Sel(), "Mono", Styles),
+  EXPECT_EQ(SelectionHtml(Sel(), "Mono", Styles).toStdString(),
             "<meta charset=\"utf-8\"><pre style=\"font-family: 'Mono', monospace; color: #000000; "
             "background: #FFFFFF\">"
             "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">still }</span> "
@@ -65,7 +65,7 @@ TEST_F(SelectionCopyTest, HtmlKeepsEveryStyleInlineFromInsideAComment) {
 TEST_F(SelectionCopyTest, RtfIsTheWritersDocumentCutToTheSelection) {
   Show(Fixture);
   View->SetSelection({1, 2}, {2, 3});
-  const std::string Rtf = SelectionRtf(Sel(), Styles);
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
   // The writer's header with the styles' color table ...
   EXPECT_EQ(Rtf.substr(0, Rtf.find("\\viewkind4")),
             "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}\r\n"
@@ -94,7 +94,7 @@ TEST_P(PlainTextTest, IsTheSelectionAsShown) {
   EXPECT_EQ(SelectionPlainText(Sel()), GetParam().Text);
   EXPECT_EQ(SelectionPlainText(*View), GetParam().Text) << "what the primary selection gets";
   // The RTF holds the same characters, non-ASCII ones as escapes.
-  EXPECT_EQ(SelectionRtf(Sel(), Styles).empty(), GetParam().Text.empty());
+  EXPECT_EQ(SelectionRtf(Sel(), Styles).toStdString().empty(), GetParam().Text.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SelectionCopyTest, RtfEscapesCharactersBeyondAscii) {
   Show({"s := '\xC3\xA9\xF0\x9F\x98\x80';"});
   View->SelectAll();
-  const std::string Utf8 = SelectionRtf(Sel(), Styles);
+  const std::string Utf8 = SelectionRtf(Sel(), Styles).toStdString();
   EXPECT_NE(Utf8.find("'\\u233?\\u-10179?\\u-8704?'"), std::string::npos) << Utf8;
   Show({"s := '\xE9';"});
   View->SelectAll();
-  const std::string Cp1252 = SelectionRtf(Sel(), Styles);
+  const std::string Cp1252 = SelectionRtf(Sel(), Styles).toStdString();
   EXPECT_NE(Cp1252.find("'\\'e9'"), std::string::npos) << Cp1252;
 }
 
@@ -125,8 +125,8 @@ TEST_F(SelectionCopyTest, MimeDataCarriesAllThreeFormsAsTheyWereAtTheCopy) {
   Show(Fixture);
   View->SetSelection({2, 0}, {2, 3});
   const std::unique_ptr<QMimeData> Data = SelectionMimeData(Sel(), "Mono", Styles);
-  const std::string Html = SelectionHtml(Sel(), "Mono", Styles);
-  const std::string Rtf = SelectionRtf(Sel(), Styles);
+  const std::string Html = SelectionHtml(Sel(), "Mono", Styles).toStdString();
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
   // Another document and other styles after the copy change nothing.
   Styles[siRes].FgColor = 0x00FF00;
   Show({"program Other;"});

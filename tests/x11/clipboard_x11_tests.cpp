@@ -101,7 +101,7 @@ TEST_F(X11ClipboardTest, CopyOffersHtmlRtfAndUtf8Text) {
   EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(),
             "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.");
   EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "text/rtf", "-o"}).toStdString(),
-            SelectionRtf({W.Document(), W.View()->SelStart(), W.View()->SelEnd(), W.View()->IsUtf8()}, TokenStyles));
+            SelectionRtf({W.Document(), W.View()->SelStart(), W.View()->SelEnd(), W.View()->IsUtf8()}, TokenStyles).toStdString());
   EXPECT_NE(Xclip({"-selection", "clipboard", "-t", "text/html", "-o"}).indexOf("<span style=\"color: "), -1);
 }
 
