@@ -45,7 +45,6 @@ void TColorLines::InitSelection() {
   FPrimaryUpdate->setSingleShot(true);
   FPrimaryUpdate->setInterval(0);
   connect(FPrimaryUpdate, &QTimer::timeout, this, [this] { PublishPrimary(); });
-  setMouseTracking(false);
 }
 
 std::uint32_t TColorLines::LineOffset(int Line) const {
