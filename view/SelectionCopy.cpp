@@ -171,6 +171,15 @@ QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8)
   if (BodyEnd == std::string_view::npos || BodyEnd < At) BodyEnd = Rtf.size();
 
   TTextPos Pos{0, 0};
+  // Whole lines before the start are passed by their line ends alone: the
+  // text holds no line break, so a break followed by \par is one.
+  constexpr std::string_view LineEnd = "\n\\par ";
+  while (Pos.Line < Start.Line) {
+    const std::size_t Found = Rtf.find(LineEnd, At);
+    if (Found == std::string_view::npos || Found >= BodyEnd) break;
+    At = Found + LineEnd.size();
+    Pos = {Pos.Line + 1, 0};
+  }
   const auto Inside = [&] { return Start <= Pos && Pos < End; };
   while (At < BodyEnd && Pos < End) {
     const char C = Rtf[At];

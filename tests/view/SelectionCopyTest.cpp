@@ -79,6 +79,14 @@ TEST_F(SelectionCopyTest, RtfIsTheWritersDocumentCutToTheSelection) {
             "\\cf2 'a<b'\\cf6 ;\r\n\\par \\cf1\\b end}\r\n");
 }
 
+TEST_F(SelectionCopyTest, RtfPassesWholeLinesBeforeTheSelection) {
+  Show({"a", "", "{ x", "y }", "z"});
+  View->SetSelection({3, 0}, {4, 1});
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
+  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
+            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i y \\}\\cf0\\i0 \r\n\\par z}\r\n");
+}
+
 struct TPlainCase {
   const char* Name;
   TStrings Lines;
