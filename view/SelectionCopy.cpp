@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -62,19 +63,41 @@ TSourceText LinesUpTo(const TSourceText& Source, int Last) {
 class TBytes {
 public:
   TBytes& append(std::string_view Text) {
-    FData.append(Text.data(), static_cast<qsizetype>(Text.size()));
+    // Most pieces are a few bytes: a call into QByteArray for each would
+    // cost more than the copy.
+    if (Text.empty()) return *this;
+    if (Text.size() > FRoom) Grow(Text.size());
+    std::memcpy(FAt, Text.data(), Text.size());
+    FAt += Text.size();
+    FRoom -= Text.size();
     return *this;
   }
   TBytes& append(const std::string& Text) { return append(std::string_view(Text)); }
   TBytes& append(const char* Text) { return append(std::string_view(Text)); }
   TBytes& append(const char* Text, std::size_t Length) { return append(std::string_view(Text, Length)); }
-  void push_back(char C) { FData.append(C); }
-  void reserve(std::size_t Bytes) { FData.reserve(static_cast<qsizetype>(Bytes)); }
-  std::size_t size() const { return static_cast<std::size_t>(FData.size()); }
-  QByteArray Take() { return std::move(FData); }
+  void push_back(char C) { append(std::string_view(&C, 1)); }
+  void reserve(std::size_t Bytes) {
+    if (Bytes > size() + FRoom) Grow(Bytes - size());
+  }
+  std::size_t size() const { return FData.isEmpty() ? 0 : static_cast<std::size_t>(FAt - FData.constData()); }
+  QByteArray Take() {
+    FData.resize(static_cast<qsizetype>(size()));
+    FAt = nullptr;
+    FRoom = 0;
+    return std::move(FData);
+  }
 
 private:
-  QByteArray FData;
+  void Grow(std::size_t Need) {
+    const std::size_t Used = size();
+    const std::size_t Capacity = std::max(2 * (Used + FRoom), Used + Need + 256);
+    FData.resize(static_cast<qsizetype>(Capacity));
+    FAt = FData.data() + Used;
+    FRoom = Capacity - Used;
+  }
+  QByteArray FData; // sized to its capacity; the bytes up to FAt are written
+  char* FAt = nullptr;
+  std::size_t FRoom = 0;
 };
 
 // Appends Text (UTF-8, or Windows-1252 when not Utf8) as HTML text in
