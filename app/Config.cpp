@@ -212,6 +212,11 @@ void TConfigForm::FormCreate() {
   bSave->setEnabled(false);
 }
 
+void TConfigForm::SetPreviewFont(const QFont& Font) {
+  FPreview->setFont(Font);
+  UpdatePreview();
+}
+
 int TConfigForm::SelectedRow() const {
   const int Row = lbTokens->currentRow();
   return Row >= 0 && Row < StyleCount ? Row : 0;

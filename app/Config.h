@@ -38,6 +38,8 @@ public:
 
   // The edited copy, in style-table order; ColorIndex as taken over.
   const TStyleTable& Styles() const { return FStyles; }
+  // The preview shows the styles in Font (the main view's face and size).
+  void SetPreviewFont(const QFont& Font);
 
   // The 23 lines of the built-in sample, as the preview shows them.
   static const std::vector<std::string>& SampleLines();

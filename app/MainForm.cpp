@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/BusyCursor.h"
 #include "app/Config.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
@@ -90,15 +92,6 @@ private:
   QIODevice& FDevice;
 };
 
-// Shows the busy cursor for as long as it lives.
-class TBusyCursor {
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 std::runtime_error CreateError(const QString& Path, const QString& Reason) {
   return std::runtime_error(ToLocal(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Reason)));
 }
@@ -131,9 +124,12 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   FSettingsFile = SettingsFilePath(RunningExecutablePath());
   resize(FOuterSize);
   createActions();
+  createEditActions();
   createMenus();
+  createEditMenus();
   createSyntaxAction();
   createStatusBar();
+  createStatusFields();
   FormCreate(Arguments);
 }
 
@@ -220,8 +216,10 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   FView->SetShowLineNums(true);
   setCentralWidget(FView);
   FView->setFocus();
+  createViewExtras();
 
   readSettings();
+  readViewSettings();
   FView->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
@@ -308,6 +306,7 @@ void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
   FDocument = LoadSource(FileName).WithSyntax(FSyntax);
   FCurrentFile = FileName;
+  FFileSize = QFileInfo(FromLocal(FileName)).size();
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open
@@ -321,6 +320,8 @@ void TMainForm::createSyntaxAction() {
     View1 = new QMenu(QStringLiteral("&View"), this);
     View1->setObjectName(QStringLiteral("View1"));
     menuBar()->insertMenu(Help1->menuAction(), View1);
+  } else {
+    View1->addSeparator();
   }
   ModernSyntax1 = new QAction(QStringLiteral("&Modern Syntax"), this);
   ModernSyntax1->setObjectName(QStringLiteral("ModernSyntax1"));
@@ -344,7 +345,10 @@ void TMainForm::ModernSyntax1Click() {
   Ini.WriteString(SectionSetup, KeySyntax, SyntaxName(FSyntax));
 }
 
-void TMainForm::HighlightDocument() { HighlightLines(*FView, FDocument, TokenStyles); }
+void TMainForm::HighlightDocument() {
+  HighlightLines(*FView, FDocument, TokenStyles);
+  UpdateDocumentFields();
+}
 
 void TMainForm::Open1Click() {
   const std::optional<QString> Chosen =
@@ -436,6 +440,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
 void TMainForm::Preferences1Click() {
   {
     TConfigForm Dialog(this);
+    Dialog.SetPreviewFont(FView->font());
     if (Dialog.exec() != QDialog::Accepted) return;
     TokenStyles = Dialog.Styles();
   }

@@ -24,10 +24,12 @@
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
+class QFont;
 class QLabel;
 class QMenu;
 class TColorLines;
 class TIniFile;
+class TFindBar;
 class TMostRecentFiles;
 class TUserDialogs;
 
@@ -59,7 +61,6 @@ public:
   const std::string& SettingsFile() const { return FSettingsFile; }
 
   QMenu* File1 = nullptr;
-  QMenu* View1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Open1 = nullptr;
   QAction* N2 = nullptr;
@@ -74,6 +75,36 @@ public:
   // rules; the choice is kept in the settings file at once.
   QAction* ModernSyntax1 = nullptr;
 
+  // Edit and View menus and the view's context menu.
+  QMenu* Edit1 = nullptr;
+  QMenu* View1 = nullptr;
+  QMenu* ViewPopup1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* SelectAll1 = nullptr;
+  QAction* Find1 = nullptr;
+  QAction* FindNext1 = nullptr;
+  QAction* FindPrevious1 = nullptr;
+  QAction* GoToLine1 = nullptr;
+  QAction* ZoomIn1 = nullptr;
+  QAction* ZoomOut1 = nullptr;
+  QAction* NormalSize1 = nullptr;
+  QAction* Font1 = nullptr;
+  QAction* LineNumbers1 = nullptr;
+
+  TFindBar* FindBar() const { return FFindBar; }
+  // The permanent status fields: position, line count, encoding, file size.
+  QLabel* PositionField() const { return FPositionField; }
+  QLabel* LinesField() const { return FLinesField; }
+  QLabel* EncodingField() const { return FEncodingField; }
+  QLabel* SizeField() const { return FSizeField; }
+  // The hint panel.
+  QLabel* StatusText() const { return FStatusText; }
+
+  // Font sizes that zooming keeps to, in points.
+  static constexpr int MinFontSize = 6;
+  static constexpr int MaxFontSize = 72;
+  static constexpr int NormalFontSize = 11;
+
 protected:
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
@@ -83,6 +114,29 @@ private:
   void createActions();
   void createMenus();
   void createStatusBar();
+  // The Edit and View commands, their menus, the find bar, the context
+  // menu and the status fields (MainFormEdit.cpp).
+  void createEditActions();
+  void createEditMenus();
+  void createViewExtras();
+  void createStatusFields();
+  void readViewSettings();
+  void writeViewSetting(const char* Key, const std::string& Value);
+  void ApplyViewFont(const QFont& Font);
+  void ZoomBy(int Steps);
+  void UpdateStatusFields();
+  void UpdateDocumentFields();
+  void Copy1Click();
+  void SelectAll1Click();
+  void Find1Click();
+  void FindNext1Click();
+  void FindPrevious1Click();
+  void GoToLine1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void NormalSize1Click();
+  void Font1Click();
+  void LineNumbers1Click();
   void FormCreate(const QStringList& Arguments);
   void readSettings();
   void FormDestroy();
@@ -109,6 +163,13 @@ private:
   TUserDialogs& FDialogs;
   TColorLines* FView = nullptr;
   QLabel* FStatusText = nullptr;
+  QLabel* FPositionField = nullptr;
+  QLabel* FLinesField = nullptr;
+  QLabel* FEncodingField = nullptr;
+  QLabel* FSizeField = nullptr;
+  TFindBar* FFindBar = nullptr;
+  // The size of the open file on disk, -1 with none.
+  qint64 FFileSize = -1;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
   std::string FCurrentFile;
   TSourceText FDocument;

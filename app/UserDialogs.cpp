@@ -1,9 +1,13 @@
 #include "app/UserDialogs.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
+
+#include <algorithm>
 
 QString QtNameFilters(const QString& Filter) {
   const QStringList Parts = Filter.split(u'|');
@@ -80,4 +84,28 @@ void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Titl
   case TMsgIcon::Warning: QMessageBox::warning(Parent, Title, Text); break;
   case TMsgIcon::Critical: QMessageBox::critical(Parent, Title, Text); break;
   }
+}
+
+std::unique_ptr<QInputDialog> TQtDialogs::MakeLineDialog(QWidget* Parent, int Current, int LineCount) {
+  auto Dialog = std::make_unique<QInputDialog>(Parent);
+  Dialog->setWindowTitle(QStringLiteral("Go to Line"));
+  Dialog->setInputMode(QInputDialog::IntInput);
+  Dialog->setLabelText(QStringLiteral("&Line number (1 - %1):").arg(LineCount));
+  Dialog->setIntRange(1, std::max(1, LineCount));
+  Dialog->setIntValue(std::clamp(Current, 1, std::max(1, LineCount)));
+  return Dialog;
+}
+
+std::optional<int> TQtDialogs::GetLineNumber(QWidget* Parent, int Current, int LineCount) {
+  const auto Dialog = MakeLineDialog(Parent, Current, LineCount);
+  if (Dialog->exec() != QDialog::Accepted) return std::nullopt;
+  return Dialog->intValue();
+}
+
+std::optional<QFont> TQtDialogs::GetFont(QWidget* Parent, const QFont& Current) {
+  bool Chosen = false;
+  const QFont Font = QFontDialog::getFont(&Chosen, Current, Parent, QStringLiteral("Font"),
+                                          QFontDialog::MonospacedFonts);
+  if (!Chosen) return std::nullopt;
+  return Font;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 
 class QFileDialog;
+class QFont;
+class QInputDialog;
 class QWidget;
 
 enum class TMsgIcon { Information, Warning, Critical };
@@ -33,6 +35,11 @@ public:
   // A box with an OK button.
   virtual void ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
                            const QString& Text) = 0;
+  // A line number from 1 to LineCount, starting at Current; nullopt when
+  // cancelled.
+  virtual std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) = 0;
+  // A monospaced font, starting from Current; nullopt when cancelled.
+  virtual std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -42,10 +49,13 @@ public:
   std::optional<QString> GetSaveFileName(QWidget* Parent, const TFileRequest& Request) override;
   void ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
                    const QString& Text) override;
+  std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) override;
+  std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) override;
 
   // The dialogs as they are shown, for a look at their settings.
   static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileRequest& Request);
   static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileRequest& Request);
+  static std::unique_ptr<QInputDialog> MakeLineDialog(QWidget* Parent, int Current, int LineCount);
 };
 
 // "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes

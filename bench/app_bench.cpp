@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QFont>
 #include <QImage>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
 #include "view/Highlight.h"
+#include "view/TextSearch.h"
 
 namespace {
 
@@ -66,6 +70,8 @@ public:
   void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
     std::fprintf(stderr, "message: %s\n", Text.toLocal8Bit().constData());
   }
+  std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
+  std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
 };
 
 void OpenFortyMegabytes(benchmark::State& State) {
@@ -122,6 +128,54 @@ void HighlightFortyMegabytes(benchmark::State& State) {
   for (auto _ : State) HighlightLines(View, Lines, TokenStyles);
 }
 BENCHMARK(HighlightFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Copying the whole 40 MB document: Select All, then Copy, which puts the
+// plain text, the HTML fragment and the RTF document on the clipboard.
+void CopyAllFortyMegabytes(benchmark::State& State) {
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  Window.SelectAll1->trigger();
+  for (auto _ : State) {
+    Window.Copy1->trigger();
+    QApplication::clipboard()->clear();
+  }
+  State.counters["lines"] = Window.View()->GetLineCount();
+}
+BENCHMARK(CopyAllFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a paste of each form costs: Copy only takes the selection, and each
+// form is made when a program asks for it.
+void PasteFormsFortyMegabytes(benchmark::State& State) {
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  Window.SelectAll1->trigger();
+  const QString Format = State.range(0) == 0   ? QStringLiteral("text/plain")
+                         : State.range(0) == 1 ? QStringLiteral("text/html")
+                                               : QStringLiteral("text/rtf");
+  qsizetype Bytes = 0;
+  for (auto _ : State) {
+    Window.Copy1->trigger();
+    Bytes = QApplication::clipboard()->mimeData()->data(Format).size();
+    benchmark::DoNotOptimize(Bytes);
+  }
+  State.SetLabel(Format.toStdString());
+  State.counters["out_MB"] = static_cast<double>(Bytes) / (1 << 20);
+}
+BENCHMARK(PasteFormsFortyMegabytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Counting every "begin" of the 40 MB document as the find bar does.
+void CountMatchesFortyMegabytes(benchmark::State& State) {
+  TSilentDialogs Dialogs;
+  TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
+  const TColorLines& View = *Window.View();
+  std::size_t Count = 0;
+  for (auto _ : State) {
+    Count = FindAll(View.Text(), View.LineOffsets(), {"begin", false, false, View.IsUtf8()}).size();
+    benchmark::DoNotOptimize(Count);
+  }
+  State.counters["matches"] = static_cast<double>(Count);
+}
+BENCHMARK(CountMatchesFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

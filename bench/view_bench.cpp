@@ -25,6 +25,7 @@
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
 #include "view/Highlight.h"
+#include "view/TextSearch.h"
 
 namespace {
 
@@ -277,6 +278,43 @@ void BM_PaintLongLines(benchmark::State& State) {
   State.counters["horz_offset"] = View->HorzOffset();
 }
 BENCHMARK(BM_PaintLongLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A screen with a selection over most of its lines and every "begin" of
+// the document given as matches, at the top, the middle and the end.
+void BM_PaintScreenSelected(benchmark::State& State) {
+  TColorLines& View = FilledView();
+  const int Lines = View.GetLineCount();
+  ScrollTo(View, TopFor(Lines, State.range(0)));
+  const int Top = View.TopLine();
+  View.SetSelection({Top + 3, 4}, {Top + View.VisibleLines() - 3, 2});
+  View.SetMatches(FindAll(View.Text(), View.LineOffsets(), {"begin", false, false, View.IsUtf8()}), 5);
+  QImage Image(View.viewport()->size(), QImage::Format_RGB32);
+  for (auto _ : State) {
+    View.viewport()->render(&Image);
+    benchmark::DoNotOptimize(Image.constBits());
+  }
+  State.counters["matches"] = static_cast<double>(View.Matches().size());
+  View.SetMatches({}, 0);
+  View.ClearSelection();
+}
+BENCHMARK(BM_PaintScreenSelected)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Every match of a common word in the whole document, as the find bar
+// counts them: the line starts are gathered too.
+void BM_CountMatches(benchmark::State& State) {
+  TColorLines& View = FilledView();
+  const bool MatchCase = State.range(0) != 0;
+  std::size_t Count = 0;
+  for (auto _ : State) {
+    Count = FindAll(View.Text(), View.LineOffsets(), {"begin", MatchCase, false, View.IsUtf8()}).size();
+    benchmark::DoNotOptimize(Count);
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * View.Text().size()));
+  State.SetLabel(MatchCase ? "match case" : "any case");
+  State.counters["matches"] = static_cast<double>(Count);
+  State.counters["MB"] = static_cast<double>(View.Text().size()) / (1 << 20);
+}
+BENCHMARK(BM_CountMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

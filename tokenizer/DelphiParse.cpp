@@ -480,6 +480,8 @@ std::string_view TokenKindName(TTokenKind Kind) {
   return Kind < TokenKindNames.size() ? TokenKindNames[Kind] : std::string_view();
 }
 
+bool IsIdentifierChar(unsigned char Byte) { return Is(Byte, ccIdentChar); }
+
 bool IsReservedWord(std::string_view Word) {
   if (Word.size() < 2 || Word.size() > MaxReservedLength) return false;
   unsigned char Padded[16] = {};

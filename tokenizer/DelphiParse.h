@@ -107,3 +107,5 @@ private:
 
 // Exact, case-insensitive match against the 97 reserved words; allocates nothing.
 bool IsReservedWord(std::string_view Word);
+// A byte that may continue an identifier: an ASCII letter, digit or "_".
+bool IsIdentifierChar(unsigned char Byte);

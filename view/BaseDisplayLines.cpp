@@ -182,6 +182,7 @@ void TBaseDisplayLines::ScrollVert(int OldTop, int NewTop) {
                           viewport()->height() - FMargins.Bottom - 1));
   if (Area.isValid())
     viewport()->scroll(0, (OldTop - NewTop) * FLineHeight, Area);
+  emit Scrolled();
 }
 
 void TBaseDisplayLines::ScrollHorz(int OldOffset, int NewOffset) {
@@ -193,6 +194,7 @@ void TBaseDisplayLines::ScrollHorz(int OldOffset, int NewOffset) {
                    QPoint(viewport()->width() - FMargins.Right - 1,
                           viewport()->height() - FMargins.Bottom - 1));
   if (Area.isValid()) viewport()->scroll(OldOffset - NewOffset, 0, Area);
+  emit Scrolled();
 }
 
 void TBaseDisplayLines::ResetView() {
@@ -201,6 +203,7 @@ void TBaseDisplayLines::ResetView() {
   UpdateVertScrollBar();
   UpdateHorzScrollBar();
   viewport()->update();
+  emit Scrolled();
 }
 
 void TBaseDisplayLines::BarAction(Qt::Orientation Orientation, int Action) {

@@ -2,43 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
 #include "view/DisplayLines.h"
 
+#include "tokenizer/TextEncoding.h"
+#include "view/LineColumns.h"
+#include "view/PlatformColors.h"
+
 namespace {
 
-constexpr int TabSize = 8;
 // Bytes decoded, measured and drawn at a time within one run.
 constexpr std::size_t PaintPieceBytes = 256;
 constexpr TColor GutterGray = 0xEEEEEE;
 constexpr TColor clGray = 0x808080;
+constexpr TColor MatchBack = MatchColor;
+constexpr TColor MatchText = clBlack;
 
-// Windows-1252 to UTF-16. The five bytes the code page leaves undefined map
-// to the C1 control of the same number, as the platform does.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t Cp1252ToUtf16(unsigned char Byte) {
-  return Byte >= 0x80 && Byte < 0xA0 ? Cp1252High[Byte - 0x80] : char16_t(Byte);
-}
-
-bool IsContinuation(unsigned char Byte) { return (Byte & 0xC0) == 0x80; }
-
-// No early exit, so that the loop vectorizes.
-bool IsPrintableAscii(std::string_view Bytes) {
-  unsigned Outside = 0;
-  for (const char Char : Bytes) {
-    const auto Byte = static_cast<unsigned char>(Char);
-    Outside |= static_cast<unsigned>(Byte < 0x20) | static_cast<unsigned>(Byte > 0x7E);
-  }
-  return Outside == 0;
-}
+bool IsContinuation(unsigned char Byte) { return IsUtf8Continuation(Byte); }
 
 void AppendBlanks(QString& Text, int& Column) {
   const int Next = (Column / TabSize + 1) * TabSize;
@@ -91,6 +74,7 @@ TColorLines::TColorLines(QWidget* Parent) : TBaseDisplayLines(Parent) {
   FOnPaintGutter = [this](TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect) {
     PaintGutter(Sender, LineIndex, Rect);
   };
+  InitSelection();
 }
 
 TColorLines::~TColorLines() = default;
@@ -114,6 +98,10 @@ void TColorLines::Clear() {
   FUtf8Need = 0;
   FUtf8Lo = 0x80;
   FUtf8Hi = 0xBF;
+  FAnchor = FCaret = TTextPos{};
+  FDrag = TDragUnit::None;
+  FMatches.clear();
+  FMatchLength = 0;
   UpdateHorzShift();
   UpdateVertShift();
 }
@@ -273,13 +261,69 @@ std::size_t TColorLines::MemoryBytes() const {
          FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*);
 }
 
+namespace {
+
+// What covers the bytes of one line while it is painted: the selection
+// first, then the matches. Asked in increasing order of At.
+class TLineMarks {
+public:
+  enum TKind { mkNone, mkMatch, mkSelection };
+  TLineMarks(std::size_t SelBegin, std::size_t SelEnd, const std::vector<std::uint32_t>& Matches,
+             std::size_t MatchLength, std::size_t LineBegin)
+      : FSelBegin(SelBegin), FSelEnd(SelEnd), FMatches(Matches), FLength(MatchLength) {
+    // The first match that may still cover LineBegin.
+    const std::size_t From = LineBegin >= MatchLength ? LineBegin - MatchLength + 1 : 0;
+    FNext = static_cast<std::size_t>(
+        std::lower_bound(Matches.begin(), Matches.end(), From) - Matches.begin());
+  }
+  // The mark at At, and in Until where it (or the unmarked stretch) ends.
+  TKind At(std::size_t At, std::size_t& Until) {
+    while (FNext < FMatches.size() && FMatches[FNext] + FLength <= At) ++FNext;
+    Until = SIZE_MAX;
+    if (At >= FSelBegin && At < FSelEnd) {
+      Until = FSelEnd;
+      return mkSelection;
+    }
+    if (At < FSelBegin) Until = FSelBegin;
+    if (FNext < FMatches.size()) {
+      const std::size_t Start = FMatches[FNext];
+      if (Start <= At) {
+        Until = std::min(Until, Start + FLength);
+        return mkMatch;
+      }
+      Until = std::min(Until, Start);
+    }
+    return mkNone;
+  }
+
+private:
+  std::size_t FSelBegin, FSelEnd;
+  const std::vector<std::uint32_t>& FMatches;
+  std::size_t FLength;
+  std::size_t FNext = 0;
+};
+
+} // namespace
+
 void TColorLines::PaintLine(int LineIndex, int X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
   const bool Utf8 = IsUtf8();
   const int RightEdge = viewport()->width();
+  const std::size_t LineBegin = LineOffset(LineIndex);
+  std::size_t SelBegin = 0, SelEnd = 0;
+  bool BreakSelected = false;
+  if (HasSelection()) {
+    SelBegin = OffsetOf(SelStart());
+    SelEnd = OffsetOf(this->SelEnd());
+    BreakSelected = SelStart().Line <= LineIndex && this->SelEnd().Line > LineIndex;
+  }
+  TLineMarks Marks(SelBegin, SelEnd, FMatches, FMatchLength, LineBegin);
+  const TColor HighlightBack = FromQColor(palette().color(QPalette::Highlight));
+  const TColor HighlightText = FromQColor(palette().color(QPalette::HighlightedText));
+
   std::size_t Index = static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(LineIndex)]);
-  std::size_t Drawn = FRuns[Index].Offset; // bytes before this are on screen already
-  int Column = 0;
+  std::size_t Drawn = LineBegin; // bytes before this are on screen already
+  std::int64_t Column = 0;
   bool LineEnded = false;
   while (!LineEnded && Index < FRuns.size()) {
     const std::uint32_t Style = FRuns[Index].Flags >> 1;
@@ -304,33 +348,48 @@ void TColorLines::PaintLine(int LineIndex, int X, int Y) {
       while (End < FText.size() && IsContinuation(static_cast<unsigned char>(FText[End]))) ++End;
     Drawn = End;
     const TRunStyle& RunStyle = FStyles[Style];
-    FCanvas.BrushColor = RunStyle.BkColor;
-    FCanvas.FontColor = RunStyle.FgColor;
     FCanvas.SetFontStyle(RunStyle.Bold, RunStyle.Italic);
     // Long runs go in pieces: only the pieces that reach the screen are
     // drawn, so a huge token costs little at any scroll position.
     for (std::size_t At = Begin; At < End;) {
       if (X >= RightEdge) return; // nothing more shows
-      std::size_t PieceEnd = std::min(End, At + PaintPieceBytes);
+      // Left of the screen the characters are stepped over by their
+      // columns, without decoding or measuring them, whatever their bytes.
+      if (const int Advance = FCanvas.FixedAdvance(); Advance != 0 && X < 0) {
+        const std::string_view Rest = std::string_view(FText).substr(At, End - At);
+        const TColumnHit Hit = CharAtColumn(Rest, Utf8, Column + (-X) / Advance, Column);
+        X += static_cast<int>(Hit.Column - Column) * Advance;
+        Column = Hit.Column;
+        At += Hit.Byte;
+        if (At >= End) break;
+      }
+      std::size_t MarkEnd = 0;
+      const TLineMarks::TKind Mark = Marks.At(At, MarkEnd);
+      std::size_t PieceEnd = std::min({End, At + PaintPieceBytes, MarkEnd});
       if (Utf8)
         while (PieceEnd < End && IsContinuation(static_cast<unsigned char>(FText[PieceEnd])))
           ++PieceEnd;
       const std::string_view Piece = std::string_view(FText).substr(At, PieceEnd - At);
       At = PieceEnd;
-      // Far left of the screen, a piece of printable ASCII in a fixed-pitch
-      // face is stepped over by its length alone, without decoding it.
-      if (const int Advance = FCanvas.FixedAdvance();
-          Advance != 0 && X + static_cast<int>(Piece.size()) * Advance <= 0 && IsPrintableAscii(Piece)) {
-        X += static_cast<int>(Piece.size()) * Advance;
-        Column += static_cast<int>(Piece.size());
-        continue;
-      }
+      FCanvas.BrushColor = Mark == TLineMarks::mkSelection ? HighlightBack
+                           : Mark == TLineMarks::mkMatch  ? MatchBack
+                                                          : RunStyle.BkColor;
+      FCanvas.FontColor = Mark == TLineMarks::mkSelection ? HighlightText
+                          : Mark == TLineMarks::mkMatch  ? MatchText
+                                                         : RunStyle.FgColor;
       FPaintText.clear();
-      Decode(Piece, Utf8, FPaintText, Column);
+      int DecodeColumn = static_cast<int>(Column);
+      Decode(Piece, Utf8, FPaintText, DecodeColumn);
+      Column = DecodeColumn;
       const int Width = FCanvas.TextWidth(FPaintText);
       if (X + Width > 0) FCanvas.TextOut(X, Y, FPaintText);
       X += Width;
     }
+  }
+  // A selected line break shows as half a character cell.
+  if (BreakSelected && X < RightEdge) {
+    FCanvas.BrushColor = HighlightBack;
+    FCanvas.FillRect({X, Y, X + std::max(1, FCharWidth / 2), Y + FLineHeight});
   }
 }
 

@@ -17,14 +17,22 @@
 // whole, in the style of the run where it starts. Tabs are drawn as blanks
 // to the next multiple of 8 columns and line lengths are counted in those
 // columns.
+//
+// The view is read-only but selectable: a selection runs between two text
+// positions (line, byte), set by the mouse, Shift with the scroll keys or
+// the owner, and painted in the palette's highlight colors; the X11 primary
+// selection follows it. The owner may also give it matches to paint.
 
 #include <QAbstractScrollArea>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +117,10 @@ public:
 
   TKeyEvent OnKeyDown;
 
+signals:
+  // The top line or the horizontal offset changed.
+  void Scrolled();
+
 protected:
   // Paints line LineIndex on FCanvas, its text starting at viewport x X and
   // its top at viewport y Y.
@@ -141,12 +153,14 @@ protected:
   int FVertShift = 0;
   TPaintGutterEvent FOnPaintGutter;
 
-private:
-  void MeasureFont();
+  // Move to NewTop / NewOffset, clamped as the scroll codes clamp.
   void MoveVertTo(int NewTop);
   void MoveHorzTo(int NewOffset);
-  void BarAction(Qt::Orientation Orientation, int Action);
   int TextAreaWidth() const;
+
+private:
+  void MeasureFont();
+  void BarAction(Qt::Orientation Orientation, int Action);
 
   TColor FColor = clWhite;
   TScrollInfo FVertInfo;
@@ -156,6 +170,14 @@ private:
   int FWheelAngleV = 0;
   int FWheelAngleH = 0;
   int FWheelPixelsV = 0;
+};
+
+// A place in the text: a line (from 0) and a byte of it, on a character
+// boundary; Byte equal to the line's length is its end.
+struct TTextPos {
+  int Line = 0;
+  std::uint32_t Byte = 0;
+  friend auto operator<=>(const TTextPos&, const TTextPos&) = default;
 };
 
 // One formatted run as the store reports it. Text views the store's own
@@ -169,6 +191,12 @@ struct TFmtBlock {
   bool Italic = false;
   bool EndOfLine = false;
 };
+
+class QTimer;
+
+// Behind the matches the view is given, under black text: a yellow that
+// stands out on light and dark palettes alike.
+inline constexpr TColor MatchColor = 0x00D7FF;
 
 class TColorLines : public TBaseDisplayLines {
   Q_OBJECT
@@ -209,9 +237,67 @@ public:
   // Bytes held by the store's buffers (capacity, not just size).
   std::size_t MemoryBytes() const;
 
+  // The bytes of every line back to back, without breaks; line Line starts
+  // at LineOffset(Line), and LineOffset(GetLineCount()) is the end.
+  std::string_view Text() const { return FText; }
+  std::uint32_t LineOffset(int Line) const;
+  std::string_view LineText(int Line) const;
+  // LineOffset of every line, in order.
+  std::vector<std::uint32_t> LineOffsets() const;
+  // The position of byte Offset of Text(); Offset at most Text().size().
+  TTextPos PosOfOffset(std::uint32_t Offset) const;
+  std::uint32_t OffsetOf(TTextPos Pos) const { return LineOffset(Pos.Line) + Pos.Byte; }
+
+  // The selection runs from the anchor to the moving end (either may come
+  // first); it is empty when they are equal. Positions are clamped to the
+  // text and to character boundaries. Setting it repaints and emits
+  // SelectionChanged.
+  TTextPos SelAnchor() const { return FAnchor; }
+  TTextPos SelCaret() const { return FCaret; }
+  bool HasSelection() const { return FAnchor != FCaret; }
+  TTextPos SelStart() const { return std::min(FAnchor, FCaret); }
+  TTextPos SelEnd() const { return std::max(FAnchor, FCaret); }
+  void SetSelection(TTextPos Anchor, TTextPos Caret);
+  void SelectAll();
+  void ClearSelection() { SetSelection(FCaret, FCaret); }
+  // Line Line with its break (the last line up to its end).
+  void SelectLine(int Line);
+
+  // The character boundary nearest to viewport point Point: lines above the
+  // first give (0, 0), below the last the end of the text; x left of the
+  // text the line's start, right of it its end.
+  TTextPos PosAt(QPoint Point) const;
+  // Scrolls as little as needed to show Pos with ContextLines lines above
+  // and below it and ContextColumns columns beside it.
+  void EnsureVisible(TTextPos Pos, int ContextLines = 0, int ContextColumns = 0);
+  // Scrolls so that Line is about a third from the top.
+  void ScrollLineToThird(int Line);
+
+  // Matches to paint, as offsets into Text(), ascending, each Length bytes.
+  void SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length);
+  const std::vector<std::uint32_t>& Matches() const { return FMatches; }
+  std::uint32_t MatchLength() const { return FMatchLength; }
+
+  // Another font (a zoom step, or a face): the top line and the first
+  // column shown stay, the gutter and the scroll ranges follow.
+  void ApplyFont(const QFont& Font);
+
+signals:
+  void SelectionChanged();
+  // Ctrl + wheel: Steps notches away from the user (zoom in) or, negative,
+  // toward the user.
+  void ZoomRequested(int Steps);
+
 protected:
   void PaintLine(int LineIndex, int X, int Y) override;
   void PaintGutter(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect);
+
+  void keyPressEvent(QKeyEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
 
 private:
   struct TRunStyle {
@@ -269,6 +355,35 @@ private:
   std::uint32_t LookUpStyle(const TRunStyle& Style, std::uint64_t Colors, std::uint8_t Type);
   std::size_t RunEnd(std::size_t Index) const;
   void ScanText(std::string_view Bytes);
+  void InitSelection();
+  TTextPos Clamped(TTextPos Pos) const;
+  // What Shift + a scroll key makes of the moving end; nullopt for another key.
+  std::optional<TTextPos> CaretAfterKey(int Key, Qt::KeyboardModifiers Modifiers) const;
+  // The word, run of blanks or single character at Pos.
+  std::pair<TTextPos, TTextPos> UnitAt(TTextPos Pos) const;
+  void DragTo(QPoint Point);
+  void AutoScrollStep();
+  void PublishPrimary();
+
+  // The selection and the way a drag extends it: by characters, words
+  // (after a double click) or lines (after a triple click), from the unit
+  // [FDragFrom, FDragTo) first picked.
+  enum class TDragUnit { None, Char, Word, Line };
+  TTextPos FAnchor;
+  TTextPos FCaret;
+  TDragUnit FDrag = TDragUnit::None;
+  TTextPos FDragFrom;
+  TTextPos FDragTo;
+  QPoint FDragPoint;
+  QTimer* FAutoScroll = nullptr;
+  QTimer* FPrimaryUpdate = nullptr;
+  // When and where the last double click was: a press soon after, near it,
+  // is a triple click.
+  qint64 FDoubleClickTime = 0;
+  QPoint FDoubleClickPoint;
+  int FZoomAngle = 0;
+  std::vector<std::uint32_t> FMatches;
+  std::uint32_t FMatchLength = 0;
 
   bool FShowLineNums = false;
   // Longest closed line in columns, counted as Windows-1252 and as UTF-8;

@@ -39,6 +39,8 @@ public:
   void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
     Messages.push_back(Text);
   }
+  std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
+  std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
   std::vector<QString> Messages;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFont>
 #include <QApplication>
 #include <QMenu>
 #include <QString>
@@ -53,18 +54,34 @@ public:
   void ShowMessage(QWidget*, TMsgIcon Icon, const QString& Title, const QString& Text) override {
     Messages.push_back({Icon, Title, Text});
   }
+  std::optional<int> GetLineNumber(QWidget*, int Current, int LineCount) override {
+    LineRequests.push_back({Current, LineCount});
+    return Next(LineAnswers);
+  }
+  std::optional<QFont> GetFont(QWidget*, const QFont& Current) override {
+    FontRequests.push_back(Current);
+    return Next(FontAnswers);
+  }
 
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::vector<TFileRequest> OpenRequests;
   std::vector<TFileRequest> SaveRequests;
   std::vector<TMessage> Messages;
+  // Go to Line: the line shown first and the line count of each request.
+  std::deque<std::optional<int>> LineAnswers;
+  std::vector<std::pair<int, int>> LineRequests;
+  std::deque<std::optional<QFont>> FontAnswers;
+  std::vector<QFont> FontRequests;
 
 private:
-  static std::optional<QString> Next(std::deque<std::optional<QString>>& Answers) {
-    if (Answers.empty()) return std::nullopt;
-    std::optional<QString> Answer = Answers.front();
-    Answers.pop_front();
+  template <class T>
+  static std::optional<T> Next(std::deque<std::optional<T>>& Answers) {
+    std::optional<T> Answer;
+    if (!Answers.empty()) {
+      Answer.swap(Answers.front());
+      Answers.pop_front();
+    }
     return Answer;
   }
 };

@@ -1,0 +1,358 @@
+// Reading commands through the real window: the Edit and View menus and
+// the context menu, a drag selection copied in its three forms, the find
+// bar, go to line, zoom, font and line numbers kept in the settings, and
+// the status bar's fields.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "app/FindBar.h"
+#include "styles/IniFile.h"
+#include "tests/app/mainform_support.h"
+#include "view/DisplayLines.h"
+
+namespace {
+
+const std::string FinderUnit =
+    "unit Finder;\n"
+    "{ Begin of a\n"
+    "  long comment }\n"
+    "interface\n"
+    "procedure Begin_Run; // begin\n"
+    "begin\n"
+    "  x := 'BEGIN'; begin_x := 1;\n"
+    "end;\n";
+
+QString MenuTexts(const QMenu* Menu) {
+  QStringList Texts;
+  for (const QAction* Action : Menu->actions()) {
+    if (Action->isSeparator()) {
+      Texts << QStringLiteral("-");
+      continue;
+    }
+    QString Text = Action->text();
+    for (const QKeySequence& Keys : Action->shortcuts()) Text += QStringLiteral(" [") + Keys.toString() + "]";
+    Texts << Text;
+  }
+  return Texts.join(QStringLiteral(" | "));
+}
+
+class EditCommandsTest : public MainWindowTest {
+protected:
+  TMainForm& OpenFinder() {
+    TMainForm& W = Start({QString::fromStdString(MakeFile("Finder.pas", FinderUnit))});
+    W.resize(700, 400);
+    W.show();
+    QApplication::processEvents();
+    return W;
+  }
+  // Lines "x := 0;" ... of a file shown in a window a few dozen lines high.
+  TMainForm& OpenNumbered(int Lines) {
+    std::string Text;
+    for (int Line = 0; Line < Lines; ++Line) Text += "x := " + std::to_string(Line) + ";\n";
+    TMainForm& W = Start({QString::fromStdString(MakeFile("Lines.pas", Text))});
+    W.resize(600, 400);
+    W.show();
+    QApplication::processEvents();
+    return W;
+  }
+  QWidget* Port() const { return Window->View()->viewport(); }
+  QPoint Cell(int Line, int Column) const {
+    const TColorLines& V = *Window->View();
+    return {V.Margins().Left - V.HorzOffset() + Column * V.CharWidth() + V.CharWidth() / 4,
+            V.Margins().Top + (Line - V.TopLine()) * V.LineHeight() + V.LineHeight() / 2};
+  }
+  void Mouse(QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+    QMouseEvent Event(Type, QPointF(At), Port()->mapToGlobal(QPointF(At)), Qt::LeftButton, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(Port(), &Event);
+  }
+  void Drag(QPoint From, QPoint To) {
+    Mouse(QEvent::MouseButtonPress, From, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, To, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, To, Qt::NoButton);
+  }
+  // Types Text into the find bar's box and lets the search run.
+  void Type(const QString& Text) {
+    QLineEdit* Box = Window->FindBar()->Box();
+    Box->clear();
+    QTest::keyClicks(Box, Text);
+    Window->FindBar()->SearchNow();
+    QApplication::processEvents();
+  }
+  void KeyInBox(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QTest::keyClick(Window->FindBar()->Box(), static_cast<Qt::Key>(Key), Modifiers);
+  }
+  // The selected text, one line.
+  std::string Selected() const {
+    const TColorLines& V = *Window->View();
+    return std::string(V.LineText(V.SelStart().Line).substr(V.SelStart().Byte, V.SelEnd().Byte - V.SelStart().Byte));
+  }
+  TIniFile Ini() const { return TIniFile(Settings); }
+};
+
+TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
+  TMainForm& W = Start();
+  QStringList Bar;
+  for (const QAction* Menu : W.menuBar()->actions()) Bar << Menu->text();
+  EXPECT_EQ(Bar, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+  EXPECT_EQ(MenuTexts(W.Edit1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
+                                "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G]");
+  EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
+                                "&Font... | &Line Numbers");
+  EXPECT_EQ(MenuTexts(W.ViewPopup1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
+                                     "&Go to Line... [Ctrl+G]");
+  EXPECT_TRUE(W.LineNumbers1->isCheckable());
+  EXPECT_TRUE(W.LineNumbers1->isChecked());
+  EXPECT_FALSE(W.Copy1->isEnabled()) << "nothing is selected";
+}
+
+TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
+  TMainForm& W = OpenFinder();
+  // Styles that tell the kinds apart: navy bold reserved words, green
+  // italic comments on light yellow, red symbols.
+  TokenStyles[siRes] = {clWhite, 0x800000, true, false, TokenStyles[siRes].ColorIndex};
+  TokenStyles[siCom] = {0xE0FFFF, 0x008000, false, true, TokenStyles[siCom].ColorIndex};
+  TokenStyles[siSym] = {clWhite, 0x0000FF, false, false, TokenStyles[siSym].ColorIndex};
+  TokenStyles[siDefault] = {clWhite, clBlack, false, false, TokenStyles[siDefault].ColorIndex};
+  W.HighlightDocument();
+  // From "unit" on line 0 across into the comment.
+  Drag(Cell(0, 0), Cell(1, 7));
+  ASSERT_EQ(W.View()->SelStart(), (TTextPos{0, 0}));
+  ASSERT_EQ(W.View()->SelEnd(), (TTextPos{1, 7}));
+  ASSERT_TRUE(W.Copy1->isEnabled());
+  W.Copy1->trigger();
+  const QMimeData* Data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(Data, nullptr);
+  EXPECT_EQ(Data->text(), "unit Finder;\n{ Begin");
+
+  const std::string Family = W.View()->font().family().toStdString();
+  EXPECT_EQ(Data->data("text/html").toStdString(),
+            "<meta charset=\"utf-8\"><pre style=\"font-family: '" + Family +
+                "', monospace; color: #000000; background: #FFFFFF\">"
+                "<span style=\"color: #000080; font-weight: bold\">unit</span> Finder"
+                "<span style=\"color: #FF0000\">;</span>\n"
+                "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">{ Begin</span></pre>");
+
+  // The color table in the writer's order (default, reserved, string,
+  // number, comment, asm, symbol, directive), then the cut body.
+  const std::string Rtf = Data->data("text/rtf").toStdString();
+  EXPECT_NE(Rtf.find("{\\colortbl \\red0\\green0\\blue0;\\red0\\green0\\blue128;"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\red0\\green128\\blue0;"), std::string::npos) << Rtf;
+  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
+            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf1\\b unit \\cf0\\b0 Finder\\cf6 ;\\cf0 \r\n"
+            "\\par \\cf4\\i \\{ Begin}\r\n");
+}
+
+TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
+  TMainForm& W = OpenFinder();
+  W.SelectAll1->trigger();
+  EXPECT_EQ(W.View()->SelStart(), (TTextPos{0, 0}));
+  EXPECT_EQ(W.View()->SelEnd(), (TTextPos{7, 4}));
+  EXPECT_EQ(W.View()->contextMenuPolicy(), Qt::CustomContextMenu);
+  EXPECT_TRUE(W.ViewPopup1->actions().contains(W.Copy1));
+}
+
+struct TFindCase {
+  const char* Name;
+  QString Query;
+  bool MatchCase;
+  bool WholeWords;
+  int Count;
+};
+
+class FindCountTest : public EditCommandsTest, public ::testing::WithParamInterface<TFindCase> {};
+
+TEST_P(FindCountTest, CountsEveryMatch) {
+  TMainForm& W = OpenFinder();
+  W.Find1->trigger();
+  TFindBar& Bar = *W.FindBar();
+  ASSERT_TRUE(Bar.isVisible());
+  Bar.MatchCase()->setChecked(GetParam().MatchCase);
+  Bar.WholeWords()->setChecked(GetParam().WholeWords);
+  Type(GetParam().Query);
+  EXPECT_EQ(Bar.Matches().size(), static_cast<std::size_t>(GetParam().Count));
+  EXPECT_EQ(Bar.CountText(), GetParam().Count == 0 ? QStringLiteral("No matches")
+                                                   : QStringLiteral("1 of %1").arg(GetParam().Count));
+  EXPECT_EQ(W.View()->Matches().size(), static_cast<std::size_t>(GetParam().Count)) << "all painted";
+}
+
+// "begin" stands in a comment, a name, a line comment, a reserved word, a
+// string and another name.
+INSTANTIATE_TEST_SUITE_P(Cases, FindCountTest,
+                         ::testing::Values(TFindCase{"AnyCase", "begin", false, false, 6},
+                                           TFindCase{"MatchCase", "begin", true, false, 3},
+                                           TFindCase{"WholeWords", "begin", false, true, 4},
+                                           TFindCase{"Both", "Begin", true, true, 1},
+                                           TFindCase{"Missing", "nothing", false, false, 0}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(EditCommandsTest, FindNextPreviousWrapAndEscape) {
+  TMainForm& W = OpenFinder();
+  W.Find1->trigger();
+  Type("begin");
+  TFindBar& Bar = *W.FindBar();
+  const TColorLines& V = *W.View();
+  EXPECT_EQ(V.SelStart(), (TTextPos{1, 2}));
+  EXPECT_EQ(Selected(), "Begin");
+  KeyInBox(Qt::Key_Return);
+  EXPECT_EQ(V.SelStart(), (TTextPos{4, 10}));
+  EXPECT_EQ(Bar.CountText(), "2 of 6");
+  W.FindNext1->trigger(); // F3
+  EXPECT_EQ(V.SelStart(), (TTextPos{4, 24}));
+  KeyInBox(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(V.SelStart(), (TTextPos{4, 10}));
+  // Back past the first match: the last one, and a notice.
+  W.FindPrevious1->trigger();
+  W.FindPrevious1->trigger();
+  EXPECT_EQ(V.SelStart(), (TTextPos{6, 16}));
+  EXPECT_EQ(Bar.CountText(), "6 of 6");
+  EXPECT_TRUE(W.StatusText()->text().contains("start")) << W.StatusText()->text().toStdString();
+  W.FindNext1->trigger();
+  EXPECT_EQ(V.SelStart(), (TTextPos{1, 2}));
+  EXPECT_TRUE(W.StatusText()->text().contains("end")) << W.StatusText()->text().toStdString();
+
+  KeyInBox(Qt::Key_Escape);
+  EXPECT_FALSE(Bar.isVisible());
+  EXPECT_EQ(Selected(), "Begin") << "the match stays selected";
+  EXPECT_TRUE(V.Matches().empty()) << "no more painted";
+}
+
+TEST_F(EditCommandsTest, FindTakesAOneLineSelectionAndScrollsMatchesIntoView) {
+  std::string Text;
+  for (int Line = 0; Line < 400; ++Line)
+    Text += Line == 350 ? std::string(300, ' ') + "needle;\n" : "x := " + std::to_string(Line) + ";\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Long.pas", Text))});
+  W.resize(600, 400);
+  W.show();
+  QApplication::processEvents();
+  TColorLines& V = *W.View();
+  V.SetSelection({350, 300}, {350, 306});
+  V.VScroll(SB_THUMBTRACK, 0);
+  W.Find1->trigger();
+  EXPECT_EQ(W.FindBar()->Box()->text(), "needle");
+  EXPECT_EQ(W.FindBar()->CountText(), "1 of 1");
+  // Shown with lines of context above and below, and sideways.
+  EXPECT_GT(350, V.TopLine() + 2);
+  EXPECT_LT(350, V.TopLine() + V.VisibleLines() - 3);
+  const int X = 300 * V.CharWidth();
+  EXPECT_GT(X, V.HorzOffset());
+  EXPECT_LT(X + 6 * V.CharWidth(), V.HorzOffset() + V.viewport()->width() - V.Margins().Left);
+}
+
+TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) {
+  TMainForm& W = OpenNumbered(300);
+  TColorLines& V = *W.View();
+  V.VScroll(SB_THUMBTRACK, 20);
+  Dialogs.LineAnswers = {150};
+  W.GoToLine1->trigger();
+  ASSERT_EQ(Dialogs.LineRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.LineRequests[0], (std::pair<int, int>{21, 300}));
+  EXPECT_EQ(V.TopLine(), 149 - V.VisibleLines() / 3);
+  EXPECT_EQ(V.SelStart(), (TTextPos{149, 0}));
+  EXPECT_EQ(V.SelEnd(), (TTextPos{150, 0}));
+
+  // The real dialog: a spin box from 1 to the line count at the top line.
+  const auto Dialog = TQtDialogs::MakeLineDialog(&W, 21, 300);
+  auto* Spin = Dialog->findChild<QSpinBox*>();
+  ASSERT_NE(Spin, nullptr);
+  EXPECT_EQ(Spin->minimum(), 1);
+  EXPECT_EQ(Spin->maximum(), 300);
+  EXPECT_EQ(Spin->value(), 21);
+}
+
+TEST_F(EditCommandsTest, ZoomKeepsTheTopLineStaysInRangeAndIsStored) {
+  TMainForm& W = OpenNumbered(300);
+  TColorLines& V = *W.View();
+  V.VScroll(SB_THUMBTRACK, 100);
+  const int Gutter = V.Margins().Left;
+  EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize);
+  W.ZoomIn1->trigger();
+  W.ZoomIn1->trigger();
+  EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize + 2);
+  EXPECT_EQ(V.TopLine(), 100);
+  EXPECT_GT(V.Margins().Left, Gutter);
+  EXPECT_EQ(Ini().ReadInteger("Setup", "FontSize", 0), TMainForm::NormalFontSize + 2);
+
+  // Ctrl and the wheel, one notch toward the user.
+  QWheelEvent Wheel(QPointF(50, 50), V.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(V.viewport(), &Wheel);
+  EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize + 1);
+  EXPECT_EQ(V.TopLine(), 100);
+
+  for (int I = 0; I < 80; ++I) W.ZoomOut1->trigger();
+  EXPECT_EQ(V.font().pointSize(), TMainForm::MinFontSize);
+  for (int I = 0; I < 80; ++I) W.ZoomIn1->trigger();
+  EXPECT_EQ(V.font().pointSize(), TMainForm::MaxFontSize);
+  W.NormalSize1->trigger();
+  EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize);
+}
+
+TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
+  TMainForm& W = Start();
+  Dialogs.FontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 15)};
+  W.Font1->trigger();
+  ASSERT_EQ(Dialogs.FontRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.FontRequests[0].pointSize(), TMainForm::NormalFontSize);
+  W.LineNumbers1->trigger();
+  EXPECT_FALSE(W.View()->ShowLineNums());
+  EXPECT_EQ(W.View()->Margins().Left, 15);
+  Close();
+  EXPECT_EQ(Ini().ReadString("Setup", "FontName", ""), "DejaVu Sans Mono");
+  EXPECT_EQ(Ini().ReadInteger("Setup", "FontSize", 0), 15);
+  EXPECT_EQ(Ini().ReadBool("Setup", "LineNumbers", true), false);
+
+  TMainForm& Again = Start();
+  EXPECT_EQ(Again.View()->font().family(), "DejaVu Sans Mono");
+  EXPECT_EQ(Again.View()->font().pointSize(), 15);
+  EXPECT_FALSE(Again.View()->ShowLineNums());
+  EXPECT_FALSE(Again.LineNumbers1->isChecked());
+}
+
+TEST_F(EditCommandsTest, PreferencesPreviewUsesTheViewsFont) {
+  TMainForm& W = Start();
+  Dialogs.FontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 17)};
+  W.Font1->trigger();
+  QFont Seen;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* Dialog = QApplication::activeModalWidget()) {
+      if (const auto* Preview = Dialog->findChild<TColorLines*>("FPreview")) Seen = Preview->font();
+      Dialog->close();
+    }
+  });
+  W.Preferences1->trigger();
+  EXPECT_EQ(Seen.family(), "DejaVu Sans Mono");
+  EXPECT_EQ(Seen.pointSize(), 17);
+}
+
+TEST_F(EditCommandsTest, StatusFieldsShowPositionLinesEncodingAndSize) {
+  TMainForm& W = OpenFinder();
+  EXPECT_EQ(W.PositionField()->text(), "Ln 1, Col 1");
+  EXPECT_EQ(W.LinesField()->text(), "8 lines");
+  EXPECT_EQ(W.EncodingField()->text(), "UTF-8");
+  EXPECT_EQ(W.SizeField()->text(), QStringLiteral("%1 bytes").arg(FinderUnit.size()));
+  EXPECT_FALSE(W.StatusText()->text().isEmpty()) << "the hint panel stays";
+  // The moving end of a selection, in columns (a tab counts to its stop).
+  Drag(Cell(6, 9), Cell(4, 3));
+  EXPECT_EQ(W.PositionField()->text(), "Ln 5, Col 4");
+  W.View()->ClearSelection();
+  EXPECT_EQ(W.PositionField()->text(), "Ln 1, Col 1") << "the top line again";
+
+  W.OpenFile(MakeFile("Latin.pas", std::string("x := '\xE9t\xE9';\n") + std::string(2000, ' ') + "\n"));
+  EXPECT_EQ(W.EncodingField()->text(), "Windows-1252");
+  EXPECT_EQ(W.LinesField()->text(), "2 lines");
+  EXPECT_EQ(W.SizeField()->text(), "2.0 kB");
+}
+
+} // namespace

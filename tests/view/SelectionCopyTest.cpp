@@ -1,0 +1,148 @@
+// The clipboard forms of a selection: the plain text as shown, the HTML
+// fragment with inline styles, and the RTF writer's document cut to the
+// selection, on a highlighted fixture whose selection starts inside a
+// comment opened on an earlier line.
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+
+#include "ViewTestSupport.h"
+#include "view/Highlight.h"
+#include "view/SelectionCopy.h"
+
+namespace {
+
+// Styles that tell every kind apart: navy bold reserved words, green italic
+// comments on a light yellow, red strings.
+TStyleTable FixtureStyles() {
+  TStyleTable Styles = DefaultStyles();
+  for (TTokenStyle& Style : Styles) {
+    Style.BkColor = clWhite;
+    Style.FgColor = clBlack;
+    Style.Bold = Style.Italic = false;
+  }
+  Styles[siRes].FgColor = 0x800000;
+  Styles[siRes].Bold = true;
+  Styles[siCom].FgColor = 0x008000;
+  Styles[siCom].BkColor = 0xE0FFFF;
+  Styles[siCom].Italic = true;
+  Styles[siStr].FgColor = 0x0000FF;
+  return Styles;
+}
+
+class SelectionCopyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    View = MakeView(400, 200);
+    Styles = FixtureStyles();
+  }
+  void Show(const TStrings& Lines) {
+    Source = TSourceText(Lines);
+    HighlightLines(*View, Source, Styles);
+  }
+  // The view's selection of the document shown.
+  TSelection Sel() const { return {Source, View->SelStart(), View->SelEnd(), View->IsUtf8()}; }
+  TSourceText Source;
+  std::unique_ptr<TColorLines> View;
+  TStyleTable Styles{};
+};
+
+const TStrings Fixture = {"{ note", "  still } begin x := 'a<b';", "end"};
+
+TEST_F(SelectionCopyTest, HtmlKeepsEveryStyleInlineFromInsideAComment) {
+  Show(Fixture);
+  View->SetSelection({1, 2}, {2, 3});
+  EXPECT_EQ(SelectionHtml(Sel(), "Mono", Styles).toStdString(),
+            "<meta charset=\"utf-8\"><pre style=\"font-family: 'Mono', monospace; color: #000000; "
+            "background: #FFFFFF\">"
+            "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">still }</span> "
+            "<span style=\"color: #000080; font-weight: bold\">begin</span> x := "
+            "<span style=\"color: #FF0000\">'a&lt;b'</span>;\n"
+            "<span style=\"color: #000080; font-weight: bold\">end</span></pre>");
+}
+
+TEST_F(SelectionCopyTest, RtfIsTheWritersDocumentCutToTheSelection) {
+  Show(Fixture);
+  View->SetSelection({1, 2}, {2, 3});
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
+  // The writer's header with the styles' color table ...
+  EXPECT_EQ(Rtf.substr(0, Rtf.find("\\viewkind4")),
+            "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}\r\n"
+            "{\\colortbl \\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red255\\green0\\blue0;"
+            "\\red0\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue0;\\red0\\green0\\blue0;"
+            "\\red0\\green0\\blue0;}\r\n");
+  // ... then the selection only: the comment's color and italics although
+  // the comment began two lines up, braces escaped.
+  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
+            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i still \\} \\cf1\\b\\i0 begin \\cf0\\b0 x := "
+            "\\cf2 'a<b'\\cf6 ;\r\n\\par \\cf1\\b end}\r\n");
+}
+
+TEST_F(SelectionCopyTest, RtfPassesWholeLinesBeforeTheSelection) {
+  Show({"a", "", "{ x", "y }", "z"});
+  View->SetSelection({3, 0}, {4, 1});
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
+  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
+            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i y \\}\\cf0\\i0 \r\n\\par z}\r\n");
+}
+
+struct TPlainCase {
+  const char* Name;
+  TStrings Lines;
+  TTextPos From, To;
+  std::string Text; // UTF-8
+};
+
+class PlainTextTest : public SelectionCopyTest, public ::testing::WithParamInterface<TPlainCase> {};
+
+TEST_P(PlainTextTest, IsTheSelectionAsShown) {
+  Show(GetParam().Lines);
+  View->SetSelection(GetParam().From, GetParam().To);
+  EXPECT_EQ(SelectionPlainText(Sel()), GetParam().Text);
+  EXPECT_EQ(SelectionPlainText(*View), GetParam().Text) << "what the primary selection gets";
+  // The RTF holds the same characters, non-ASCII ones as escapes.
+  EXPECT_EQ(SelectionRtf(Sel(), Styles).toStdString().empty(), GetParam().Text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainTextTest,
+    ::testing::Values(
+        TPlainCase{"InsideALine", {"begin end"}, {0, 2}, {0, 7}, "gin e"},
+        TPlainCase{"Backwards", {"begin end"}, {0, 7}, {0, 2}, "gin e"},
+        TPlainCase{"AcrossLinesWithTab", {"a\tb", "", "cd"}, {0, 0}, {2, 1}, "a\tb\n\nc"},
+        TPlainCase{"WithTheLastBreak", {"ab", "cd"}, {0, 1}, {1, 0}, "b\n"},
+        TPlainCase{"Utf8AsItIs", {"x := '\xC3\xA9t\xC3\xA9';"}, {0, 6}, {0, 11}, "\xC3\xA9t\xC3\xA9"},
+        // One byte that is not UTF-8 makes the document Windows-1252.
+        TPlainCase{"Cp1252Decoded", {"x := '\xE9t\x80';"}, {0, 6}, {0, 9}, "\xC3\xA9t\xE2\x82\xAC"},
+        TPlainCase{"Nothing", {"abc"}, {0, 1}, {0, 1}, ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SelectionCopyTest, RtfEscapesCharactersBeyondAscii) {
+  Show({"s := '\xC3\xA9\xF0\x9F\x98\x80';"});
+  View->SelectAll();
+  const std::string Utf8 = SelectionRtf(Sel(), Styles).toStdString();
+  EXPECT_NE(Utf8.find("'\\u233?\\u-10179?\\u-8704?'"), std::string::npos) << Utf8;
+  Show({"s := '\xE9';"});
+  View->SelectAll();
+  const std::string Cp1252 = SelectionRtf(Sel(), Styles).toStdString();
+  EXPECT_NE(Cp1252.find("'\\'e9'"), std::string::npos) << Cp1252;
+}
+
+TEST_F(SelectionCopyTest, MimeDataCarriesAllThreeFormsAsTheyWereAtTheCopy) {
+  Show(Fixture);
+  View->SetSelection({2, 0}, {2, 3});
+  const std::unique_ptr<QMimeData> Data = SelectionMimeData(Sel(), "Mono", Styles);
+  const std::string Html = SelectionHtml(Sel(), "Mono", Styles).toStdString();
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
+  // Another document and other styles after the copy change nothing.
+  Styles[siRes].FgColor = 0x00FF00;
+  Show({"program Other;"});
+  EXPECT_EQ(Data->formats(), (QStringList{"text/plain", "text/html", "text/rtf"}));
+  EXPECT_EQ(Data->text(), "end");
+  EXPECT_EQ(Data->data("text/html").toStdString(), Html);
+  EXPECT_EQ(Data->data("text/rtf").toStdString(), Rtf);
+  EXPECT_TRUE(Data->data("text/rtf").contains("\\cf1\\b end"));
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "view/LineColumns.h"
+
+#include "tokenizer/TextEncoding.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Bytes looked at together by the column counters: a block without a tab
+// advances by its count of character starts, found without a branch per
+// byte. This is what lets the view step over megabytes of a line that lie
+// left of the screen as fast over non-ASCII text as over ASCII
+// (bench/view_longline_bench: BM_PaintLongLineEnd, ASCII against UTF-8).
+constexpr std::size_t BlockBytes = 64;
+
+struct TBlockCount {
+  unsigned Starts; // bytes that begin a character
+  bool Tab;
+};
+
+TBlockCount CountBlock(const unsigned char* P, bool Utf8) {
+#if defined(__SSE2__)
+  // Continuation bytes 0x80..0xBF are the signed bytes below -64. Each
+  // compare gives -1 per start; subtracting adds them up per byte lane.
+  const __m128i Tabs = _mm_set1_epi8('\t');
+  const __m128i BelowStart = _mm_set1_epi8(-65);
+  __m128i Count = _mm_setzero_si128();
+  __m128i Tab = _mm_setzero_si128();
+  for (std::size_t I = 0; I < BlockBytes; I += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+    Tab = _mm_or_si128(Tab, _mm_cmpeq_epi8(V, Tabs));
+    Count = _mm_sub_epi8(Count, _mm_cmpgt_epi8(V, BelowStart));
+  }
+  const __m128i Sums = _mm_sad_epu8(Count, _mm_setzero_si128());
+  const auto Starts = static_cast<unsigned>(_mm_cvtsi128_si32(Sums) + _mm_extract_epi16(Sums, 4));
+  return {Utf8 ? Starts : static_cast<unsigned>(BlockBytes), _mm_movemask_epi8(Tab) != 0};
+#else
+  unsigned Starts = 0;
+  unsigned Tabs = 0;
+  for (std::size_t I = 0; I < BlockBytes; ++I) {
+    Starts += static_cast<unsigned>((P[I] & 0xC0) != 0x80);
+    Tabs += static_cast<unsigned>(P[I] == '\t');
+  }
+  return {Utf8 ? Starts : static_cast<unsigned>(BlockBytes), Tabs != 0};
+#endif
+}
+
+std::int64_t NextTabStop(std::int64_t Column) { return (Column / TabSize + 1) * TabSize; }
+
+} // namespace
+
+std::int64_t ColumnAfter(std::string_view Bytes, bool Utf8, std::int64_t Column) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const auto* End = P + Bytes.size();
+  while (End - P >= static_cast<std::ptrdiff_t>(BlockBytes)) {
+    const TBlockCount Count = CountBlock(P, Utf8);
+    if (Count.Tab) break;
+    Column += Count.Starts;
+    P += BlockBytes;
+  }
+  for (; P < End; ++P) {
+    if (*P == '\t')
+      Column = NextTabStop(Column);
+    else if (!Utf8 || !IsUtf8Continuation(*P))
+      ++Column;
+  }
+  return Column;
+}
+
+TColumnHit CharAtColumn(std::string_view Bytes, bool Utf8, std::int64_t Target,
+                        std::int64_t Column) {
+  const auto* Begin = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const auto* P = Begin;
+  const auto* End = P + Bytes.size();
+  // Whole blocks that end left of Target. A block may end inside a
+  // character; its continuation bytes then start the next one and count
+  // nothing.
+  while (End - P >= static_cast<std::ptrdiff_t>(BlockBytes)) {
+    const TBlockCount Count = CountBlock(P, Utf8);
+    if (Count.Tab || Column + Count.Starts > Target) break;
+    Column += Count.Starts;
+    P += BlockBytes;
+  }
+  for (; P < End; ++P) {
+    if (Utf8 && IsUtf8Continuation(*P)) continue;
+    const std::int64_t Next = *P == '\t' ? NextTabStop(Column) : Column + 1;
+    if (Next > Target)
+      return {static_cast<std::size_t>(P - Begin), Column, static_cast<int>(Next - Column)};
+    Column = Next;
+  }
+  return {Bytes.size(), Column, 0};
+}
+
+std::size_t NearestBoundary(std::string_view Bytes, bool Utf8, std::int64_t HalfColumns) {
+  if (HalfColumns <= 0) return 0;
+  const TColumnHit Hit = CharAtColumn(Bytes, Utf8, HalfColumns / 2);
+  if (Hit.Width == 0) return Hit.Byte;
+  // In the right half of the character: the boundary after it.
+  if (HalfColumns - 2 * Hit.Column >= Hit.Width) return NextBoundary(Bytes, Utf8, Hit.Byte);
+  return Hit.Byte;
+}
+
+std::size_t PreviousBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte) {
+  if (Byte == 0) return 0;
+  --Byte;
+  if (Utf8)
+    while (Byte > 0 && IsUtf8Continuation(static_cast<unsigned char>(Bytes[Byte]))) --Byte;
+  return Byte;
+}
+
+std::size_t NextBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte) {
+  if (Byte >= Bytes.size()) return Bytes.size();
+  ++Byte;
+  if (Utf8)
+    while (Byte < Bytes.size() && IsUtf8Continuation(static_cast<unsigned char>(Bytes[Byte]))) ++Byte;
+  return Byte;
+}

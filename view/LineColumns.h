@@ -1,0 +1,38 @@
+#pragma once
+// Columns of a line as the view lays it out: every character one column,
+// a tab to the next multiple of TabSize. Painting, hit-testing and the
+// status bar all map between bytes and columns here, so a tab or a UTF-8
+// character is never split and every part of the program agrees on where a
+// character stands. Plain C++, no Qt.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int TabSize = 8;
+
+// The column after Bytes when they start at Column. Utf8: Bytes are drawn as
+// UTF-8 (continuation bytes take no column), else one byte is one character.
+std::int64_t ColumnAfter(std::string_view Bytes, bool Utf8, std::int64_t Column = 0);
+
+// The character of Bytes (starting at column Column) that covers column
+// Target: Byte is where it starts, Column where it is drawn, Width how many
+// columns it takes. Past the end: Byte is Bytes.size(), Column the end
+// column and Width 0.
+struct TColumnHit {
+  std::size_t Byte = 0;
+  std::int64_t Column = 0;
+  int Width = 0;
+};
+TColumnHit CharAtColumn(std::string_view Bytes, bool Utf8, std::int64_t Target,
+                        std::int64_t Column = 0);
+
+// The character boundary nearest to column position Position (in columns,
+// counted in halves: 2 * Position would be whole): the start of the
+// character under it, or its end when Position lies in its right half.
+std::size_t NearestBoundary(std::string_view Bytes, bool Utf8, std::int64_t HalfColumns);
+
+// The start of the character before / after the one at Byte, which must be
+// a boundary.
+std::size_t PreviousBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte);
+std::size_t NextBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte);

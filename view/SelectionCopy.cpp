@@ -1,0 +1,414 @@
+#include "view/SelectionCopy.h"
+
+#include <QMimeData>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstring>
+#include <array>
+#include <iterator>
+#include <optional>
+#include <deque>
+#include <ostream>
+#include <streambuf>
+#include <utility>
+#include <vector>
+#include <string_view>
+
+#include "export/RtfExport.h"
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceText.h"
+#include "tokenizer/TextEncoding.h"
+#include "view/DisplayLines.h"
+
+namespace {
+
+// The selected bytes [Begin, End) of one line of Length bytes.
+struct TLinePart {
+  std::size_t Begin;
+  std::size_t End;
+  bool Break; // the selection goes on past the line's end
+};
+
+TLinePart PartOf(TTextPos Start, TTextPos End, int Line, std::size_t Length) {
+  return {Line == Start.Line ? Start.Byte : 0u, Line == End.Line ? End.Byte : Length, Line < End.Line};
+}
+
+// Plain text of the lines LineOf(Start.Line) .. LineOf(End.Line).
+template <class TLineOf>
+std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
+  std::string Out;
+  if (!(Start < End)) return Out;
+  for (int Line = Start.Line; Line <= End.Line; ++Line) {
+    const std::string_view Text = LineOf(Line);
+    const TLinePart Part = PartOf(Start, End, Line, Text.size());
+    AppendAsUtf8(Out, Text.substr(Part.Begin, Part.End - Part.Begin), Utf8);
+    if (Part.Break) Out.push_back('\n');
+  }
+  return Out;
+}
+
+// The document's lines 0 .. Last alone, sharing nothing with what follows:
+// what the tokenizer reads for a selection ending on line Last.
+TSourceText LinesUpTo(const TSourceText& Source, int Last) {
+  if (Last + 1 >= static_cast<int>(Source.LineCount())) return Source;
+  const TLineSpan* Spans = Source.Spans();
+  const std::size_t End = Spans[Last].Start + Spans[Last].Length;
+  return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start));
+}
+
+// The clipboard's bytes, built in place: a copy of a few hundred megabytes
+// of markup into a QByteArray would cost as much as making it.
+class TBytes {
+public:
+  TBytes& append(std::string_view Text) {
+    // Most pieces are a few bytes: a call into QByteArray for each would
+    // cost more than the copy.
+    if (Text.empty()) return *this;
+    if (Text.size() > FRoom) Grow(Text.size());
+    std::memcpy(FAt, Text.data(), Text.size());
+    FAt += Text.size();
+    FRoom -= Text.size();
+    return *this;
+  }
+  TBytes& append(const std::string& Text) { return append(std::string_view(Text)); }
+  TBytes& append(const char* Text) { return append(std::string_view(Text)); }
+  TBytes& append(const char* Text, std::size_t Length) { return append(std::string_view(Text, Length)); }
+  void push_back(char C) { append(std::string_view(&C, 1)); }
+  void reserve(std::size_t Bytes) {
+    if (Bytes > size() + FRoom) Grow(Bytes - size());
+  }
+  std::size_t size() const { return FData.isEmpty() ? 0 : static_cast<std::size_t>(FAt - FData.constData()); }
+  QByteArray Take() {
+    FData.resize(static_cast<qsizetype>(size()));
+    FAt = nullptr;
+    FRoom = 0;
+    return std::move(FData);
+  }
+
+private:
+  void Grow(std::size_t Need) {
+    const std::size_t Used = size();
+    const std::size_t Capacity = std::max(2 * (Used + FRoom), Used + Need + 256);
+    FData.resize(static_cast<qsizetype>(Capacity));
+    FAt = FData.data() + Used;
+    FRoom = Capacity - Used;
+  }
+  QByteArray FData; // sized to its capacity; the bytes up to FAt are written
+  char* FAt = nullptr;
+  std::size_t FRoom = 0;
+};
+
+// Appends Text (UTF-8, or Windows-1252 when not Utf8) as HTML text in
+// UTF-8, with the four markup characters as entities.
+template <class TOut>
+void AppendHtmlText(TOut& Out, std::string_view Text, bool Utf8) {
+  std::size_t Plain = 0;
+  for (std::size_t At = 0; At < Text.size(); ++At) {
+    const auto Byte = static_cast<unsigned char>(Text[At]);
+    const char* Entity = nullptr;
+    switch (Byte) {
+    case '&': Entity = "&amp;"; break;
+    case '<': Entity = "&lt;"; break;
+    case '>': Entity = "&gt;"; break;
+    case '"': Entity = "&quot;"; break;
+    default:
+      if (Utf8 || Byte < 0x80) continue;
+    }
+    Out.append(Text.data() + Plain, At - Plain);
+    if (Entity) {
+      Out.append(Entity);
+    } else {
+      std::string Char;
+      AppendAsUtf8(Char, Text.substr(At, 1), false);
+      Out.append(Char);
+    }
+    Plain = At + 1;
+  }
+  Out.append(Text.data() + Plain, Text.size() - Plain);
+}
+
+// An std::ostream's target that appends to a string, reserved ahead, so
+// that a large document is not copied as its buffer grows.
+class TStringBuf : public std::streambuf {
+public:
+  explicit TStringBuf(std::string& Out) : FOut(Out) {}
+
+protected:
+  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
+    FOut.append(Data, static_cast<std::size_t>(Count));
+    return Count;
+  }
+  int_type overflow(int_type Ch) override {
+    if (!traits_type::eq_int_type(Ch, traits_type::eof())) FOut.push_back(traits_type::to_char_type(Ch));
+    return traits_type::not_eof(Ch);
+  }
+
+private:
+  std::string& FOut;
+};
+
+// Appends the RTF form of the character whose bytes are Bytes (one
+// Windows-1252 byte, or one UTF-8 sequence).
+void AppendRtfChar(TBytes& Out, std::string_view Bytes, bool Utf8) {
+  const auto Hex = [](unsigned Nibble) { return "0123456789abcdef"[Nibble & 15]; };
+  if (!Utf8) {
+    const auto Byte = static_cast<unsigned char>(Bytes[0]);
+    Out.append("\\'");
+    Out.push_back(Hex(Byte >> 4));
+    Out.push_back(Hex(Byte));
+    return;
+  }
+  ForEachCodePoint(Bytes, [&](char32_t Code) {
+    // \uN takes a signed 16-bit N; beyond the first plane, a surrogate pair.
+    const auto Unit = [&](unsigned Value) {
+      Out.append("\\u").append(std::to_string(static_cast<std::int16_t>(Value))).append("?");
+    };
+    if (Code >= 0x10000) {
+      Unit(0xD800 + ((Code - 0x10000) >> 10));
+      Unit(0xDC00 + ((Code - 0x10000) & 0x3FF));
+    } else {
+      Unit(static_cast<unsigned>(Code));
+    }
+  });
+}
+
+// Cuts a document of the RTF writer to the source bytes [Start, End):
+// keeps its header, the control words from the start line on, and the text
+// of the range. The writer resets the format at every line end, so nothing
+// before the start line is needed.
+QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8) {
+  TBytes Out;
+  Out.reserve(Rtf.size() + 64);
+  // The body starts after the header's last group, at the paragraph set-up.
+  constexpr std::string_view BodyStart = "\\pard";
+  std::size_t At = Rtf.find(BodyStart);
+  if (At == std::string_view::npos) return QByteArray(Rtf.data(), static_cast<qsizetype>(Rtf.size()));
+  // Through the header's control words up to the first text.
+  const std::size_t HeaderEnd = Rtf.find(' ', At);
+  Out.append(Rtf.substr(0, HeaderEnd + 1));
+  At = HeaderEnd + 1;
+  // The writer ends the document with "}" and a line break.
+  std::size_t BodyEnd = Rtf.rfind('}');
+  if (BodyEnd == std::string_view::npos || BodyEnd < At) BodyEnd = Rtf.size();
+
+  TTextPos Pos{0, 0};
+  // Whole lines before the start are passed by their line ends alone: the
+  // text holds no line break, so a break followed by \par is one.
+  constexpr std::string_view LineEnd = "\n\\par ";
+  while (Pos.Line < Start.Line) {
+    const std::size_t Found = Rtf.find(LineEnd, At);
+    if (Found == std::string_view::npos || Found >= BodyEnd) break;
+    At = Found + LineEnd.size();
+    Pos = {Pos.Line + 1, 0};
+  }
+  const auto Inside = [&] { return Start <= Pos && Pos < End; };
+  while (At < BodyEnd && Pos < End) {
+    const char C = Rtf[At];
+    if (C == '\\' && At + 1 < BodyEnd && Rtf[At + 1] >= 'a' && Rtf[At + 1] <= 'z') {
+      // A control word with its number and the blank that ends it.
+      std::size_t Stop = At + 1;
+      while (Stop < BodyEnd && Rtf[Stop] >= 'a' && Rtf[Stop] <= 'z') ++Stop;
+      const std::string_view Word = Rtf.substr(At + 1, Stop - At - 1);
+      while (Stop < BodyEnd && (Rtf[Stop] == '-' || (Rtf[Stop] >= '0' && Rtf[Stop] <= '9'))) ++Stop;
+      if (Stop < BodyEnd && Rtf[Stop] == ' ') ++Stop;
+      if (Pos.Line >= Start.Line) Out.append(Rtf.substr(At, Stop - At));
+      if (Word == "par") Pos = {Pos.Line + 1, 0};
+      At = Stop;
+    } else if (C == '\r' || C == '\n') {
+      if (Pos.Line >= Start.Line) Out.push_back(C);
+      ++At;
+    } else if (C != '\\' && static_cast<unsigned char>(C) < 0x80) {
+      // A stretch of plain text, kept in one piece where it is selected.
+      std::size_t Stop = At + 1;
+      while (Stop < BodyEnd && Rtf[Stop] != '\\' && Rtf[Stop] != '\r' && Rtf[Stop] != '\n' &&
+             static_cast<unsigned char>(Rtf[Stop]) < 0x80)
+        ++Stop;
+      const std::uint32_t First = Pos.Byte;
+      const std::uint32_t Count = static_cast<std::uint32_t>(Stop - At);
+      std::uint32_t Lo = Pos.Line == Start.Line ? std::max(First, Start.Byte) : First;
+      std::uint32_t Hi = Pos.Line == End.Line ? std::min(First + Count, End.Byte) : First + Count;
+      if (Pos.Line >= Start.Line && Lo < Hi) Out.append(Rtf.substr(At + (Lo - First), Hi - Lo));
+      Pos.Byte += Count;
+      At = Stop;
+    } else {
+      // Text: an escaped byte or a character beyond ASCII.
+      std::size_t Length = 1;
+      std::size_t Source = At;
+      if (C == '\\') {
+        Source = At + 1;
+        Length = 2;
+      } else if (Utf8 && static_cast<unsigned char>(C) >= 0x80) {
+        while (At + Length < BodyEnd && IsUtf8Continuation(static_cast<unsigned char>(Rtf[At + Length])))
+          ++Length;
+      }
+      if (Inside()) {
+        if (static_cast<unsigned char>(Rtf[Source]) >= 0x80)
+          AppendRtfChar(Out, Rtf.substr(Source, At + Length - Source), Utf8);
+        else
+          Out.append(Rtf.substr(At, Length));
+      }
+      Pos.Byte += static_cast<std::uint32_t>(C == '\\' ? 1 : Length);
+      At += Length;
+    }
+  }
+  Out.append("}\r\n");
+  return Out.Take();
+}
+
+} // namespace
+
+std::string SelectionPlainText(const TSelection& Selection) {
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
+  return PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
+                   Selection.Start, Selection.End, Selection.Utf8);
+}
+
+std::string SelectionPlainText(const TColorLines& View) {
+  return PlainText([&](int Line) { return View.LineText(Line); }, View.SelStart(), View.SelEnd(),
+                   View.IsUtf8());
+}
+
+QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
+                         const TStyleTable& Styles) {
+  TBytes Out;
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
+  const TTokenStyle& Default = Styles[siDefault];
+  // The inline style of each style, empty where it is the default's.
+  std::array<std::string, StyleCount> Inline;
+  for (int Index = 0; Index < StyleCount; ++Index) {
+    const TTokenStyle& Style = Styles[static_cast<std::size_t>(Index)];
+    const bool SameBack = ColorToRGB(Style.BkColor) == ColorToRGB(Default.BkColor);
+    if (ColorToRGB(Style.FgColor) == ColorToRGB(Default.FgColor) && SameBack && !Style.Bold && !Style.Italic)
+      continue;
+    std::string& Text = Inline[static_cast<std::size_t>(Index)];
+    Text = "<span style=\"color: " + ColorToHtml(Style.FgColor);
+    if (!SameBack) Text += "; background: " + ColorToHtml(Style.BkColor);
+    if (Style.Bold) Text += "; font-weight: bold";
+    if (Style.Italic) Text += "; font-style: italic";
+    Text += "\">";
+  }
+  std::string Family;
+  AppendHtmlText(Family, FontFamily.toStdString(), true);
+  Out.append("<meta charset=\"utf-8\"><pre style=\"font-family: '")
+      .append(Family)
+      .append("', monospace; color: ")
+      .append(ColorToHtml(Default.FgColor))
+      .append("; background: ")
+      .append(ColorToHtml(Default.BkColor))
+      .append("\">");
+
+  const TTextPos Start = Selection.Start;
+  const TTextPos End = Selection.End;
+  const bool Utf8 = Selection.Utf8;
+  const TSourceText Lines = LinesUpTo(Selection.Source, End.Line);
+  TDelphiParser Parser(Lines);
+  // The style being written, -1 at a line's start; a span is open while
+  // it has an inline style.
+  int Current = -1;
+  const auto CloseSpan = [&] {
+    if (Current >= 0 && !Inline[static_cast<std::size_t>(Current)].empty()) Out.append("</span>");
+  };
+  const char* Drawn = nullptr; // a character split over tokens goes with its first
+  // Highlighted code comes to several times its size in markup: room ahead
+  // saves copying it over and over as it grows.
+  const TLineSpan* Spans = Lines.Spans();
+  const std::size_t Selected = (Spans[End.Line].Start + End.Byte) - (Spans[Start.Line].Start + Start.Byte);
+  Out.reserve(Out.size() + 8 * Selected + 64);
+  TTokenView Batch[256];
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
+    for (std::size_t At = 0; At < Count; ++At) {
+      const TTokenView& Token = Batch[At];
+      if (Token.Line < Start.Line) continue;
+      if (Token.Kind == tkEndOfLine) {
+        // Spans end with their line, so that each line pastes whole.
+        CloseSpan();
+        Current = -1;
+        if (Token.Line < End.Line) Out.push_back('\n');
+        continue;
+      }
+      const std::string_view LineText = Lines.Line(static_cast<std::size_t>(Token.Line));
+      const TLinePart Part = PartOf(Start, End, Token.Line, LineText.size());
+      const auto TokenBegin = static_cast<std::size_t>(Token.Column - 1);
+      std::size_t Begin = std::max(TokenBegin, Part.Begin);
+      std::size_t Stop = std::min(TokenBegin + Token.Text.size(), Part.End);
+      if (Drawn && LineText.data() + Begin < Drawn) Begin = static_cast<std::size_t>(Drawn - LineText.data());
+      if (Utf8)
+        while (Stop < Part.End && IsUtf8Continuation(static_cast<unsigned char>(LineText[Stop]))) ++Stop;
+      if (Begin >= Stop) continue;
+      Drawn = LineText.data() + Stop;
+      const int Style = StyleOfKind(Token.Kind);
+      if (Style != Current) {
+        CloseSpan();
+        Out.append(Inline[static_cast<std::size_t>(Style)]);
+        Current = Style;
+      }
+      AppendHtmlText(Out, LineText.substr(Begin, Stop - Begin), Utf8);
+    }
+  }
+  CloseSpan();
+  Out.append("</pre>");
+  return Out.Take();
+}
+
+QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) {
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
+  const TSourceText Lines = LinesUpTo(Selection.Source, Selection.End.Line);
+  std::string Rtf;
+  Rtf.reserve(2 * Lines.TextBytes() + 1024);
+  {
+    TStringBuf Buffer(Rtf);
+    std::ostream Stream(&Buffer);
+    WriteRtf(Lines, Stream, Styles);
+  }
+  return CutRtf(Rtf, Selection.Start, Selection.End, Selection.Utf8);
+}
+
+namespace {
+
+// Makes each form when it is first asked for, and keeps it.
+class TSelectionMimeData : public QMimeData {
+public:
+  TSelectionMimeData(TSelection Selection, const QString& FontFamily, const TStyleTable& Styles)
+      : FSelection(std::move(Selection)), FFamily(FontFamily), FStyles(Styles) {}
+
+  QStringList formats() const override { return {TextPlain, TextHtml, TextRtf}; }
+  bool hasFormat(const QString& MimeType) const override { return formats().contains(MimeType); }
+
+protected:
+  QVariant retrieveData(const QString& MimeType, QMetaType Type) const override {
+    if (MimeType == TextPlain) {
+      if (!FPlain) FPlain = QString::fromStdString(SelectionPlainText(FSelection));
+      if (Type.id() == QMetaType::QByteArray) return FPlain->toUtf8();
+      return *FPlain;
+    }
+    if (MimeType == TextHtml) {
+      if (!FHtml) FHtml = SelectionHtml(FSelection, FFamily, FStyles);
+      return *FHtml;
+    }
+    if (MimeType == TextRtf) {
+      if (!FRtf) FRtf = SelectionRtf(FSelection, FStyles);
+      return *FRtf;
+    }
+    return QMimeData::retrieveData(MimeType, Type);
+  }
+
+private:
+  inline static const QString TextPlain = QStringLiteral("text/plain");
+  inline static const QString TextHtml = QStringLiteral("text/html");
+  inline static const QString TextRtf = QStringLiteral("text/rtf");
+  const TSelection FSelection;
+  const QString FFamily;
+  const TStyleTable FStyles;
+  mutable std::optional<QString> FPlain;
+  mutable std::optional<QByteArray> FHtml;
+  mutable std::optional<QByteArray> FRtf;
+};
+
+} // namespace
+
+std::unique_ptr<QMimeData> SelectionMimeData(TSelection Selection, const QString& FontFamily,
+                                             const TStyleTable& Styles) {
+  return std::make_unique<TSelectionMimeData>(std::move(Selection), FontFamily, Styles);
+}
