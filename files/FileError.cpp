@@ -1,0 +1,21 @@
+#include "files/FileError.h"
+
+#include <system_error>
+#include <utility>
+
+EFileError::EFileError(const std::string& Message, std::string FileName, std::string Reason)
+    : std::runtime_error(Message), FFileName(std::move(FileName)), FReason(std::move(Reason)) {}
+
+EFOpenError::EFOpenError(const std::string& FileName, const std::string& Reason)
+    : EFileError("Cannot open file \"" + FileName + "\". " + Reason, FileName, Reason) {}
+
+EReadError::EReadError(const std::string& FileName, const std::string& Reason)
+    : EFileError("Cannot read file \"" + FileName + "\". " + Reason, FileName, Reason) {}
+
+EFCreateError::EFCreateError(const std::string& FileName, const std::string& Reason)
+    : EFileError("Cannot create file \"" + FileName + "\". " + Reason, FileName, Reason) {}
+
+EWriteError::EWriteError(const std::string& FileName, const std::string& Reason)
+    : EFileError("Cannot write file \"" + FileName + "\". " + Reason, FileName, Reason) {}
+
+std::string ErrnoReason(int ErrorNumber) { return std::generic_category().message(ErrorNumber); }

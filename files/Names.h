@@ -1,0 +1,17 @@
+#pragma once
+// Comparing names the way file names and settings keys are compared here.
+
+#include <span>
+#include <string_view>
+
+// Equal when they differ at most in the letter case of A-Z; other bytes,
+// those above 127 included, must match exactly, so the result never depends
+// on the locale.
+bool EqualNoCase(std::string_view A, std::string_view B);
+
+// The extensions of Pascal sources, with their dot: .pas .dpr .pp .inc .lpr .dpk.
+std::span<const std::string_view> PascalSourceExtensions();
+
+// FileName (a name or a path) ends in one of PascalSourceExtensions, in any
+// letter case. A name that is only an extension (".pas") is not a source.
+bool IsPascalSourceName(std::string_view FileName);
