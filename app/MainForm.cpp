@@ -11,15 +11,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <ostream>
-#include <stdexcept>
-#include <streambuf>
 
 #include "app/About.h"
 #include "app/Application.h"
@@ -30,6 +27,10 @@
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "files/FdStreamBuf.h"
+#include "files/FileError.h"
+#include "files/ReplaceFile.h"
+#include "files/SameFile.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
@@ -67,28 +68,6 @@ QSize PrimaryScreenSize() {
   return Screen ? Screen->geometry().size() : QSize();
 }
 
-// The writers stream into an std::ostream; this one hands every byte to a
-// QIODevice and reports a short write as a failed write, so that the
-// writers raise their stream error.
-class TDeviceStreamBuf : public std::streambuf {
-public:
-  explicit TDeviceStreamBuf(QIODevice& Device) : FDevice(Device) {}
-
-protected:
-  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
-    const qint64 Written = FDevice.write(Data, Count);
-    return Written < 0 ? 0 : static_cast<std::streamsize>(Written);
-  }
-  int_type overflow(int_type Ch) override {
-    if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
-    const char C = traits_type::to_char_type(Ch);
-    return FDevice.write(&C, 1) == 1 ? Ch : traits_type::eof();
-  }
-
-private:
-  QIODevice& FDevice;
-};
-
 // Shows the busy cursor for as long as it lives.
 class TBusyCursor {
 public:
@@ -98,19 +77,10 @@ public:
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
-std::runtime_error CreateError(const QString& Path, const QString& Reason) {
-  return std::runtime_error(ToLocal(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Reason)));
-}
-
 std::string AbsoluteName(const std::string& Name) {
   std::error_code Ignored;
   const std::filesystem::path Absolute = std::filesystem::absolute(Name, Ignored);
   return Absolute.empty() ? Name : Absolute.lexically_normal().string();
-}
-
-bool SameFile(const std::string& A, const std::string& B) {
-  std::error_code Ignored;
-  return std::filesystem::equivalent(A, B, Ignored);
 }
 
 } // namespace
@@ -230,7 +200,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
 }
 
 void TMainForm::readSettings() {
-  const TIniFile Ini(FSettingsFile);
+  const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
   FOpenDlgDir = FromLocal(Ini.ReadString(
       SectionSetup, KeyOpenDlgDir, ToLocal(QApplication::applicationDirPath() + u'/')));
   LoadStyleSettings(Ini, TokenStyles);
@@ -303,7 +273,7 @@ void TMainForm::SaveColorSettings() {
 
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
-  FDocument = LoadSource(FileName);
+  FDocument = LoadSource(FileName, TFileKinds::RegularOnly);
   FCurrentFile = FileName;
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
@@ -387,18 +357,20 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
     return;
   }
 
-  // The output goes to a temporary file beside the target and replaces it
-  // only when complete: a failed export leaves an existing file as it was.
-  QSaveFile Output(*Chosen);
-  if (!Output.open(QIODevice::WriteOnly)) throw CreateError(*Chosen, Output.errorString());
-  TDeviceStreamBuf Buffer(Output);
+  // The output replaces an existing file only when complete: a failed
+  // export leaves it as it was.
+  const std::string OutputName = ToLocal(*Chosen);
+  TReplaceFile Output(OutputName);
+  TFdStreamBuf Buffer(Output.Fd());
   std::ostream Stream(&Buffer);
-  Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
-  Stream.flush();
-  if (!Stream) throw EStreamError();
-  if (!Output.commit())
-    throw std::runtime_error(
-        ToLocal(QStringLiteral("Cannot write file \"%1\". %2").arg(*Chosen, Output.errorString())));
+  try {
+    Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
+    Stream.flush();
+  } catch (const EStreamError&) {
+    if (Buffer.ErrorNumber() == 0) throw;
+  }
+  if (Buffer.ErrorNumber() != 0) throw EWriteError(OutputName, Buffer.ErrorNumber());
+  Output.Commit();
 }
 
 void TMainForm::Preferences1Click() {

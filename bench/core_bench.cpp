@@ -6,7 +6,7 @@
 //
 // The corpus is a file or folder given as the first argument or in
 // TINTWELL_BENCH_CORPUS (for example /usr/share/fpcsrc from Debian's
-// fpc-source package); folders are searched for .pas .pp .inc .dpr .lpr .dpk.
+// fpc-source package); folders are searched for Pascal sources (files/Names.h).
 // Without one, the sources of tests/data and examples are repeated into
 // eight files of about 4 MB in a temporary folder, so the benchmark runs
 // anywhere.
@@ -27,6 +27,7 @@
 #include <stdlib.h>
 
 #include "export/HtmlExport.h"
+#include "files/Names.h"
 #include "export/RtfExport.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceLines.h"
@@ -67,18 +68,12 @@ protected:
   }
 };
 
-bool IsPascalFile(const fs::path& Path) {
-  std::string Ext = Path.extension().string();
-  std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-  return Ext == ".pas" || Ext == ".pp" || Ext == ".inc" || Ext == ".dpr" || Ext == ".lpr" || Ext == ".dpk";
-}
-
 std::vector<std::string> FindSources(const fs::path& Root) {
   std::vector<std::string> Paths;
   if (fs::is_regular_file(Root)) return {Root.string()};
   for (auto It = fs::recursive_directory_iterator(Root, fs::directory_options::skip_permission_denied);
        It != fs::recursive_directory_iterator(); ++It)
-    if (It->is_regular_file() && IsPascalFile(It->path())) Paths.push_back(It->path().string());
+    if (It->is_regular_file() && IsPascalSourceName(It->path().native())) Paths.push_back(It->path().string());
   std::sort(Paths.begin(), Paths.end());
   return Paths;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "files/Names.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceLines.h"
@@ -41,8 +42,7 @@ std::vector<fs::path> SourceFiles(const fs::path& Root) {
        End;
        It != End; It.increment(Error)) {
     if (Error) break;
-    const std::string Ext = It->path().extension().string();
-    if (It->is_regular_file(Error) && (Ext == ".pas" || Ext == ".pp" || Ext == ".inc" || Ext == ".dpr"))
+    if (It->is_regular_file(Error) && IsPascalSourceName(It->path().native()))
       Files.push_back(It->path());
   }
   std::sort(Files.begin(), Files.end());

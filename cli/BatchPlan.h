@@ -27,6 +27,3 @@ struct TBatchPlan {
 // Throws EUsageError for a folder given without -d, two inputs with the same
 // output, and an output that is one of the inputs.
 TBatchPlan PlanBatch(const TExportOptions& Options);
-
-// .pas .dpr .pp .inc .lpr .dpk, in any letter case.
-bool IsPascalSourceName(std::string_view FileName);

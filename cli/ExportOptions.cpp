@@ -1,5 +1,7 @@
 #include "cli/ExportOptions.h"
 
+#include "files/Names.h"
+
 #include <charconv>
 
 #ifndef TW_VERSION
@@ -124,6 +126,9 @@ std::string_view OutputExtension(TOutputFormat Format) {
 }
 
 std::string HelpText() {
+  std::string Extensions;
+  for (const std::string_view Extension : PascalSourceExtensions())
+    Extensions.append(Extensions.empty() ? "" : " ").append(Extension);
   return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR] [--settings FILE]\n"
          "                       [--title TEXT] [-j N] [-q] PATH...\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages or RTF\n"
@@ -135,7 +140,7 @@ std::string HelpText() {
          "                      output, the default for a single input)\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
          "                      with the extension .html, .rtf or .tokens; a folder among\n"
-         "                      the PATHs is searched for .pas .dpr .pp .inc .lpr .dpk\n"
+         "                      the PATHs is searched for " + Extensions + "\n"
          "                      files (any letter case) and its tree is mirrored in DIR\n"
          "  --settings FILE     take the colors from this settings file instead of the\n"
          "                      viewer's (the built-in colors when the viewer has none)\n"

@@ -48,9 +48,9 @@ TStyleTable LoadExportStyles(const std::optional<std::string>& SettingsFile,
   TStyleTable Styles = DefaultStyles();
   if (SettingsFile) {
     CheckReadable(*SettingsFile);
-    LoadStyleSettings(TIniFile(*SettingsFile), Styles);
+    LoadStyleSettings(TIniFile(*SettingsFile).Load(), Styles);
   } else {
-    LoadStyleSettings(TIniFile(SettingsFilePath(ViewerPath(ProgramPath))), Styles);
+    LoadStyleSettings(TIniFile(SettingsFilePath(ViewerPath(ProgramPath))).Load(), Styles);
   }
   return Styles;
 }

@@ -11,17 +11,18 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "cli/ExportStyles.h"
-#include "cli/OutputFile.h"
 #include "cli/TokenDump.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "files/FdStreamBuf.h"
+#include "files/FileError.h"
+#include "files/ReplaceFile.h"
 #include "tokenizer/SourceLines.h"
 
 namespace fs = std::filesystem;
@@ -57,15 +58,12 @@ int UsageError(std::string_view Message) {
 
 // Help and version go to standard output; a failure there is still a failure.
 int PrintToStdout(const std::string& Text) {
-  TOutputFile Out;
-  Out.Stream() << Text;
-  try {
-    Out.Commit();
-  } catch (const EOutputError& E) {
-    ReportLine(std::string("standard output: ") + E.what());
-    return 1;
-  }
-  return 0;
+  TFdStreamBuf Buffer(STDOUT_FILENO);
+  std::ostream Stream(&Buffer);
+  Stream << Text << std::flush;
+  if (Buffer.ErrorNumber() == 0) return 0;
+  ReportLine("standard output: " + ErrnoReason(Buffer.ErrorNumber()));
+  return 1;
 }
 
 void WriteDocument(TOutputFormat Format, const TSourceText& Source, std::ostream& Stream,
@@ -75,6 +73,20 @@ void WriteDocument(TOutputFormat Format, const TSourceText& Source, std::ostream
   case TOutputFormat::Rtf: WriteRtf(Source, Stream, Styles); break;
   case TOutputFormat::Tokens: WriteTokens(Source, Stream); break;
   }
+}
+
+// Writes the document to Fd, buffered; throws EWriteError naming Name.
+void WriteTo(int Fd, const std::string& Name, TOutputFormat Format, const TSourceText& Source,
+             const std::string& Title, const TStyleTable& Styles) {
+  TFdStreamBuf Buffer(Fd);
+  std::ostream Stream(&Buffer);
+  try {
+    WriteDocument(Format, Source, Stream, Title, Styles);
+    Stream.flush();
+  } catch (const EStreamError& E) {
+    if (Buffer.ErrorNumber() == 0) throw EWriteError(Name, E.what());
+  }
+  if (Buffer.ErrorNumber() != 0) throw EWriteError(Name, Buffer.ErrorNumber());
 }
 
 std::uint64_t TextBytes(const TSourceText& Source) {
@@ -205,7 +217,7 @@ void EnsureFolderOf(const std::string& Output) {
   if (Parent.empty() || Parent.native() == LastFolder) return;
   std::error_code Ec;
   if (!fs::create_directories(Parent, Ec) && Ec && !fs::is_directory(Parent))
-    throw EOutputError(Ec.message());
+    throw EFCreateError(Output, Ec.value());
   LastFolder = Parent.native();
 }
 
@@ -228,16 +240,16 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
-    if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    std::optional<TOutputFile> Out;
-    if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
-    try {
-      WriteDocument(Format, Source, Out->Stream(), Job.Title, Styles);
-    } catch (const EStreamError& E) {
-      if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
-      throw EOutputError(E.what());
+    if (Job.Output.empty()) {
+      WriteTo(STDOUT_FILENO, OutputName, Format, Source, Job.Title, Styles);
+    } else {
+      if (MakeFolders) EnsureFolderOf(Job.Output);
+      TReplaceFile Out(Job.Output);
+      WriteTo(Out.Fd(), Job.Output, Format, Source, Job.Title, Styles);
+      Out.Commit();
     }
-    Out->Commit();
+  } catch (const EFileError& E) {
+    Result.Message = OutputName + ": " + E.Reason();
   } catch (const std::exception& E) {
     Result.Message = OutputName + ": " + E.what();
   }
@@ -255,7 +267,6 @@ int RunExporter(int argc, char** argv) {
   if (Options.ShowHelp) return PrintToStdout(HelpText());
   if (Options.ShowVersion) return PrintToStdout(VersionText());
 
-  CaptureCreationMode();
   TStyleTable Styles;
   TBatchPlan Plan;
   try {

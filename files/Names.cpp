@@ -5,11 +5,15 @@
 
 namespace {
 
-constexpr char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
 constexpr std::array<std::string_view, 6> SourceExtensions{".pas", ".dpr", ".pp", ".inc", ".lpr", ".dpk"};
 
 } // namespace
+
+std::string LowerAscii(std::string_view Name) {
+  std::string Result(Name);
+  for (char& C : Result) C = LowerAscii(C);
+  return Result;
+}
 
 bool EqualNoCase(std::string_view A, std::string_view B) {
   return A.size() == B.size() &&

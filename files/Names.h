@@ -2,7 +2,14 @@
 // Comparing names the way file names and settings keys are compared here.
 
 #include <span>
+#include <string>
 #include <string_view>
+
+constexpr char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// Name with A-Z lowered and every other byte as it is: a key under which
+// names that EqualNoCase holds equal meet.
+std::string LowerAscii(std::string_view Name);
 
 // Equal when they differ at most in the letter case of A-Z; other bytes,
 // those above 127 included, must match exactly, so the result never depends

@@ -40,12 +40,12 @@ TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, before
   // its kind could be looked at. Regular files ignore it.
   const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (Fd < 0) throw EFOpenError(Path, ErrnoReason(errno));
+  if (Fd < 0) throw EFOpenError(Path, errno);
   const TDescriptor Handle{Fd};
 
   struct stat Info {};
-  if (::fstat(Fd, &Info) != 0) throw EFOpenError(Path, ErrnoReason(errno));
-  if (S_ISDIR(Info.st_mode)) throw EFOpenError(Path, ErrnoReason(EISDIR));
+  if (::fstat(Fd, &Info) != 0) throw EFOpenError(Path, errno);
+  if (S_ISDIR(Info.st_mode)) throw EFOpenError(Path, EISDIR);
   const bool Regular = S_ISREG(Info.st_mode);
   if (!Regular && Kinds == TFileKinds::RegularOnly) throw EFOpenError(Path, "Not a regular file");
   if (Regular && static_cast<std::uint64_t>(Info.st_size) > Limit) throw EReadError(Path, TooLarge(Limit));
@@ -63,11 +63,11 @@ TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_
       File.Buffer = std::move(Larger);
       Capacity = Grown;
     }
-    if (!Regular && !WaitReadable(Fd)) throw EReadError(Path, ErrnoReason(errno));
+    if (!Regular && !WaitReadable(Fd)) throw EReadError(Path, errno);
     const ssize_t Got = ::read(Fd, File.Buffer.get() + File.Size, Capacity - File.Size);
     if (Got < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      throw EReadError(Path, ErrnoReason(errno));
+      throw EReadError(Path, errno);
     }
     if (Got == 0) break;
     File.Size += static_cast<std::size_t>(Got);

@@ -61,13 +61,13 @@ std::string ReplaceTarget(const std::string& Path) {
   for (int Hops = 0;; ++Hops) {
     struct stat Link {};
     if (::lstat(Current.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode)) return Current;
-    if (Hops == 40) throw EFCreateError(Path, ErrnoReason(ELOOP));
+    if (Hops == 40) throw EFCreateError(Path, ELOOP);
     const std::string Folder = FolderOf(Current);
-    if (ProtectedLink(Link, Folder)) throw EFCreateError(Path, ErrnoReason(EACCES));
+    if (ProtectedLink(Link, Folder)) throw EFCreateError(Path, EACCES);
     char Buffer[PATH_MAX];
     const ssize_t Length = ::readlink(Current.c_str(), Buffer, sizeof Buffer);
-    if (Length < 0) throw EFCreateError(Path, ErrnoReason(errno));
-    if (static_cast<std::size_t>(Length) == sizeof Buffer) throw EFCreateError(Path, ErrnoReason(ENAMETOOLONG));
+    if (Length < 0) throw EFCreateError(Path, errno);
+    if (static_cast<std::size_t>(Length) == sizeof Buffer) throw EFCreateError(Path, ENAMETOOLONG);
     const std::string Target(Buffer, static_cast<std::size_t>(Length));
     Current = Target.front() == '/' ? Target : Folder + "/" + Target;
   }
@@ -77,16 +77,16 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
     : FPath(Path), FTarget(ReplaceTarget(Path)), FBase(BaseOf(FTarget)), FOptions(Options) {
   struct stat St {};
   FExisted = ::stat(FTarget.c_str(), &St) == 0;
-  if (FExisted && S_ISDIR(St.st_mode)) throw EFCreateError(FPath, ErrnoReason(EISDIR));
+  if (FExisted && S_ISDIR(St.st_mode)) throw EFCreateError(FPath, EISDIR);
   if (FExisted && !S_ISREG(St.st_mode)) {
     FFd = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (FFd < 0) throw EFCreateError(FPath, ErrnoReason(errno));
+    if (FFd < 0) throw EFCreateError(FPath, errno);
     FInPlace = true;
     return;
   }
 
   FFolderFd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (FFolderFd < 0) throw EFCreateError(FPath, ErrnoReason(errno));
+  if (FFolderFd < 0) throw EFCreateError(FPath, errno);
   const mode_t Mode = FExisted ? (St.st_mode & 07777) : 0666;
   if (FOptions.Unnamed && CanNameUnnamedFiles())
     FFd = ::openat(FFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
@@ -98,7 +98,7 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
       if (FFd < 0 && (errno != EEXIST || Attempt == 100)) {
         const int Error = errno;
         Discard();
-        throw EFCreateError(FPath, ErrnoReason(Error));
+        throw EFCreateError(FPath, Error);
       }
     }
     FHasName = true;
@@ -122,7 +122,7 @@ void TReplaceFile::Discard() noexcept {
 }
 
 void TReplaceFile::Write(std::string_view Bytes) {
-  if (const int Error = WriteAll(FFd, Bytes); Error != 0) throw EWriteError(FPath, ErrnoReason(Error));
+  if (const int Error = WriteAll(FFd, Bytes); Error != 0) throw EWriteError(FPath, Error);
 }
 
 bool TReplaceFile::LinkUnnamed() {
@@ -145,7 +145,7 @@ bool TReplaceFile::LinkUnnamed() {
 void TReplaceFile::Commit() {
   const auto Fail = [this](int Error) {
     Discard();
-    throw EWriteError(FPath, ErrnoReason(Error));
+    throw EWriteError(FPath, Error);
   };
   // EINVAL: a device or pipe that cannot be synchronised has nothing to lose.
   if (FOptions.Durable && ::fsync(FFd) != 0 && errno != EINVAL) Fail(errno);

@@ -27,7 +27,7 @@ const char* const UserSettings =
 
 TStyleTable StylesOf(const fs::path& Ini) {
   TStyleTable Styles = DefaultStyles();
-  LoadStyleSettings(TIniFile(Ini.string()), Styles);
+  LoadStyleSettings(TIniFile(Ini.string()).Load(), Styles);
   return Styles;
 }
 
