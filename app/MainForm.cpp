@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
-#include <ostream>
 
 #include "app/About.h"
 #include "app/Application.h"
@@ -24,10 +23,10 @@
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/UserDialogs.h"
+#include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
-#include "files/FdStreamBuf.h"
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
 #include "files/SameFile.h"
@@ -90,7 +89,7 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, std::ostream& Stream, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
 };
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
@@ -327,8 +326,8 @@ void TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, std::ostream& Stream, const std::string& Title) {
-        WriteHtml(Source, Stream, Title);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
+        WriteHtml(Source, Sink, Title, TokenStyles);
       }};
   ExportDocument(Html);
 }
@@ -336,8 +335,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, std::ostream& Stream, const std::string&) {
-        WriteRtf(Source, Stream);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
+        WriteRtf(Source, Sink, TokenStyles);
       }};
   ExportDocument(Rtf);
 }
@@ -361,15 +360,8 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   // export leaves it as it was.
   const std::string OutputName = ToLocal(*Chosen);
   TReplaceFile Output(OutputName);
-  TFdStreamBuf Buffer(Output.Fd());
-  std::ostream Stream(&Buffer);
-  try {
-    Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
-    Stream.flush();
-  } catch (const EStreamError&) {
-    if (Buffer.ErrorNumber() == 0) throw;
-  }
-  if (Buffer.ErrorNumber() != 0) throw EWriteError(OutputName, Buffer.ErrorNumber());
+  TFileSink Sink(Output.Fd(), OutputName);
+  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
   Output.Commit();
 }
 

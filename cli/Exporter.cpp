@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "cli/ExportStyles.h"
-#include "cli/TokenDump.h"
+#include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
-#include "files/FdStreamBuf.h"
+#include "export/TokenList.h"
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
 #include "tokenizer/SourceLines.h"
@@ -58,35 +58,24 @@ int UsageError(std::string_view Message) {
 
 // Help and version go to standard output; a failure there is still a failure.
 int PrintToStdout(const std::string& Text) {
-  TFdStreamBuf Buffer(STDOUT_FILENO);
-  std::ostream Stream(&Buffer);
-  Stream << Text << std::flush;
-  if (Buffer.ErrorNumber() == 0) return 0;
-  ReportLine("standard output: " + ErrnoReason(Buffer.ErrorNumber()));
-  return 1;
+  TFileSink Sink(STDOUT_FILENO, "standard output");
+  try {
+    Sink.Append(Text);
+    Sink.Flush();
+  } catch (const EStreamError& E) {
+    ReportLine("standard output: " + E.Reason());
+    return 1;
+  }
+  return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TSourceText& Source, std::ostream& Stream,
+void WriteDocument(TOutputFormat Format, const TSourceText& Source, TByteSink& Sink,
                    const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Stream, Title, Styles); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Stream, Styles); break;
-  case TOutputFormat::Tokens: WriteTokens(Source, Stream); break;
+  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
+  case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
   }
-}
-
-// Writes the document to Fd, buffered; throws EWriteError naming Name.
-void WriteTo(int Fd, const std::string& Name, TOutputFormat Format, const TSourceText& Source,
-             const std::string& Title, const TStyleTable& Styles) {
-  TFdStreamBuf Buffer(Fd);
-  std::ostream Stream(&Buffer);
-  try {
-    WriteDocument(Format, Source, Stream, Title, Styles);
-    Stream.flush();
-  } catch (const EStreamError& E) {
-    if (Buffer.ErrorNumber() == 0) throw EWriteError(Name, E.what());
-  }
-  if (Buffer.ErrorNumber() != 0) throw EWriteError(Name, Buffer.ErrorNumber());
 }
 
 std::uint64_t TextBytes(const TSourceText& Source) {
@@ -241,11 +230,13 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (Job.Output.empty()) {
-      WriteTo(STDOUT_FILENO, OutputName, Format, Source, Job.Title, Styles);
+      TFileSink Sink(STDOUT_FILENO, OutputName);
+      WriteDocument(Format, Source, Sink, Job.Title, Styles);
     } else {
       if (MakeFolders) EnsureFolderOf(Job.Output);
       TReplaceFile Out(Job.Output);
-      WriteTo(Out.Fd(), Job.Output, Format, Source, Job.Title, Styles);
+      TFileSink Sink(Out.Fd(), Job.Output);
+      WriteDocument(Format, Source, Sink, Job.Title, Styles);
       Out.Commit();
     }
   } catch (const EFileError& E) {
