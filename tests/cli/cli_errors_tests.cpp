@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"SettingsMissing", {"--settings", "@/none.ini", "-d", "@/out", "@/a.pas"},
                    "cannot read settings file @/none.ini: No such file or directory"},
         TUsageCase{"SettingsIsAFolder", {"--settings=@/src", "@/a.pas"},
-                   "cannot read settings file @/src: Is a directory"}),
+                   "cannot read settings file @/src: Is a directory"},
+        TUsageCase{"SettingsIsADeviceThatNeverEnds", {"--settings", "/dev/zero", "@/a.pas"},
+                   "cannot read settings file /dev/zero: Not a regular file"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
