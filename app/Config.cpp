@@ -282,8 +282,8 @@ void TConfigForm::keyPressEvent(QKeyEvent* Event) {
     return;
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    // Enter presses the button that has the focus, as on the platform the
-    // dialog comes from; anywhere else it does nothing.
+    // Enter presses the button that has the focus, so that a user who tabbed
+    // to "Cancel" is not surprised by "OK"; anywhere else it does nothing.
     if (auto* Button = qobject_cast<QPushButton*>(focusWidget()); Button && Button->isEnabled())
       Button->click();
     Event->accept();

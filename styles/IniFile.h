@@ -1,6 +1,6 @@
 #pragma once
-// INI settings file, read and written key by key like the platform profile
-// functions that settings files of this kind were made for.
+// INI settings file, read as a whole once per load (TIniSnapshot) and
+// written key by key.
 //
 // Format: sections "[Name]" and lines "Key=Value". Section and key names
 // match without regard to ASCII letter case; the first section of a name

@@ -16,7 +16,8 @@ constexpr TColor GutterGray = 0xEEEEEE;
 constexpr TColor clGray = 0x808080;
 
 // Windows-1252 to UTF-16. The five bytes the code page leaves undefined map
-// to the C1 control of the same number, as the platform does.
+// to the C1 control of the same number, so that every byte shows as
+// something and converts back to itself.
 constexpr std::array<char16_t, 32> Cp1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,

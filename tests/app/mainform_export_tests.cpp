@@ -114,10 +114,10 @@ TEST_F(ExportTest, WritesWhatTheWritersMakeAndOverwritesWithoutAsking) {
     const std::string Out = MakeFile(std::string("out/result") + Case.Format.Extension,
                                      "an older file, longer than nothing at all");
     Run(Case.Format, QString::fromStdString(Out));
-    EXPECT_EQ(ReadFile(Out), Case.Expected);
+    EXPECT_EQ(ReadBytes(Out), Case.Expected);
   }
   EXPECT_TRUE(Dialogs.Messages.empty()) << "no question before overwriting";
-  EXPECT_EQ(ReadFile(Document), UnitText);
+  EXPECT_EQ(ReadBytes(Document), UnitText);
   std::vector<std::string> Left;
   for (const auto& Entry : std::filesystem::directory_iterator(Dir / "out"))
     Left.push_back(Entry.path().filename().string());
@@ -139,7 +139,7 @@ TEST_F(ExportTest, TheOpenDocumentIsNeverTheOutput) {
     EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Warning);
     EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(Chosen));
-    EXPECT_EQ(ReadFile(Document), UnitText);
+    EXPECT_EQ(ReadBytes(Document), UnitText);
   }
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.pas")));
 }
@@ -210,7 +210,7 @@ TEST_F(ExportTest, AFailedExportLeavesTheExistingFileAsItWas) {
     EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(QString::fromStdString("Cannot write file \"" + Out + "\". ")))
         << Dialogs.Messages[0].Text.toStdString();
     EXPECT_GT(Dialogs.Messages[0].Text.size(), QString::fromStdString("Cannot write file \"" + Out + "\". ").size());
-    EXPECT_EQ(ReadFile(Out), "precious");
+    EXPECT_EQ(ReadBytes(Out), "precious");
   }
   std::size_t Left = 0;
   for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir / "out")) ++Left;

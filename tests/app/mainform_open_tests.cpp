@@ -204,7 +204,7 @@ TEST_F(DropTest, UnreadableDropChangesNothingAndSaysNothing) {
 
 TEST_F(DropTest, LongNamesArriveWhole) {
   std::string Deep;
-  for (int I = 0; I < 6; ++I) Deep += std::string(60, char('a' + I)) + "/";
+  for (int I = 0; I < 7; ++I) Deep += std::string(60, char('a' + I)) + "/";
   const std::string Unit = MakeFile(Deep + "Unit1.pas", UnitText);
   ASSERT_GT(Unit.size(), 400u);
   TMainForm& W = Start();

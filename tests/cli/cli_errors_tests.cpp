@@ -35,7 +35,7 @@ struct TUsageCase {
 class UsageError : public ::testing::TestWithParam<TUsageCase> {};
 
 TEST_P(UsageError, ExitsWithTwoAMessageAndTheHelpHint) {
-  TTempDir Dir;
+  TTempFolder Dir;
   Dir.Write("a.pas", "a");
   Dir.Write("b.pas", "b");
   Dir.Write("src/c.pas", "c");
@@ -109,7 +109,7 @@ TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
 }
 
 TEST(UnreadableInput, IsReportedAndTheOtherFilesStillConverted) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto First = Dir.Write("first.pas", "begin end.");
   const auto Last = Dir.Write("last.pas", "x := 1;");
   const std::string Missing = (Dir / "missing.pas").string();
@@ -128,7 +128,7 @@ TEST(UnreadableInput, IsReportedAndTheOtherFilesStillConverted) {
 }
 
 TEST(UnwritableOutput, NamesEachOutputAndItsReason) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto A = Dir.Write("a.pas", "a");
   const auto B = Dir.Write("sub/b.pas", "b");
   const auto Blocker = Dir.Write("blocker", "a regular file where a folder should be");
@@ -156,7 +156,7 @@ TEST(UnwritableOutput, NamesEachOutputAndItsReason) {
 }
 
 TEST(FullDevice, WriteFailureIsAnErrorNotSuccess) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a.pas", SampleSource);
   for (const std::string Format : {"html", "rtf", "tokens"}) {
     const TRunResult Stdout = RunExporter({"-f", Format, Source.string()}, StdoutToFullDevice());
@@ -170,7 +170,7 @@ TEST(FullDevice, WriteFailureIsAnErrorNotSuccess) {
 }
 
 TEST(SpecialTargets, AreWrittenInPlaceAndNeverReplaced) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a.pas", SampleSource);
   const TRunResult Null = RunExporter({"-o", "/dev/null", Source.string()});
   EXPECT_EQ(Null.Exit, 0) << Null.Err;
@@ -196,7 +196,7 @@ TEST(SpecialTargets, AreWrittenInPlaceAndNeverReplaced) {
 }
 
 TEST(ReplacedFile, KeepsItsModeAndASymbolicLinkStaysALink) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a.pas", "a");
   const auto Existing = Dir.Write("old.html", "old");
   ASSERT_EQ(::chmod(Existing.c_str(), 0640), 0);
@@ -222,7 +222,7 @@ TEST(ReplacedFile, KeepsItsModeAndASymbolicLinkStaysALink) {
 // A file size limit makes the write fail part way, as a full disk would:
 // the good file already there stays whole, and no temporary file is left.
 TEST(FailedWrite, LeavesTheExistingFileIntact) {
-  TTempDir Dir;
+  TTempFolder Dir;
   std::string Big;
   while (Big.size() < 200000) Big += SampleSource;
   const auto Source = Dir.Write("src/big.pas", Big);

@@ -19,7 +19,7 @@ namespace {
 
 // A FIFO must not hold the export up: nobody may ever write to it.
 TEST(ExporterFiles, ASettingsFifoIsRefusedAtOnce) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);
   const fs::path Fifo = Dir / "settings.ini";
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
@@ -39,7 +39,7 @@ TEST(ExporterFiles, ASettingsFifoIsRefusedAtOnce) {
 
 // Every style key comes from one reading of the file, however it is named.
 TEST(ExporterFiles, TheSettingsFileIsOpenedOnce) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);
   const auto Other = Dir.Write("Unit2.pas", SampleSource);
   const auto Ini = Dir.Write("tintwell.ini", "[Colors]\nComFg=#123456\n[Styles]\ncomBold=0\n");
@@ -67,7 +67,7 @@ TEST(ExporterFiles, TheSettingsFileIsOpenedOnce) {
 // The output's name may be as long as the folder allows: whatever the
 // exporter writes on the way must not be longer.
 TEST(ExporterFiles, WritesOutputNamesOfEveryLength) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);
   const long NameMax = ::pathconf(Dir.Path().c_str(), _PC_NAME_MAX);
   for (const long Length : {240L, 244L, 250L, NameMax}) {
@@ -86,7 +86,7 @@ TEST(ExporterFiles, WritesOutputNamesOfEveryLength) {
 // point at any file of ours; the exporter does not follow it, as the
 // kernel would not for opening it.
 TEST(ExporterFiles, DoesNotFollowAStrangersLinkInASharedFolder) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);
   const auto Victim = Dir.Write("private/notes.txt", "mine");
   const fs::path Shared = Dir / "shared";

@@ -22,7 +22,7 @@ class ExportFormat : public ::testing::TestWithParam<TDestinationCase> {};
 
 TEST_P(ExportFormat, StdoutFileAndFolderAllHoldTheCoreWritersBytes) {
   const TDestinationCase& Case = GetParam();
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("src/Unit1.pas", SampleSource);
   const std::string Expected = Case.Html ? ExpectedHtml(Source, "Unit1.pas", DefaultStyles())
                                          : ExpectedRtf(Source, DefaultStyles());
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(ExportTitle, IsTheBaseNameEscapedOrTheGivenTitle) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a&b<c>.pas", "x := 1;\n");
 
   const TRunResult Default = RunExporter({Source.string()});
@@ -78,7 +78,7 @@ TEST(ExportTitle, IsTheBaseNameEscapedOrTheGivenTitle) {
 }
 
 TEST(ExportEmptyFile, GivesTheWritersEmptyDocumentsAndNoTokens) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("empty.pas", "");
   EXPECT_EQ(RunExporter({Source.string()}).Out, ExpectedHtml(Source, "empty.pas", DefaultStyles()));
   EXPECT_EQ(RunExporter({"-f", "rtf", Source.string()}).Out, ExpectedRtf(Source, DefaultStyles()));
@@ -96,7 +96,7 @@ struct TTokensCase {
 class TokensListing : public ::testing::TestWithParam<TTokensCase> {};
 
 TEST_P(TokensListing, ListsEveryTokenWithItsTextEscaped) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("t.pas", GetParam().Source);
   const TRunResult Run = RunExporter({"-f", "tokens", Source.string()});
   EXPECT_EQ(Run.Exit, 0) << Run.Err;
@@ -161,7 +161,7 @@ std::string Unescape(const std::string& Text) {
 }
 
 TEST(TokensListing, ReadsBackToTheLinesOfTheFile) {
-  TTempDir Dir;
+  TTempFolder Dir;
   std::string Source = SampleSource;
   for (int B = 0; B < 256; ++B)
     if (B != '\r' && B != '\n') Source.push_back(static_cast<char>(B));

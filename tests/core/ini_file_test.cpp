@@ -16,7 +16,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-  TScratchFolder Folder;
+  TTempFolder Folder;
   std::string Path = Folder.File("test.ini");
 
   // Leaves the file missing when Content is nullopt.

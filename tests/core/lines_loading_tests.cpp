@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/TempFolder.h"
 #include "tokenizer/SourceLines.h"
 
 namespace {
@@ -51,35 +52,17 @@ class SplitLinesCase : public testing::TestWithParam<TSplitCase> {};
 
 TEST_P(SplitLinesCase, GivesTheLines) { EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines); }
 
-class TempDir {
-public:
-  TempDir() {
-    char Template[] = "/tmp/tw_lines_XXXXXX";
-    FPath = mkdtemp(Template);
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string File(const std::string& Name, const std::string& Bytes) const {
-    const std::string Path = FPath + "/" + Name;
-    std::ofstream(Path, std::ios::binary) << Bytes;
-    return Path;
-  }
-  const std::string& Path() const { return FPath; }
-
-private:
-  std::string FPath;
-};
-
 TEST_P(SplitLinesCase, LoadingTheFileGivesTheSameLines) {
-  TempDir Dir;
-  EXPECT_EQ(LoadLines(Dir.File("case.pas", GetParam().Text)), GetParam().Lines);
+  TTempFolder Dir;
+  EXPECT_EQ(LoadLines(Dir.Write("case.pas", GetParam().Text)), GetParam().Lines);
 }
 
 // The one-buffer form: the same lines, each a view into the text it was
 // split from, and the line bytes counted without their breaks.
 TEST_P(SplitLinesCase, SourceTextHoldsTheSameLines) {
   const TSplitCase& Case = GetParam();
-  TempDir Dir;
-  const std::string Path = Dir.File("case.pas", Case.Text);
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("case.pas", Case.Text);
   std::size_t Bytes = 0;
   for (const std::string& Line : Case.Lines) Bytes += Line.size();
   for (const TSourceText& Source : {TSourceText::FromText(Case.Text), LoadSource(Path), TSourceText(Case.Lines)}) {
@@ -122,8 +105,8 @@ TEST(LoadLines, LargeFileKeepsEveryLine) {
     Expected.push_back(Line);
     Text += Line + (Kind == 0 ? "\r\n" : Kind == 1 ? "\r" : "\n");
   }
-  TempDir Dir;
-  const std::string Path = Dir.File("big.pas", Text);
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("big.pas", Text);
   EXPECT_TRUE(LoadLines(Path) == Expected);
   EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
 }
@@ -149,8 +132,8 @@ TEST(LoadLines, EachKindOfBreakAlone) {
     for (const std::string& Ending : {std::string(), std::string("tail"), std::string("tail\r")}) {
       TStrings Lines = Expected;
       if (!Ending.empty()) Lines.push_back("tail");
-      TempDir Dir;
-      const std::string Path = Dir.File("one.pas", Text + Ending);
+      TTempFolder Dir;
+      const std::string Path = Dir.Write("one.pas", Text + Ending);
       EXPECT_TRUE(LoadLines(Path) == Lines) << "break " << Break.size() << ", ending " << Ending.size();
       EXPECT_TRUE(LoadSource(Path).ToLines() == Lines) << "break " << Break.size() << ", ending " << Ending.size();
     }
@@ -159,8 +142,8 @@ TEST(LoadLines, EachKindOfBreakAlone) {
 
 // A pipe announces no size, so the loader has to grow its buffer as it reads.
 TEST(LoadLines, ReadsAPipeToItsEnd) {
-  TempDir Dir;
-  const std::string Fifo = Dir.Path() + "/fifo";
+  TTempFolder Dir;
+  const std::string Fifo = Dir.Path().string() + "/fifo";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
   std::string Text;
   TStrings Expected;
@@ -191,8 +174,8 @@ TEST(SourceText, MovedFromStillHoldsTheText) {
 
 // Both loaders fail alike.
 TEST(LoadSource, FailsLikeLoadLines) {
-  TempDir Dir;
-  for (const std::string& Path : {std::string("/nonexistent-tintwell/Unit1.pas"), Dir.Path()}) {
+  TTempFolder Dir;
+  for (const std::string& Path : {std::string("/nonexistent-tintwell/Unit1.pas"), Dir.Path().string()}) {
     std::string LinesError, SourceError;
     try {
       LoadLines(Path);
@@ -222,19 +205,19 @@ TEST(LoadLines, MissingFileNamesFileAndReason) {
 }
 
 TEST(LoadLines, FolderFailsWithAReason) {
-  TempDir Dir;
+  TTempFolder Dir;
   try {
-    LoadLines(Dir.Path());
+    LoadLines(Dir.Path().string());
     FAIL() << "no exception";
   } catch (const EFOpenError& Error) {
-    EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Dir.Path() + "\". Is a directory");
+    EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Dir.Path().string() + "\". Is a directory");
   }
 }
 
 TEST(LoadLines, UnreadableFileFailsWithAReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  TempDir Dir;
-  const std::string Path = Dir.File("locked.pas", "x\n");
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("locked.pas", "x\n");
   ASSERT_EQ(chmod(Path.c_str(), 0), 0);
   EXPECT_THROW(
       {

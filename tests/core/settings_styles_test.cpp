@@ -31,7 +31,7 @@ std::string Describe(const TStyleTable& Styles) {
 
 class StyleSettingsTest : public ::testing::Test {
 protected:
-  TScratchFolder Folder;
+  TTempFolder Folder;
   std::string Path = Folder.File("tintwell.ini");
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/ByteSink.h"
+#include "tests/support/FileBytes.h"
 #include "tokenizer/DelphiParse.h"
 
 // Every token up to and including the end-of-line token of the last line,
@@ -54,13 +55,6 @@ inline std::string Replace(std::string_view Text, char From, std::string_view To
     else Result += C;
   }
   return Result;
-}
-
-inline std::string ReadBytes(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Out;
-  Out << In.rdbuf();
-  return Out.str();
 }
 
 inline std::string DataPath(const std::string& Name) { return std::string(TW_TEST_DATA) + "/" + Name; }

@@ -24,11 +24,11 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(FPath, Ignored);
 }
 
-std::string TTempFolder::Write(const std::string& Rel, const std::string& Bytes) const {
+std::filesystem::path TTempFolder::Write(const std::string& Rel, const std::string& Bytes) const {
   const std::filesystem::path Full = FPath / Rel;
   std::filesystem::create_directories(Full.parent_path());
   WriteFileBytes(Full.string(), Bytes);
-  return Full.string();
+  return Full;
 }
 
 std::vector<std::string> TTempFolder::Names(const std::string& Rel) const {

@@ -17,7 +17,7 @@ public:
   std::string File(const std::string& Rel) const { return (FPath / Rel).string(); }
   std::filesystem::path operator/(const std::string& Rel) const { return FPath / Rel; }
   // Writes Bytes to Rel, making its missing folders; returns the full path.
-  std::string Write(const std::string& Rel, const std::string& Bytes) const;
+  std::filesystem::path Write(const std::string& Rel, const std::string& Bytes) const;
   // The names directly in the folder (or in Rel below it), sorted.
   std::vector<std::string> Names(const std::string& Rel = {}) const;
 
