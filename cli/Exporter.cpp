@@ -23,6 +23,7 @@
 #include "export/TokenList.h"
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
+#include "files/WriteAll.h"
 #include "tokenizer/SourceLines.h"
 
 namespace fs = std::filesystem;
@@ -32,16 +33,8 @@ namespace {
 constexpr std::string_view ProgramName = "tintwell-export";
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
-void WriteStderr(std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t Written = ::write(STDERR_FILENO, Text.data(), Text.size());
-    if (Written <= 0) {
-      if (Written < 0 && errno == EINTR) continue;
-      return; // nowhere left to complain to
-    }
-    Text.remove_prefix(static_cast<std::size_t>(Written));
-  }
-}
+// A failure here has nowhere left to be reported.
+void WriteStderr(std::string_view Text) { (void)WriteAll(STDERR_FILENO, Text); }
 
 void ReportLine(std::string_view Message) {
   std::string Line;

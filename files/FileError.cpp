@@ -7,28 +7,15 @@ EFileError::EFileError(const std::string& Message, std::string FileName, std::st
     : std::runtime_error(Message), FFileName(std::move(FileName)), FReason(std::move(Reason)),
       FErrorNumber(ErrorNumber) {}
 
-EFOpenError::EFOpenError(const std::string& FileName, const std::string& Reason)
-    : EFileError("Cannot open file \"" + FileName + "\". " + Reason, FileName, Reason) {}
-EFOpenError::EFOpenError(const std::string& FileName, int ErrorNumber)
-    : EFileError("Cannot open file \"" + FileName + "\". " + ErrnoReason(ErrorNumber), FileName,
-                 ErrnoReason(ErrorNumber), ErrorNumber) {}
-
-EReadError::EReadError(const std::string& FileName, const std::string& Reason)
-    : EFileError("Cannot read file \"" + FileName + "\". " + Reason, FileName, Reason) {}
-EReadError::EReadError(const std::string& FileName, int ErrorNumber)
-    : EFileError("Cannot read file \"" + FileName + "\". " + ErrnoReason(ErrorNumber), FileName,
-                 ErrnoReason(ErrorNumber), ErrorNumber) {}
-
-EFCreateError::EFCreateError(const std::string& FileName, const std::string& Reason)
-    : EFileError("Cannot create file \"" + FileName + "\". " + Reason, FileName, Reason) {}
-EFCreateError::EFCreateError(const std::string& FileName, int ErrorNumber)
-    : EFileError("Cannot create file \"" + FileName + "\". " + ErrnoReason(ErrorNumber), FileName,
-                 ErrnoReason(ErrorNumber), ErrorNumber) {}
-
-EWriteError::EWriteError(const std::string& FileName, const std::string& Reason)
-    : EFileError("Cannot write file \"" + FileName + "\". " + Reason, FileName, Reason) {}
-EWriteError::EWriteError(const std::string& FileName, int ErrorNumber)
-    : EFileError("Cannot write file \"" + FileName + "\". " + ErrnoReason(ErrorNumber), FileName,
-                 ErrnoReason(ErrorNumber), ErrorNumber) {}
-
 std::string ErrnoReason(int ErrorNumber) { return std::generic_category().message(ErrorNumber); }
+
+std::string FileErrorMessage(TFileAction Action, const std::string& FileName, const std::string& Reason) {
+  const char* Verb = "open";
+  switch (Action) {
+  case TFileAction::Open: Verb = "open"; break;
+  case TFileAction::Read: Verb = "read"; break;
+  case TFileAction::Create: Verb = "create"; break;
+  case TFileAction::Write: Verb = "write"; break;
+  }
+  return std::string("Cannot ") + Verb + " file \"" + FileName + "\". " + Reason;
+}

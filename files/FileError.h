@@ -21,33 +21,31 @@ private:
   int FErrorNumber;
 };
 
-// Cannot open file "PATH". REASON   (missing, no access, a folder, not a regular file)
-class EFOpenError : public EFileError {
-public:
-  EFOpenError(const std::string& FileName, const std::string& Reason);
-  EFOpenError(const std::string& FileName, int ErrorNumber);
-};
-
-// Cannot read file "PATH". REASON   (opened, but reading it failed or it is too large)
-class EReadError : public EFileError {
-public:
-  EReadError(const std::string& FileName, const std::string& Reason);
-  EReadError(const std::string& FileName, int ErrorNumber);
-};
-
-// Cannot create file "PATH". REASON   (the output or its temporary could not be made)
-class EFCreateError : public EFileError {
-public:
-  EFCreateError(const std::string& FileName, const std::string& Reason);
-  EFCreateError(const std::string& FileName, int ErrorNumber);
-};
-
-// Cannot write file "PATH". REASON   (created, but writing or putting it in place failed)
-class EWriteError : public EFileError {
-public:
-  EWriteError(const std::string& FileName, const std::string& Reason);
-  EWriteError(const std::string& FileName, int ErrorNumber);
+// What was being done to the file when it failed.
+enum class TFileAction {
+  Open,   // missing, no access, a folder, not a regular file
+  Read,   // opened, but reading it failed or it is too large
+  Create, // the output or its temporary could not be made
+  Write,  // created, but writing or putting it in place failed
 };
 
 // The system's text for an errno value ("No space left on device").
 std::string ErrnoReason(int ErrorNumber);
+// "Cannot open file "PATH". REASON", and likewise read, create and write.
+std::string FileErrorMessage(TFileAction Action, const std::string& FileName, const std::string& Reason);
+
+// One type per action, so that callers catch the failures they expect.
+template <TFileAction Action>
+class EFileActionError : public EFileError {
+public:
+  EFileActionError(const std::string& FileName, const std::string& Reason)
+      : EFileError(FileErrorMessage(Action, FileName, Reason), FileName, Reason) {}
+  EFileActionError(const std::string& FileName, int ErrorNumber)
+      : EFileError(FileErrorMessage(Action, FileName, ErrnoReason(ErrorNumber)), FileName,
+                   ErrnoReason(ErrorNumber), ErrorNumber) {}
+};
+
+using EFOpenError = EFileActionError<TFileAction::Open>;
+using EReadError = EFileActionError<TFileAction::Read>;
+using EFCreateError = EFileActionError<TFileAction::Create>;
+using EWriteError = EFileActionError<TFileAction::Write>;
