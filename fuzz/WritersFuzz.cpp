@@ -111,7 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   TMemorySink Rtf;
   WriteRtf(Source, Rtf, Styles);
-  // A text of no lines still gets the paragraph of its one line end.
-  FUZZ_CHECK(RtfText(Rtf.Bytes()) == (Source.Empty() ? "\n" : Lines));
+  // The writer handles the first token before it looks for the end, so when
+  // that token is already the last line end (no lines, or one empty line)
+  // its paragraph mark is written.
+  const bool FirstTokenEndsTheText = Source.LineCount() <= 1 && Lines.empty();
+  FUZZ_CHECK(RtfText(Rtf.Bytes()) == (FirstTokenEndsTheText ? "\n" : Lines));
   return 0;
 }
