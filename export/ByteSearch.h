@@ -41,7 +41,8 @@ template <char... Set>
 class TSpecialScan {
 public:
   // Text holds every piece that Clean will be asked about.
-  explicit TSpecialScan(std::string_view Text) : FNext(Text.data()), FEnd(Text.data() + Text.size()) {}
+  explicit TSpecialScan(std::string_view Text)
+      : FNext(FindAnyOf<Set...>(Text.data(), Text.data() + Text.size())), FEnd(Text.data() + Text.size()) {}
 
   // Whether Piece, a part of the text that begins no earlier than the piece
   // asked about before, holds no byte of Set.
