@@ -55,45 +55,58 @@ void AppendStyleLine(TByteSink& Sink, const TStyleInfo& Info, const TTokenStyle&
 
 // The body: one page line per source line. Consecutive tokens of one kind
 // share a span, any other token closes it, and no span stays open across
-// a line end.
+// a line end. So the markup before a token depends only on the span open
+// and the token's kind, and is looked up in a table made once per page.
 class THtmlWriter {
 public:
-  THtmlWriter(TByteSink& Sink, const TStyleTable& Styles) : FSink(Sink) {
+  THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TSourceText& Source)
+      : FSink(Sink), FSpecials(TokenBytes(Source)) {
+    std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
-      FOpenTags[static_cast<std::size_t>(Kind)] =
+      OpenTags[static_cast<std::size_t>(Kind)] =
           "<span class=\"" + std::string(StyleInfos[static_cast<std::size_t>(Style)].HtmlClass) + "\">";
+    }
+    // tkIdentifier, which never gets a span, stands for none open.
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      FAfter[static_cast<std::size_t>(Kind)] =
+          OpenTags[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+    for (int Open = 0; Open < TokenKindCount; ++Open) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        if (Kind == Open) continue;
+        std::string& Markup = FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)];
+        if (Open != tkIdentifier) Markup = CloseTag;
+        Markup += Kind == tkEndOfLine ? std::string(CrLf) : OpenTags[static_cast<std::size_t>(Kind)];
+      }
     }
   }
 
   void Token(const TTokenView& Token) {
-    if (Token.Kind != FOpen) {
-      CloseSpan();
-      const std::string& Tag = FOpenTags[Token.Kind];
-      if (!Tag.empty()) {
-        FSink.Append(Tag);
-        FOpen = Token.Kind;
-      }
+    const std::string_view Markup = Step(Token.Kind);
+    if (FSpecials.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+    } else {
+      FSink.Append(Markup);
+      AppendEscapedHtml(FSink, Token.Text);
     }
-    AppendEscapedHtml(FSink, Token.Text);
   }
 
-  void EndLine(const TTokenView&, bool) {
-    CloseSpan();
-    FSink.Append(CrLf);
-  }
+  void EndLine(const TTokenView&, bool) { FSink.Append(Step(tkEndOfLine)); }
+  void Finish() {}
 
 private:
-  // tkIdentifier, which never gets a span, stands for none open.
-  void CloseSpan() {
-    if (FOpen == tkIdentifier) return;
-    FSink.Append(CloseTag);
-    FOpen = tkIdentifier;
+  // The markup before a token of Kind; moves to the state after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FOpen][Kind];
+    FOpen = FAfter[Kind];
+    return Markup;
   }
 
   TByteSink& FSink;
-  std::array<std::string, TokenKindCount> FOpenTags; // empty for a kind written bare
+  TSpecialScan<'"', '&', '<', '>'> FSpecials;
+  std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [open span][next kind]
+  std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
   TTokenKind FOpen = tkIdentifier;
 };
 static_assert(TokenWriter<THtmlWriter>);
@@ -141,7 +154,7 @@ void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Titl
   Sink.Append("\r\n\r\n\r\n");
   AppendLine(Sink, "<pre class=\"default\">");
 
-  THtmlWriter Body(Sink, Styles);
+  THtmlWriter Body(Sink, Styles, Source);
   FeedTokens(Source, Body);
 
   AppendLine(Sink, "</pre>");

@@ -1,7 +1,6 @@
 #include "export/RtfExport.h"
 
 #include <array>
-#include <charconv>
 
 #include "export/ByteSearch.h"
 #include "export/TokenWriter.h"
@@ -27,36 +26,66 @@ void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
       });
 }
 
-struct TDecimal {
-  std::array<char, 12> Digits;
-  std::string_view Text;
-  explicit TDecimal(int Value) {
-    const auto Result = std::to_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-    Text = std::string_view(Digits.data(), static_cast<std::size_t>(Result.ptr - Digits.data()));
-  }
+
+// The format in force: foreground color (compared by value), bold, italic.
+struct TRtfFormat {
+  TColor Color;
+  bool Bold;
+  bool Italic;
 };
 
+// The control words that switch From to To, color first, then bold, then
+// italic, with one blank after them; empty when nothing changes. ColorIndex
+// is To's entry in the color table.
+std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int ColorIndex) {
+  std::string Group;
+  if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
+  if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
+  if (To.Italic != From.Italic) Group.append(To.Italic ? "\\i" : "\\i0");
+  if (!Group.empty()) Group.push_back(' ');
+  return Group;
+}
+
 // The format in force runs on across tokens: blanks keep it, identifiers
-// and line ends go back to the default color without bold or italic, every
-// other token switches to its style's. Each switch writes only the control
-// words of what changes, color first, then bold, then italic.
+// and line ends go back to the default color without bold or italic (the
+// default style's own bold and italic are the line view's alone), every
+// other token switches to its style's. So the control words before a token
+// depend only on the format in force and the token's kind, and are looked up
+// in a table made once per document. The format in force is named by a
+// state: Reset, or 1 + the style whose format it is.
 class TRtfWriter {
 public:
-  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles)
-      : FSink(Sink), FStyles(Styles), FDefaultColor(Styles[siDefault].FgColor), FColor(FDefaultColor) {}
+  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TSourceText& Source)
+      : FSink(Sink), FSpecials(TokenBytes(Source)) {
+    std::array<TRtfFormat, States> Formats;
+    Formats[Reset] = {Styles[siDefault].FgColor, false, false};
+    for (std::size_t Style = 0; Style < StyleCount; ++Style)
+      Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].Bold, Styles[Style].Italic};
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const auto K = static_cast<std::size_t>(Kind);
+      if (Kind == tkSpace) FAfter[K] = Keep;
+      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FAfter[K] = Reset;
+      else FAfter[K] = static_cast<std::uint8_t>(1 + StyleByKind[K]);
+    }
+    for (std::size_t State = 0; State < States; ++State) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        if (FAfter[K] == Keep) continue;
+        const int ColorIndex = FAfter[K] == Reset ? 0 : Styles[FAfter[K] - 1u].ColorIndex;
+        FMarkup[State][K] = SwitchFormat(Formats[State], Formats[FAfter[K]], ColorIndex);
+        if (Kind == tkEndOfLine) FMarkup[State][K] += "\r\n\\par ";
+      }
+    }
+  }
 
   void Token(const TTokenView& Token) {
     FStarted = true;
-    switch (Token.Kind) {
-    case tkSpace: FSink.Append(Token.Text); break;
-    case tkIdentifier:
-      ResetFormat();
-      FSink.Append(Token.Text);
-      break;
-    default:
-      ApplyStyle(FStyles[static_cast<std::size_t>(StyleByKind[Token.Kind])]);
+    const std::string_view Markup = Step(Token.Kind);
+    if (FSpecials.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+    } else {
+      FSink.Append(Markup);
       AppendEscapedRtf(FSink, Token.Text);
-      break;
     }
   }
 
@@ -66,9 +95,7 @@ public:
   void EndLine(const TTokenView&, bool Last) {
     if (Last && FStarted) return;
     FStarted = true;
-    ResetFormat();
-    FSink.Append(CrLf);
-    FSink.Append("\\par ");
+    FSink.Append(Step(tkEndOfLine));
   }
 
   // A text without lines reads as a single empty line.
@@ -77,36 +104,23 @@ public:
   }
 
 private:
-  void ResetFormat() {
-    if (FColor == FDefaultColor && !FBold && !FItalic) return;
-    if (FColor != FDefaultColor) FSink.Append("\\cf0");
-    if (FBold) FSink.Append("\\b0");
-    if (FItalic) FSink.Append("\\i0");
-    FSink.Put(' ');
-    FColor = FDefaultColor;
-    FBold = FItalic = false;
-  }
+  static constexpr std::size_t States = 1 + StyleCount;
+  static constexpr std::uint8_t Reset = 0;
+  static constexpr std::uint8_t Keep = 0xFF;
 
-  void ApplyStyle(const TTokenStyle& Style) {
-    if (Style.FgColor == FColor && Style.Bold == FBold && Style.Italic == FItalic) return;
-    if (Style.FgColor != FColor) {
-      FSink.Append("\\cf");
-      FSink.Append(TDecimal(Style.ColorIndex).Text);
-      FColor = Style.FgColor;
-    }
-    if (Style.Bold != FBold) FSink.Append(Style.Bold ? "\\b" : "\\b0");
-    if (Style.Italic != FItalic) FSink.Append(Style.Italic ? "\\i" : "\\i0");
-    FSink.Put(' ');
-    FBold = Style.Bold;
-    FItalic = Style.Italic;
+  // The markup before a token of Kind; moves to the state after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FState][Kind];
+    const std::uint8_t After = FAfter[Kind];
+    FState = After == Keep ? FState : After;
+    return Markup;
   }
 
   TByteSink& FSink;
-  const TStyleTable& FStyles;
-  const TColor FDefaultColor;
-  TColor FColor;
-  bool FBold = false;
-  bool FItalic = false;
+  TSpecialScan<'\\', '{', '}'> FSpecials;
+  std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
+  std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
+  std::uint8_t FState = Reset;
   bool FStarted = false; // a token or line end has been written
 };
 static_assert(TokenWriter<TRtfWriter>);
@@ -116,9 +130,9 @@ static_assert(TokenWriter<TRtfWriter>);
 std::string ColorToRtf(TColor Color) {
   const auto Rgb = static_cast<std::uint32_t>(ColorToRGB(Color));
   std::string Text;
-  Text.append("\\red").append(TDecimal(static_cast<int>(Rgb & 0xFFu)).Text);
-  Text.append("\\green").append(TDecimal(static_cast<int>((Rgb >> 8) & 0xFFu)).Text);
-  Text.append("\\blue").append(TDecimal(static_cast<int>((Rgb >> 16) & 0xFFu)).Text);
+  Text.append("\\red").append(std::to_string(Rgb & 0xFFu));
+  Text.append("\\green").append(std::to_string((Rgb >> 8) & 0xFFu));
+  Text.append("\\blue").append(std::to_string((Rgb >> 16) & 0xFFu));
   return Text;
 }
 
@@ -146,9 +160,8 @@ void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Sty
   Sink.Append(CrLf);
 
   Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
-  TRtfWriter Body(Sink, Styles);
+  TRtfWriter Body(Sink, Styles, Source);
   FeedTokens(Source, Body);
-  Body.Finish();
   Sink.Append("}");
   Sink.Append(CrLf);
   Sink.Flush();
