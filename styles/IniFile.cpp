@@ -8,12 +8,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "files/FileError.h"
+#include "files/FolderLock.h"
 #include "files/Names.h"
 #include "files/ReadFile.h"
 #include "files/ReplaceFile.h"
@@ -190,25 +186,6 @@ void CheckStorable(const std::string& FileName, std::string_view Section, std::s
   if (!Reason.empty()) throw EIniFileException(FileName, Reason);
 }
 
-// Held while a writer reads, changes and replaces a file of the folder. Best
-// effort: a folder that cannot be opened or locked is written unlocked.
-class TFolderLock {
-public:
-  explicit TFolderLock(const fs::path& Folder)
-      : FFd(::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (FFd >= 0 && ::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~TFolderLock() {
-    if (FFd >= 0) ::close(FFd); // releases the lock
-  }
-  TFolderLock(const TFolderLock&) = delete;
-  TFolderLock& operator=(const TFolderLock&) = delete;
-
-private:
-  int FFd;
-};
-
 } // namespace
 
 struct TIniFile::TBatch {
@@ -296,7 +273,7 @@ void TIniFile::Modify(const TEdit& Edit) const {
     fs::create_directories(Folder, Ec);
     if (Ec) throw EIniFileException(FFileName, Ec.message());
   }
-  const TFolderLock Lock(Folder);
+  const TFolderLock Lock(Folder.string());
   TDocument Doc = ReadDocument(true);
   Edit(Doc);
   if (Doc.Changed) Store(Doc);
