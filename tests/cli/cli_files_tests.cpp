@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -109,5 +114,70 @@ TEST(ExporterFiles, DoesNotFollowAStrangersLinkInASharedFolder) {
   EXPECT_EQ(Own.Exit, 0) << Own.Err;
   EXPECT_EQ(ReadBytes(Victim), ExpectedHtml(Source, "Unit1.pas", DefaultStyles()));
 }
+
+} // namespace
+
+namespace {
+
+struct TKillCase {
+  const char* Name;
+  int Signal;
+};
+
+void PrintTo(const TKillCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ExporterKilled : public testing::TestWithParam<TKillCase> {};
+
+// A batch stopped while it writes leaves whole outputs and nothing else:
+// no temporary file of a half-written one, whatever signal stopped it.
+TEST_P(ExporterKilled, LeavesOnlyWholeOutputs) {
+  TTempFolder Dir;
+  std::string Unit;
+  while (Unit.size() < 300000) Unit += SampleSource;
+  std::vector<std::string> Args = {TW_EXPORTER, "-q", "-j", "2", "-d", (Dir / "out").string()};
+  for (int I = 0; I < 60; ++I) Args.push_back(Dir.Write("src/U" + std::to_string(I) + ".pas", Unit).string());
+  const std::string Expected = ExpectedHtml(Dir / "src/U0.pas", "U0.pas", DefaultStyles());
+
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    ::setenv("TINTWELL_SETTINGS", "/nonexistent-tintwell-test/none.ini", 1);
+    const int Null = ::open("/dev/null", O_WRONLY);
+    ::dup2(Null, STDOUT_FILENO);
+    ::dup2(Null, STDERR_FILENO);
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    ::execv(Argv[0], Argv.data());
+    ::_exit(127);
+  }
+  // Stop it once it has written something, while it is still writing.
+  for (int Wait = 0; Wait < 2000 && !fs::exists(Dir / "out/U1.html"); ++Wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(Child, GetParam().Signal);
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFSIGNALED(Status)) << "the batch ended before the signal; make it larger";
+
+  std::size_t Whole = 0;
+  for (const auto& Entry : fs::directory_iterator(Dir / "out")) {
+    const std::string Name = Entry.path().filename().string();
+    ASSERT_TRUE(Name.starts_with("U") && Name.ends_with(".html")) << "left behind: " << Name;
+    // Every source is the same text, so every page but its title is the same.
+    std::string Page = ReadBytes(Entry.path());
+    const std::string Title = Name.substr(0, Name.size() - 5) + ".pas";
+    const std::size_t At = Page.find("<title>" + Title + "</title>");
+    ASSERT_NE(At, std::string::npos) << Name;
+    Page.replace(At + 7, Title.size(), "U0.pas");
+    EXPECT_TRUE(Page == Expected) << Name << " is not whole";
+    ++Whole;
+  }
+  EXPECT_GT(Whole, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ExporterKilled,
+                         testing::Values(TKillCase{"Interrupt", SIGINT}, TKillCase{"Terminate", SIGTERM},
+                                         TKillCase{"Kill", SIGKILL}),
+                         [](const testing::TestParamInfo<TKillCase>& Info) { return Info.param.Name; });
 
 } // namespace
