@@ -19,9 +19,10 @@ enum class TFileKinds {
 
 // The most that is read from one file of each use. Larger files fail with
 // "Larger than N MiB, the most that is read from one file", before anything
-// is read when the size is announced. A settings file is a few kilobytes; a
-// source beyond a gigabyte is not one a person reads.
-inline constexpr std::uint64_t SourceSizeLimit = std::uint64_t{1} << 30;   // 1 GiB
+// is read when the size is announced. A settings file is a few kilobytes;
+// the largest sources are a few megabytes, and the view needs several times
+// a text's size besides.
+inline constexpr std::uint64_t SourceSizeLimit = std::uint64_t{256} << 20; // 256 MiB
 inline constexpr std::uint64_t SettingsSizeLimit = std::uint64_t{64} << 20; // 64 MiB
 
 struct TFileBytes {

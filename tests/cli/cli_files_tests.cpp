@@ -42,6 +42,15 @@ TEST(ExporterFiles, ASettingsFifoIsRefusedAtOnce) {
   EXPECT_EQ(Shared.Out, ExpectedHtml(Source, "Unit1.pas", DefaultStyles()));
 }
 
+// A device that never ends is read up to the stated limit, not until the
+// memory runs out.
+TEST(ExporterFiles, AnEndlessInputStopsAtTheLimit) {
+  const TRunResult Run = RunExporter({"/dev/zero"});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, "tintwell-export: /dev/zero: Larger than 256 MiB, the most that is read from one file\n");
+}
+
 // Every style key comes from one reading of the file, however it is named.
 TEST(ExporterFiles, TheSettingsFileIsOpenedOnce) {
   TTempFolder Dir;
