@@ -79,7 +79,6 @@ public:
   }
 
   void Token(const TTokenView& Token) {
-    FStarted = true;
     const std::string_view Markup = Step(Token.Kind);
     if (FSpecials.Clean(Token.Text)) {
       FSink.Append(Markup, Token.Text);
@@ -90,17 +89,17 @@ public:
   }
 
   // The last line gets no paragraph mark: the document's closing brace
-  // follows its text. Only a line end that is the first token of all (a
-  // single empty line) is written even so.
-  void EndLine(const TTokenView&, bool Last) {
-    if (Last && FStarted) return;
-    FStarted = true;
+  // follows its text. Only a document of one empty line, whose line end is
+  // the first token of all, gets it even so.
+  void EndLine(const TTokenView& Token, bool Last) {
+    FLineEnded = true;
+    if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
     FSink.Append(Step(tkEndOfLine));
   }
 
   // A text without lines reads as a single empty line.
   void Finish() {
-    if (!FStarted) EndLine(TTokenView{}, true);
+    if (!FLineEnded) FSink.Append(Step(tkEndOfLine));
   }
 
 private:
@@ -121,7 +120,7 @@ private:
   std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
   std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
   std::uint8_t FState = Reset;
-  bool FStarted = false; // a token or line end has been written
+  bool FLineEnded = false;
 };
 static_assert(TokenWriter<TRtfWriter>);
 
