@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tintwell needs on Debian, when missing.
 # Safe to run again: it installs nothing that is already there.
+# --sanitizers: also clang and its runtimes, for the sanitizer and fuzzing
+# builds of .ci/run.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-liberation xvfb xauth)
+if [ "${1:-}" = "--sanitizers" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -273,7 +273,10 @@ void TConfigForm::UpdateExample() {
   UpdatePreview();
 }
 
-void TConfigForm::UpdatePreview() { HighlightLines(*FPreview, SampleLines(), FStyles); }
+void TConfigForm::UpdatePreview() {
+  static const TSourceText Sample(SampleLines());
+  HighlightLines(*FPreview, Sample, FStyles);
+}
 
 void TConfigForm::keyPressEvent(QKeyEvent* Event) {
   switch (Event->key()) {
@@ -284,8 +287,8 @@ void TConfigForm::keyPressEvent(QKeyEvent* Event) {
     return;
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    // Enter presses the button that has the focus, as on the platform the
-    // dialog comes from; anywhere else it does nothing.
+    // Enter presses the button that has the focus, so that a user who tabbed
+    // to "Cancel" is not surprised by "OK"; anywhere else it does nothing.
     if (auto* Button = qobject_cast<QPushButton*>(focusWidget()); Button && Button->isEnabled())
       Button->click();
     Event->accept();

@@ -12,15 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
-#include <ostream>
-#include <stdexcept>
-#include <streambuf>
 
 #include "app/About.h"
 #include "app/Application.h"
@@ -29,9 +25,13 @@
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/UserDialogs.h"
+#include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "files/FileError.h"
+#include "files/ReplaceFile.h"
+#include "files/SameFile.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
@@ -70,41 +70,10 @@ QSize PrimaryScreenSize() {
   return Screen ? Screen->geometry().size() : QSize();
 }
 
-// The writers stream into an std::ostream; this one hands every byte to a
-// QIODevice and reports a short write as a failed write, so that the
-// writers raise their stream error.
-class TDeviceStreamBuf : public std::streambuf {
-public:
-  explicit TDeviceStreamBuf(QIODevice& Device) : FDevice(Device) {}
-
-protected:
-  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
-    const qint64 Written = FDevice.write(Data, Count);
-    return Written < 0 ? 0 : static_cast<std::streamsize>(Written);
-  }
-  int_type overflow(int_type Ch) override {
-    if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
-    const char C = traits_type::to_char_type(Ch);
-    return FDevice.write(&C, 1) == 1 ? Ch : traits_type::eof();
-  }
-
-private:
-  QIODevice& FDevice;
-};
-
-std::runtime_error CreateError(const QString& Path, const QString& Reason) {
-  return std::runtime_error(ToLocal(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Reason)));
-}
-
 std::string AbsoluteName(const std::string& Name) {
   std::error_code Ignored;
   const std::filesystem::path Absolute = std::filesystem::absolute(Name, Ignored);
   return Absolute.empty() ? Name : Absolute.lexically_normal().string();
-}
-
-bool SameFile(const std::string& A, const std::string& B) {
-  std::error_code Ignored;
-  return std::filesystem::equivalent(A, B, Ignored);
 }
 
 } // namespace
@@ -114,7 +83,7 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, std::ostream& Stream, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
 };
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
@@ -219,7 +188,6 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   createViewExtras();
 
   readSettings();
-  readViewSettings();
   FView->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
@@ -230,11 +198,12 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
 }
 
 void TMainForm::readSettings() {
-  const TIniFile Ini(FSettingsFile);
+  const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
   FOpenDlgDir = FromLocal(Ini.ReadString(
       SectionSetup, KeyOpenDlgDir, ToLocal(QApplication::applicationDirPath() + u'/')));
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
+  readViewSettings(Ini);
 
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
   const int Top = Ini.ReadInteger(SectionSetup, KeyTop, 0);
@@ -304,7 +273,7 @@ void TMainForm::SaveColorSettings() {
 
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
-  FDocument = LoadSource(FileName).WithSyntax(FSyntax);
+  FDocument = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
   FCurrentFile = FileName;
   FFileSize = QFileInfo(FromLocal(FileName)).size();
   HighlightDocument();
@@ -331,7 +300,7 @@ void TMainForm::createSyntaxAction() {
 }
 
 // Any value but "modern" reads the classic rules, the default.
-void TMainForm::readSyntaxSetting(const TIniFile& Ini) {
+void TMainForm::readSyntaxSetting(const TIniSnapshot& Ini) {
   FSyntax = SyntaxFromName(Ini.ReadString(SectionSetup, KeySyntax, "")).value_or(TSyntax::Classic);
   ModernSyntax1->setChecked(FSyntax == TSyntax::Modern);
 }
@@ -393,8 +362,8 @@ void TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, std::ostream& Stream, const std::string& Title) {
-        WriteHtml(Source, Stream, Title);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
+        WriteHtml(Source, Sink, Title, TokenStyles);
       }};
   ExportDocument(Html);
 }
@@ -402,8 +371,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, std::ostream& Stream, const std::string&) {
-        WriteRtf(Source, Stream);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
+        WriteRtf(Source, Sink, TokenStyles);
       }};
   ExportDocument(Rtf);
 }
@@ -423,18 +392,13 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
     return;
   }
 
-  // The output goes to a temporary file beside the target and replaces it
-  // only when complete: a failed export leaves an existing file as it was.
-  QSaveFile Output(*Chosen);
-  if (!Output.open(QIODevice::WriteOnly)) throw CreateError(*Chosen, Output.errorString());
-  TDeviceStreamBuf Buffer(Output);
-  std::ostream Stream(&Buffer);
-  Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
-  Stream.flush();
-  if (!Stream) throw EStreamError();
-  if (!Output.commit())
-    throw std::runtime_error(
-        ToLocal(QStringLiteral("Cannot write file \"%1\". %2").arg(*Chosen, Output.errorString())));
+  // The output replaces an existing file only when complete: a failed
+  // export leaves it as it was.
+  const std::string OutputName = ToLocal(*Chosen);
+  TReplaceFile Output(OutputName);
+  TFileSink Sink(Output.Fd(), OutputName);
+  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
+  Output.Commit();
 }
 
 void TMainForm::Preferences1Click() {

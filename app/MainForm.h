@@ -28,7 +28,7 @@ class QFont;
 class QLabel;
 class QMenu;
 class TColorLines;
-class TIniFile;
+class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
 class TUserDialogs;
@@ -120,7 +120,7 @@ private:
   void createEditMenus();
   void createViewExtras();
   void createStatusFields();
-  void readViewSettings();
+  void readViewSettings(const TIniSnapshot& Ini);
   void writeViewSetting(const char* Key, const std::string& Value);
   void ApplyViewFont(const QFont& Font);
   void ZoomBy(int Steps);
@@ -142,7 +142,7 @@ private:
   void FormDestroy();
   void writeSettings();
   void createSyntaxAction();
-  void readSyntaxSetting(const TIniFile& Ini);
+  void readSyntaxSetting(const TIniSnapshot& Ini);
   void ModernSyntax1Click();
 
   void Open1Click();

@@ -155,8 +155,7 @@ void TMainForm::createStatusFields() {
   FSizeField = Make("SizeField");
 }
 
-void TMainForm::readViewSettings() {
-  const TIniFile Ini(SettingsFile());
+void TMainForm::readViewSettings(const TIniSnapshot& Ini) {
   const QString Family = QString::fromStdString(Ini.ReadString(SectionSetup, KeyFontName, DefaultFontName));
   const int Points = std::clamp(Ini.ReadInteger(SectionSetup, KeyFontSize, NormalFontSize),
                                 MinFontSize, MaxFontSize);

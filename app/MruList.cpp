@@ -5,17 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "files/Names.h"
 #include "styles/IniFile.h"
 
 namespace {
-
-char FoldAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool SameText(std::string_view A, std::string_view B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(),
-                    [](char X, char Y) { return FoldAscii(X) == FoldAscii(Y); });
-}
 
 const char* const Separator = "-";
 
@@ -30,7 +23,7 @@ bool TMruList::SetMaxFiles(unsigned Value) {
 
 bool TMruList::AddFile(const std::string& FileName) {
   const auto Found = std::find_if(FFiles.begin(), FFiles.end(),
-                                  [&](const std::string& F) { return SameText(F, FileName); });
+                                  [&](const std::string& F) { return EqualNoCase(F, FileName); });
   if (Found == FFiles.begin() && Found != FFiles.end()) return false;
   if (Found != FFiles.end()) FFiles.erase(Found);
   FFiles.insert(FFiles.begin(), FileName);
@@ -61,8 +54,9 @@ void TMruList::LoadFromIni(const TIniFile& Ini) {
   FFiles.clear();
   std::error_code Ignored;
   if (!std::filesystem::exists(Ini.FileName(), Ignored)) return;
+  const TIniSnapshot Values = Ini.Load();
   for (unsigned N = 1; N <= FMaxFiles; ++N) {
-    std::string Name = Ini.ReadString(MruSection, std::to_string(N), "");
+    std::string Name = Values.ReadString(MruSection, std::to_string(N), "");
     if (Name.empty()) break;
     FFiles.push_back(std::move(Name));
   }

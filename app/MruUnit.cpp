@@ -63,9 +63,8 @@ QMenu* ParentMenu(QAction* Action) {
   return nullptr;
 }
 
-// On Windows the key lives under HKEY_CURRENT_USER. Elsewhere the native store
-// is a file per organization and application, so the last part of the key
-// path names the application and the rest the organization.
+// The native store is a file per organization and application, so the last
+// part of the key path names the application and the rest the organization.
 std::unique_ptr<QSettings> NativeKey(const std::string& RegPath) {
   QString Path = QString::fromLocal8Bit(RegPath);
 #ifdef Q_OS_WIN

@@ -40,8 +40,8 @@ public:
   void SetOwnerMenuItem(QMenu* Menu);
   const std::string& IniFile() const { return FIniFile; }
   void SetIniFile(const std::string& Value);
-  // A key path under the user's native settings store (the registry on
-  // Windows); when not empty it is used instead of the INI file.
+  // A key path under the user's own settings store (QSettings' native
+  // format); when not empty it is used instead of the INI file.
   const std::string& RegPath() const { return FRegPath; }
   void SetRegPath(const std::string& Value);
   bool ShowFullPath() const { return FShowFullPath; }

@@ -1,26 +1,18 @@
 #include "cli/BatchPlan.h"
 
-#include <sys/stat.h>
+#include "files/Names.h"
+#include "files/SameFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view SourceExtensions[] = {".pas", ".dpr", ".pp", ".inc", ".lpr", ".dpk"};
-
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool EqualNoCase(std::string_view A, std::string_view B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(),
-                    [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
-}
 
 struct TFoundFile {
   fs::path Input;     // what the messages show
@@ -75,15 +67,6 @@ std::string OutputName(fs::path Relative, TOutputFormat Format, bool KeepExtensi
   return Relative.string();
 }
 
-using TFileId = std::pair<dev_t, ino_t>;
-
-bool FileIdOf(const std::string& Path, TFileId& Id) {
-  struct stat St;
-  if (::stat(ReadablePath(Path).c_str(), &St) != 0) return false;
-  Id = {St.st_dev, St.st_ino};
-  return true;
-}
-
 struct TPlannedOutput {
   fs::path Relative;   // the input's name below the output folder
   std::string Output;  // the output's name below it
@@ -112,14 +95,12 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
 
 void CheckOutputsAreNotInputs(const std::vector<TExportJob>& Jobs) {
   std::map<TFileId, const std::string*> Inputs;
+  for (const TExportJob& Job : Jobs)
+    if (const std::optional<TFileId> Id = FileIdOf(ReadablePath(Job.Input))) Inputs.emplace(*Id, &Job.Input);
   for (const TExportJob& Job : Jobs) {
-    TFileId Id;
-    if (FileIdOf(Job.Input, Id)) Inputs.emplace(Id, &Job.Input);
-  }
-  for (const TExportJob& Job : Jobs) {
-    TFileId Id;
-    if (Job.Output.empty() || !FileIdOf(Job.Output, Id)) continue;
-    auto It = Inputs.find(Id);
+    const std::optional<TFileId> Id = Job.Output.empty() ? std::nullopt : FileIdOf(Job.Output);
+    if (!Id) continue;
+    auto It = Inputs.find(*Id);
     if (It != Inputs.end())
       throw EUsageError("the output " + Job.Output + " is the input " + ShownPath(*It->second) +
                         "; refusing to overwrite it");
@@ -133,14 +114,6 @@ bool IsStandardInput(std::string_view Path) { return Path == "-"; }
 std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path) ? "/dev/stdin" : Path; }
 
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
-
-bool IsPascalSourceName(std::string_view FileName) {
-  const std::size_t Dot = FileName.rfind('.');
-  if (Dot == std::string_view::npos || Dot == 0) return false;
-  const std::string_view Extension = FileName.substr(Dot);
-  return std::any_of(std::begin(SourceExtensions), std::end(SourceExtensions),
-                     [&](std::string_view Known) { return EqualNoCase(Extension, Known); });
-}
 
 TBatchPlan PlanBatch(const TExportOptions& Options) {
   TBatchPlan Plan;

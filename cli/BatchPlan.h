@@ -39,5 +39,3 @@ std::string ReadablePath(const std::string& Path);
 // An input as messages name it: "standard input" for "-", else Path.
 std::string ShownPath(const std::string& Path);
 
-// .pas .dpr .pp .inc .lpr .dpk, in any letter case.
-bool IsPascalSourceName(std::string_view FileName);

@@ -1,5 +1,7 @@
 #include "cli/ExportOptions.h"
 
+#include "files/Names.h"
+
 #include <charconv>
 
 #ifndef TW_VERSION
@@ -138,6 +140,9 @@ std::string_view OutputExtension(TOutputFormat Format) {
 }
 
 std::string HelpText() {
+  std::string Extensions;
+  for (const std::string_view Extension : PascalSourceExtensions())
+    Extensions.append(Extensions.empty() ? "" : " ").append(Extension);
   return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR] [--settings FILE]\n"
          "                       [--title TEXT] [--syntax classic|modern] [--keep-extension]\n"
          "                       [-j N] [-q] [PATH...]\n"
@@ -151,7 +156,7 @@ std::string HelpText() {
          "                      output, the default for a single input)\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
          "                      with the extension .html, .rtf or .tokens; a folder among\n"
-         "                      the PATHs is searched for .pas .dpr .pp .inc .lpr .dpk\n"
+         "                      the PATHs is searched for " + Extensions + "\n"
          "                      files (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"

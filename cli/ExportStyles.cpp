@@ -1,14 +1,11 @@
 #include "cli/ExportStyles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "cli/ExportOptions.h"
+#include "files/FileError.h"
+#include "files/ReadFile.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
@@ -16,19 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void CheckReadable(const std::string& Path) {
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  int Error = Fd < 0 ? errno : 0;
-  if (Fd >= 0) {
-    struct stat St;
-    if (::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode)) Error = EISDIR;
-    ::close(Fd);
-  }
-  if (Error != 0)
-    throw EUsageError("cannot read settings file " + Path + ": " +
-                      std::generic_category().message(Error));
-}
 
 // The viewer is installed beside the exporter under the name "tintwell".
 std::string ViewerPath(const std::string& ProgramPath) {
@@ -47,10 +31,15 @@ TStyleTable LoadExportStyles(const std::optional<std::string>& SettingsFile,
                              const std::string& ProgramPath) {
   TStyleTable Styles = DefaultStyles();
   if (SettingsFile) {
-    CheckReadable(*SettingsFile);
-    LoadStyleSettings(TIniFile(*SettingsFile), Styles);
+    TIniSnapshot Settings;
+    try {
+      Settings = TIniSnapshot::Parse(ReadFileText(*SettingsFile, TFileKinds::RegularOnly, SettingsSizeLimit));
+    } catch (const EFileError& E) {
+      throw EUsageError("cannot read settings file " + *SettingsFile + ": " + E.Reason());
+    }
+    LoadStyleSettings(Settings, Styles);
   } else {
-    LoadStyleSettings(TIniFile(SettingsFilePath(ViewerPath(ProgramPath))), Styles);
+    LoadStyleSettings(TIniFile(SettingsFilePath(ViewerPath(ProgramPath))).Load(), Styles);
   }
   return Styles;
 }

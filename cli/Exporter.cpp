@@ -11,17 +11,19 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "cli/ExportStyles.h"
-#include "cli/OutputFile.h"
-#include "cli/TokenDump.h"
+#include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "export/TokenList.h"
+#include "files/FileError.h"
+#include "files/ReplaceFile.h"
+#include "files/WriteAll.h"
 #include "tokenizer/SourceLines.h"
 
 namespace fs = std::filesystem;
@@ -31,16 +33,8 @@ namespace {
 constexpr std::string_view ProgramName = "tintwell-export";
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
-void WriteStderr(std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t Written = ::write(STDERR_FILENO, Text.data(), Text.size());
-    if (Written <= 0) {
-      if (Written < 0 && errno == EINTR) continue;
-      return; // nowhere left to complain to
-    }
-    Text.remove_prefix(static_cast<std::size_t>(Written));
-  }
-}
+// A failure here has nowhere left to be reported.
+void WriteStderr(std::string_view Text) { (void)WriteAll(STDERR_FILENO, Text); }
 
 void ReportLine(std::string_view Message) {
   std::string Line;
@@ -57,23 +51,23 @@ int UsageError(std::string_view Message) {
 
 // Help and version go to standard output; a failure there is still a failure.
 int PrintToStdout(const std::string& Text) {
-  TOutputFile Out;
-  Out.Stream() << Text;
+  TFileSink Sink(STDOUT_FILENO, "standard output");
   try {
-    Out.Commit();
-  } catch (const EOutputError& E) {
-    ReportLine(std::string("standard output: ") + E.what());
+    Sink.Append(Text);
+    Sink.Flush();
+  } catch (const EStreamError& E) {
+    ReportLine("standard output: " + E.Reason());
     return 1;
   }
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TSourceText& Source, std::ostream& Stream,
+void WriteDocument(TOutputFormat Format, const TSourceText& Source, TByteSink& Sink,
                    const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Stream, Title, Styles); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Stream, Styles); break;
-  case TOutputFormat::Tokens: WriteTokens(Source, Stream); break;
+  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
+  case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
   }
 }
 
@@ -205,7 +199,7 @@ void EnsureFolderOf(const std::string& Output) {
   if (Parent.empty() || Parent.native() == LastFolder) return;
   std::error_code Ec;
   if (!fs::create_directories(Parent, Ec) && Ec && !fs::is_directory(Parent))
-    throw EOutputError(Ec.message());
+    throw EFCreateError(Output, Ec.value());
   LastFolder = Parent.native();
 }
 
@@ -228,16 +222,18 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
-    if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    std::optional<TOutputFile> Out;
-    if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
-    try {
-      WriteDocument(Format, Source, Out->Stream(), Job.Title, Styles);
-    } catch (const EStreamError& E) {
-      if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
-      throw EOutputError(E.what());
+    if (Job.Output.empty()) {
+      TFileSink Sink(STDOUT_FILENO, OutputName);
+      WriteDocument(Format, Source, Sink, Job.Title, Styles);
+    } else {
+      if (MakeFolders) EnsureFolderOf(Job.Output);
+      TReplaceFile Out(Job.Output);
+      TFileSink Sink(Out.Fd(), Job.Output);
+      WriteDocument(Format, Source, Sink, Job.Title, Styles);
+      Out.Commit();
     }
-    Out->Commit();
+  } catch (const EFileError& E) {
+    Result.Message = OutputName + ": " + E.Reason();
   } catch (const std::exception& E) {
     Result.Message = OutputName + ": " + E.what();
   }
@@ -255,7 +251,6 @@ int RunExporter(int argc, char** argv) {
   if (Options.ShowHelp) return PrintToStdout(HelpText());
   if (Options.ShowVersion) return PrintToStdout(VersionText());
 
-  CaptureCreationMode();
   TStyleTable Styles;
   TBatchPlan Plan;
   try {

@@ -1,11 +1,10 @@
 #include "export/RtfExport.h"
 
 #include <array>
-#include <charconv>
 
 #include "export/ByteSearch.h"
-#include "export/OutputBuffer.h"
 #include "export/TokenWriter.h"
+#include "styles/StyleInfo.h"
 
 namespace {
 
@@ -18,126 +17,121 @@ void SplitEscapedRtf(std::string_view Text, TPlain&& Plain, TEscaped&& Escaped) 
   SplitAtAnyOf<'\\', '{', '}'>(Text, Plain, Escaped);
 }
 
-struct TRtfText {
-  static bool HasSpecial(const char* P, std::size_t Length) { return AnyOfIn32<'\\', '{', '}'>(P, Length); }
-  static bool HasSpecialIn(std::string_view Bytes) {
-    return FindAnyOf<'\\', '{', '}'>(Bytes.data(), Bytes.data() + Bytes.size()) != Bytes.data() + Bytes.size();
-  }
-  static void AppendEscaped(TOutputBuffer& Out, std::string_view Text) {
-    SplitEscapedRtf(
-        Text, [&](std::string_view Bytes) { Out.Append(Bytes); },
-        [&](char C) {
-          Out.Put('\\');
-          Out.Put(C);
-        });
-  }
+void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
+  SplitEscapedRtf(
+      Text, [&](std::string_view Bytes) { Sink.Append(Bytes); },
+      [&](char C) {
+        Sink.Put('\\');
+        Sink.Put(C);
+      });
+}
+
+
+// The format in force: foreground color (compared by value), bold, italic.
+struct TRtfFormat {
+  TColor Color;
+  bool Bold;
+  bool Italic;
 };
 
-struct TDecimal {
-  std::array<char, 12> Digits;
-  std::string_view Text;
-  explicit TDecimal(int Value) {
-    const auto Result = std::to_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-    Text = std::string_view(Digits.data(), static_cast<std::size_t>(Result.ptr - Digits.data()));
-  }
-};
+// The control words that switch From to To, color first, then bold, then
+// italic, with one blank after them; empty when nothing changes. ColorIndex
+// is To's entry in the color table.
+std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int ColorIndex) {
+  std::string Group;
+  if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
+  if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
+  if (To.Italic != From.Italic) Group.append(To.Italic ? "\\i" : "\\i0");
+  if (!Group.empty()) Group.push_back(' ');
+  return Group;
+}
 
-// A format of the document and the control words that change it.
-class TRtfFormat {
+// The format in force runs on across tokens: blanks keep it, identifiers
+// and line ends go back to the default color without bold or italic (the
+// default style's own bold and italic are the line view's alone), every
+// other token switches to its style's. So the control words before a token
+// depend only on the format in force and the token's kind, and are looked up
+// in a table made once per document. The format in force is named by a
+// state: Reset, or 1 + the style whose format it is.
+class TRtfWriter {
 public:
-  TRtfFormat(TColor DefaultColor, TColor Color, bool Bold, bool Italic)
-      : FDefaultColor(DefaultColor), FColor(Color), FBold(Bold), FItalic(Italic) {}
-
-  void ResetFormat(TTransition& Out) {
-    bool Changed = false;
-    if (FColor != FDefaultColor) {
-      Out.Append("\\cf0");
-      FColor = FDefaultColor;
-      Changed = true;
-    }
-    if (FBold) {
-      Out.Append("\\b0");
-      FBold = false;
-      Changed = true;
-    }
-    if (FItalic) {
-      Out.Append("\\i0");
-      FItalic = false;
-      Changed = true;
-    }
-    if (Changed) Out.Append(" ");
-  }
-
-  void ApplyStyle(const TTokenStyle& Style, TTransition& Out) {
-    bool Changed = false;
-    if (Style.FgColor != FColor) {
-      Out.Append("\\cf");
-      Out.Append(TDecimal(Style.ColorIndex).Text);
-      FColor = Style.FgColor;
-      Changed = true;
-    }
-    if (Style.Bold != FBold) {
-      Out.Append(Style.Bold ? "\\b" : "\\b0");
-      FBold = Style.Bold;
-      Changed = true;
-    }
-    if (Style.Italic != FItalic) {
-      Out.Append(Style.Italic ? "\\i" : "\\i0");
-      FItalic = Style.Italic;
-      Changed = true;
-    }
-    if (Changed) Out.Append(" ");
-  }
-
-private:
-  const TColor FDefaultColor;
-  TColor FColor;
-  bool FBold;
-  bool FItalic;
-};
-
-// The format in force is either the reset one (state 0, also the start of
-// the document) or the one the last styled token set, that of its style
-// (state 1 + the style's index). Spaces keep the format; identifiers and
-// line ends reset it; every other kind sets its style's.
-constexpr std::size_t RtfStates = 1 + StyleCount;
-
-TTransitionTable<RtfStates> MakeRtfTable(const TStyleTable& Styles) {
-  const TTokenStyle& Default = Styles[siDefault];
-  TTransitionTable<RtfStates> Table;
-  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-    switch (Kind) {
-    case tkSpace: Table.After[Kind] = Table.KeepState; break;
-    case tkIdentifier:
-    case tkEndOfLine: Table.After[Kind] = 0; break;
-    default: Table.After[Kind] = static_cast<std::uint8_t>(1 + StyleOfKind(static_cast<TTokenKind>(Kind))); break;
-    }
-  }
-  for (std::size_t State = 0; State < RtfStates; ++State) {
+  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TSourceText& Source)
+      : FSink(Sink), FSpecials(TokenBytes(Source)) {
+    std::array<TRtfFormat, States> Formats;
+    Formats[Reset] = {Styles[siDefault].FgColor, false, false};
+    for (std::size_t Style = 0; Style < StyleCount; ++Style)
+      Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].Bold, Styles[Style].Italic};
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      TRtfFormat Format = State == 0 ? TRtfFormat(Default.FgColor, Default.FgColor, false, false)
-                                     : TRtfFormat(Default.FgColor, Styles[State - 1].FgColor,
-                                                  Styles[State - 1].Bold, Styles[State - 1].Italic);
-      TTransition& Step = Table.Steps[State][Kind];
-      if (Kind == tkIdentifier || Kind == tkEndOfLine) Format.ResetFormat(Step);
-      else if (Kind != tkSpace) Format.ApplyStyle(Styles[Table.After[Kind] - 1], Step);
-      if (Kind == tkEndOfLine) {
-        Step.Append(CrLf);
-        Step.Append("\\par ");
+      const auto K = static_cast<std::size_t>(Kind);
+      if (Kind == tkSpace) FAfter[K] = Keep;
+      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FAfter[K] = Reset;
+      else FAfter[K] = static_cast<std::uint8_t>(1 + StyleByKind[K]);
+    }
+    for (std::size_t State = 0; State < States; ++State) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        if (FAfter[K] == Keep) continue;
+        const int ColorIndex = FAfter[K] == Reset ? 0 : Styles[FAfter[K] - 1u].ColorIndex;
+        FMarkup[State][K] = SwitchFormat(Formats[State], Formats[FAfter[K]], ColorIndex);
+        if (Kind == tkEndOfLine) FMarkup[State][K] += "\r\n\\par ";
       }
     }
   }
-  return Table;
-}
+
+  void Token(const TTokenView& Token) {
+    const std::string_view Markup = Step(Token.Kind);
+    if (FSpecials.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+    } else {
+      FSink.Append(Markup);
+      AppendEscapedRtf(FSink, Token.Text);
+    }
+  }
+
+  // The last line gets no paragraph mark: the document's closing brace
+  // follows its text. Only a document of one empty line, whose line end is
+  // the first token of all, gets it even so.
+  void EndLine(const TTokenView& Token, bool Last) {
+    FLineEnded = true;
+    if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
+    FSink.Append(Step(tkEndOfLine));
+  }
+
+  // A text without lines reads as a single empty line.
+  void Finish() {
+    if (!FLineEnded) FSink.Append(Step(tkEndOfLine));
+  }
+
+private:
+  static constexpr std::size_t States = 1 + StyleCount;
+  static constexpr std::uint8_t Reset = 0;
+  static constexpr std::uint8_t Keep = 0xFF;
+
+  // The markup before a token of Kind; moves to the state after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FState][Kind];
+    const std::uint8_t After = FAfter[Kind];
+    FState = After == Keep ? FState : After;
+    return Markup;
+  }
+
+  TByteSink& FSink;
+  TSpecialScan<'\\', '{', '}'> FSpecials;
+  std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
+  std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
+  std::uint8_t FState = Reset;
+  bool FLineEnded = false;
+};
+static_assert(TokenWriter<TRtfWriter>);
 
 } // namespace
 
 std::string ColorToRtf(TColor Color) {
   const auto Rgb = static_cast<std::uint32_t>(ColorToRGB(Color));
   std::string Text;
-  Text.append("\\red").append(TDecimal(static_cast<int>(Rgb & 0xFFu)).Text);
-  Text.append("\\green").append(TDecimal(static_cast<int>((Rgb >> 8) & 0xFFu)).Text);
-  Text.append("\\blue").append(TDecimal(static_cast<int>((Rgb >> 16) & 0xFFu)).Text);
+  Text.append("\\red").append(std::to_string(Rgb & 0xFFu));
+  Text.append("\\green").append(std::to_string((Rgb >> 8) & 0xFFu));
+  Text.append("\\blue").append(std::to_string((Rgb >> 16) & 0xFFu));
   return Text;
 }
 
@@ -153,36 +147,21 @@ std::string EscapeRtf(std::string_view Text) {
   return Result;
 }
 
-void WriteRtf(const TStrings& Lines, std::ostream& Stream, const TStyleTable& Styles) {
-  WriteRtf(TSourceText(Lines), Stream, Styles);
-}
-
-void WriteRtf(const TSourceText& Source, std::ostream& Stream, const TStyleTable& Styles) {
-  TOutputBuffer Out(Stream);
-  Out.Append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}");
-  Out.Append(CrLf);
-  // The color table's order is fixed; each style's ColorIndex points into it.
-  Out.Append("{\\colortbl ");
-  for (const TStyleIndex Index : {siDefault, siRes, siStr, siNum, siCom, siAsm, siSym, siPre}) {
-    Out.Append(ColorToRtf(Styles[Index].FgColor));
-    Out.Put(';');
+void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles) {
+  Sink.Append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}");
+  Sink.Append(CrLf);
+  Sink.Append("{\\colortbl ");
+  for (const TStyleIndex Index : StylesByColorIndex) {
+    Sink.Append(ColorToRtf(Styles[Index].FgColor));
+    Sink.Put(';');
   }
-  Out.Append("}");
-  Out.Append(CrLf);
+  Sink.Append("}");
+  Sink.Append(CrLf);
 
-  Out.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
-  // The end-of-line token of the last line is not written: the document's
-  // closing brace follows the last line's text directly. Only when it is the
-  // first token of all (a single empty line) is it written, and an empty
-  // text reads as such a line.
-  const TTransitionTable<RtfStates> Table = MakeRtfTable(Styles);
-  if (Source.Empty()) {
-    const TTransition& LineEnd = Table.Steps[0][tkEndOfLine];
-    Out.Append(std::string_view(LineEnd.Bytes, LineEnd.Length));
-  }
-  TDelphiParser Parser(Source);
-  TTokenWriter<TRtfText, RtfStates>(Out, Table).Write(Parser, TLastLineEnd::Omitted);
-  Out.Append("}");
-  Out.Append(CrLf);
-  Out.Flush();
+  Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
+  TRtfWriter Body(Sink, Styles, Source);
+  FeedTokens(Source, Body);
+  Sink.Append("}");
+  Sink.Append(CrLf);
+  Sink.Flush();
 }

@@ -1,20 +1,18 @@
 #include "styles/IniFile.h"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
-#include <system_error>
+#include <unordered_map>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "files/FileError.h"
+#include "files/FolderLock.h"
+#include "files/Names.h"
+#include "files/ReadFile.h"
+#include "files/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +30,6 @@ namespace {
 
 using TDocument = TIniFile::TDocument;
 
-std::string ErrnoText(int Error) { return std::generic_category().message(Error); }
-
 std::string Concat(std::initializer_list<std::string_view> Parts) {
   std::string Result;
   for (std::string_view Part : Parts) Result.append(Part);
@@ -48,15 +44,6 @@ std::string_view Trim(std::string_view S) {
   while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
   while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
   return S;
-}
-
-constexpr char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
-
-bool SameName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (LowerAscii(A[i]) != LowerAscii(B[i])) return false;
-  return true;
 }
 
 enum class TLineKind { Other, Section, Key };
@@ -94,7 +81,7 @@ TParsedLine ParseAt(const TDocument& Doc, std::size_t Index) {
   return ParseLine(Doc.Lines[Index].Text, Index == 0);
 }
 
-TDocument Parse(std::string_view Content) {
+TDocument ParseDocument(std::string_view Content) {
   TDocument Doc;
   bool EolSeen = false;
   while (!Content.empty()) {
@@ -129,7 +116,7 @@ std::optional<TSectionRange> FindSection(const TDocument& Doc, std::string_view 
   const std::size_t Count = Doc.Lines.size();
   for (std::size_t i = 0; i < Count; ++i) {
     const TParsedLine P = ParseAt(Doc, i);
-    if (P.Kind != TLineKind::Section || !SameName(P.Name, Section)) continue;
+    if (P.Kind != TLineKind::Section || !EqualNoCase(P.Name, Section)) continue;
     std::size_t End = i + 1;
     while (End < Count && ParseAt(Doc, End).Kind != TLineKind::Section) ++End;
     return TSectionRange{i, i + 1, End};
@@ -141,18 +128,9 @@ std::optional<std::size_t> FindKey(const TDocument& Doc, const TSectionRange& Ra
                                    std::string_view Key) {
   for (std::size_t i = Range.Begin; i < Range.End; ++i) {
     const TParsedLine P = ParseAt(Doc, i);
-    if (P.Kind == TLineKind::Key && SameName(P.Name, Key)) return i;
+    if (P.Kind == TLineKind::Key && EqualNoCase(P.Name, Key)) return i;
   }
   return std::nullopt;
-}
-
-std::optional<std::string> Lookup(const TDocument& Doc, std::string_view Section,
-                                  std::string_view Key) {
-  const auto Range = FindSection(Doc, Trim(Section));
-  if (!Range) return std::nullopt;
-  const auto Line = FindKey(Doc, *Range, Trim(Key));
-  if (!Line) return std::nullopt;
-  return std::string(ParseAt(Doc, *Line).Value);
 }
 
 void InsertLine(TDocument& Doc, std::size_t At, std::string Text) {
@@ -208,76 +186,6 @@ void CheckStorable(const std::string& FileName, std::string_view Section, std::s
   if (!Reason.empty()) throw EIniFileException(FileName, Reason);
 }
 
-// 0 on success, else the errno of the failure; a missing file is ENOENT.
-int ReadWholeFile(const std::string& FileName, std::string& Content) {
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return errno;
-  int Error = 0;
-  struct stat St {};
-  if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode)) Content.reserve(static_cast<std::size_t>(St.st_size));
-  char Buffer[65536];
-  for (;;) {
-    const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
-    if (N > 0) {
-      Content.append(Buffer, static_cast<std::size_t>(N));
-    } else if (N == 0) {
-      break;
-    } else if (errno != EINTR) {
-      Error = errno;
-      break;
-    }
-  }
-  ::close(Fd);
-  return Error;
-}
-
-bool WriteAll(int Fd, std::string_view Data) {
-  while (!Data.empty()) {
-    const ssize_t N = ::write(Fd, Data.data(), Data.size());
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    Data.remove_prefix(static_cast<std::size_t>(N));
-  }
-  return true;
-}
-
-// Where the bytes go: through a symbolic link to the file it names, so that
-// the rename replaces the file and leaves the link in place.
-std::string StorePath(const std::string& FileName) {
-  std::error_code Ec;
-  if (!fs::is_symlink(fs::symlink_status(FileName, Ec))) return FileName;
-  fs::path Target = FileName;
-  for (int Hops = 0; Hops < 40 && fs::is_symlink(fs::symlink_status(Target, Ec)); ++Hops) {
-    const fs::path Link = fs::read_symlink(Target, Ec);
-    if (Ec) break;
-    Target = Link.is_absolute() ? Link : Target.parent_path() / Link;
-  }
-  return Target.string();
-}
-
-std::atomic<unsigned> TempCounter{0};
-
-// Held while a writer reads, changes and replaces a file of the folder. Best
-// effort: a folder that cannot be opened or locked is written unlocked.
-class TFolderLock {
-public:
-  explicit TFolderLock(const fs::path& Folder)
-      : FFd(::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (FFd >= 0 && ::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~TFolderLock() {
-    if (FFd >= 0) ::close(FFd); // releases the lock
-  }
-  TFolderLock(const TFolderLock&) = delete;
-  TFolderLock& operator=(const TFolderLock&) = delete;
-
-private:
-  int FFd;
-};
-
 } // namespace
 
 struct TIniFile::TBatch {
@@ -286,88 +194,13 @@ struct TIniFile::TBatch {
 };
 
 EIniFileException::EIniFileException(const std::string& FileName, const std::string& Reason)
-    : std::runtime_error("Cannot write settings file \"" + FileName + "\". " + Reason),
-      FFileName(FileName) {}
+    : EFileError("Cannot write settings file \"" + FileName + "\". " + Reason, FileName, Reason) {}
 
 TIniFile::TIniFile(std::string FileName, bool MakeFolder)
     : FFileName(std::move(FileName)), FMakeFolder(MakeFolder) {}
 TIniFile::~TIniFile() = default;
 TIniFile::TIniFile(TIniFile&&) noexcept = default;
 TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
-
-TIniFile::TDocument TIniFile::Load(bool ForWrite) const {
-  std::string Content;
-  const int Error = ReadWholeFile(FFileName, Content);
-  if (Error == ENOENT) return TDocument{};
-  if (Error != 0) {
-    if (ForWrite) throw EIniFileException(FFileName, ErrnoText(Error));
-    return TDocument{};
-  }
-  return Parse(Content);
-}
-
-void TIniFile::Modify(const TEdit& Edit) const {
-  const std::string Target = StorePath(FFileName);
-  const fs::path Folder = fs::path(Target).parent_path();
-  if (FMakeFolder && !Folder.empty()) {
-    std::error_code Ec;
-    fs::create_directories(Folder, Ec);
-    if (Ec) throw EIniFileException(FFileName, Ec.message());
-  }
-  const TFolderLock Lock(Folder);
-  TDocument Doc = Load(true);
-  Edit(Doc);
-  if (Doc.Changed) Store(Doc, Target);
-}
-
-void TIniFile::Store(const TDocument& Doc, const std::string& Target) const {
-  const fs::path Folder = fs::path(Target).parent_path();
-  struct stat Old {};
-  const bool Existed = ::stat(Target.c_str(), &Old) == 0;
-
-  // A hidden name beside the target: same file system, so rename is atomic.
-  const std::string Base = fs::path(Target).filename().string();
-  const std::string Prefix = (Folder.empty() ? std::string() : Folder.string() + "/") + "." + Base +
-                             ".tmp" + std::to_string(::getpid()) + "-";
-  std::string TempName;
-  int Fd = -1;
-  for (int Attempt = 0; Fd < 0; ++Attempt) {
-    TempName = Prefix + std::to_string(TempCounter.fetch_add(1));
-    Fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (Fd < 0 && (errno != EEXIST || Attempt > 100)) throw EIniFileException(FFileName, ErrnoText(errno));
-  }
-  const auto Fail = [&](int Error) {
-    if (Fd >= 0) ::close(Fd);
-    ::unlink(TempName.c_str());
-    throw EIniFileException(FFileName, ErrnoText(Error));
-  };
-  if (Existed) (void)::fchmod(Fd, Old.st_mode & 07777);
-
-  std::string Content;
-  for (const auto& Line : Doc.Lines) {
-    Content += Line.Text;
-    Content += Line.Eol;
-  }
-  if (!WriteAll(Fd, Content)) Fail(errno);
-  if (::fsync(Fd) != 0 && errno != EINVAL) Fail(errno);
-  const int Closed = ::close(Fd);
-  Fd = -1;
-  if (Closed != 0) Fail(errno);
-  if (::rename(TempName.c_str(), Target.c_str()) != 0) Fail(errno);
-
-  // Makes the rename itself durable; a failure here loses nothing.
-  const int Dir = ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Dir >= 0) {
-    (void)::fsync(Dir);
-    ::close(Dir);
-  }
-}
-
-std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
-                                 std::string_view Default) const {
-  const auto Found = FPending ? Lookup(FPending->Doc, Section, Key) : Lookup(Load(false), Section, Key);
-  return Found ? *Found : std::string(Default);
-}
 
 namespace {
 
@@ -404,43 +237,154 @@ std::optional<std::int32_t> ParseInteger(std::string_view S) {
   return static_cast<std::int32_t>(Value);
 }
 
-} // namespace
-
-std::int32_t TIniFile::ReadInteger(std::string_view Section, std::string_view Key,
-                                   std::int32_t Default) const {
-  return ParseInteger(ReadString(Section, Key, "")).value_or(Default);
+// The file's content; nullopt when it does not exist (a dangling link
+// included, since storing makes the file it names).
+std::optional<std::string> ReadContent(const std::string& FileName) {
+  try {
+    return ReadFileText(FileName, TFileKinds::RegularOnly, SettingsSizeLimit);
+  } catch (const EFileError& E) {
+    if (E.ErrorNumber() == ENOENT) return std::nullopt;
+    throw;
+  }
 }
 
-bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Default) const {
+} // namespace
+
+TIniFile::TDocument TIniFile::ReadDocument(bool ForWrite) const {
+  try {
+    const std::optional<std::string> Content = ReadContent(FFileName);
+    return Content ? ParseDocument(*Content) : TDocument{};
+  } catch (const EFileError& E) {
+    if (ForWrite) throw EIniFileException(FFileName, E.Reason());
+    return TDocument{};
+  }
+}
+
+void TIniFile::Modify(const TEdit& Edit) const {
+  std::string Target;
+  try {
+    Target = ReplaceTarget(FFileName);
+  } catch (const EFileError& E) {
+    throw EIniFileException(FFileName, E.Reason());
+  }
+  const fs::path Folder = fs::path(Target).parent_path();
+  if (FMakeFolder && !Folder.empty()) {
+    std::error_code Ec;
+    fs::create_directories(Folder, Ec);
+    if (Ec) throw EIniFileException(FFileName, Ec.message());
+  }
+  const TFolderLock Lock(Folder.string());
+  TDocument Doc = ReadDocument(true);
+  Edit(Doc);
+  if (Doc.Changed) Store(Doc);
+}
+
+void TIniFile::Store(const TDocument& Doc) const {
+  std::string Content;
+  for (const auto& Line : Doc.Lines) {
+    Content += Line.Text;
+    Content += Line.Eol;
+  }
+  try {
+    // Settings are a few bytes written seldom: worth surviving a power cut.
+    TReplaceFile Out(FFileName, TReplaceOptions{.Durable = true});
+    Out.Write(Content);
+    Out.Commit();
+  } catch (const EFileError& E) {
+    throw EIniFileException(FFileName, E.Reason());
+  }
+}
+
+TIniSnapshot TIniFile::Load() const {
+  if (!FPending) {
+    try {
+      const std::optional<std::string> Content = ReadContent(FFileName);
+      return Content ? TIniSnapshot::Parse(*Content) : TIniSnapshot();
+    } catch (const EFileError&) {
+      return TIniSnapshot();
+    }
+  }
+  std::string Content;
+  for (const auto& Line : FPending->Doc.Lines) Content.append(Line.Text).append("\n");
+  return TIniSnapshot::Parse(Content);
+}
+
+struct TIniSnapshot::TIndex {
+  struct TSection {
+    std::vector<std::pair<std::string, std::string>> Values; // file order, first of each key
+    std::unordered_map<std::string, std::size_t> ByKey;       // lower-case key -> index in Values
+  };
+  std::vector<TSection> Sections;
+  std::unordered_map<std::string, std::size_t> BySection; // lower-case name -> first section of it
+};
+
+TIniSnapshot::TIniSnapshot() = default;
+TIniSnapshot::~TIniSnapshot() = default;
+TIniSnapshot::TIniSnapshot(TIniSnapshot&&) noexcept = default;
+TIniSnapshot& TIniSnapshot::operator=(TIniSnapshot&&) noexcept = default;
+
+TIniSnapshot TIniSnapshot::Parse(std::string_view Text) {
+  TIniSnapshot Result;
+  Result.FIndex = std::make_unique<TIndex>();
+  TIndex& Index = *Result.FIndex;
+  // Keys before the first section, and those of a repeated section, are
+  // read by nobody: they go to no section.
+  TIndex::TSection* Current = nullptr;
+  for (bool First = true; !Text.empty(); First = false) {
+    const std::size_t Lf = Text.find('\n');
+    const std::string_view Line = Text.substr(0, Lf);
+    Text.remove_prefix(Lf == std::string_view::npos ? Text.size() : Lf + 1);
+    const TParsedLine P = ParseLine(Line, First);
+    if (P.Kind == TLineKind::Section) {
+      const bool New = Index.BySection.try_emplace(LowerAscii(P.Name), Index.Sections.size()).second;
+      Current = New ? &Index.Sections.emplace_back() : nullptr;
+    } else if (P.Kind == TLineKind::Key && Current) {
+      if (Current->ByKey.try_emplace(LowerAscii(P.Name), Current->Values.size()).second)
+        Current->Values.emplace_back(P.Name, P.Value);
+    }
+  }
+  return Result;
+}
+
+const std::string* TIniSnapshot::Find(std::string_view Section, std::string_view Key) const {
+  if (!FIndex) return nullptr;
+  const auto S = FIndex->BySection.find(LowerAscii(Trim(Section)));
+  if (S == FIndex->BySection.end()) return nullptr;
+  const TIndex::TSection& Found = FIndex->Sections[S->second];
+  const auto K = Found.ByKey.find(LowerAscii(Trim(Key)));
+  return K == Found.ByKey.end() ? nullptr : &Found.Values[K->second].second;
+}
+
+std::string TIniSnapshot::ReadString(std::string_view Section, std::string_view Key,
+                                     std::string_view Default) const {
+  const std::string* Value = Find(Section, Key);
+  return Value ? *Value : std::string(Default);
+}
+
+std::int32_t TIniSnapshot::ReadInteger(std::string_view Section, std::string_view Key,
+                                       std::int32_t Default) const {
+  const std::string* Value = Find(Section, Key);
+  return Value ? ParseInteger(*Value).value_or(Default) : Default;
+}
+
+bool TIniSnapshot::ReadBool(std::string_view Section, std::string_view Key, bool Default) const {
   return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
 }
 
-bool TIniFile::SectionExists(std::string_view Section) const {
-  return FPending ? FindSection(FPending->Doc, Trim(Section)).has_value()
-                  : FindSection(Load(false), Trim(Section)).has_value();
+bool TIniSnapshot::SectionExists(std::string_view Section) const {
+  return FIndex && FIndex->BySection.contains(LowerAscii(Trim(Section)));
 }
 
-bool TIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
-  return FPending ? Lookup(FPending->Doc, Section, Key).has_value()
-                  : Lookup(Load(false), Section, Key).has_value();
+bool TIniSnapshot::ValueExists(std::string_view Section, std::string_view Key) const {
+  return Find(Section, Key) != nullptr;
 }
 
 std::vector<std::pair<std::string, std::string>>
-TIniFile::ReadSectionValues(std::string_view Section) const {
-  const auto Collect = [&](const TDocument& Doc) {
-    std::vector<std::pair<std::string, std::string>> Result;
-    const auto Range = FindSection(Doc, Trim(Section));
-    if (!Range) return Result;
-    for (std::size_t i = Range->Begin; i < Range->End; ++i) {
-      const TParsedLine P = ParseAt(Doc, i);
-      if (P.Kind != TLineKind::Key) continue;
-      bool Seen = false;
-      for (const auto& [Name, Value] : Result) Seen = Seen || SameName(Name, P.Name);
-      if (!Seen) Result.emplace_back(P.Name, P.Value);
-    }
-    return Result;
-  };
-  return FPending ? Collect(FPending->Doc) : Collect(Load(false));
+TIniSnapshot::ReadSectionValues(std::string_view Section) const {
+  if (!FIndex) return {};
+  const auto S = FIndex->BySection.find(LowerAscii(Trim(Section)));
+  if (S == FIndex->BySection.end()) return {};
+  return FIndex->Sections[S->second].Values;
 }
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Key,
@@ -465,7 +409,7 @@ void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Va
 }
 
 void TIniFile::BeginUpdate() {
-  if (FDepth == 0) FPending = std::make_unique<TBatch>(TBatch{Load(true), {}});
+  if (FDepth == 0) FPending = std::make_unique<TBatch>(TBatch{ReadDocument(true), {}});
   ++FDepth;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// INI settings file, read and written key by key like the platform profile
-// functions that settings files of this kind were made for.
+// INI settings file, read as a whole once per load (TIniSnapshot) and
+// written key by key.
 //
 // Format: sections "[Name]" and lines "Key=Value". Section and key names
 // match without regard to ASCII letter case; the first section of a name
@@ -18,28 +18,60 @@
 // file's first terminated line (CR LF or LF), or in LF in a new file. A
 // lone CR does not end a line. Blanks around a value are not kept.
 //
-// The file is stored through a temporary file beside it and a rename, so a
-// crash or a full disk leaves either the old or the new file, never half of
-// one; the old file's permissions are kept and a symbolic link stays a link.
+// The file is stored through files/ReplaceFile.h, so a crash or a full disk
+// leaves either the old or the new file, never half of one; the old file's
+// permissions are kept and a symbolic link stays a link (followed under the
+// rule given there for shared sticky folders).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "files/FileError.h"
+
 // A write that could not be stored. The text names the file and the reason:
 // Cannot write settings file "/path/x.ini". Permission denied
-class EIniFileException : public std::runtime_error {
+class EIniFileException : public EFileError {
 public:
   EIniFileException(const std::string& FileName, const std::string& Reason);
-  const std::string& FileName() const { return FFileName; }
+};
+
+// What one reading of a settings file found: every key of a load comes from
+// this one parse, so a loader that reads thirty keys reads the file once.
+// Reads follow the format's rules above; a missing section or key gives
+// Default, a key present with an empty value reads as "".
+class TIniSnapshot {
+public:
+  // No file: every read gives its default.
+  TIniSnapshot();
+  ~TIniSnapshot();
+  TIniSnapshot(TIniSnapshot&&) noexcept;
+  TIniSnapshot& operator=(TIniSnapshot&&) noexcept;
+  // The sections and keys of Text, a settings file's whole content.
+  static TIniSnapshot Parse(std::string_view Text);
+
+  std::string ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const;
+  // Decimal with an optional sign, or hexadecimal after "$" or "0x" (up to
+  // eight digits, $FFFFFFFF being -1); anything else, empty included, or a
+  // number out of range gives Default.
+  std::int32_t ReadInteger(std::string_view Section, std::string_view Key, std::int32_t Default) const;
+  // An integer as ReadInteger reads it; any value but 0 is true.
+  bool ReadBool(std::string_view Section, std::string_view Key, bool Default) const;
+
+  bool SectionExists(std::string_view Section) const;
+  bool ValueExists(std::string_view Section, std::string_view Key) const;
+  // Keys and values of Section in file order, keys as spelled in the file;
+  // a key repeated in the section appears once, with its first value.
+  std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view Section) const;
 
 private:
-  std::string FFileName;
+  struct TIndex;
+  const std::string* Find(std::string_view Section, std::string_view Key) const;
+  std::unique_ptr<TIndex> FIndex;
 };
 
 class TIniFile {
@@ -53,24 +85,11 @@ public:
 
   const std::string& FileName() const { return FFileName; }
 
-  // Reading never fails: a missing or unreadable file, section or key gives
-  // Default. A key present with an empty value reads as "".
-  std::string ReadString(std::string_view Section, std::string_view Key,
-                         std::string_view Default) const;
-  // Decimal with an optional sign, or hexadecimal after "$" or "0x" (up to
-  // eight digits, $FFFFFFFF being -1); anything else, empty included, or a
-  // number out of range gives Default.
-  std::int32_t ReadInteger(std::string_view Section, std::string_view Key,
-                           std::int32_t Default) const;
-  // An integer as ReadInteger reads it; any value but 0 is true.
-  bool ReadBool(std::string_view Section, std::string_view Key, bool Default) const;
-
-  bool SectionExists(std::string_view Section) const;
-  bool ValueExists(std::string_view Section, std::string_view Key) const;
-  // Keys and values of Section in file order, keys as spelled in the file;
-  // a key repeated in the section appears once, with its first value.
-  std::vector<std::pair<std::string, std::string>>
-  ReadSectionValues(std::string_view Section) const;
+  // Reads the file once. Reading never fails: a missing or unreadable file,
+  // or one that is not a regular file (a FIFO, a device) or is larger than
+  // SettingsSizeLimit, reads as empty, so every key gives its default. During
+  // a batch, the batch's copy with its writes.
+  TIniSnapshot Load() const;
 
   // Throw EIniFileException when the file cannot be read back for merging
   // (other than not existing) or cannot be stored, and when a name or value
@@ -82,7 +101,7 @@ public:
   void WriteBool(std::string_view Section, std::string_view Key, bool Value); // "1" / "0"
 
   // Batches: between BeginUpdate and the matching EndUpdate the file is read
-  // once and reads see that copy with the batch's writes; EndUpdate applies
+  // once and Load gives that copy with the batch's writes; EndUpdate applies
   // the writes to the file as it is then (keeping what another program
   // wrote meanwhile) and stores it in one go when something changed: all of
   // the batch or, on failure, none of it. Pairs nest; only the outermost
@@ -104,11 +123,11 @@ private:
 
   // ForWrite: a file that exists but cannot be read throws instead of
   // reading as empty, so that storing never drops what it could not see.
-  TDocument Load(bool ForWrite) const;
+  TDocument ReadDocument(bool ForWrite) const;
   // Reads the file, applies Edit and stores the result when it changed, with
   // the folder locked against other writers throughout.
   void Modify(const TEdit& Edit) const;
-  void Store(const TDocument& Doc, const std::string& Target) const;
+  void Store(const TDocument& Doc) const;
 
   std::string FFileName;
   bool FMakeFolder;

@@ -2,7 +2,7 @@
 
 #include "styles/StyleInfo.h"
 
-void LoadStyleSettings(const TIniFile& Ini, TStyleTable& Styles) {
+void LoadStyleSettings(const TIniSnapshot& Ini, TStyleTable& Styles) {
   for (const TStyleIndex Index : StylesByColorIndex) {
     const TStyleInfo& Info = StyleInfos[Index];
     TTokenStyle& Style = Styles[Index];

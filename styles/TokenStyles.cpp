@@ -10,8 +10,8 @@ namespace {
 
 constexpr TColor Rgb(int R, int G, int B) { return R | (G << 8) | (B << 16); }
 
-// Stock values of the platform's system colors, by index, for when no GUI
-// has installed a resolver (the exporter, the tests). Index 25 is unused.
+// Stock values of the system colors, by index, for when no GUI has
+// installed a resolver (the exporter, the tests). Index 25 is unused.
 constexpr std::array<TColor, 31> StockSysColors = {
     Rgb(200, 200, 200), // scroll bar
     Rgb(0, 0, 0),       // desktop
@@ -47,7 +47,7 @@ constexpr std::array<TColor, 31> StockSysColors = {
 };
 
 TColor StockSysColor(TColor SysColor) {
-  // The platform takes the index from the low byte; unknown ones are black.
+  // The index is the low byte; unknown ones are black.
   const unsigned Index = static_cast<unsigned>(SysColor) & 0xFFu;
   return Index < StockSysColors.size() ? StockSysColors[Index] : clBlack;
 }
@@ -78,19 +78,7 @@ TStyleTable DefaultStyles() {
 }
 
 int StyleOfKind(TTokenKind Kind) {
-  switch (Kind) {
-  case tkIdentifier:
-  case tkSpace: return siDefault;
-  case tkReserved: return siRes;
-  case tkAssembler: return siAsm;
-  case tkString: return siStr;
-  case tkSymbol: return siSym;
-  case tkNumber: return siNum;
-  case tkComment: return siCom;
-  case tkPreprocessor: return siPre;
-  case tkEndOfLine: break;
-  }
-  return -1;
+  return Kind < TokenKindCount ? StyleByKind[Kind] : -1;
 }
 
 void SetSysColorResolver(TSysColorResolver NewResolver) {

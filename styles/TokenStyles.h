@@ -15,7 +15,7 @@ using TColor = std::int32_t;
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
-// System colors, as the platform numbers them (0x80000000 | index).
+// System colors: 0x80000000 | the index of a color of the desktop's theme.
 inline constexpr TColor clWindow = static_cast<TColor>(0x80000005u);
 inline constexpr TColor clWindowText = static_cast<TColor>(0x80000008u);
 inline constexpr TColor clBtnFace = static_cast<TColor>(0x8000000Fu);

@@ -14,9 +14,9 @@
 
 namespace {
 
-// The classic bars count from Min to Max with a thumb Page long; a Qt bar
-// counts thumb positions, so its maximum is the last position the thumb's
-// top can take.
+// The view's bars (TScrollInfo) count from Min to Max with a thumb Page
+// long; a Qt bar counts thumb positions, so its maximum is the last
+// position the thumb's top can take.
 void SetScrollInfo(QScrollBar* Bar, const TScrollInfo& Info) {
   Bar->setRange(Info.Min, std::max(Info.Min, Info.Max - Info.Page + 1));
   Bar->setPageStep(Info.Page);
@@ -38,7 +38,7 @@ int ThumbValue(int Pos, int Shift) {
   return static_cast<int>(static_cast<std::int16_t>(Pos)) * (1 << Shift);
 }
 
-// One notch of a classic wheel is 120 eighths of a degree and scrolls three
+// One notch of a mouse wheel is 120 eighths of a degree and scrolls three
 // lines (or three characters sideways).
 constexpr int WheelUnitsPerStep = 120 / 3;
 

@@ -4,7 +4,7 @@
 //
 // TBaseDisplayLines scrolls whole lines vertically (FTopLine) and pixels
 // horizontally (FHorzOffset), assuming a fixed-pitch font. The scroll bars
-// work in the classic 16-bit scroll-code model: bar values are halved
+// work in a 16-bit scroll-code model: bar values are halved
 // (FVertShift, FHorzShift times) until the largest fits in 32766, every bar
 // action arrives as a scroll code (line, page, thumb track) and all codes,
 // keys and wheel steps go through the same clamping.
@@ -41,7 +41,7 @@
 #include "styles/TokenStyles.h"
 #include "view/Canvas.h"
 
-// Scroll codes of the classic scroll-bar messages.
+// Scroll codes: what a user's action on a scroll bar asks for.
 enum TScrollCode : int {
   SB_LINEUP = 0,
   SB_LINELEFT = 0,
@@ -58,7 +58,7 @@ enum TScrollCode : int {
   SB_ENDSCROLL = 8,
 };
 
-// What was last sent to one scroll bar, in the classic form: Max is the
+// What was last sent to one scroll bar, in the view's own form: Max is the
 // last line (or pixel) index, Page the part shown. The Qt bar gets
 // range 0..max(0, Max - Page + 1), page step Page and value Pos.
 struct TScrollInfo {

@@ -13,8 +13,8 @@ struct TSysRole {
   QPalette::ColorRole Role;
 };
 
-// The platform's system color indexes (the low byte of a system TColor)
-// against the palette roles that play the same part here.
+// The system color indexes (the low byte of a system TColor) against the
+// palette roles that play the same part.
 constexpr std::array<std::optional<TSysRole>, 31> SysRoles = {{
     TSysRole{QPalette::Active, QPalette::Button},          // scroll bar
     TSysRole{QPalette::Active, QPalette::Window},          // desktop

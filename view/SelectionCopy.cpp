@@ -10,12 +10,11 @@
 #include <iterator>
 #include <optional>
 #include <deque>
-#include <ostream>
-#include <streambuf>
 #include <utility>
 #include <vector>
 #include <string_view>
 
+#include "export/ByteSink.h"
 #include "export/RtfExport.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceText.h"
@@ -128,26 +127,6 @@ void AppendHtmlText(TOut& Out, std::string_view Text, bool Utf8) {
   }
   Out.append(Text.data() + Plain, Text.size() - Plain);
 }
-
-// An std::ostream's target that appends to a string, reserved ahead, so
-// that a large document is not copied as its buffer grows.
-class TStringBuf : public std::streambuf {
-public:
-  explicit TStringBuf(std::string& Out) : FOut(Out) {}
-
-protected:
-  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
-    FOut.append(Data, static_cast<std::size_t>(Count));
-    return Count;
-  }
-  int_type overflow(int_type Ch) override {
-    if (!traits_type::eq_int_type(Ch, traits_type::eof())) FOut.push_back(traits_type::to_char_type(Ch));
-    return traits_type::not_eof(Ch);
-  }
-
-private:
-  std::string& FOut;
-};
 
 // Appends the RTF form of the character whose bytes are Bytes (one
 // Windows-1252 byte, or one UTF-8 sequence).
@@ -355,14 +334,9 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
 QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) {
   if (Selection.Empty() || Selection.Source.Empty()) return {};
   const TSourceText Lines = LinesUpTo(Selection.Source, Selection.End.Line);
-  std::string Rtf;
-  Rtf.reserve(2 * Lines.TextBytes() + 1024);
-  {
-    TStringBuf Buffer(Rtf);
-    std::ostream Stream(&Buffer);
-    WriteRtf(Lines, Stream, Styles);
-  }
-  return CutRtf(Rtf, Selection.Start, Selection.End, Selection.Utf8);
+  TMemorySink Rtf;
+  WriteRtf(Lines, Rtf, Styles);
+  return CutRtf(Rtf.Bytes(), Selection.Start, Selection.End, Selection.Utf8);
 }
 
 namespace {

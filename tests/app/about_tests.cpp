@@ -137,7 +137,7 @@ TEST_F(AboutBox, LinkLabelsLookLikeLinks) {
 
 TEST_F(AboutBox, OpensCentredOverTheMainWindowOnEveryShow) {
   // Sizes are outer (frame) sizes, given as the main window's excess over
-  // the box's, so the figures hold whatever frame the platform draws.
+  // the box's, so the figures hold whatever frame the window manager draws.
   struct Case {
     const char* What;
     QPoint MainAt;

@@ -1,15 +1,11 @@
 #pragma once
-// The one QApplication of app_tests, made by whichever test needs it first.
+// The application of app_tests as the program's main sets it up: the one
+// test application, with the system colors taken from its palette.
 
-#include <QApplication>
-
+#include "tests/support/TestApplication.h"
 #include "view/PlatformColors.h"
 
 inline void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int Argc = 1;
-  static char Name[] = "app_tests";
-  static char* Argv[] = {Name, nullptr};
-  new QApplication(Argc, Argv);
+  TestApplication();
   InstallSysColorResolver();
 }

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -26,6 +25,8 @@
 #include "app/MainForm.h"
 #include "app/UserDialogs.h"
 #include "styles/StyleInfo.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 #include "tests/app/config_support.h"
 #include "view/DisplayLines.h"
 
@@ -49,7 +50,7 @@ using TIni = std::map<std::string, std::map<std::string, std::string>>;
 // Sections and keys as written; a missing file reads as no sections.
 TIni ReadIni(const std::string& Path) {
   TIni Result;
-  std::ifstream In(Path);
+  std::istringstream In(ReadBytes(Path));
   std::string Line, Section;
   while (std::getline(In, Line)) {
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
@@ -89,8 +90,7 @@ class MainWindowPreferences : public ::testing::Test {
 protected:
   void SetUp() override {
     EnsureApplication();
-    ASSERT_TRUE(Temp.isValid());
-    Settings = QDir(Temp.path()).filePath("tintwell.ini").toStdString();
+    Settings = Temp.File("tintwell.ini");
     qputenv("TINTWELL_SETTINGS", QByteArray::fromStdString(Settings));
     SavedStyles = TokenStyles;
   }
@@ -132,7 +132,7 @@ protected:
     QTest::mouseClick(D.findChild<QPushButton*>(Button), Qt::LeftButton);
   }
 
-  QTemporaryDir Temp;
+  TTempFolder Temp;
   std::string Settings;
   TRecordingDialogs Dialogs;
   std::unique_ptr<TMainForm> Main;
@@ -234,8 +234,7 @@ TEST_F(MainWindowPreferences, SaveWithNoDocumentLeavesOneEmptyLineInTheNewBackgr
 
 TEST_F(MainWindowPreferences, AnUnwritableSettingsFileIsReportedAndTheStylesStillChange) {
   // A folder cannot be made below a plain file, not even by root.
-  const std::string Blocker = QDir(Temp.path()).filePath("plain-file").toStdString();
-  std::ofstream(Blocker) << "x";
+  const std::string Blocker = Temp.Write("plain-file", "x");
   Settings = Blocker + "/tintwell.ini";
   qputenv("TINTWELL_SETTINGS", QByteArray::fromStdString(Settings));
   Start({Sample});

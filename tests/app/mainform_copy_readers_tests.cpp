@@ -33,7 +33,7 @@ TEST_F(CopyReadersTest, LibreOfficeReadsTheCopiedRtfWithItsColors) {
   Convert.start(Office, {QStringLiteral("-env:UserInstallation=file://") + QPath("profile"), "--headless",
                          "--convert-to", "html", "--outdir", QPath("out"), QString::fromStdString(Input)});
   ASSERT_TRUE(Convert.waitForFinished(180000)) << "soffice did not finish";
-  const std::string Html = ReadFile(Path("out/copied.html"));
+  const std::string Html = ReadBytes(Path("out/copied.html"));
   ASSERT_FALSE(Html.empty()) << Convert.readAllStandardError().toStdString();
   // The text, the comment's non-ASCII letters included, and nothing from
   // before the selection.

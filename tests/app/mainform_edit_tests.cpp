@@ -98,7 +98,7 @@ protected:
     const TColorLines& V = *Window->View();
     return std::string(V.LineText(V.SelStart().Line).substr(V.SelStart().Byte, V.SelEnd().Byte - V.SelStart().Byte));
   }
-  TIniFile Ini() const { return TIniFile(Settings); }
+  TIniSnapshot Ini() const { return TIniFile(Settings).Load(); }
 };
 
 TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {

@@ -121,7 +121,7 @@ TEST_F(RecentFilesTest, ClosingSavesEveryPositionAndTheNextStartReadsThem) {
   Start();
   OpenAll(Units);
   Close();
-  const std::string Text = ReadFile(Settings);
+  const std::string Text = ReadBytes(Settings);
   const std::string Section = "[MRU List]\n1=" + Units[1] + "\n2=" + Units[0] + "\n3=\n4=\n";
   EXPECT_NE(Text.find(Section), std::string::npos) << Text;
 

@@ -33,7 +33,7 @@ TEST_F(StartTest, CommandLineOpensOnlyTheFirstFile) {
   TMainForm& W = Start({QString::fromStdString(First), QString::fromStdString(Second)});
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + First));
   EXPECT_EQ(W.CurrentFile(), First);
-  EXPECT_EQ(W.Document().ToLines(), LoadLines(First));
+  EXPECT_EQ(W.Document().ToLines(), LoadSource(First).ToLines());
   EXPECT_EQ(W.View()->GetLineCount(), 5);
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{First}));
 }
@@ -204,13 +204,13 @@ TEST_F(DropTest, UnreadableDropChangesNothingAndSaysNothing) {
 
 TEST_F(DropTest, LongNamesArriveWhole) {
   std::string Deep;
-  for (int I = 0; I < 6; ++I) Deep += std::string(60, char('a' + I)) + "/";
+  for (int I = 0; I < 7; ++I) Deep += std::string(60, char('a' + I)) + "/";
   const std::string Unit = MakeFile(Deep + "Unit1.pas", UnitText);
   ASSERT_GT(Unit.size(), 400u);
   TMainForm& W = Start();
   Drop({Unit});
   EXPECT_EQ(W.CurrentFile(), Unit);
-  EXPECT_EQ(W.Document().ToLines(), LoadLines(Unit));
+  EXPECT_EQ(W.Document().ToLines(), LoadSource(Unit).ToLines());
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(SettingsTest, FirstSaveWritesColorsAndStylesThenClosingAddsTheRest) {
   Window->Preferences1->trigger();
   ASSERT_TRUE(Dialogs.Messages.empty());
 
-  const std::string Saved = ReadFile(Settings);
+  const std::string Saved = ReadBytes(Settings);
   EXPECT_EQ(Sections(Saved), (std::vector<std::string>{"[Colors]", "[Styles]"}));
   for (const char* Line : {"\ndefaultBk=#102030\n", "\ndefaultFg=#000000\n", "\nComBk=#E9E9E0\n",
                            "\nresBold=1\n", "\nresItal=0\n", "\nPreBold=1\n", "\nPreItal=0\n"})
@@ -81,7 +81,7 @@ TEST_F(SettingsTest, FirstSaveWritesColorsAndStylesThenClosingAddsTheRest) {
   EXPECT_EQ(Saved.find("DefaultBk"), std::string::npos);
 
   Close();
-  const std::string Closed = ReadFile(Settings);
+  const std::string Closed = ReadBytes(Settings);
   EXPECT_EQ(Sections(Closed),
             (std::vector<std::string>{"[Colors]", "[Styles]", "[Setup]", "[MRU List]"}));
   EXPECT_EQ(Closed.substr(0, Saved.size()), Saved) << "the styles stay as saved";
@@ -92,7 +92,7 @@ TEST_F(SettingsTest, NormalCloseWritesBoundsThenFolder) {
   Window->setGeometry(30, 40, 500, 300);
   const std::string Folder = QApplication::applicationDirPath().toStdString() + "/";
   Close();
-  EXPECT_EQ(SectionText(ReadFile(Settings), "[Setup]"),
+  EXPECT_EQ(SectionText(ReadBytes(Settings), "[Setup]"),
             "[Setup]\nBounds.Left=30\nBounds.Top=40\nBounds.Width=500\nBounds.Height=300\n"
             "OpenDlgDir=" + Folder + "\n\n");
 }
@@ -105,7 +105,7 @@ TEST_F(SettingsTest, StoredFolderIsWhereTheOpenDialogStarts) {
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   EXPECT_EQ(Dialogs.OpenRequests[0].Directory, "/srv/code/");
   Close();
-  EXPECT_NE(ReadFile(Settings).find("[Setup]\nOpenDlgDir=/srv/code/\nBounds.Left="), std::string::npos);
+  EXPECT_NE(ReadBytes(Settings).find("[Setup]\nOpenDlgDir=/srv/code/\nBounds.Left="), std::string::npos);
 }
 
 TEST_F(SettingsTest, ClosingWhenNotNormalLeavesTheFileAsItWas) {
@@ -118,7 +118,7 @@ TEST_F(SettingsTest, ClosingWhenNotNormalLeavesTheFileAsItWas) {
     Window->setGeometry(0, 0, 300, 200);
     Window->setWindowState(State);
     Close();
-    EXPECT_EQ(ReadFile(Settings), Original) << State;
+    EXPECT_EQ(ReadBytes(Settings), Original) << State;
   }
 }
 

@@ -14,11 +14,9 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,8 @@
 #include "app/UserDialogs.h"
 #include "styles/TokenStyles.h"
 #include "tests/app/app_support.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 #include "view/PlatformColors.h"
 
 // Readable QStrings in failure messages.
@@ -93,20 +93,12 @@ protected:
   void SetUp() override {
     EnsureApplication();
     SavedStyles = TokenStyles;
-    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string Name = std::string(Info->test_suite_name()) + "_" + Info->name();
-    for (char& C : Name)
-      if (C == '/') C = '_';
-    Dir = std::filesystem::temp_directory_path() / ("tw_app_" + Name);
-    std::filesystem::remove_all(Dir);
-    std::filesystem::create_directories(Dir);
     Settings = Path("settings.ini");
     ::setenv("TINTWELL_SETTINGS", Settings.c_str(), 1);
   }
   void TearDown() override {
     Window.reset();
     TokenStyles = SavedStyles;
-    std::filesystem::remove_all(Dir);
   }
 
   std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
@@ -115,16 +107,7 @@ protected:
   // Writes Content to Name under the test folder (making folders) and
   // returns its full name.
   std::string MakeFile(const std::string& Name, const std::string& Content) const {
-    const std::filesystem::path Full = Dir / Name;
-    std::filesystem::create_directories(Full.parent_path());
-    std::ofstream(Full, std::ios::binary) << Content;
-    return Full.string();
-  }
-  static std::string ReadFile(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
+    return Folder.Write(Name, Content).string();
   }
 
   TMainForm& Start(const QStringList& Arguments = {}) {
@@ -151,7 +134,8 @@ protected:
 
   TScriptedDialogs Dialogs;
   std::unique_ptr<TMainForm> Window;
-  std::filesystem::path Dir;
+  TTempFolder Folder;
+  const std::filesystem::path& Dir = Folder.Path();
   std::string Settings;
   TStyleTable SavedStyles{};
 };

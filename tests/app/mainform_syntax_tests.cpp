@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "export/HtmlExport.h"
+#include "export/ByteSink.h"
 #include "tests/app/mainform_support.h"
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
@@ -36,7 +37,7 @@ protected:
     for (int I = View.LineStart(Line); I < End; ++I) Texts << QString::fromStdString(std::string(View.Block(I).Text));
     return Texts;
   }
-  std::string SettingsText() const { return ReadFile(Settings); }
+  std::string SettingsText() const { return ReadBytes(Settings); }
 };
 
 TEST_F(SyntaxTest, ViewMenuStandsBetweenFileAndHelpAndStartsUnchecked) {
@@ -112,12 +113,12 @@ TEST_F(SyntaxTest, SaveInHtmlWritesWhatTheViewShows) {
   Dialogs.SaveAnswers = {QPath("U.html")};
   W.TextToHtml1->trigger();
   ASSERT_TRUE(Dialogs.Messages.empty());
-  std::ostringstream Modern, Classic;
+  TMemorySink Modern, Classic;
   const TSourceText Source = LoadSource(Unit);
-  WriteHtml(Source.WithSyntax(TSyntax::Modern), Modern, "U.pas");
-  WriteHtml(Source, Classic, "U.pas");
-  ASSERT_NE(Modern.str(), Classic.str());
-  EXPECT_EQ(ReadFile(Path("U.html")), Modern.str());
+  WriteHtml(Source.WithSyntax(TSyntax::Modern), Modern, "U.pas", TokenStyles);
+  WriteHtml(Source, Classic, "U.pas", TokenStyles);
+  ASSERT_NE(Modern.Bytes(), Classic.Bytes());
+  EXPECT_EQ(ReadBytes(Path("U.html")), Modern.Bytes());
 }
 
 // The view follows the check mark even when the choice cannot be kept.

@@ -179,31 +179,6 @@ TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& 
   return Result;
 }
 
-TTempDir::TTempDir() {
-  std::string Template = (fs::temp_directory_path() / "tintwell-cli-XXXXXX").string();
-  if (::mkdtemp(Template.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  FPath = Template;
-}
-
-TTempDir::~TTempDir() {
-  std::error_code Ec;
-  fs::remove_all(FPath, Ec);
-}
-
-fs::path TTempDir::Write(const std::string& Rel, const std::string& Bytes) const {
-  const fs::path Full = FPath / Rel;
-  fs::create_directories(Full.parent_path());
-  std::ofstream(Full, std::ios::binary) << Bytes;
-  return Full;
-}
-
-std::string ReadBytes(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Buffer;
-  Buffer << In.rdbuf();
-  return Buffer.str();
-}
-
 std::vector<std::string> FilesBelow(const fs::path& Root) {
   std::vector<std::string> Files;
   if (!fs::exists(Root)) return Files;
@@ -215,13 +190,13 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
 
 std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles,
                          TSyntax Syntax) {
-  std::ostringstream Out;
-  WriteHtml(TSourceText(LoadLines(Path.string())).WithSyntax(Syntax), Out, Title, Styles);
-  return Out.str();
+  TMemorySink Out;
+  WriteHtml(LoadSource(Path.string()).WithSyntax(Syntax), Out, Title, Styles);
+  return Out.Bytes();
 }
 
 std::string ExpectedRtf(const fs::path& Path, const TStyleTable& Styles, TSyntax Syntax) {
-  std::ostringstream Out;
-  WriteRtf(TSourceText(LoadLines(Path.string())).WithSyntax(Syntax), Out, Styles);
-  return Out.str();
+  TMemorySink Out;
+  WriteRtf(LoadSource(Path.string()).WithSyntax(Syntax), Out, Styles);
+  return Out.Bytes();
 }

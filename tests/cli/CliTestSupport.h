@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "styles/TokenStyles.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 #include "tokenizer/DelphiParse.h"
 
 struct TRunResult {
@@ -42,24 +44,6 @@ struct TRunOptions {
 // Runs TW_EXPORTER (or Options.Program) with Args and waits for it.
 TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& Options = {});
 
-// A fresh folder, removed with everything in it when the object goes.
-class TTempDir {
-public:
-  TTempDir();
-  ~TTempDir();
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
-  std::filesystem::path operator/(const std::string& Rel) const { return FPath / Rel; }
-  // Creates missing folders; returns the full path.
-  std::filesystem::path Write(const std::string& Rel, const std::string& Bytes) const;
-
-private:
-  std::filesystem::path FPath;
-};
-
-std::string ReadBytes(const std::filesystem::path& Path);
 // Every regular file below Root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::filesystem::path& Root);
 

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(FolderBatch, MirrorsTheTreeWithOnlyPascalSources) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const std::vector<std::string> Sources = {
       "src/Main.dpr",   "src/Unit1.pas",      "src/UPPER.PAS",     "src/lib/deep/Inc.Inc",
       "src/lib/p.pp",   "src/lib/Proj.lpr",   "src/lib/Pkg.dpk",   "src/.hidden/h.pas"};
@@ -38,7 +38,7 @@ TEST(FolderBatch, MirrorsTheTreeWithOnlyPascalSources) {
 }
 
 TEST(FolderBatch, FollowsLinksToFilesButNotToFolders) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Real = Dir.Write("elsewhere/Real.pas", "unit Real;");
   Dir.Write("src/a.pas", "a");
   fs::create_symlink(Real, Dir / "src/Linked.pas");
@@ -55,7 +55,7 @@ TEST(FolderBatch, FollowsLinksToFilesButNotToFolders) {
 }
 
 TEST(FolderBatch, NamesTheOutputsByFormat) {
-  TTempDir Dir;
+  TTempFolder Dir;
   Dir.Write("src/a.pas", "a");
   Dir.Write("src/b/c.pas", "c");
   for (const auto& [Format, Extension] :
@@ -72,7 +72,7 @@ TEST(FolderBatch, NamesTheOutputsByFormat) {
 // format's extension added, so sources that differ only in their extension
 // no longer meet.
 TEST(KeepExtension, AddsTheFormatsExtensionToTheWholeName) {
-  TTempDir Dir;
+  TTempFolder Dir;
   Dir.Write("src/x.pas", "unit X;");
   const auto Include = Dir.Write("src/x.inc", "{ include }");
   Dir.Write("src/sub/y.Dpr", "program Y;");
@@ -104,7 +104,7 @@ class OutputConflict : public ::testing::TestWithParam<TConflictCase> {};
 
 TEST_P(OutputConflict, IsAUsageErrorBeforeAnythingIsWritten) {
   const TConflictCase& Case = GetParam();
-  TTempDir Dir;
+  TTempFolder Dir;
   Dir.Write("src/Unit1.pas", "unit Unit1;");
   Dir.Write("src/Unit1.inc", "{ include }");
   Dir.Write("src/first.pas", "a");
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(OutputIsInput, IsRefusedAndTheInputKept) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("src/Unit1.pas", "unit Unit1;");
   const auto Page = Dir.Write("src/Page.html", "<p>a page given as input</p>");
   fs::create_symlink(Source, Dir / "link.out");
@@ -173,7 +173,7 @@ TEST(OutputIsInput, IsRefusedAndTheInputKept) {
 // About 50 files of different sizes and content, some failing, converted
 // with one thread and with eight: the same files, bytes and messages.
 TEST(ParallelBatch, OneJobAndEightJobsGiveTheSameResult) {
-  TTempDir Dir;
+  TTempFolder Dir;
   std::vector<std::string> Args;
   for (int i = 0; i < 50; ++i) {
     std::string Text = "unit U" + std::to_string(i) + ";\r\n";
@@ -208,7 +208,7 @@ TEST(ParallelBatch, OneJobAndEightJobsGiveTheSameResult) {
 }
 
 TEST(ProgressLine, ShowsOnATerminalUnlessQuiet) {
-  TTempDir Dir;
+  TTempFolder Dir;
   for (int i = 0; i < 3; ++i) Dir.Write("src/u" + std::to_string(i) + ".pas", "begin end.");
   TRunOptions OnTerminal;
   OnTerminal.StderrIsTerminal = true;

@@ -35,7 +35,7 @@ struct TUsageCase {
 class UsageError : public ::testing::TestWithParam<TUsageCase> {};
 
 TEST_P(UsageError, ExitsWithTwoAMessageAndTheHelpHint) {
-  TTempDir Dir;
+  TTempFolder Dir;
   Dir.Write("a.pas", "a");
   Dir.Write("b.pas", "b");
   Dir.Write("src/c.pas", "c");
@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"SettingsMissing", {"--settings", "@/none.ini", "-d", "@/out", "@/a.pas"},
                    "cannot read settings file @/none.ini: No such file or directory"},
         TUsageCase{"SettingsIsAFolder", {"--settings=@/src", "@/a.pas"},
-                   "cannot read settings file @/src: Is a directory"}),
+                   "cannot read settings file @/src: Is a directory"},
+        TUsageCase{"SettingsIsADeviceThatNeverEnds", {"--settings", "/dev/zero", "@/a.pas"},
+                   "cannot read settings file /dev/zero: Not a regular file"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
@@ -114,7 +116,7 @@ TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
 }
 
 TEST(UnreadableInput, IsReportedAndTheOtherFilesStillConverted) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto First = Dir.Write("first.pas", "begin end.");
   const auto Last = Dir.Write("last.pas", "x := 1;");
   const std::string Missing = (Dir / "missing.pas").string();
@@ -133,7 +135,7 @@ TEST(UnreadableInput, IsReportedAndTheOtherFilesStillConverted) {
 }
 
 TEST(UnwritableOutput, NamesEachOutputAndItsReason) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto A = Dir.Write("a.pas", "a");
   const auto B = Dir.Write("sub/b.pas", "b");
   const auto Blocker = Dir.Write("blocker", "a regular file where a folder should be");
@@ -161,7 +163,7 @@ TEST(UnwritableOutput, NamesEachOutputAndItsReason) {
 }
 
 TEST(FullDevice, WriteFailureIsAnErrorNotSuccess) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a.pas", SampleSource);
   for (const std::string Format : {"html", "rtf", "tokens"}) {
     const TRunResult Stdout = RunExporter({"-f", Format, Source.string()}, StdoutToFullDevice());
@@ -175,7 +177,7 @@ TEST(FullDevice, WriteFailureIsAnErrorNotSuccess) {
 }
 
 TEST(SpecialTargets, AreWrittenInPlaceAndNeverReplaced) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a.pas", SampleSource);
   const TRunResult Null = RunExporter({"-o", "/dev/null", Source.string()});
   EXPECT_EQ(Null.Exit, 0) << Null.Err;
@@ -201,7 +203,7 @@ TEST(SpecialTargets, AreWrittenInPlaceAndNeverReplaced) {
 }
 
 TEST(ReplacedFile, KeepsItsModeAndASymbolicLinkStaysALink) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a.pas", "a");
   const auto Existing = Dir.Write("old.html", "old");
   ASSERT_EQ(::chmod(Existing.c_str(), 0640), 0);
@@ -227,7 +229,7 @@ TEST(ReplacedFile, KeepsItsModeAndASymbolicLinkStaysALink) {
 // A file size limit makes the write fail part way, as a full disk would:
 // the good file already there stays whole, and no temporary file is left.
 TEST(FailedWrite, LeavesTheExistingFileIntact) {
-  TTempDir Dir;
+  TTempFolder Dir;
   std::string Big;
   while (Big.size() < 200000) Big += SampleSource;
   const auto Source = Dir.Write("src/big.pas", Big);

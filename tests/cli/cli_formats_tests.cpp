@@ -22,7 +22,7 @@ class ExportFormat : public ::testing::TestWithParam<TDestinationCase> {};
 
 TEST_P(ExportFormat, StdoutFileAndFolderAllHoldTheCoreWritersBytes) {
   const TDestinationCase& Case = GetParam();
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("src/Unit1.pas", SampleSource);
   const std::string Expected = Case.Html ? ExpectedHtml(Source, "Unit1.pas", DefaultStyles())
                                          : ExpectedRtf(Source, DefaultStyles());
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(ExportTitle, IsTheBaseNameEscapedOrTheGivenTitle) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("a&b<c>.pas", "x := 1;\n");
 
   const TRunResult Default = RunExporter({Source.string()});
@@ -78,7 +78,7 @@ TEST(ExportTitle, IsTheBaseNameEscapedOrTheGivenTitle) {
 }
 
 TEST(ExportEmptyFile, GivesTheWritersEmptyDocumentsAndNoTokens) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("empty.pas", "");
   EXPECT_EQ(RunExporter({Source.string()}).Out, ExpectedHtml(Source, "empty.pas", DefaultStyles()));
   EXPECT_EQ(RunExporter({"-f", "rtf", Source.string()}).Out, ExpectedRtf(Source, DefaultStyles()));
@@ -91,7 +91,7 @@ TEST(ExportEmptyFile, GivesTheWritersEmptyDocumentsAndNoTokens) {
 // tokens, and the pages are the core writers' pages of the modern stream,
 // which differ from the classic ones for this source.
 TEST(ExportSyntax, ModernReachesEveryFormatAndClassicIsTheDefault) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("m.pas", "x:=&17+1e3;\ns := '''\n  {x}\n  ''';\n");
   const std::string Listing =
       "0\t1\ttkIdentifier\tx\n0\t2\ttkSymbol\t:\n0\t3\ttkSymbol\t=\n0\t4\ttkNumber\t&17\n"
@@ -129,7 +129,7 @@ struct TTokensCase {
 class TokensListing : public ::testing::TestWithParam<TTokensCase> {};
 
 TEST_P(TokensListing, ListsEveryTokenWithItsTextEscaped) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("t.pas", GetParam().Source);
   const TRunResult Run = RunExporter({"-f", "tokens", Source.string()});
   EXPECT_EQ(Run.Exit, 0) << Run.Err;
@@ -194,12 +194,12 @@ std::string Unescape(const std::string& Text) {
 }
 
 TEST(TokensListing, ReadsBackToTheLinesOfTheFile) {
-  TTempDir Dir;
+  TTempFolder Dir;
   std::string Source = SampleSource;
   for (int B = 0; B < 256; ++B)
     if (B != '\r' && B != '\n') Source.push_back(static_cast<char>(B));
   const auto Path = Dir.Write("all.pas", Source);
-  const TStrings Lines = LoadLines(Path.string());
+  const TStrings Lines = LoadSource(Path.string()).ToLines();
 
   const TRunResult Run = RunExporter({"-f", "tokens", Path.string()});
   ASSERT_EQ(Run.Exit, 0) << Run.Err;

@@ -27,7 +27,7 @@ class StandardInput : public testing::TestWithParam<TStdinCase> {};
 
 TEST_P(StandardInput, IsReadAsTheSourceAndTitledStdin) {
   const TStdinCase& Case = GetParam();
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Sample = Dir.Write("sample.pas", SampleSource);
   std::vector<std::string> Args;
   for (std::string Arg : Case.Args) {
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(StandardInput, EmptyInputIsAnEmptyDocument) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Empty = Dir.Write("empty.pas", "");
   const TRunResult Run = RunExporter({});
   EXPECT_EQ(Run.Exit, 0) << Run.Err;
@@ -73,7 +73,7 @@ TEST(StandardInput, EmptyInputIsAnEmptyDocument) {
 
 // More than a pipe holds at once, and more than one read returns.
 TEST(StandardInput, LargeInputIsReadToItsEnd) {
-  TTempDir Dir;
+  TTempFolder Dir;
   std::string Big;
   while (Big.size() < (3u << 20)) Big += SampleSource;
   const auto Copy = Dir.Write("big.pas", Big);
@@ -86,7 +86,7 @@ TEST(StandardInput, LargeInputIsReadToItsEnd) {
 }
 
 TEST(StandardInput, WithADirectoryIsNamedStdin) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Unit = Dir.Write("a.pas", "begin end.");
   const auto Sample = Dir.Write("sample.pas", SampleSource);
   TRunOptions Options;
@@ -126,7 +126,7 @@ TEST(StandardInput, TerminalWithoutPathIsAUsageErrorAndNoDescriptorAFailure) {
 
 // "-o FILE < FILE" would put the page in place of its own source.
 TEST(StandardInput, RedirectedFromTheOutputIsRefused) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("u.pas", "unit U;");
   TRunOptions Options;
   Options.Stdin = TStdin::Bytes;

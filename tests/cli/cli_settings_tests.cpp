@@ -27,12 +27,12 @@ const char* const UserSettings =
 
 TStyleTable StylesOf(const fs::path& Ini) {
   TStyleTable Styles = DefaultStyles();
-  LoadStyleSettings(TIniFile(Ini.string()), Styles);
+  LoadStyleSettings(TIniFile(Ini.string()).Load(), Styles);
   return Styles;
 }
 
 TEST(SettingsFile, ColorsReachHtmlAndRtf) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);
   const auto Ini = Dir.Write("my.ini", UserSettings);
   const TStyleTable Styles = StylesOf(Ini);
@@ -51,7 +51,7 @@ TEST(SettingsFile, ColorsReachHtmlAndRtf) {
 }
 
 TEST(SettingsFile, TheViewersFileIsUsedWithoutTheOption) {
-  TTempDir Dir;
+  TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);
   const auto Ini = Dir.Write("config/tintwell/tintwell.ini", UserSettings);
   const std::string Custom = ExpectedHtml(Source, "Unit1.pas", StylesOf(Ini));

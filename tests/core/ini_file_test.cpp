@@ -16,7 +16,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-  TScratchFolder Folder;
+  TTempFolder Folder;
   std::string Path = Folder.File("test.ini");
 
   // Leaves the file missing when Content is nullopt.
@@ -67,14 +67,14 @@ TEST_F(IniFileTest, ReadString) {
     SCOPED_TRACE(Case.Name);
     fs::remove(Path);
     Given(Case.Content);
-    EXPECT_EQ(TIniFile(Path).ReadString(Case.Section, Case.Key, "DEF"), Case.Expected);
+    EXPECT_EQ(TIniFile(Path).Load().ReadString(Case.Section, Case.Key, "DEF"), Case.Expected);
   }
 }
 
 TEST_F(IniFileTest, AFolderInPlaceOfTheFileReadsAsDefaults) {
   fs::create_directory(Path);
-  EXPECT_EQ(TIniFile(Path).ReadString("A", "k", "DEF"), "DEF");
-  EXPECT_EQ(TIniFile(Path).ReadInteger("A", "k", 5), 5);
+  EXPECT_EQ(TIniFile(Path).Load().ReadString("A", "k", "DEF"), "DEF");
+  EXPECT_EQ(TIniFile(Path).Load().ReadInteger("A", "k", 5), 5);
 }
 
 TEST_F(IniFileTest, ReadInteger) {
@@ -93,9 +93,9 @@ TEST_F(IniFileTest, ReadInteger) {
   };
   for (const auto& [Value, Expected] : Cases) {
     WriteFileBytes(Path, std::string("[A]\nk=") + Value + "\n");
-    EXPECT_EQ(TIniFile(Path).ReadInteger("A", "k", 99), Expected) << '"' << Value << '"';
+    EXPECT_EQ(TIniFile(Path).Load().ReadInteger("A", "k", 99), Expected) << '"' << Value << '"';
   }
-  EXPECT_EQ(TIniFile(Path).ReadInteger("A", "missing", -7), -7);
+  EXPECT_EQ(TIniFile(Path).Load().ReadInteger("A", "missing", -7), -7);
 }
 
 TEST_F(IniFileTest, ReadBool) {
@@ -110,8 +110,8 @@ TEST_F(IniFileTest, ReadBool) {
   };
   for (const TCase& Case : Cases) {
     WriteFileBytes(Path, std::string("[A]\nk=") + Case.Value + "\n");
-    EXPECT_EQ(TIniFile(Path).ReadBool("A", "k", false), Case.IfDefaultFalse) << Case.Value;
-    EXPECT_EQ(TIniFile(Path).ReadBool("A", "k", true), Case.IfDefaultTrue) << Case.Value;
+    EXPECT_EQ(TIniFile(Path).Load().ReadBool("A", "k", false), Case.IfDefaultFalse) << Case.Value;
+    EXPECT_EQ(TIniFile(Path).Load().ReadBool("A", "k", true), Case.IfDefaultTrue) << Case.Value;
   }
 }
 
@@ -175,17 +175,17 @@ TEST_F(IniFileTest, IntegersAndBooleansAreWrittenInTheirTextForms) {
   Ini.WriteBool("Styles", "resItal", false);
   EXPECT_EQ(ReadFileBytes(Path), "[Setup]\nBounds.Left=-500\nBounds.Width=2147483647\n"
                                  "Bounds.Top=-2147483648\n\n[Styles]\nresBold=1\nresItal=0\n");
-  EXPECT_EQ(Ini.ReadInteger("setup", "bounds.top", 0), INT32_MIN);
-  EXPECT_TRUE(Ini.ReadBool("STYLES", "RESBOLD", false));
+  EXPECT_EQ(Ini.Load().ReadInteger("setup", "bounds.top", 0), INT32_MIN);
+  EXPECT_TRUE(Ini.Load().ReadBool("STYLES", "RESBOLD", false));
 }
 
 TEST_F(IniFileTest, EveryOperationSeesTheFileAsItIsNow) {
   WriteFileBytes(Path, "[A]\nk=1\n");
   TIniFile First(Path);
   TIniFile Second(Path);
-  EXPECT_EQ(First.ReadString("A", "k", ""), "1");
+  EXPECT_EQ(First.Load().ReadString("A", "k", ""), "1");
   WriteFileBytes(Path, "[A]\nk=2\n");
-  EXPECT_EQ(First.ReadString("A", "k", ""), "2");
+  EXPECT_EQ(First.Load().ReadString("A", "k", ""), "2");
   // Two programs writing different keys of one file both keep theirs.
   Second.WriteString("A", "j", "second");
   First.WriteString("A", "i", "first");
@@ -196,14 +196,14 @@ TEST_F(IniFileTest, SectionQueries) {
   WriteFileBytes(Path, "[MRU List]\n1=/b.pas\n2=\nX=a=b\n; 3=/c.pas\n1=/dup.pas\n[Other]\n4=/d\n");
   const TIniFile Ini(Path);
   using TPairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(Ini.ReadSectionValues("mru list"), (TPairs{{"1", "/b.pas"}, {"2", ""}, {"X", "a=b"}}));
-  EXPECT_EQ(Ini.ReadSectionValues("None"), TPairs{});
-  EXPECT_TRUE(Ini.SectionExists("OTHER"));
-  EXPECT_FALSE(Ini.SectionExists("Setup"));
-  EXPECT_TRUE(Ini.ValueExists("MRU List", "2"));
-  EXPECT_FALSE(Ini.ValueExists("MRU List", "3"));
-  EXPECT_FALSE(Ini.ValueExists("Other", "1"));
-  EXPECT_FALSE(TIniFile(Folder.File("none.ini")).SectionExists("A"));
+  EXPECT_EQ(Ini.Load().ReadSectionValues("mru list"), (TPairs{{"1", "/b.pas"}, {"2", ""}, {"X", "a=b"}}));
+  EXPECT_EQ(Ini.Load().ReadSectionValues("None"), TPairs{});
+  EXPECT_TRUE(Ini.Load().SectionExists("OTHER"));
+  EXPECT_FALSE(Ini.Load().SectionExists("Setup"));
+  EXPECT_TRUE(Ini.Load().ValueExists("MRU List", "2"));
+  EXPECT_FALSE(Ini.Load().ValueExists("MRU List", "3"));
+  EXPECT_FALSE(Ini.Load().ValueExists("Other", "1"));
+  EXPECT_FALSE(TIniFile(Folder.File("none.ini")).Load().SectionExists("A"));
 }
 
 TEST_F(IniFileTest, UnstorableNamesAndValuesAreRefusedWithoutTouchingTheFile) {
@@ -262,7 +262,7 @@ TEST_F(IniFileTest, AnUnreadableFileIsNeverReplacedByAWrite) {
   ::chmod(Folder.Path().c_str(), 0777);
   const int Result = RunUnprivileged([&] {
     TIniFile Ini(Path);
-    if (Ini.ReadString("A", "k", "DEF") != "DEF") return 1; // reads as missing
+    if (Ini.Load().ReadString("A", "k", "DEF") != "DEF") return 1; // reads as missing
     try {
       Ini.WriteString("A", "j", "2");
     } catch (const EIniFileException& E) {
@@ -321,9 +321,9 @@ TEST_F(IniFileTest, BatchStoresOnceAtTheEnd) {
   Ini.EndUpdate();
   EXPECT_TRUE(Ini.Updating());
   EXPECT_EQ(ReadFileBytes(Path), "; mine\n[A]\nk=1\n");
-  EXPECT_EQ(Ini.ReadString("A", "k", ""), "2"); // reads see the batch
-  EXPECT_EQ(Ini.ReadInteger("b", "N", 0), 5);
-  EXPECT_EQ(Ini.ReadSectionValues("B").size(), 1u);
+  EXPECT_EQ(Ini.Load().ReadString("A", "k", ""), "2"); // reads see the batch
+  EXPECT_EQ(Ini.Load().ReadInteger("b", "N", 0), 5);
+  EXPECT_EQ(Ini.Load().ReadSectionValues("B").size(), 1u);
   Ini.EndUpdate();
   EXPECT_FALSE(Ini.Updating());
   EXPECT_EQ(ReadFileBytes(Path), "; mine\n[A]\nk=2\n\n[B]\nn=5\n");
@@ -353,8 +353,8 @@ TEST_F(IniFileTest, WritersAtTheSameMomentLoseNoKey) {
   int Status = 0;
   ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
   const TIniFile Ini(Path);
-  EXPECT_EQ(Ini.ReadSectionValues("Parent").size(), std::size_t(Keys));
-  EXPECT_EQ(Ini.ReadSectionValues("Child").size(), std::size_t(Keys));
+  EXPECT_EQ(Ini.Load().ReadSectionValues("Parent").size(), std::size_t(Keys));
+  EXPECT_EQ(Ini.Load().ReadSectionValues("Child").size(), std::size_t(Keys));
 }
 
 TEST_F(IniFileTest, UncommittedOrCancelledBatchWritesNothing) {
@@ -390,7 +390,7 @@ TEST_F(IniFileTest, FailedBatchStoresNoneOfItsKeys) {
 TEST_F(IniFileTest, BatchWithoutChangesDoesNotCreateTheFile) {
   TIniFile Ini(Path);
   TIniUpdate Update(Ini);
-  EXPECT_EQ(Ini.ReadString("A", "k", "d"), "d");
+  EXPECT_EQ(Ini.Load().ReadString("A", "k", "d"), "d");
   Update.Commit();
   EXPECT_FALSE(fs::exists(Path));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/TempFolder.h"
 #include "tokenizer/SourceLines.h"
 
 namespace {
@@ -47,39 +48,15 @@ std::vector<TSplitCase> SplitCases() {
 
 void PrintTo(const TSplitCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-class SplitLinesCase : public testing::TestWithParam<TSplitCase> {};
+class LinesCase : public testing::TestWithParam<TSplitCase> {};
 
-TEST_P(SplitLinesCase, GivesTheLines) { EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines); }
-
-class TempDir {
-public:
-  TempDir() {
-    char Template[] = "/tmp/tw_lines_XXXXXX";
-    FPath = mkdtemp(Template);
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string File(const std::string& Name, const std::string& Bytes) const {
-    const std::string Path = FPath + "/" + Name;
-    std::ofstream(Path, std::ios::binary) << Bytes;
-    return Path;
-  }
-  const std::string& Path() const { return FPath; }
-
-private:
-  std::string FPath;
-};
-
-TEST_P(SplitLinesCase, LoadingTheFileGivesTheSameLines) {
-  TempDir Dir;
-  EXPECT_EQ(LoadLines(Dir.File("case.pas", GetParam().Text)), GetParam().Lines);
-}
-
-// The one-buffer form: the same lines, each a view into the text it was
-// split from, and the line bytes counted without their breaks.
-TEST_P(SplitLinesCase, SourceTextHoldsTheSameLines) {
+// Split from memory, loaded from a file or built from lines: the same
+// lines, each a view into the text it was split from, and the line bytes
+// counted without their breaks.
+TEST_P(LinesCase, SourceTextHoldsTheSameLines) {
   const TSplitCase& Case = GetParam();
-  TempDir Dir;
-  const std::string Path = Dir.File("case.pas", Case.Text);
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("case.pas", Case.Text);
   std::size_t Bytes = 0;
   for (const std::string& Line : Case.Lines) Bytes += Line.size();
   for (const TSourceText& Source : {TSourceText::FromText(Case.Text), LoadSource(Path), TSourceText(Case.Lines)}) {
@@ -97,12 +74,12 @@ TEST_P(SplitLinesCase, SourceTextHoldsTheSameLines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, SplitLinesCase, testing::ValuesIn(SplitCases()),
+INSTANTIATE_TEST_SUITE_P(Lines, LinesCase, testing::ValuesIn(SplitCases()),
                          [](const testing::TestParamInfo<TSplitCase>& Info) { return Info.param.Name; });
 
 // Many lines of random lengths with every kind of break, larger than any
 // buffer the loader starts with.
-TEST(LoadLines, LargeFileKeepsEveryLine) {
+TEST(LoadSource, LargeFileKeepsEveryLine) {
   std::mt19937 Random(3);
   std::uniform_int_distribution<int> Length(0, 120), Byte(0, 255), Break(0, 2);
   TStrings Expected;
@@ -122,16 +99,16 @@ TEST(LoadLines, LargeFileKeepsEveryLine) {
     Expected.push_back(Line);
     Text += Line + (Kind == 0 ? "\r\n" : Kind == 1 ? "\r" : "\n");
   }
-  TempDir Dir;
-  const std::string Path = Dir.File("big.pas", Text);
-  EXPECT_TRUE(LoadLines(Path) == Expected);
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("big.pas", Text);
+  EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
   EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
 }
 
 // One kind of break throughout, as real files have them, over lines of
 // every length so that breaks fall at every position of a 64-byte block;
 // a CR right at the end of the text is a break of its own.
-TEST(LoadLines, EachKindOfBreakAlone) {
+TEST(LoadSource, EachKindOfBreakAlone) {
   for (const std::string Break : {"\n", "\r\n", "\r"}) {
     std::mt19937 Random(static_cast<unsigned>(Break.size() * 7 + Break[0]));
     std::uniform_int_distribution<int> Length(0, 150), Byte(0, 255);
@@ -149,18 +126,18 @@ TEST(LoadLines, EachKindOfBreakAlone) {
     for (const std::string& Ending : {std::string(), std::string("tail"), std::string("tail\r")}) {
       TStrings Lines = Expected;
       if (!Ending.empty()) Lines.push_back("tail");
-      TempDir Dir;
-      const std::string Path = Dir.File("one.pas", Text + Ending);
-      EXPECT_TRUE(LoadLines(Path) == Lines) << "break " << Break.size() << ", ending " << Ending.size();
+      TTempFolder Dir;
+      const std::string Path = Dir.Write("one.pas", Text + Ending);
+      EXPECT_TRUE(LoadSource(Path).ToLines() == Lines) << "break " << Break.size() << ", ending " << Ending.size();
       EXPECT_TRUE(LoadSource(Path).ToLines() == Lines) << "break " << Break.size() << ", ending " << Ending.size();
     }
   }
 }
 
 // A pipe announces no size, so the loader has to grow its buffer as it reads.
-TEST(LoadLines, ReadsAPipeToItsEnd) {
-  TempDir Dir;
-  const std::string Fifo = Dir.Path() + "/fifo";
+TEST(LoadSource, ReadsAPipeToItsEnd) {
+  TTempFolder Dir;
+  const std::string Fifo = Dir.Path().string() + "/fifo";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
   std::string Text;
   TStrings Expected;
@@ -169,7 +146,7 @@ TEST(LoadLines, ReadsAPipeToItsEnd) {
     Text += Expected.back() + "\n";
   }
   std::thread Writer([&] { std::ofstream(Fifo, std::ios::binary) << Text; });
-  const TStrings Lines = LoadLines(Fifo);
+  const TStrings Lines = LoadSource(Fifo).ToLines();
   Writer.join();
   EXPECT_TRUE(Lines == Expected);
 
@@ -189,30 +166,10 @@ TEST(SourceText, MovedFromStillHoldsTheText) {
   EXPECT_EQ(Original.Data(), Moved.Data());
 }
 
-// Both loaders fail alike.
-TEST(LoadSource, FailsLikeLoadLines) {
-  TempDir Dir;
-  for (const std::string& Path : {std::string("/nonexistent-tintwell/Unit1.pas"), Dir.Path()}) {
-    std::string LinesError, SourceError;
-    try {
-      LoadLines(Path);
-    } catch (const EFOpenError& Error) {
-      LinesError = Error.what();
-    }
-    try {
-      LoadSource(Path);
-    } catch (const EFOpenError& Error) {
-      SourceError = Error.what();
-    }
-    EXPECT_NE(SourceError, "") << Path;
-    EXPECT_EQ(SourceError, LinesError) << Path;
-  }
-}
-
-TEST(LoadLines, MissingFileNamesFileAndReason) {
+TEST(LoadSource, MissingFileNamesFileAndReason) {
   const std::string Path = "/nonexistent-tintwell/Unit1.pas";
   try {
-    LoadLines(Path);
+    LoadSource(Path).ToLines();
     FAIL() << "no exception";
   } catch (const EFOpenError& Error) {
     EXPECT_STREQ(Error.what(), "Cannot open file \"/nonexistent-tintwell/Unit1.pas\". No such file or directory");
@@ -221,25 +178,25 @@ TEST(LoadLines, MissingFileNamesFileAndReason) {
   }
 }
 
-TEST(LoadLines, FolderFailsWithAReason) {
-  TempDir Dir;
+TEST(LoadSource, FolderFailsWithAReason) {
+  TTempFolder Dir;
   try {
-    LoadLines(Dir.Path());
+    LoadSource(Dir.Path().string()).ToLines();
     FAIL() << "no exception";
   } catch (const EFOpenError& Error) {
-    EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Dir.Path() + "\". Is a directory");
+    EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Dir.Path().string() + "\". Is a directory");
   }
 }
 
-TEST(LoadLines, UnreadableFileFailsWithAReason) {
+TEST(LoadSource, UnreadableFileFailsWithAReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  TempDir Dir;
-  const std::string Path = Dir.File("locked.pas", "x\n");
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("locked.pas", "x\n");
   ASSERT_EQ(chmod(Path.c_str(), 0), 0);
   EXPECT_THROW(
       {
         try {
-          LoadLines(Path);
+          LoadSource(Path).ToLines();
         } catch (const EFOpenError& Error) {
           EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Path + "\". Permission denied");
           throw;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/MruList.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 #include "styles/IniFile.h"
 
 namespace {
@@ -225,24 +227,12 @@ TEST(MruMenuRebuild, EntryIndexCountsFromTheFirstTaggedItem) {
 
 class MruIni : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("tw_mru_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    Path = (Dir / "settings.ini").string();
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string Text() const {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-  }
-  void Write(const std::string& Content) const { std::ofstream(Path, std::ios::binary) << Content; }
+  std::string Text() const { return ReadBytes(Path); }
+  void Write(const std::string& Content) const { WriteFileBytes(Path, Content); }
 
-  fs::path Dir;
-  std::string Path;
+  TTempFolder Folder;
+  const fs::path& Dir = Folder.Path();
+  std::string Path = Folder.File("settings.ini");
 };
 
 TEST_F(MruIni, SavesEveryPositionUpToMaxFiles) {

@@ -16,7 +16,7 @@ namespace {
 
 class SettingsPathTest : public ::testing::Test {
 protected:
-  TScratchFolder Folder;
+  TTempFolder Folder;
   TEnvVar Override{"TINTWELL_SETTINGS", nullptr};
   TEnvVar Xdg{"XDG_CONFIG_HOME", nullptr};
   TEnvVar Home{"HOME", Folder.File("home").c_str()};

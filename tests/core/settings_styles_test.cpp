@@ -31,7 +31,7 @@ std::string Describe(const TStyleTable& Styles) {
 
 class StyleSettingsTest : public ::testing::Test {
 protected:
-  TScratchFolder Folder;
+  TTempFolder Folder;
   std::string Path = Folder.File("tintwell.ini");
 };
 
@@ -88,7 +88,7 @@ TEST_F(StyleSettingsTest, SaveOnAFreshFileWritesColorsAndStylesOnly) {
 TEST_F(StyleSettingsTest, MissingFileGivesTheDefaultsAndLeavesTheDefaultStyleType) {
   TStyleTable Styles;
   for (TTokenStyle& S : Styles) S = TTokenStyle{0x424242, 0x424242, true, true, 99};
-  LoadStyleSettings(TIniFile(Path), Styles);
+  LoadStyleSettings(TIniFile(Path).Load(), Styles);
   TStyleTable Expected = DefaultStyles();
   Expected[siDefault].Bold = true;
   Expected[siDefault].Italic = true;
@@ -112,7 +112,7 @@ TEST_F(StyleSettingsTest, SavedStylesLoadBack) {
   EXPECT_NE(Text.find("\nPreItal=1\n"), std::string::npos) << Text;
 
   TStyleTable Loaded{};
-  LoadStyleSettings(Ini, Loaded);
+  LoadStyleSettings(Ini.Load(), Loaded);
   EXPECT_STYLES(Loaded, Saved);
 }
 
@@ -189,7 +189,7 @@ TEST_F(StyleSettingsTest, MalformedValuesFallBack) {
     SCOPED_TRACE(std::string(Case.Section) + "/" + Case.Key + "=" + Case.Value);
     WriteFileBytes(Path, std::string("[") + Case.Section + "]\n" + Case.Key + "=" + Case.Value + "\n");
     TStyleTable Loaded{};
-    LoadStyleSettings(TIniFile(Path), Loaded);
+    LoadStyleSettings(TIniFile(Path).Load(), Loaded);
     TStyleTable Expected = DefaultStyles();
     TTokenStyle& Style = Expected[Case.Index];
     switch (Case.Field) {

@@ -78,7 +78,7 @@ TEST(SystemColors, StockValuesWithoutAResolver) {
   EXPECT_EQ(ColorToHtml(clWindowText), "#000000");
   EXPECT_EQ(ColorToHtml(clBtnFace), "#F0F0F0");
   EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFF);
-  // An index the platform does not know is black, not garbage.
+  // An index with no system color is black, not garbage.
   EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x800000F0u)), clBlack);
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// A scratch folder per test and whole-file helpers for the settings tests.
+// The settings tests' helpers: a scratch folder and whole files come from
+// tests/support; an environment variable per test and a child without root.
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -13,41 +12,8 @@
 
 #include <gtest/gtest.h>
 
-class TScratchFolder {
-public:
-  TScratchFolder() {
-    std::string Pattern = (std::filesystem::temp_directory_path() / "tw-ini-XXXXXX").string();
-    if (!::mkdtemp(Pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = Pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code Ec;
-    std::filesystem::remove_all(FPath, Ec);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
-  std::string File(const std::string& Name) const { return (FPath / Name).string(); }
-
-private:
-  std::filesystem::path FPath;
-};
-
-inline void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out << Bytes;
-  if (!Out) throw std::runtime_error("cannot write " + Path);
-}
-
-// nullopt when the file does not exist.
-inline std::optional<std::string> ReadFileBytes(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return std::nullopt;
-  std::ostringstream Out;
-  Out << In.rdbuf();
-  return Out.str();
-}
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 
 // Sets or clears one environment variable for a test's lifetime.
 class TEnvVar {

@@ -154,7 +154,7 @@ TEST(ModernSyntax, SourceTextAndLinesAgreeOnUtf8) {
       "x\r\n\xE2\x82\xAC y\r\n",
   };
   for (const std::string& Text : Texts) {
-    const TStrings Lines = SplitLines(Text);
+    const TStrings Lines = TSourceText::FromText(Text).ToLines();
     std::vector<TToken> FromSource;
     TDelphiParser Parser(TSourceText::FromText(Text).WithSyntax(TSyntax::Modern));
     do {
@@ -164,7 +164,7 @@ TEST(ModernSyntax, SourceTextAndLinesAgreeOnUtf8) {
     EXPECT_EQ(FormatTokens(FromSource), FormatTokens(TokenizeAll(Lines, TSyntax::Modern))) << Text;
   }
   // The split sequence reads as single bytes.
-  const std::vector<TToken> Split = TokenizeAll(SplitLines(Texts[1]), TSyntax::Modern);
+  const std::vector<TToken> Split = TokenizeAll(TSourceText::FromText(Texts[1]).ToLines(), TSyntax::Modern);
   ASSERT_GE(Split.size(), 2u);
   EXPECT_EQ(Split[1].Text, "\xC3");
 }

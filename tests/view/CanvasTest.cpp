@@ -29,7 +29,7 @@ protected:
     return Font;
   }
   // The canvas measures fonts, so the application comes first.
-  bool AppReady = (TestApp(), true);
+  bool AppReady = (TestApplication(), true);
   TCanvas Canvas;
   QImage Image;
 };

@@ -25,7 +25,7 @@ TEST(PlatformColorsTest, ConvertsBothWays) {
 }
 
 TEST(PlatformColorsTest, SystemColorsFollowPalette) {
-  TestApp();
+  TestApplication();
   const QPalette Saved = QApplication::palette();
   QPalette Palette = Saved;
   Palette.setColor(QPalette::Base, QColor(1, 2, 3));

@@ -10,24 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestApplication.h"
 #include "view/DisplayLines.h"
-
-// The application is made on first use and deleted by the test
-// environment (TestApplication.cpp) before the program exits: left to the
-// exit handlers, its destruction would run after parts of Qt are gone.
-inline QApplication*& TestAppSlot() {
-  static QApplication* App = nullptr;
-  return App;
-}
-
-inline QApplication& TestApp() {
-  static int Argc = 1;
-  static char Name[] = "view_tests";
-  static char* Argv[] = {Name, nullptr};
-  QApplication*& App = TestAppSlot();
-  if (!App) App = new QApplication(Argc, Argv);
-  return *App;
-}
 
 // A run as a test adds it.
 struct TTestRun {
@@ -43,7 +27,7 @@ using TTestLine = std::vector<TTestRun>;
 // and the bars, which keep their values, are not shown unless asked for.
 inline std::unique_ptr<TColorLines> MakeView(int Width = 400, int Height = 300,
                                              bool ShowBars = false) {
-  TestApp();
+  TestApplication();
   auto View = std::make_unique<TColorLines>();
   View->setFrameShape(QFrame::NoFrame);
   if (!ShowBars) {

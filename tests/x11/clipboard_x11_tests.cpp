@@ -14,7 +14,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,18 @@ bool StartServer() {
   const std::string Program = Xvfb.toStdString();
   const std::string Fd = std::to_string(Pipe[1]);
   const char* Args[] = {Program.c_str(), "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-  if (posix_spawn(&ServerPid, Program.c_str(), nullptr, nullptr, const_cast<char**>(Args), environ) != 0) {
+  // The server must not outlive a test program that crashes: it would keep
+  // the test runner's output pipe open and the whole run would wait on it.
+  ServerPid = fork();
+  if (ServerPid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int Null = open("/dev/null", O_RDWR);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    execv(Program.c_str(), const_cast<char**>(Args));
+    _exit(127);
+  }
+  if (ServerPid < 0) {
     SkipReason = "Xvfb did not start";
     return false;
   }

@@ -1,0 +1,163 @@
+#include "files/ReplaceFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/FileError.h"
+#include "files/SignalCleanup.h"
+#include "files/WriteAll.h"
+
+namespace {
+
+std::string FolderOf(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  if (Slash == 0) return "/";
+  return Path.substr(0, Slash);
+}
+
+std::string BaseOf(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+// An unnamed file is named through its /proc entry; without /proc it could
+// never be named, so it is not made.
+bool CanNameUnnamedFiles() {
+  static const bool Usable = ::access("/proc/self/fd", X_OK) == 0;
+  return Usable;
+}
+
+std::atomic<unsigned> NameCounter{0};
+
+// ".tw-" and 8 hexadecimal digits: short enough beside any name, different
+// per process and per call.
+std::string TemporaryName() {
+  const unsigned Mixed = (static_cast<unsigned>(::getpid()) * 2654435761u) ^ (NameCounter.fetch_add(1) * 40503u);
+  char Name[16];
+  std::snprintf(Name, sizeof Name, ".tw-%08x", Mixed);
+  return Name;
+}
+
+// A link that the kernel would refuse to follow when opening it: in a sticky
+// folder that everyone may write to, owned neither by us nor by the folder's owner.
+bool ProtectedLink(const struct stat& Link, const std::string& Folder) {
+  struct stat Dir {};
+  if (::stat(Folder.c_str(), &Dir) != 0) return false;
+  const bool Shared = (Dir.st_mode & S_ISVTX) != 0 && (Dir.st_mode & S_IWOTH) != 0;
+  return Shared && Link.st_uid != ::geteuid() && Link.st_uid != Dir.st_uid;
+}
+
+} // namespace
+
+std::string ReplaceTarget(const std::string& Path) {
+  std::string Current = Path;
+  for (int Hops = 0;; ++Hops) {
+    struct stat Link {};
+    if (::lstat(Current.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode)) return Current;
+    if (Hops == 40) throw EFCreateError(Path, ELOOP);
+    const std::string Folder = FolderOf(Current);
+    if (ProtectedLink(Link, Folder)) throw EFCreateError(Path, EACCES);
+    char Buffer[PATH_MAX];
+    const ssize_t Length = ::readlink(Current.c_str(), Buffer, sizeof Buffer);
+    if (Length < 0) throw EFCreateError(Path, errno);
+    if (static_cast<std::size_t>(Length) == sizeof Buffer) throw EFCreateError(Path, ENAMETOOLONG);
+    const std::string Target(Buffer, static_cast<std::size_t>(Length));
+    Current = Target.front() == '/' ? Target : Folder + "/" + Target;
+  }
+}
+
+TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
+    : FPath(Path), FTarget(ReplaceTarget(Path)), FBase(BaseOf(FTarget)), FOptions(Options) {
+  struct stat St {};
+  FExisted = ::stat(FTarget.c_str(), &St) == 0;
+  if (FExisted && S_ISDIR(St.st_mode)) throw EFCreateError(FPath, EISDIR);
+  if (FExisted && !S_ISREG(St.st_mode)) {
+    FFd = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (FFd < 0) throw EFCreateError(FPath, errno);
+    FInPlace = true;
+    return;
+  }
+
+  FFolderFd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (FFolderFd < 0) throw EFCreateError(FPath, errno);
+  const mode_t Mode = FExisted ? (St.st_mode & 07777) : 0666;
+  if (FOptions.Unnamed && CanNameUnnamedFiles())
+    FFd = ::openat(FFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
+  // Not every file system has unnamed files (EOPNOTSUPP, EISDIR on older kernels).
+  if (FFd < 0) {
+    for (int Attempt = 0; FFd < 0; ++Attempt) {
+      FTemporary = TemporaryName();
+      FFd = ::openat(FFolderFd, FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+      if (FFd < 0 && (errno != EEXIST || Attempt == 100)) {
+        const int Error = errno;
+        Discard();
+        throw EFCreateError(FPath, Error);
+      }
+    }
+    FHasName = true;
+    FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
+  }
+  // The umask applies to creation; a replaced file keeps every bit it had.
+  if (FExisted) (void)::fchmod(FFd, Mode);
+}
+
+TReplaceFile::~TReplaceFile() { Discard(); }
+
+void TReplaceFile::Discard() noexcept {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  if (FHasName) ::unlinkat(FFolderFd, FTemporary.c_str(), 0);
+  FHasName = false;
+  ForgetTemporary(FTicket);
+  FTicket = -1;
+  if (FFolderFd >= 0) ::close(FFolderFd);
+  FFolderFd = -1;
+}
+
+void TReplaceFile::Write(std::string_view Bytes) {
+  if (const int Error = WriteAll(FFd, Bytes); Error != 0) throw EWriteError(FPath, Error);
+}
+
+bool TReplaceFile::LinkUnnamed() {
+  const std::string Self = "/proc/self/fd/" + std::to_string(FFd);
+  // A new file takes its name in one step; nothing can be left behind.
+  if (!FExisted && ::linkat(AT_FDCWD, Self.c_str(), FFolderFd, FBase.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (!FExisted && errno != EEXIST) return false;
+  // An existing one cannot be replaced by a link: the file gets a short
+  // name for the moment before the rename.
+  for (int Attempt = 0;; ++Attempt) {
+    FTemporary = TemporaryName();
+    if (::linkat(AT_FDCWD, Self.c_str(), FFolderFd, FTemporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    if (errno != EEXIST || Attempt == 100) return false;
+  }
+  FHasName = true;
+  FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
+  return true;
+}
+
+void TReplaceFile::Commit() {
+  const auto Fail = [this](int Error) {
+    Discard();
+    throw EWriteError(FPath, Error);
+  };
+  // EINVAL: a device or pipe that cannot be synchronised has nothing to lose.
+  if (FOptions.Durable && ::fsync(FFd) != 0 && errno != EINVAL) Fail(errno);
+  if (!FHasName && !FInPlace && !LinkUnnamed()) Fail(errno);
+  const int Fd = FFd;
+  FFd = -1;
+  if (::close(Fd) != 0) Fail(errno);
+  if (FHasName) {
+    if (::renameat(FFolderFd, FTemporary.c_str(), FFolderFd, FBase.c_str()) != 0) Fail(errno);
+    FHasName = false;
+  }
+  // Makes the rename itself durable; a failure here loses nothing.
+  if (FOptions.Durable && FFolderFd >= 0) (void)::fsync(FFolderFd);
+  Discard();
+}

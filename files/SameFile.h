@@ -1,0 +1,20 @@
+#pragma once
+// Whether two names reach one file: the same device and inode, however the
+// names are spelled (links, "..", relative or absolute).
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+struct TFileId {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  auto operator<=>(const TFileId&) const = default;
+};
+
+// The file Path names, through symbolic links; nullopt when it does not exist
+// or cannot be reached.
+std::optional<TFileId> FileIdOf(const std::string& Path);
+
+// Both exist and are one file.
+bool SameFile(const std::string& A, const std::string& B);

@@ -1,0 +1,77 @@
+// The tokenizer: the tokens of each line rebuild it, columns follow each
+// other, one line end per line; reading one token or a batch at a time, and
+// CR LF or LF line breaks, give the same stream.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzCheck.h"
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceText.h"
+
+namespace {
+
+struct TPlainToken {
+  TTokenKind Kind;
+  std::string Text;
+  std::int32_t Column, Line;
+  bool operator==(const TPlainToken&) const = default;
+};
+
+std::vector<TPlainToken> OneAtATime(const TSourceText& Source) {
+  std::vector<TPlainToken> Tokens;
+  TDelphiParser Parser(Source);
+  if (Parser.Eof()) return Tokens;
+  do {
+    TTokenView Token;
+    Parser.NextToken(Token);
+    Tokens.push_back({Token.Kind, std::string(Token.Text), Token.Column, Token.Line});
+  } while (!Parser.Eof());
+  return Tokens;
+}
+
+std::vector<TPlainToken> InBatches(const TSourceText& Source) {
+  std::vector<TPlainToken> Tokens;
+  TDelphiParser Parser(Source);
+  TTokenView Batch[7]; // an odd size, so batches end anywhere in a line
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
+    for (std::size_t I = 0; I < Count; ++I)
+      Tokens.push_back({Batch[I].Kind, std::string(Batch[I].Text), Batch[I].Column, Batch[I].Line});
+  return Tokens;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
+  const TSourceText Source = TSourceText::FromText(Text);
+  const std::vector<TPlainToken> Tokens = OneAtATime(Source);
+
+  std::size_t Line = 0;
+  std::string Rebuilt;
+  for (const TPlainToken& Token : Tokens) {
+    FUZZ_CHECK(Token.Kind < TokenKindCount);
+    FUZZ_CHECK(Token.Line == static_cast<std::int32_t>(Line));
+    FUZZ_CHECK(Token.Column == static_cast<std::int32_t>(Rebuilt.size()) + 1);
+    if (Token.Kind == tkEndOfLine) {
+      FUZZ_CHECK(Token.Text.empty());
+      FUZZ_CHECK(Line < Source.LineCount() && Rebuilt == Source.Line(Line));
+      Rebuilt.clear();
+      ++Line;
+    } else {
+      FUZZ_CHECK(!Token.Text.empty());
+      Rebuilt += Token.Text;
+    }
+  }
+  FUZZ_CHECK(Line == Source.LineCount());
+  FUZZ_CHECK(InBatches(Source) == Tokens);
+
+  // The same lines with every break a CR LF tokenize the same.
+  std::string WithCrLf;
+  for (std::size_t I = 0; I < Source.LineCount(); ++I) WithCrLf.append(Source.Line(I)).append("\r\n");
+  FUZZ_CHECK(OneAtATime(TSourceText::FromText(WithCrLf)) == Tokens);
+  return 0;
+}

@@ -1,0 +1,120 @@
+// The writers: the text of the HTML page's preformatted block, with tags
+// dropped and entities decoded, and the text of the RTF document, with its
+// control words dropped and its escapes decoded, are the source's lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "export/ByteSink.h"
+#include "export/HtmlExport.h"
+#include "export/RtfExport.h"
+#include "fuzz/FuzzCheck.h"
+#include "styles/TokenStyles.h"
+#include "tokenizer/SourceText.h"
+
+namespace {
+
+// The lines of the page's <pre> block, each ended by CR LF.
+std::string HtmlBodyText(std::string_view Page) {
+  const std::string_view Open = "<pre class=\"default\">\r\n";
+  const std::size_t Begin = Page.find(Open);
+  FUZZ_CHECK(Begin != std::string_view::npos);
+  const std::size_t End = Page.find("</pre>", Begin);
+  FUZZ_CHECK(End != std::string_view::npos);
+  const std::string_view Body = Page.substr(Begin + Open.size(), End - Begin - Open.size());
+  std::string Text;
+  for (std::size_t I = 0; I < Body.size();) {
+    if (Body[I] == '<') {
+      const std::size_t Close = Body.find('>', I);
+      FUZZ_CHECK(Close != std::string_view::npos);
+      const std::string_view Tag = Body.substr(I, Close + 1 - I);
+      FUZZ_CHECK(Tag == "</span>" || Tag.substr(0, 13) == "<span class=\"");
+      I = Close + 1;
+    } else if (Body[I] == '&') {
+      const std::size_t Semicolon = Body.find(';', I);
+      FUZZ_CHECK(Semicolon != std::string_view::npos);
+      const std::string_view Entity = Body.substr(I, Semicolon + 1 - I);
+      if (Entity == "&lt;") Text += '<';
+      else if (Entity == "&gt;") Text += '>';
+      else if (Entity == "&amp;") Text += '&';
+      else if (Entity == "&quot;") Text += '"';
+      else FUZZ_CHECK(!"an entity the writer does not write");
+      I = Semicolon + 1;
+    } else {
+      FUZZ_CHECK(Body[I] != '>' && Body[I] != '"');
+      Text += Body[I++];
+    }
+  }
+  return Text;
+}
+
+// The document's text at the top level, \par as LF. Groups inside (the font
+// and color tables) hold no text of the document.
+std::string RtfText(std::string_view Rtf) {
+  std::string Text;
+  int Depth = 0;
+  for (std::size_t I = 0; I < Rtf.size();) {
+    const char C = Rtf[I];
+    if (C == '{' || C == '}') {
+      Depth += C == '{' ? 1 : -1;
+      FUZZ_CHECK(Depth >= 0);
+      ++I;
+      continue;
+    }
+    if (C == '\r' || C == '\n') { // line ends of the file are not text
+      ++I;
+      continue;
+    }
+    if (C != '\\') {
+      if (Depth == 1) Text += C;
+      ++I;
+      continue;
+    }
+    FUZZ_CHECK(I + 1 < Rtf.size());
+    const char Next = Rtf[I + 1];
+    if (Next == '\\' || Next == '{' || Next == '}') {
+      if (Depth == 1) Text += Next;
+      I += 2;
+      continue;
+    }
+    std::size_t End = I + 1;
+    while (End < Rtf.size() && ((Rtf[End] >= 'a' && Rtf[End] <= 'z') || (Rtf[End] >= '0' && Rtf[End] <= '9')))
+      ++End;
+    FUZZ_CHECK(End > I + 1);
+    const std::string_view Word = Rtf.substr(I + 1, End - I - 1);
+    if (End < Rtf.size() && Rtf[End] == ' ') ++End; // the delimiter belongs to the word
+    if (Word == "par" && Depth == 1) Text += '\n';
+    I = End;
+  }
+  FUZZ_CHECK(Depth == 0);
+  return Text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
+  const TSourceText Source = TSourceText::FromText(Input);
+  const TStyleTable Styles = DefaultStyles();
+
+  std::string Lines, LinesCrLf;
+  for (std::size_t I = 0; I < Source.LineCount(); ++I) {
+    Lines.append(I == 0 ? "" : "\n").append(Source.Line(I));
+    LinesCrLf.append(Source.Line(I)).append("\r\n");
+  }
+
+  TMemorySink Html;
+  WriteHtml(Source, Html, "fuzz.pas", Styles);
+  FUZZ_CHECK(HtmlBodyText(Html.Bytes()) == LinesCrLf);
+
+  TMemorySink Rtf;
+  WriteRtf(Source, Rtf, Styles);
+  // The writer handles the first token before it looks for the end, so when
+  // that token is already the last line end (no lines, or one empty line)
+  // its paragraph mark is written.
+  const bool FirstTokenEndsTheText = Source.LineCount() <= 1 && Lines.empty();
+  FUZZ_CHECK(RtfText(Rtf.Bytes()) == (FirstTokenEndsTheText ? "\n" : Lines));
+  return 0;
+}

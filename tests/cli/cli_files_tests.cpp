@@ -1,0 +1,192 @@
+// The exporter's files: settings that are not plain files, read once;
+// output names of every length; links in shared folders.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ostream>
+#include <vector>
+#include <string>
+#include <thread>
+
+#include "tests/cli/CliTestSupport.h"
+#include "tests/support/OpenCounter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A FIFO must not hold the export up: nobody may ever write to it.
+TEST(ExporterFiles, ASettingsFifoIsRefusedAtOnce) {
+  TTempFolder Dir;
+  const auto Source = Dir.Write("Unit1.pas", SampleSource);
+  const fs::path Fifo = Dir / "settings.ini";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+
+  const TRunResult Given = RunExporter({"--settings", Fifo.string(), Source.string()});
+  EXPECT_EQ(Given.Exit, 2);
+  EXPECT_EQ(Given.Err.substr(0, Given.Err.find('\n')),
+            "tintwell-export: cannot read settings file " + Fifo.string() + ": Not a regular file");
+
+  // As the viewer's settings file it is passed over: the built-in colors.
+  TRunOptions Viewer;
+  Viewer.Env["TINTWELL_SETTINGS"] = Fifo.string();
+  const TRunResult Shared = RunExporter({Source.string()}, Viewer);
+  EXPECT_EQ(Shared.Exit, 0) << Shared.Err;
+  EXPECT_EQ(Shared.Out, ExpectedHtml(Source, "Unit1.pas", DefaultStyles()));
+}
+
+// A device that never ends is read up to the stated limit, not until the
+// memory runs out.
+TEST(ExporterFiles, AnEndlessInputStopsAtTheLimit) {
+  const TRunResult Run = RunExporter({"/dev/zero"});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, "tintwell-export: /dev/zero: Larger than 256 MiB, the most that is read from one file\n");
+}
+
+// Every style key comes from one reading of the file, however it is named.
+TEST(ExporterFiles, TheSettingsFileIsOpenedOnce) {
+  TTempFolder Dir;
+  const auto Source = Dir.Write("Unit1.pas", SampleSource);
+  const auto Other = Dir.Write("Unit2.pas", SampleSource);
+  const auto Ini = Dir.Write("tintwell.ini", "[Colors]\nComFg=#123456\n[Styles]\ncomBold=0\n");
+  TRunOptions Viewer;
+  Viewer.Env["TINTWELL_SETTINGS"] = Ini.string();
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    TRunOptions Options;
+    fs::path Page; // empty: standard output
+  } Cases[] = {{"--settings", {"--settings", Ini.string(), Source.string()}, {}, {}},
+               {"the viewer's file", {Source.string()}, Viewer, {}},
+               {"a batch", {"-d", (Dir / "out").string(), "-j", "2", Source.string(), Other.string()}, Viewer,
+                Dir / "out/Unit2.html"}};
+  for (const auto& Case : Cases) {
+    TOpenCounter Counter(Ini.string());
+    const TRunResult Run = RunExporter(Case.Args, Case.Options);
+    EXPECT_EQ(Run.Exit, 0) << Case.Name << ": " << Run.Err;
+    const std::string Page = Case.Page.empty() ? Run.Out : ReadBytes(Case.Page);
+    EXPECT_NE(Page.find(".comment {color: #123456;"), std::string::npos) << Case.Name;
+    EXPECT_EQ(Counter.Opens(), 1) << Case.Name;
+  }
+}
+
+// The output's name may be as long as the folder allows: whatever the
+// exporter writes on the way must not be longer.
+TEST(ExporterFiles, WritesOutputNamesOfEveryLength) {
+  TTempFolder Dir;
+  const auto Source = Dir.Write("Unit1.pas", SampleSource);
+  const long NameMax = ::pathconf(Dir.Path().c_str(), _PC_NAME_MAX);
+  for (const long Length : {240L, 244L, 250L, NameMax}) {
+    const fs::path Output = Dir / (std::string(static_cast<std::size_t>(Length) - 5, 'o') + ".html");
+    for (int Pass = 0; Pass < 2; ++Pass) { // new, then replacing it
+      const TRunResult Run = RunExporter({"-o", Output.string(), Source.string()});
+      EXPECT_EQ(Run.Exit, 0) << Length << ": " << Run.Err;
+      EXPECT_EQ(ReadBytes(Output), ExpectedHtml(Source, "Unit1.pas", DefaultStyles())) << Length;
+    }
+    fs::remove(Output);
+  }
+  EXPECT_EQ(FilesBelow(Dir.Path()), (std::vector<std::string>{"Unit1.pas"}));
+}
+
+// In a sticky folder that everyone may write to, someone else's link could
+// point at any file of ours; the exporter does not follow it, as the
+// kernel would not for opening it.
+TEST(ExporterFiles, DoesNotFollowAStrangersLinkInASharedFolder) {
+  TTempFolder Dir;
+  const auto Source = Dir.Write("Unit1.pas", SampleSource);
+  const auto Victim = Dir.Write("private/notes.txt", "mine");
+  const fs::path Shared = Dir / "shared";
+  fs::create_directories(Shared);
+  fs::permissions(Shared, fs::perms(01777));
+  const fs::path Link = Shared / "Unit1.html";
+  fs::create_symlink(Victim, Link);
+  if (::lchown(Link.c_str(), ::geteuid() + 4242, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "cannot give a link to another owner here (needs root)";
+
+  const TRunResult Run = RunExporter({"-o", Link.string(), Source.string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + Link.string() + ": Permission denied\n");
+  EXPECT_EQ(ReadBytes(Victim), "mine");
+  EXPECT_TRUE(fs::is_symlink(Link));
+
+  // Our own link there is followed like any other.
+  ASSERT_EQ(::lchown(Link.c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+  const TRunResult Own = RunExporter({"-o", Link.string(), Source.string()});
+  EXPECT_EQ(Own.Exit, 0) << Own.Err;
+  EXPECT_EQ(ReadBytes(Victim), ExpectedHtml(Source, "Unit1.pas", DefaultStyles()));
+}
+
+} // namespace
+
+namespace {
+
+struct TKillCase {
+  const char* Name;
+  int Signal;
+};
+
+void PrintTo(const TKillCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ExporterKilled : public testing::TestWithParam<TKillCase> {};
+
+// A batch stopped while it writes leaves whole outputs and nothing else:
+// no temporary file of a half-written one, whatever signal stopped it.
+TEST_P(ExporterKilled, LeavesOnlyWholeOutputs) {
+  TTempFolder Dir;
+  std::string Unit;
+  while (Unit.size() < 300000) Unit += SampleSource;
+  std::vector<std::string> Args = {TW_EXPORTER, "-q", "-j", "2", "-d", (Dir / "out").string()};
+  for (int I = 0; I < 60; ++I) Args.push_back(Dir.Write("src/U" + std::to_string(I) + ".pas", Unit).string());
+  const std::string Expected = ExpectedHtml(Dir / "src/U0.pas", "U0.pas", DefaultStyles());
+
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    ::setenv("TINTWELL_SETTINGS", "/nonexistent-tintwell-test/none.ini", 1);
+    const int Null = ::open("/dev/null", O_WRONLY);
+    ::dup2(Null, STDOUT_FILENO);
+    ::dup2(Null, STDERR_FILENO);
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    ::execv(Argv[0], Argv.data());
+    ::_exit(127);
+  }
+  // Stop it once it has written something, while it is still writing.
+  for (int Wait = 0; Wait < 2000 && !fs::exists(Dir / "out/U1.html"); ++Wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(Child, GetParam().Signal);
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFSIGNALED(Status)) << "the batch ended before the signal; make it larger";
+
+  std::size_t Whole = 0;
+  for (const auto& Entry : fs::directory_iterator(Dir / "out")) {
+    const std::string Name = Entry.path().filename().string();
+    ASSERT_TRUE(Name.starts_with("U") && Name.ends_with(".html")) << "left behind: " << Name;
+    // Every source is the same text, so every page but its title is the same.
+    std::string Page = ReadBytes(Entry.path());
+    const std::string Title = Name.substr(0, Name.size() - 5) + ".pas";
+    const std::size_t At = Page.find("<title>" + Title + "</title>");
+    ASSERT_NE(At, std::string::npos) << Name;
+    Page.replace(At + 7, Title.size(), "U0.pas");
+    EXPECT_TRUE(Page == Expected) << Name << " is not whole";
+    ++Whole;
+  }
+  EXPECT_GT(Whole, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ExporterKilled,
+                         testing::Values(TKillCase{"Interrupt", SIGINT}, TKillCase{"Terminate", SIGTERM},
+                                         TKillCase{"Kill", SIGKILL}),
+                         [](const testing::TestParamInfo<TKillCase>& Info) { return Info.param.Name; });
+
+} // namespace

@@ -1,0 +1,125 @@
+// Reading whole files: what each kind of file gives, and the limits.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "files/FileError.h"
+#include "files/ReadFile.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct TFailCase {
+  const char* Name;
+  std::string Path;              // empty: the test's folder itself
+  TFileKinds Kinds;
+  std::uint64_t Limit;
+  bool OpenFails;                // EFOpenError, else EReadError
+  std::string Reason;
+};
+
+void PrintTo(const TFailCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ReadWholeFileFails : public testing::TestWithParam<TFailCase> {};
+
+// Each failure names the path and says why; a device that never ends stops
+// at the limit instead of taking all memory.
+TEST_P(ReadWholeFileFails, WithPathAndReason) {
+  const TFailCase& Case = GetParam();
+  TTempFolder Folder;
+  Folder.Write("big.pas", std::string(5000, 'x'));
+  const std::string Path = Case.Path.empty() ? Folder.Path().string()
+                           : Case.Path.front() == '/' ? Case.Path
+                                                      : Folder.File(Case.Path);
+  try {
+    ReadWholeFile(Path, Case.Kinds, Case.Limit);
+    FAIL() << "no error for " << Path;
+  } catch (const EFileError& E) {
+    EXPECT_EQ(dynamic_cast<const EFOpenError*>(&E) != nullptr, Case.OpenFails) << E.what();
+    EXPECT_EQ(E.FileName(), Path);
+    EXPECT_EQ(E.Reason(), Case.Reason);
+    const std::string Verb = Case.OpenFails ? "Cannot open file \"" : "Cannot read file \"";
+    EXPECT_EQ(E.what(), Verb + Path + "\". " + Case.Reason);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadWholeFileFails,
+    testing::Values(
+        TFailCase{"Missing", "none.pas", TFileKinds::AnyReadable, 1 << 20, true, "No such file or directory"},
+        TFailCase{"Folder", "", TFileKinds::AnyReadable, 1 << 20, true, "Is a directory"},
+        TFailCase{"DeviceWhereRegularWanted", "/dev/zero", TFileKinds::RegularOnly, 1 << 20, true,
+                  "Not a regular file"},
+        TFailCase{"EndlessDeviceStopsAtTheLimit", "/dev/zero", TFileKinds::AnyReadable, 3 << 20, false,
+                  "Larger than 3 MiB, the most that is read from one file"},
+        TFailCase{"RegularFileOverTheLimit", "big.pas", TFileKinds::RegularOnly, 4999, false,
+                  "Larger than 4999 bytes, the most that is read from one file"}),
+    [](const testing::TestParamInfo<TFailCase>& Info) { return Info.param.Name; });
+
+TEST(ReadWholeFile, GivesEveryByteWithRoomToSpare) {
+  TTempFolder Folder;
+  const std::string Bytes = "unit A;\r\n\0\xFF"s + std::string(70000, 'z');
+  for (const std::string& Content : {std::string(), std::string("x"), Bytes}) {
+    const std::string Path = Folder.Write("a.pas", Content);
+    const TFileBytes File = ReadWholeFile(Path, TFileKinds::RegularOnly, Content.size(), 16);
+    ASSERT_EQ(File.Size, Content.size());
+    EXPECT_EQ(std::string(File.Buffer.get(), File.Size), Content);
+    // The spare bytes are there to be written (the sanitizer run checks).
+    for (int I = 0; I < 16; ++I) File.Buffer[File.Size + I] = '\0';
+  }
+}
+
+// Opening a FIFO must not wait for a writer: the viewer would freeze before
+// its window appears, the settings loader before anything starts.
+TEST(ReadWholeFile, FifoIsRefusedAtOnceWhereRegularWanted) {
+  TTempFolder Folder;
+  const std::string Fifo = Folder.File("pipe.pas");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  auto Done = std::async(std::launch::async, [&] {
+    try {
+      ReadWholeFile(Fifo, TFileKinds::RegularOnly, 1 << 20);
+      return std::string("read");
+    } catch (const EFOpenError& E) {
+      return E.Reason();
+    }
+  });
+  if (Done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Unblock the reader so that the test ends, failed.
+    const int Fd = ::open(Fifo.c_str(), O_WRONLY);
+    ::close(Fd);
+    FAIL() << "the read waited for a writer";
+  }
+  EXPECT_EQ(Done.get(), "Not a regular file");
+}
+
+TEST(ReadWholeFile, PipeIsReadToItsEndWhereAnyKindWanted) {
+  TTempFolder Folder;
+  const std::string Fifo = Folder.File("pipe.pas");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  const std::string Text = std::string(200000, 'p') + "end.";
+  std::thread Writer([&] {
+    // Opens after the reader has started, in two pieces with a pause, so the
+    // reader sees a FIFO with no writer yet and then an empty pipe.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int Fd = ::open(Fifo.c_str(), O_WRONLY);
+    (void)!::write(Fd, Text.data(), 100000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!::write(Fd, Text.data() + 100000, Text.size() - 100000);
+    ::close(Fd);
+  });
+  const TFileBytes File = ReadWholeFile(Fifo, TFileKinds::AnyReadable, 1 << 20);
+  Writer.join();
+  EXPECT_EQ(std::string(File.Buffer.get(), File.Size), Text);
+}
+
+} // namespace
