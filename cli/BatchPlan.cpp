@@ -8,19 +8,13 @@
 #include <system_error>
 #include <utility>
 
+#include "tokenizer/AsciiCase.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view SourceExtensions[] = {".pas", ".dpr", ".pp", ".inc", ".lpr", ".dpk"};
-
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool EqualNoCase(std::string_view A, std::string_view B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(),
-                    [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
-}
 
 struct TFoundFile {
   fs::path Input;     // what the messages show

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tokenizer/AsciiCase.h"
+
 namespace fs = std::filesystem;
 
 struct TIniFile::TDocument {
@@ -50,14 +52,7 @@ std::string_view Trim(std::string_view S) {
   return S;
 }
 
-constexpr char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
-
-bool SameName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (LowerAscii(A[i]) != LowerAscii(B[i])) return false;
-  return true;
-}
+bool SameName(std::string_view A, std::string_view B) { return EqualNoCase(A, B); }
 
 enum class TLineKind { Other, Section, Key };
 

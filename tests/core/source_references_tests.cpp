@@ -1,0 +1,125 @@
+// The names a source gives of other files: uses, requires and contains
+// clauses and include directives, found from the token stream alone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tokenizer/SourceReferences.h"
+
+namespace {
+
+struct TExpectedReference {
+  TReferenceKind Kind;
+  std::string Text;
+  int Line;
+  bool operator==(const TExpectedReference&) const = default;
+  friend void PrintTo(const TExpectedReference& R, std::ostream* Out) {
+    static const char* const Kinds[] = {"Unit", "Package", "Include"};
+    *Out << Kinds[static_cast<int>(R.Kind)] << " \"" << R.Text << "\" line " << R.Line;
+  }
+};
+
+std::vector<TExpectedReference> ReferencesOf(const TStrings& Lines) {
+  const TSourceText Source(Lines);
+  TDelphiParser Parser(Source);
+  std::vector<TTokenView> Tokens(64);
+  std::size_t Count = 0;
+  while (std::size_t Got = Parser.NextTokens(Tokens.data() + Count, Tokens.size() - Count)) {
+    Count += Got;
+    if (Count == Tokens.size()) Tokens.resize(2 * Tokens.size());
+  }
+  Tokens.resize(Count);
+  std::vector<TExpectedReference> Found;
+  for (const TSourceReference& R : FindReferences(Tokens)) {
+    // Each view must lie inside the line it names.
+    const std::string_view Line = Source.Line(static_cast<std::size_t>(R.Line));
+    EXPECT_TRUE(R.Text.data() >= Line.data() && R.Text.data() + R.Text.size() <= Line.data() + Line.size())
+        << std::string(R.Text);
+    Found.push_back({R.Kind, std::string(R.Text), R.Line});
+  }
+  return Found;
+}
+
+constexpr auto Unit = TReferenceKind::Unit;
+constexpr auto Package = TReferenceKind::Package;
+constexpr auto Include = TReferenceKind::Include;
+
+struct TClauseCase {
+  const char* Name;
+  TStrings Lines;
+  std::vector<TExpectedReference> Expected;
+};
+
+class ReferenceScan : public ::testing::TestWithParam<TClauseCase> {};
+
+TEST_P(ReferenceScan, FindsTheNamedFiles) {
+  EXPECT_EQ(ReferencesOf(GetParam().Lines), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clauses, ReferenceScan,
+    ::testing::Values(
+        TClauseCase{"ProgramUses",
+                    {"program P;", "uses A, System.SysUtils, D in 'src\\d.pas', E;", "begin end."},
+                    {{Unit, "A", 1}, {Unit, "System.SysUtils", 1}, {Unit, "D", 1}, {Unit, "E", 1}}},
+        TClauseCase{"InterfaceAndImplementation",
+                    {"unit U;", "interface", "USES Classes;", "implementation", "Uses Math;", "end."},
+                    {{Unit, "Classes", 2}, {Unit, "Math", 4}}},
+        TClauseCase{"LibraryOverLines", {"library L;", "uses", "  First,", "", "  Second", "  ;"},
+                    {{Unit, "First", 2}, {Unit, "Second", 4}}},
+        TClauseCase{"FillersBetweenEntries",
+                    {"uses {$IFDEF UNIX} cthreads, {$ENDIF} Classes { c } , (* x *) SysUtils // z",
+                     "  , Types;"},
+                    {{Unit, "cthreads", 0}, {Unit, "Classes", 0}, {Unit, "SysUtils", 0}, {Unit, "Types", 1}}},
+        TClauseCase{"PackageClauses",
+                    {"package Pkg;", "requires rtl, vcl;", "contains U1 in 'U1.pas', My.U2;", "end."},
+                    {{Package, "rtl", 1}, {Package, "vcl", 1}, {Unit, "U1", 2}, {Unit, "My.U2", 2}}},
+        TClauseCase{"PackageAfterComment", {"{ header }", "package P; requires rtl;"}, {{Package, "rtl", 1}}},
+        TClauseCase{"RequiresOutsideAPackage", {"unit X;", "requires A;", "contains B;"}, {}},
+        TClauseCase{"InsideAsm", {"asm", "  uses A;", "  {$I x.inc}", "end;", "uses B;"}, {{Unit, "B", 4}}},
+        TClauseCase{"InCommentOrString", {"{ uses A; }", "s := 'uses B;'; // uses C;", "(* uses D; *)"}, {}},
+        TClauseCase{"BlankInDottedName", {"uses A . B, C;"}, {{Unit, "A", 0}}},
+        TClauseCase{"UnexpectedTokenEndsTheClause", {"uses A B, C;", "x := D;"}, {{Unit, "A", 0}}},
+        TClauseCase{"TrailingDot", {"uses A., B;"}, {{Unit, "A", 0}}},
+        TClauseCase{"EmptyClause", {"uses ;", "uses"}, {}},
+        TClauseCase{"IncludesAmongClauses",
+                    {"{$I defs.inc}", "uses A, {$INCLUDE 'more units.inc'} B;", "{$i sub/x.inc}"},
+                    {{Include, "defs.inc", 0}, {Unit, "A", 1}, {Include, "more units.inc", 1},
+                     {Unit, "B", 1}, {Include, "sub/x.inc", 2}}},
+        TClauseCase{"IncludeOverTwoLines", {"{$I open.inc", "}"}, {{Include, "open.inc", 0}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TDirectiveCase {
+  const char* Directive;
+  const char* Name;  // empty: names no file
+};
+
+TEST(IncludedFileName, ReadsOnlyIncludeDirectives) {
+  const TDirectiveCase Cases[] = {
+      {"{$I x.inc}", "x.inc"},
+      {"{$i X.INC}", "X.INC"},
+      {"{$INCLUDE x}", "x"},
+      {"{$Include\tx.inc }", "x.inc"},
+      {"{$I 'a b.inc'}", "a b.inc"},
+      {"{$I ..\\inc\\x.inc}", "..\\inc\\x.inc"},
+      {"{$I name", "name"},
+      {"{$I+}", ""},
+      {"{$I-}", ""},
+      {"{$I-,R+}", ""},
+      {"{$I %DATE%}", ""},
+      {"{$INCLUDE}", ""},
+      {"{$I }", ""},
+      {"{$I ''}", ""},
+      {"{$I 'open}", ""},
+      {"{$IFDEF X}", ""},
+      {"{$IOCHECKS ON}", ""},
+      {"{$INCLUDEPATH x}", ""},
+      {"{ $I x.inc}", ""},
+  };
+  for (const TDirectiveCase& Case : Cases)
+    EXPECT_EQ(IncludedFileName(Case.Directive), Case.Name) << Case.Directive;
+}
+
+} // namespace
