@@ -268,7 +268,10 @@ void TConfigForm::UpdateExample() {
   UpdatePreview();
 }
 
-void TConfigForm::UpdatePreview() { HighlightLines(*FPreview, SampleLines(), FStyles); }
+void TConfigForm::UpdatePreview() {
+  static const TSourceText Sample(SampleLines());
+  HighlightLines(*FPreview, Sample, FStyles);
+}
 
 void TConfigForm::keyPressEvent(QKeyEvent* Event) {
   switch (Event->key()) {

@@ -17,9 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
-#include <ostream>
 #include <stdexcept>
-#include <streambuf>
 
 #include "app/About.h"
 #include "app/Application.h"
@@ -27,6 +25,7 @@
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/UserDialogs.h"
+#include "export/ByteSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
@@ -67,26 +66,21 @@ QSize PrimaryScreenSize() {
   return Screen ? Screen->geometry().size() : QSize();
 }
 
-// The writers stream into an std::ostream; this one hands every byte to a
-// QIODevice and reports a short write as a failed write, so that the
-// writers raise their stream error.
-class TDeviceStreamBuf : public std::streambuf {
+// The writers' sink over a QIODevice: a short write is a failed write,
+// reported with the device's reason.
+class TDeviceSink : public TByteSink {
 public:
-  explicit TDeviceStreamBuf(QIODevice& Device) : FDevice(Device) {}
+  TDeviceSink(QIODevice& Device, const QString& Name) : FDevice(Device), FName(Name) {}
 
 protected:
-  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
-    const qint64 Written = FDevice.write(Data, Count);
-    return Written < 0 ? 0 : static_cast<std::streamsize>(Written);
-  }
-  int_type overflow(int_type Ch) override {
-    if (traits_type::eq_int_type(Ch, traits_type::eof())) return traits_type::not_eof(Ch);
-    const char C = traits_type::to_char_type(Ch);
-    return FDevice.write(&C, 1) == 1 ? Ch : traits_type::eof();
+  void Deliver(std::string_view Bytes) override {
+    const qint64 Written = FDevice.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+    if (Written != static_cast<qint64>(Bytes.size())) throw EStreamError(ToLocal(FName), ToLocal(FDevice.errorString()));
   }
 
 private:
   QIODevice& FDevice;
+  QString FName;
 };
 
 // Shows the busy cursor for as long as it lives.
@@ -120,7 +114,7 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, std::ostream& Stream, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
 };
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
@@ -357,8 +351,8 @@ void TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, std::ostream& Stream, const std::string& Title) {
-        WriteHtml(Source, Stream, Title);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
+        WriteHtml(Source, Sink, Title, TokenStyles);
       }};
   ExportDocument(Html);
 }
@@ -366,8 +360,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, std::ostream& Stream, const std::string&) {
-        WriteRtf(Source, Stream);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
+        WriteRtf(Source, Sink, TokenStyles);
       }};
   ExportDocument(Rtf);
 }
@@ -391,11 +385,8 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   // only when complete: a failed export leaves an existing file as it was.
   QSaveFile Output(*Chosen);
   if (!Output.open(QIODevice::WriteOnly)) throw CreateError(*Chosen, Output.errorString());
-  TDeviceStreamBuf Buffer(Output);
-  std::ostream Stream(&Buffer);
-  Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
-  Stream.flush();
-  if (!Stream) throw EStreamError();
+  TDeviceSink Sink(Output, *Chosen);
+  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
   if (!Output.commit())
     throw std::runtime_error(
         ToLocal(QStringLiteral("Cannot write file \"%1\". %2").arg(*Chosen, Output.errorString())));

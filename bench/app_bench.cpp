@@ -108,18 +108,18 @@ void SaveFortyMegabytes(benchmark::State& State) {
 }
 BENCHMARK(SaveFortyMegabytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The two halves of the wait on their own: reading the lines, and filling
+// The two halves of the wait on their own: reading the file, and filling
 // the view through the tokenizer.
 void LoadFortyMegabytes(benchmark::State& State) {
-  for (auto _ : State) benchmark::DoNotOptimize(LoadLines(BigFile()).size());
+  for (auto _ : State) benchmark::DoNotOptimize(LoadSource(BigFile()).LineCount());
 }
 BENCHMARK(LoadFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void HighlightFortyMegabytes(benchmark::State& State) {
-  const TStrings Lines = LoadLines(BigFile());
+  const TSourceText Source = LoadSource(BigFile());
   TColorLines View;
   View.resize(1200, 900);
-  for (auto _ : State) HighlightLines(View, Lines, TokenStyles);
+  for (auto _ : State) HighlightLines(View, Source, TokenStyles);
 }
 BENCHMARK(HighlightFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,8 +1,7 @@
 // Throughput of the core on real Pascal: the tokenizer alone, each writer
 // over text already in memory, and whole exports (read the file, tokenize,
-// write). Each comes twice: "Lines" over a string per line and TToken (the
-// compatible entry points), "Source" over one TSourceText buffer and
-// TTokenView (the fast ones). Every figure is bytes of source per second.
+// write), all over one TSourceText buffer per file and TTokenView. Every
+// figure is bytes of source per second.
 //
 // The corpus is a file or folder given as the first argument or in
 // TINTWELL_BENCH_CORPUS (for example /usr/share/fpcsrc from Debian's
@@ -19,13 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <stdexcept>
 #include <vector>
 
 #include <stdlib.h>
 
+#include "export/ByteSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "tokenizer/DelphiParse.h"
@@ -37,8 +36,7 @@ namespace {
 
 struct TCorpus {
   std::vector<std::string> Paths; // the files, for the benchmarks that read them
-  std::vector<TStrings> Files;    // their lines, for those that start from memory
-  std::vector<TSourceText> Sources; // the same, as one buffer each
+  std::vector<TSourceText> Sources; // their text, for those that start from memory
   std::int64_t Bytes = 0;         // source bytes of one pass, line breaks included
   std::string Description;
   std::string TempDir; // holds a generated corpus; removed at exit
@@ -52,19 +50,12 @@ TCorpus Corpus;
 
 // Accepts every byte and remembers only how many: the writers' cost without
 // the cost of storing their output.
-class TCountingBuffer : public std::streambuf {
+class TCountingSink : public TByteSink {
 public:
   std::int64_t Count = 0;
 
 protected:
-  std::streamsize xsputn(const char*, std::streamsize N) override {
-    Count += N;
-    return N;
-  }
-  int_type overflow(int_type C) override {
-    ++Count;
-    return traits_type::not_eof(C);
-  }
+  void Deliver(std::string_view Bytes) override { Count += static_cast<std::int64_t>(Bytes.size()); }
 };
 
 bool IsPascalFile(const fs::path& Path) {
@@ -83,12 +74,6 @@ std::vector<std::string> FindSources(const fs::path& Root) {
   return Paths;
 }
 
-std::int64_t SizeOf(const TStrings& Lines) {
-  std::int64_t Bytes = 0;
-  for (const auto& Line : Lines) Bytes += static_cast<std::int64_t>(Line.size()) + 1;
-  return Bytes;
-}
-
 std::int64_t SizeOf(const TSourceText& Source) {
   return static_cast<std::int64_t>(Source.TextBytes() + Source.LineCount());
 }
@@ -98,14 +83,12 @@ void LoadCorpus(const std::string& Given) {
     Corpus.Paths = FindSources(Given);
     for (const auto& Path : Corpus.Paths) {
       try {
-        Corpus.Files.push_back(LoadLines(Path));
         Corpus.Sources.push_back(LoadSource(Path));
       } catch (const EFileError& Error) {
         std::fprintf(stderr, "%s\n", Error.what());
-        Corpus.Files.emplace_back();
         Corpus.Sources.emplace_back();
       }
-      Corpus.Bytes += SizeOf(Corpus.Files.back());
+      Corpus.Bytes += SizeOf(Corpus.Sources.back());
     }
     Corpus.Description = Given + ": " + std::to_string(Corpus.Paths.size()) + " files";
   } else {
@@ -113,8 +96,10 @@ void LoadCorpus(const std::string& Given) {
     std::vector<std::string> Seeds = FindSources(Root / "tests" / "data");
     for (const auto& Path : FindSources(Root / "examples")) Seeds.push_back(Path);
     std::string Seed;
-    for (const auto& Path : Seeds)
-      for (const auto& Line : LoadLines(Path)) Seed += Line + "\n";
+    for (const auto& Path : Seeds) {
+      const TSourceText Source = LoadSource(Path);
+      for (std::size_t Line = 0; Line < Source.LineCount(); ++Line) Seed.append(Source.Line(Line)).push_back('\n');
+    }
     if (Seed.empty()) throw std::runtime_error("no sources found under " + Root.string());
     // Eight files of about 4 MB each, written to a temporary folder so that
     // the whole-export benchmarks read real files of a realistic size.
@@ -127,22 +112,20 @@ void LoadCorpus(const std::string& Given) {
       const std::string Path = Corpus.TempDir + "/corpus" + std::to_string(File) + ".pas";
       std::ofstream(Path, std::ios::binary) << Text;
       Corpus.Paths.push_back(Path);
-      Corpus.Files.push_back(SplitLines(Text));
       Corpus.Sources.push_back(TSourceText::FromText(Text));
-      Corpus.Bytes += SizeOf(Corpus.Files.back());
+      Corpus.Bytes += SizeOf(Corpus.Sources.back());
     }
     Corpus.Description = "generated from " + std::to_string(Seeds.size()) + " files in tests/data and examples";
   }
   std::fprintf(stderr, "corpus: %s, %.1f MB\n", Corpus.Description.c_str(), Corpus.Bytes / 1e6);
 }
 
-template <class TText, class TTok>
-void BM_Tokenize(benchmark::State& State, const std::vector<TText>& Texts) {
+void BM_Tokenize(benchmark::State& State) {
   std::int64_t Tokens = 0;
   for (auto _ : State) {
-    for (const TText& Text : Texts) {
+    for (const TSourceText& Text : Corpus.Sources) {
       TDelphiParser Parser(Text);
-      TTok Token;
+      TTokenView Token;
       do {
         Parser.NextToken(Token);
         ++Tokens;
@@ -171,16 +154,15 @@ void BM_TokenizeBatch(benchmark::State& State) {
   State.counters["tokens/s"] = benchmark::Counter(static_cast<double>(Tokens), benchmark::Counter::kIsRate);
 }
 
-template <class TLoad>
-void BM_Load(benchmark::State& State, TLoad Load) {
+void BM_Load(benchmark::State& State) {
   std::int64_t Bytes = 0;
   for (auto _ : State)
-    for (const auto& Path : Corpus.Paths) Bytes += SizeOf(Load(Path));
+    for (const auto& Path : Corpus.Paths) Bytes += SizeOf(LoadSource(Path));
   State.SetBytesProcessed(Bytes);
 }
 
-template <bool Html, class TText>
-void WriteOne(const TText& Text, std::ostream& Out) {
+template <bool Html>
+void WriteOne(const TSourceText& Text, TByteSink& Out) {
   if constexpr (Html)
     WriteHtml(Text, Out, "bench.pas", DefaultStyles());
   else
@@ -188,27 +170,25 @@ void WriteOne(const TText& Text, std::ostream& Out) {
 }
 
 // Tokenize and write, from text already in memory.
-template <bool Html, class TText>
-void BM_Write(benchmark::State& State, const std::vector<TText>& Texts) {
-  TCountingBuffer Sink;
-  std::ostream Out(&Sink);
+template <bool Html>
+void BM_Write(benchmark::State& State) {
+  TCountingSink Sink;
   for (auto _ : State)
-    for (const TText& Text : Texts) WriteOne<Html>(Text, Out);
+    for (const TSourceText& Text : Corpus.Sources) WriteOne<Html>(Text, Sink);
   State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
   State.counters["out/in"] = static_cast<double>(Sink.Count) / static_cast<double>(State.iterations() * Corpus.Bytes);
 }
 
 // Read each file, tokenize and write: a whole export on one core.
-template <bool Html, class TLoad>
-void BM_Export(benchmark::State& State, TLoad Load) {
-  TCountingBuffer Sink;
-  std::ostream Out(&Sink);
+template <bool Html>
+void BM_Export(benchmark::State& State) {
+  TCountingSink Sink;
   std::int64_t Bytes = 0;
   for (auto _ : State) {
     for (const auto& Path : Corpus.Paths) {
-      const auto Text = Load(Path);
+      const TSourceText Text = LoadSource(Path);
       Bytes += SizeOf(Text);
-      WriteOne<Html>(Text, Out);
+      WriteOne<Html>(Text, Sink);
     }
   }
   State.SetBytesProcessed(Bytes);
@@ -227,23 +207,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "core_bench: %s\n", Error.what());
     return 1;
   }
-  const auto Lines = [](const std::string& Path) { return LoadLines(Path); };
-  const auto Source = [](const std::string& Path) { return LoadSource(Path); };
   const auto Ms = benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("Tokenize/Lines", BM_Tokenize<TStrings, TToken>, std::cref(Corpus.Files))->Unit(Ms);
-  benchmark::RegisterBenchmark("Tokenize/Source", BM_Tokenize<TSourceText, TTokenView>, std::cref(Corpus.Sources))
-      ->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/Source", BM_Tokenize)->Unit(Ms);
   benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch)->Unit(Ms);
-  benchmark::RegisterBenchmark("Load/Lines", BM_Load<decltype(Lines)>, Lines)->Unit(Ms);
-  benchmark::RegisterBenchmark("Load/Source", BM_Load<decltype(Source)>, Source)->Unit(Ms);
-  benchmark::RegisterBenchmark("WriteHtml/Lines", BM_Write<true, TStrings>, std::cref(Corpus.Files))->Unit(Ms);
-  benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<true, TSourceText>, std::cref(Corpus.Sources))->Unit(Ms);
-  benchmark::RegisterBenchmark("WriteRtf/Lines", BM_Write<false, TStrings>, std::cref(Corpus.Files))->Unit(Ms);
-  benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<false, TSourceText>, std::cref(Corpus.Sources))->Unit(Ms);
-  benchmark::RegisterBenchmark("ExportHtml/Lines", BM_Export<true, decltype(Lines)>, Lines)->Unit(Ms);
-  benchmark::RegisterBenchmark("ExportHtml/Source", BM_Export<true, decltype(Source)>, Source)->Unit(Ms);
-  benchmark::RegisterBenchmark("ExportRtf/Lines", BM_Export<false, decltype(Lines)>, Lines)->Unit(Ms);
-  benchmark::RegisterBenchmark("ExportRtf/Source", BM_Export<false, decltype(Source)>, Source)->Unit(Ms);
+  benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<true>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<false>)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportHtml/Source", BM_Export<true>)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportRtf/Source", BM_Export<false>)->Unit(Ms);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -53,7 +53,8 @@ std::vector<fs::path> SourceFiles(const fs::path& Root) {
 constexpr std::size_t Screen = 200;
 
 struct TDocument {
-  TStrings Lines;
+  TStrings Lines;     // assembled line by line, then
+  TSourceText Source; // the document as the window holds it
   std::size_t Bytes = 0;
   std::string Origin;
 };
@@ -107,6 +108,7 @@ const TDocument& Document() {
           D.Lines[At + Line] = D.Lines[Line];
         }
     }
+    D.Source = TSourceText(D.Lines);
     std::fprintf(stderr, "document: %zu lines, %zu bytes, from %s\n", D.Lines.size(), D.Bytes,
                  D.Origin.c_str());
     return D;
@@ -128,7 +130,7 @@ void BM_Fill(benchmark::State& State) {
   const TDocument& Doc = Document();
   const TStyleTable Styles = DefaultStyles();
   auto View = NewView();
-  for (auto _ : State) HighlightLines(*View, Doc.Lines, Styles);
+  for (auto _ : State) HighlightLines(*View, Doc.Source, Styles);
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Doc.Bytes));
   State.counters["lines"] = static_cast<double>(View->GetLineCount());
   State.counters["runs"] = static_cast<double>(View->BlockCount());
@@ -145,8 +147,8 @@ void BM_TokenizeOnly(benchmark::State& State) {
   const TDocument& Doc = Document();
   std::size_t Tokens = 0;
   for (auto _ : State) {
-    TDelphiParser Parser(Doc.Lines);
-    TToken Token;
+    TDelphiParser Parser(Doc.Source);
+    TTokenView Token;
     do {
       Parser.NextToken(Token);
       ++Tokens;
@@ -170,8 +172,8 @@ void BM_FillStoreOnly(benchmark::State& State) {
   };
   std::vector<TPiece> Pieces;
   {
-    TDelphiParser Parser(Doc.Lines);
-    TToken Token;
+    TDelphiParser Parser(Doc.Source);
+    TTokenView Token;
     do {
       Parser.NextToken(Token);
       Pieces.push_back({static_cast<std::uint32_t>(Token.Line),
@@ -207,7 +209,7 @@ std::unique_ptr<TColorLines> LongLinesView;
 TColorLines& FilledView() {
   if (!SharedView) {
     SharedView = NewView();
-    HighlightLines(*SharedView, Document().Lines, DefaultStyles());
+    HighlightLines(*SharedView, Document().Source, DefaultStyles());
   }
   return *SharedView;
 }
@@ -264,7 +266,7 @@ void BM_PaintLongLines(benchmark::State& State) {
     TStrings Lines;
     for (int Line = 0; Line < 100; ++Line)
       Lines.push_back("{ " + std::string(200000, static_cast<char>('a' + Line % 26)) + " } x := 1;");
-    HighlightLines(*LongLinesView, Lines, DefaultStyles());
+    HighlightLines(*LongLinesView, TSourceText(Lines), DefaultStyles());
   }
   TColorLines* View = LongLinesView.get();
   View->ResetView();

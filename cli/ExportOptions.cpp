@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cli/LayoutOptions.h"
+
 #ifndef TW_VERSION
 #define TW_VERSION "unknown"
 #endif
@@ -12,7 +14,11 @@ TOutputFormat ParseFormat(std::string_view Value) {
   if (Value == "html") return TOutputFormat::Html;
   if (Value == "rtf") return TOutputFormat::Rtf;
   if (Value == "tokens") return TOutputFormat::Tokens;
-  throw EUsageError("unknown format '" + std::string(Value) + "' (use html, rtf or tokens)");
+  if (Value == "ansi") return TOutputFormat::Ansi;
+  if (Value == "ansi256") return TOutputFormat::Ansi256;
+  if (Value == "latex") return TOutputFormat::Latex;
+  throw EUsageError("unknown format '" + std::string(Value) +
+                    "' (use html, rtf, tokens, ansi, ansi256 or latex)");
 }
 
 unsigned ParseJobs(std::string_view Value) {
@@ -82,6 +88,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args) {
     if (Arg == "--help" || Arg == "-h") { Options.ShowHelp = true; continue; }
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
+    if (ParseLayoutOption(Args, i, Options)) continue;
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
       if (i + 1 >= Args.size()) throw EUsageError(std::string(Name) + " needs a value");
@@ -110,7 +117,8 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args) {
     if (!Known) throw EUsageError("unknown option '" + std::string(Arg) + "'");
   }
   if (Options.ShowHelp || Options.ShowVersion) return Options;
-  CheckCombination(Options);
+  if (!Options.PrintStyle) CheckCombination(Options);
+  CheckLayoutOptions(Options);
   return Options;
 }
 
@@ -119,24 +127,35 @@ std::string_view OutputExtension(TOutputFormat Format) {
   case TOutputFormat::Html: return ".html";
   case TOutputFormat::Rtf: return ".rtf";
   case TOutputFormat::Tokens: return ".tokens";
+  case TOutputFormat::Ansi:
+  case TOutputFormat::Ansi256: return ".ansi";
+  case TOutputFormat::Latex: return ".tex";
   }
   return ".html";
 }
 
 std::string HelpText() {
-  return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR] [--settings FILE]\n"
-         "                       [--title TEXT] [-j N] [-q] PATH...\n"
-         "Converts Delphi (Object Pascal) sources into highlighted HTML pages or RTF\n"
-         "documents, or lists their tokens.\n"
+  return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR] [--settings FILE]\n"
+         "                       [--title TEXT] [-j N] [-q] [LAYOUT OPTIONS] PATH...\n"
+         "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
+         "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
+         "documents, terminal text or LaTeX, or lists their tokens.\n"
          "\n"
-         "  -f html|rtf|tokens  output format (default: html); tokens writes one line\n"
-         "                      per token: LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
+         "  -f FORMAT           output format (default: html):\n"
+         "                        html     an HTML page\n"
+         "                        rtf      an RTF document\n"
+         "                        ansi     text with 24-bit color escapes for a terminal\n"
+         "                        ansi256  the same with the nearest of 256 xterm colors\n"
+         "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
+         "                        tokens   one line per token:\n"
+         "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
          "                      output, the default for a single input)\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf or .tokens; a folder among\n"
-         "                      the PATHs is searched for .pas .dpr .pp .inc .lpr .dpk\n"
-         "                      files (any letter case) and its tree is mirrored in DIR\n"
+         "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
+         "                      folder among the PATHs is searched for .pas .dpr .pp .inc\n"
+         "                      .lpr .dpk files (any letter case) and its tree is mirrored\n"
+         "                      in DIR\n"
          "  --settings FILE     take the colors from this settings file instead of the\n"
          "                      viewer's (the built-in colors when the viewer has none)\n"
          "  --title TEXT        HTML page title (default: the input's file name)\n"
@@ -144,6 +163,24 @@ std::string HelpText() {
          "  -q                  no progress line\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n"
+         "\n"
+         "Layout options (each names the formats it applies to):\n"
+         "  -n, --line-numbers  number the lines (html, rtf)\n"
+         "  --line-start N      the first line's number, also for anchors (html, rtf;\n"
+         "                      default 1)\n"
+         "  --anchors           an id L<number> on every line, for links to page.html#L12\n"
+         "                      (html; on with -n)\n"
+         "  --fragment          only the <pre> block (html) or the Verbatim environment\n"
+         "                      (latex), to paste into a document of one's own\n"
+         "  --inline-styles     style attributes instead of classes and a style sheet\n"
+         "                      (html, for mail and pasting)\n"
+         "  --print-style       write the page's style sheet for the current colors to\n"
+         "                      standard output and exit (html)\n"
+         "  --font NAME         font family (html, rtf; RTF default: Courier New)\n"
+         "  --font-size PT      font size in points, halves allowed (rtf; default 10)\n"
+         "  --backgrounds       token backgrounds as well as colors (rtf)\n"
+         "  --tab-width N       replace tabs by blanks to the next multiple of N columns\n"
+         "                      (every format but tokens; default: tabs kept, latex 8)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
          "2 for a command line that cannot be carried out.\n";

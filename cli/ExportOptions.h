@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-enum class TOutputFormat { Html, Rtf, Tokens };
+#include "export/DocumentOptions.h"
+
+enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex };
 
 // A command line that cannot be carried out as given; exit status 2.
 class EUsageError : public std::runtime_error {
@@ -27,6 +29,25 @@ struct TExportOptions {
   bool ShowHelp = false;
   bool ShowVersion = false;
   std::vector<std::string> Paths;
+
+  // Layout of the written document (cli/LayoutOptions.h).
+  TDocumentOptions Document;
+  bool PrintStyle = false;                // the HTML style sheet alone, no input
+  unsigned LayoutGiven = 0;               // bits of TLayoutOption given
+};
+
+// The layout options, for telling which were given.
+enum TLayoutOption : unsigned {
+  loLineNumbers = 1u << 0,
+  loLineStart = 1u << 1,
+  loAnchors = 1u << 2,
+  loFragment = 1u << 3,
+  loInlineStyles = 1u << 4,
+  loPrintStyle = 1u << 5,
+  loFont = 1u << 6,
+  loFontSize = 1u << 7,
+  loBackgrounds = 1u << 8,
+  loTabWidth = 1u << 9,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,
@@ -35,7 +56,8 @@ struct TExportOptions {
 // --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args);
 
-// Extension of the output files for -d: ".html", ".rtf" or ".tokens".
+// Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi"
+// or ".tex".
 std::string_view OutputExtension(TOutputFormat Format);
 
 std::string HelpText();

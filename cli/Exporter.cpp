@@ -18,10 +18,11 @@
 
 #include "cli/ExportStyles.h"
 #include "cli/OutputFile.h"
-#include "cli/TokenDump.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "export/StreamSink.h"
+#include "export/TokenList.h"
 #include "tokenizer/SourceLines.h"
 
 namespace fs = std::filesystem;
@@ -68,12 +69,12 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TSourceText& Source, std::ostream& Stream,
+void WriteDocument(TOutputFormat Format, const TSourceText& Source, TByteSink& Sink,
                    const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Stream, Title, Styles); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Stream, Styles); break;
-  case TOutputFormat::Tokens: WriteTokens(Source, Stream); break;
+  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
+  case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
   }
 }
 
@@ -232,10 +233,11 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
     std::optional<TOutputFile> Out;
     if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
     try {
-      WriteDocument(Format, Source, Out->Stream(), Job.Title, Styles);
+      TStreamSink Sink(Out->Stream(), OutputName);
+      WriteDocument(Format, Source, Sink, Job.Title, Styles);
     } catch (const EStreamError& E) {
       if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
-      throw EOutputError(E.what());
+      throw EOutputError(E.Reason());
     }
     Out->Commit();
   } catch (const std::exception& E) {

@@ -1,33 +1,27 @@
 #pragma once
-// Finding the few bytes a writer must escape, 16 bytes at a time, so that
-// the stretches between them can be appended whole.
+// Finding the few bytes a writer must escape, so that the stretches between
+// them can be appended whole.
 
 #include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#if defined(__SSE2__)
-// Bit I set when byte I of Bytes is one of Set.
-template <char... Set>
-inline unsigned MatchMask(__m128i Bytes) {
-  __m128i Hits = _mm_setzero_si128();
-  ((Hits = _mm_or_si128(Hits, _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Set)))), ...);
-  return static_cast<unsigned>(_mm_movemask_epi8(Hits));
-}
-#endif
-
+// Kernel: the byte-class scan, measured by core_bench's WriteHtml and
+// WriteRtf (comments and strings are long and rarely hold a special byte).
 // The first byte in [P, End) that equals one of Set, or End. Reads nothing
 // outside [P, End).
 template <char... Set>
 inline const char* FindAnyOf(const char* P, const char* End) {
 #if defined(__SSE2__)
   while (End - P >= 16) {
-    const unsigned Mask = MatchMask<Set...>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)));
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    __m128i Hits = _mm_setzero_si128();
+    ((Hits = _mm_or_si128(Hits, _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Set)))), ...);
+    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits));
     if (Mask != 0) return P + std::countr_zero(Mask);
     P += 16;
   }
@@ -35,20 +29,6 @@ inline const char* FindAnyOf(const char* P, const char* End) {
   for (; P < End; ++P)
     if (((*P == Set) || ...)) return P;
   return End;
-}
-
-// Whether one of Set is among P[0, Len). Len is at most 32, and P must have
-// 32 readable bytes whatever Len is.
-template <char... Set>
-inline bool AnyOfIn32(const char* P, std::size_t Len) {
-#if defined(__SSE2__)
-  const std::uint64_t Mask =
-      MatchMask<Set...>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))) |
-      std::uint64_t{MatchMask<Set...>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16)))} << 16;
-  return (Mask & ((std::uint64_t{1} << Len) - 1)) != 0;
-#else
-  return FindAnyOf<Set...>(P, P + Len) != P + Len;
-#endif
 }
 
 // Calls Plain(Stretch) for each stretch of Text without a byte of Set and

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "export/ByteSearch.h"
-#include "export/OutputBuffer.h"
 #include "export/TokenWriter.h"
+#include "styles/StyleInfo.h"
 
 namespace {
 
@@ -18,20 +18,14 @@ void SplitEscapedRtf(std::string_view Text, TPlain&& Plain, TEscaped&& Escaped) 
   SplitAtAnyOf<'\\', '{', '}'>(Text, Plain, Escaped);
 }
 
-struct TRtfText {
-  static bool HasSpecial(const char* P, std::size_t Length) { return AnyOfIn32<'\\', '{', '}'>(P, Length); }
-  static bool HasSpecialIn(std::string_view Bytes) {
-    return FindAnyOf<'\\', '{', '}'>(Bytes.data(), Bytes.data() + Bytes.size()) != Bytes.data() + Bytes.size();
-  }
-  static void AppendEscaped(TOutputBuffer& Out, std::string_view Text) {
-    SplitEscapedRtf(
-        Text, [&](std::string_view Bytes) { Out.Append(Bytes); },
-        [&](char C) {
-          Out.Put('\\');
-          Out.Put(C);
-        });
-  }
-};
+void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
+  SplitEscapedRtf(
+      Text, [&](std::string_view Bytes) { Sink.Append(Bytes); },
+      [&](char C) {
+        Sink.Put('\\');
+        Sink.Put(C);
+      });
+}
 
 struct TDecimal {
   std::array<char, 12> Digits;
@@ -42,93 +36,80 @@ struct TDecimal {
   }
 };
 
-// A format of the document and the control words that change it.
-class TRtfFormat {
+// The format in force runs on across tokens: blanks keep it, identifiers
+// and line ends go back to the default color without bold or italic, every
+// other token switches to its style's. Each switch writes only the control
+// words of what changes, color first, then bold, then italic.
+class TRtfWriter {
 public:
-  TRtfFormat(TColor DefaultColor, TColor Color, bool Bold, bool Italic)
-      : FDefaultColor(DefaultColor), FColor(Color), FBold(Bold), FItalic(Italic) {}
+  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles)
+      : FSink(Sink), FStyles(Styles), FDefaultColor(Styles[siDefault].FgColor), FColor(FDefaultColor) {}
 
-  void ResetFormat(TTransition& Out) {
-    bool Changed = false;
-    if (FColor != FDefaultColor) {
-      Out.Append("\\cf0");
-      FColor = FDefaultColor;
-      Changed = true;
+  void Token(const TTokenView& Token) {
+    FStarted = true;
+    switch (Token.Kind) {
+    case tkSpace: FSink.Append(Token.Text); break;
+    case tkIdentifier:
+      ResetFormat();
+      FSink.Append(Token.Text);
+      break;
+    default:
+      ApplyStyle(FStyles[static_cast<std::size_t>(StyleByKind[Token.Kind])]);
+      AppendEscapedRtf(FSink, Token.Text);
+      break;
     }
-    if (FBold) {
-      Out.Append("\\b0");
-      FBold = false;
-      Changed = true;
-    }
-    if (FItalic) {
-      Out.Append("\\i0");
-      FItalic = false;
-      Changed = true;
-    }
-    if (Changed) Out.Append(" ");
   }
 
-  void ApplyStyle(const TTokenStyle& Style, TTransition& Out) {
-    bool Changed = false;
-    if (Style.FgColor != FColor) {
-      Out.Append("\\cf");
-      Out.Append(TDecimal(Style.ColorIndex).Text);
-      FColor = Style.FgColor;
-      Changed = true;
-    }
-    if (Style.Bold != FBold) {
-      Out.Append(Style.Bold ? "\\b" : "\\b0");
-      FBold = Style.Bold;
-      Changed = true;
-    }
-    if (Style.Italic != FItalic) {
-      Out.Append(Style.Italic ? "\\i" : "\\i0");
-      FItalic = Style.Italic;
-      Changed = true;
-    }
-    if (Changed) Out.Append(" ");
+  // The last line gets no paragraph mark: the document's closing brace
+  // follows its text. Only a line end that is the first token of all (a
+  // single empty line) is written even so.
+  void EndLine(const TTokenView&, bool Last) {
+    if (Last && FStarted) return;
+    FStarted = true;
+    ResetFormat();
+    FSink.Append(CrLf);
+    FSink.Append("\\par ");
+  }
+
+  // A text without lines reads as a single empty line.
+  void Finish() {
+    if (!FStarted) EndLine(TTokenView{}, true);
   }
 
 private:
+  void ResetFormat() {
+    if (FColor == FDefaultColor && !FBold && !FItalic) return;
+    if (FColor != FDefaultColor) FSink.Append("\\cf0");
+    if (FBold) FSink.Append("\\b0");
+    if (FItalic) FSink.Append("\\i0");
+    FSink.Put(' ');
+    FColor = FDefaultColor;
+    FBold = FItalic = false;
+  }
+
+  void ApplyStyle(const TTokenStyle& Style) {
+    if (Style.FgColor == FColor && Style.Bold == FBold && Style.Italic == FItalic) return;
+    if (Style.FgColor != FColor) {
+      FSink.Append("\\cf");
+      FSink.Append(TDecimal(Style.ColorIndex).Text);
+      FColor = Style.FgColor;
+    }
+    if (Style.Bold != FBold) FSink.Append(Style.Bold ? "\\b" : "\\b0");
+    if (Style.Italic != FItalic) FSink.Append(Style.Italic ? "\\i" : "\\i0");
+    FSink.Put(' ');
+    FBold = Style.Bold;
+    FItalic = Style.Italic;
+  }
+
+  TByteSink& FSink;
+  const TStyleTable& FStyles;
   const TColor FDefaultColor;
   TColor FColor;
-  bool FBold;
-  bool FItalic;
+  bool FBold = false;
+  bool FItalic = false;
+  bool FStarted = false; // a token or line end has been written
 };
-
-// The format in force is either the reset one (state 0, also the start of
-// the document) or the one the last styled token set, that of its style
-// (state 1 + the style's index). Spaces keep the format; identifiers and
-// line ends reset it; every other kind sets its style's.
-constexpr std::size_t RtfStates = 1 + StyleCount;
-
-TTransitionTable<RtfStates> MakeRtfTable(const TStyleTable& Styles) {
-  const TTokenStyle& Default = Styles[siDefault];
-  TTransitionTable<RtfStates> Table;
-  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-    switch (Kind) {
-    case tkSpace: Table.After[Kind] = Table.KeepState; break;
-    case tkIdentifier:
-    case tkEndOfLine: Table.After[Kind] = 0; break;
-    default: Table.After[Kind] = static_cast<std::uint8_t>(1 + StyleOfKind(static_cast<TTokenKind>(Kind))); break;
-    }
-  }
-  for (std::size_t State = 0; State < RtfStates; ++State) {
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      TRtfFormat Format = State == 0 ? TRtfFormat(Default.FgColor, Default.FgColor, false, false)
-                                     : TRtfFormat(Default.FgColor, Styles[State - 1].FgColor,
-                                                  Styles[State - 1].Bold, Styles[State - 1].Italic);
-      TTransition& Step = Table.Steps[State][Kind];
-      if (Kind == tkIdentifier || Kind == tkEndOfLine) Format.ResetFormat(Step);
-      else if (Kind != tkSpace) Format.ApplyStyle(Styles[Table.After[Kind] - 1], Step);
-      if (Kind == tkEndOfLine) {
-        Step.Append(CrLf);
-        Step.Append("\\par ");
-      }
-    }
-  }
-  return Table;
-}
+static_assert(TokenWriter<TRtfWriter>);
 
 } // namespace
 
@@ -153,36 +134,22 @@ std::string EscapeRtf(std::string_view Text) {
   return Result;
 }
 
-void WriteRtf(const TStrings& Lines, std::ostream& Stream, const TStyleTable& Styles) {
-  WriteRtf(TSourceText(Lines), Stream, Styles);
-}
-
-void WriteRtf(const TSourceText& Source, std::ostream& Stream, const TStyleTable& Styles) {
-  TOutputBuffer Out(Stream);
-  Out.Append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}");
-  Out.Append(CrLf);
-  // The color table's order is fixed; each style's ColorIndex points into it.
-  Out.Append("{\\colortbl ");
-  for (const TStyleIndex Index : {siDefault, siRes, siStr, siNum, siCom, siAsm, siSym, siPre}) {
-    Out.Append(ColorToRtf(Styles[Index].FgColor));
-    Out.Put(';');
+void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles) {
+  Sink.Append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}");
+  Sink.Append(CrLf);
+  Sink.Append("{\\colortbl ");
+  for (const TStyleIndex Index : StylesByColorIndex) {
+    Sink.Append(ColorToRtf(Styles[Index].FgColor));
+    Sink.Put(';');
   }
-  Out.Append("}");
-  Out.Append(CrLf);
+  Sink.Append("}");
+  Sink.Append(CrLf);
 
-  Out.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
-  // The end-of-line token of the last line is not written: the document's
-  // closing brace follows the last line's text directly. Only when it is the
-  // first token of all (a single empty line) is it written, and an empty
-  // text reads as such a line.
-  const TTransitionTable<RtfStates> Table = MakeRtfTable(Styles);
-  if (Source.Empty()) {
-    const TTransition& LineEnd = Table.Steps[0][tkEndOfLine];
-    Out.Append(std::string_view(LineEnd.Bytes, LineEnd.Length));
-  }
-  TDelphiParser Parser(Source);
-  TTokenWriter<TRtfText, RtfStates>(Out, Table).Write(Parser, TLastLineEnd::Omitted);
-  Out.Append("}");
-  Out.Append(CrLf);
-  Out.Flush();
+  Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
+  TRtfWriter Body(Sink, Styles);
+  FeedTokens(Source, Body);
+  Body.Finish();
+  Sink.Append("}");
+  Sink.Append(CrLf);
+  Sink.Flush();
 }

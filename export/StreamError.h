@@ -1,22 +1,23 @@
 #pragma once
-#include <ios>
-#include <ostream>
-#include <stdexcept>
-#include <string_view>
+// The error every byte sink raises when its destination does not take the
+// bytes: which output it was and the reason, like the errors of reading.
 
-// Raised by both writers when the output stream stores fewer bytes than given.
-class EStreamError : public std::runtime_error {
+#include <string>
+
+#include "tokenizer/SourceLines.h"
+
+// what(): Cannot write file "PATH". REASON
+// For an output without a name (a stream handed in by a caller) what() is
+// "Stream write error"; Reason() is never empty.
+class EStreamError : public EFileError {
 public:
-  EStreamError() : std::runtime_error("Stream write error") {}
-};
+  explicit EStreamError(std::string FileName = {}, std::string Reason = {})
+      : EFileError(Message(FileName, Reason), FileName, Reason.empty() ? GenericText : Reason) {}
 
-// Writes all of Bytes or throws EStreamError: a stream that is already failed,
-// fails during the write, or throws its own exception all count as short.
-inline void WriteAll(std::ostream& Stream, std::string_view Bytes) {
-  try {
-    Stream.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-  } catch (const std::ios_base::failure&) {
-    throw EStreamError();
+private:
+  static constexpr const char* GenericText = "Stream write error";
+  static std::string Message(const std::string& FileName, const std::string& Reason) {
+    if (FileName.empty()) return GenericText;
+    return "Cannot write file \"" + FileName + "\". " + (Reason.empty() ? GenericText : Reason);
   }
-  if (!Stream) throw EStreamError();
-}
+};

@@ -78,19 +78,7 @@ TStyleTable DefaultStyles() {
 }
 
 int StyleOfKind(TTokenKind Kind) {
-  switch (Kind) {
-  case tkIdentifier:
-  case tkSpace: return siDefault;
-  case tkReserved: return siRes;
-  case tkAssembler: return siAsm;
-  case tkString: return siStr;
-  case tkSymbol: return siSym;
-  case tkNumber: return siNum;
-  case tkComment: return siCom;
-  case tkPreprocessor: return siPre;
-  case tkEndOfLine: break;
-  }
-  return -1;
+  return Kind < TokenKindCount ? StyleByKind[Kind] : -1;
 }
 
 void SetSysColorResolver(TSysColorResolver NewResolver) {

@@ -1,10 +1,6 @@
 #include "view/Highlight.h"
 
-#include <array>
-
-void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable& Styles) {
-  HighlightLines(View, TSourceText(Lines), Styles);
-}
+#include "styles/StyleInfo.h"
 
 void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles) {
   View.Clear();
@@ -22,14 +18,6 @@ void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTa
     }
   } Finish{View};
 
-  // The kind-to-style table, looked up once rather than per token.
-  std::array<const TTokenStyle*, TokenKindCount> StyleOf{};
-  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-    const int Style = StyleOfKind(static_cast<TTokenKind>(Kind));
-    StyleOf[static_cast<std::size_t>(Kind)] =
-        Style < 0 ? nullptr : &Styles[static_cast<std::size_t>(Style)];
-  }
-
   // The view copies each run's text into its own buffer, so the tokens
   // need no copy of their own.
   TDelphiParser Parser(Source);
@@ -39,7 +27,7 @@ void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTa
     if (Token.Kind == tkEndOfLine) {
       View.EndLine();
     } else {
-      const TTokenStyle& Style = *StyleOf.at(Token.Kind);
+      const TTokenStyle& Style = Styles[static_cast<std::size_t>(StyleByKind[Token.Kind])];
       View.AddFmtBlock(Token.Text, Style.FgColor, Style.BkColor, Style.Bold, Style.Italic);
     }
   } while (!Parser.Eof());

@@ -1,6 +1,6 @@
 #pragma once
 // Fills a line view with a highlighted document: every token of a fresh
-// tokenizer over Lines becomes one run in the style of its kind, every end
+// tokenizer over the text becomes one run in the style of its kind, every end
 // of line closes a view line. Shared by the main window and the preferences
 // preview.
 
@@ -13,5 +13,3 @@
 // gutter width. The last two steps also run when an exception escapes the
 // fill (which then propagates); the view keeps what was added so far.
 void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles);
-// The same over a list of lines, which it copies into one buffer first.
-void HighlightLines(TColorLines& View, const TStrings& Lines, const TStyleTable& Styles);

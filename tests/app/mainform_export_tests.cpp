@@ -34,15 +34,16 @@ const TFormat Html{"Html", &TMainForm::TextToHtml1, "Save file in HTML format ..
 const TFormat Rtf{"Rtf", &TMainForm::TextToRtf1, "Save file in Rich Text format ...",
                   "Rich Text Files (*.rtf)|*.rtf", "rtf", ".rtf"};
 
-std::string HtmlOf(const TStrings& Lines, const std::string& Title) {
-  std::ostringstream Out;
-  WriteHtml(Lines, Out, Title);
-  return Out.str();
+// The window writes with the program's styles, whatever they are.
+std::string HtmlOf(const TSourceText& Source, const std::string& Title) {
+  TMemorySink Out;
+  WriteHtml(Source, Out, Title, TokenStyles);
+  return Out.Bytes();
 }
-std::string RtfOf(const TStrings& Lines) {
-  std::ostringstream Out;
-  WriteRtf(Lines, Out);
-  return Out.str();
+std::string RtfOf(const TSourceText& Source) {
+  TMemorySink Out;
+  WriteRtf(Source, Out, TokenStyles);
+  return Out.Bytes();
 }
 
 class ExportTest : public MainWindowTest {
@@ -103,11 +104,11 @@ TEST_F(ExportTest, EachCommandSetsItsOwnDialogEveryTime) {
 TEST_F(ExportTest, WritesWhatTheWritersMakeAndOverwritesWithoutAsking) {
   const std::string Document = MakeFile("src/Unit1.pas", UnitText);
   Start({QString::fromStdString(Document)});
-  const TStrings Lines = LoadLines(Document);
+  const TSourceText Source = LoadSource(Document);
   struct {
     const TFormat& Format;
     std::string Expected;
-  } const Cases[] = {{Html, HtmlOf(Lines, "Unit1.pas")}, {Rtf, RtfOf(Lines)}};
+  } const Cases[] = {{Html, HtmlOf(Source, "Unit1.pas")}, {Rtf, RtfOf(Source)}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Format.Name);
     const std::string Out = MakeFile(std::string("out/result") + Case.Format.Extension,
@@ -205,6 +206,10 @@ TEST_F(ExportTest, AFailedExportLeavesTheExistingFileAsItWas) {
     }
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
+    // The message names the file and why it could not be written.
+    EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith(QString::fromStdString("Cannot write file \"" + Out + "\". ")))
+        << Dialogs.Messages[0].Text.toStdString();
+    EXPECT_GT(Dialogs.Messages[0].Text.size(), QString::fromStdString("Cannot write file \"" + Out + "\". ").size());
     EXPECT_EQ(ReadFile(Out), "precious");
   }
   std::size_t Left = 0;

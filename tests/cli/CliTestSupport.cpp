@@ -186,13 +186,13 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
 }
 
 std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles) {
-  std::ostringstream Out;
-  WriteHtml(LoadLines(Path.string()), Out, Title, Styles);
-  return Out.str();
+  TMemorySink Out;
+  WriteHtml(LoadSource(Path.string()), Out, Title, Styles);
+  return Out.Bytes();
 }
 
 std::string ExpectedRtf(const fs::path& Path, const TStyleTable& Styles) {
-  std::ostringstream Out;
-  WriteRtf(LoadLines(Path.string()), Out, Styles);
-  return Out.str();
+  TMemorySink Out;
+  WriteRtf(LoadSource(Path.string()), Out, Styles);
+  return Out.Bytes();
 }

@@ -1,4 +1,4 @@
-// Every tests/data/x.pas is exported with the built-in styles and compared
+// Every tests/data/x.pas is loaded and exported with the built-in styles and compared
 // with x.pas.tokens, x.pas.html and x.pas.rtf beside it. On a mismatch the
 // new output goes to x.pas.EXT.new and the failure names the first line that
 // differs, so an editor can jump there; review it and rename it over the
@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
+#include "export/TokenList.h"
 #include "tests/core/tokenizer_support.h"
 #include "tokenizer/SourceLines.h"
 
@@ -53,16 +53,18 @@ TEST(GoldenFiles, ThereAreSources) { EXPECT_GE(GoldenSources().size(), 3u); }
 TEST(GoldenFiles, TokensHtmlAndRtfMatch) {
   for (const std::string& Path : GoldenSources()) {
     SCOPED_TRACE(Path);
-    const TStrings Lines = LoadLines(Path);
-    CompareWithGolden(Path + ".tokens", FormatTokens(TokenizeAll(Lines)));
+    const TSourceText Source = LoadSource(Path);
+    TMemorySink Tokens;
+    WriteTokenList(Source, Tokens);
+    CompareWithGolden(Path + ".tokens", Tokens.Bytes());
 
-    std::ostringstream Html;
-    WriteHtml(Lines, Html, std::filesystem::path(Path).filename().string(), DefaultStyles());
-    CompareWithGolden(Path + ".html", Html.str());
+    TMemorySink Html;
+    WriteHtml(Source, Html, std::filesystem::path(Path).filename().string(), DefaultStyles());
+    CompareWithGolden(Path + ".html", Html.Bytes());
 
-    std::ostringstream Rtf;
-    WriteRtf(Lines, Rtf, DefaultStyles());
-    CompareWithGolden(Path + ".rtf", Rtf.str());
+    TMemorySink Rtf;
+    WriteRtf(Source, Rtf, DefaultStyles());
+    CompareWithGolden(Path + ".rtf", Rtf.Bytes());
   }
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "export/HtmlExport.h"
@@ -12,9 +11,9 @@ namespace {
 const TStrings WorkedLines{"if x<>'a&b' then { cmt", "  end } x := 10;"};
 
 std::string Html(const TStrings& Lines, std::string_view Title, const TStyleTable& Styles) {
-  std::ostringstream Out;
-  WriteHtml(Lines, Out, Title, Styles);
-  return Out.str();
+  TMemorySink Out;
+  WriteHtml(TSourceText(Lines), Out, Title, Styles);
+  return Out.Bytes();
 }
 
 // The page around the body, for the given title, style lines and body lines.
@@ -68,15 +67,6 @@ TEST(WriteHtml, OneLineAndBlankLines) {
   // Empty lines stay empty; blanks and tabs stand outside any span.
   EXPECT_EQ(Html({"", " \t ", "begin"}, "B", DefaultStyles()),
             Page("B", DefaultStyleLines, {"", " \t ", "<span class=\"reserved\">begin</span>"}));
-}
-
-TEST(WriteHtml, DefaultsUseTheGlobalStyles) {
-  const TStyleTable Saved = TokenStyles;
-  TokenStyles = DefaultStyles();
-  std::ostringstream Out;
-  WriteHtml(WorkedLines, Out, "Unit1.pas");
-  TokenStyles = Saved;
-  EXPECT_EQ(Out.str(), Html(WorkedLines, "Unit1.pas", DefaultStyles()));
 }
 
 TEST(WriteHtml, TitleIsEscaped) {
@@ -149,33 +139,22 @@ TEST(WriteHtml, ItalicAndColorsInStyleLines) {
             std::string::npos);
 }
 
-TEST(WriteHtml, ShortWriteRaisesStreamError) {
+TEST(WriteHtml, RefusedBytesRaiseTheSinksErrorAfterAPrefix) {
   const std::string Full = Html(WorkedLines, "T", DefaultStyles());
   for (const std::size_t Capacity : {std::size_t{0}, std::size_t{100}, Full.size() - 1}) {
-    TLimitedBuffer Buffer(Capacity);
-    std::ostream Out(&Buffer);
+    TLimitedSink Sink(Capacity);
     try {
-      WriteHtml(WorkedLines, Out, "T", DefaultStyles());
+      WriteHtml(TSourceText(WorkedLines), Sink, "T", DefaultStyles());
       ADD_FAILURE() << "no error for capacity " << Capacity;
     } catch (const EStreamError& Error) {
-      EXPECT_STREQ(Error.what(), "Stream write error");
+      EXPECT_EQ(Error.FileName(), "out.txt");
+      EXPECT_EQ(Error.Reason(), "No space left on device");
     }
+    EXPECT_EQ(Sink.Stored(), Full.substr(0, Capacity));
   }
-  TLimitedBuffer Exact(Full.size());
-  std::ostream Out(&Exact);
-  EXPECT_NO_THROW(WriteHtml(WorkedLines, Out, "T", DefaultStyles()));
-  EXPECT_EQ(Exact.Stored(), Full);
-}
-
-TEST(WriteHtml, StreamThatThrowsOrHasFailedRaisesStreamError) {
-  TLimitedBuffer Buffer(10);
-  std::ostream Throwing(&Buffer);
-  Throwing.exceptions(std::ios::badbit | std::ios::failbit);
-  EXPECT_THROW(WriteHtml({"x"}, Throwing, "T", DefaultStyles()), EStreamError);
-
-  std::ostringstream Failed;
-  Failed.setstate(std::ios::badbit);
-  EXPECT_THROW(WriteHtml({"x"}, Failed, "T", DefaultStyles()), EStreamError);
+  TLimitedSink Exact(Full.size());
+  EXPECT_NO_THROW(WriteHtml(TSourceText(WorkedLines), Exact, "T", DefaultStyles()));
+  EXPECT_EQ(Exact.Stored(), Full) << "the writer flushes what it wrote";
 }
 
 TEST(EscapeHtml, ReplacesTheFourCharacters) {

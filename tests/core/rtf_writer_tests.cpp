@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "export/RtfExport.h"
@@ -16,9 +15,9 @@ const std::string DefaultColorTable =
 const std::string FirstPar = "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ";
 
 std::string Rtf(const TStrings& Lines, const TStyleTable& Styles = DefaultStyles()) {
-  std::ostringstream Out;
-  WriteRtf(Lines, Out, Styles);
-  return Out.str();
+  TMemorySink Out;
+  WriteRtf(TSourceText(Lines), Out, Styles);
+  return Out.Bytes();
 }
 
 // The document's text after the color table.
@@ -42,15 +41,6 @@ TEST(WriteRtf, EmptyAndOneLineDocuments) {
   // paragraph mark of its end, like a document of two empty lines.
   EXPECT_EQ(Body(Rtf({""})), FirstPar + "\r\n\\par }\r\n");
   EXPECT_EQ(Body(Rtf({"", ""})), FirstPar + "\r\n\\par }\r\n");
-}
-
-TEST(WriteRtf, DefaultsUseTheGlobalStyles) {
-  const TStyleTable Saved = TokenStyles;
-  TokenStyles = DefaultStyles();
-  std::ostringstream Out;
-  WriteRtf({"begin x", "end"}, Out);
-  TokenStyles = Saved;
-  EXPECT_EQ(Out.str(), Rtf({"begin x", "end"}));
 }
 
 TEST(WriteRtf, FormatSwitching) {
@@ -110,23 +100,19 @@ TEST(WriteRtf, LargeDocumentIsComplete) {
   EXPECT_TRUE(Rtf(Lines) == Expected);
 }
 
-TEST(WriteRtf, ShortWriteRaisesStreamErrorAndKeepsWhatWasWritten) {
+TEST(WriteRtf, RefusedBytesRaiseTheSinksErrorAndKeepWhatWasWritten) {
   const TStrings Lines(20000, "x := 1; { comment }");
   const std::string Full = Rtf(Lines);
   for (const std::size_t Capacity : {std::size_t{0}, std::size_t{50}, std::size_t{100000}, Full.size() - 1}) {
-    TLimitedBuffer Buffer(Capacity);
-    std::ostream Out(&Buffer);
+    TLimitedSink Sink(Capacity);
     try {
-      WriteRtf(Lines, Out, DefaultStyles());
+      WriteRtf(TSourceText(Lines), Sink, DefaultStyles());
       ADD_FAILURE() << "no error for capacity " << Capacity;
     } catch (const EStreamError& Error) {
-      EXPECT_STREQ(Error.what(), "Stream write error");
+      EXPECT_EQ(Error.Reason(), "No space left on device");
     }
-    EXPECT_EQ(Buffer.Stored(), Full.substr(0, Buffer.Stored().size()));
+    EXPECT_EQ(Sink.Stored(), Full.substr(0, Capacity));
   }
-  std::ostringstream Failed;
-  Failed.setstate(std::ios::failbit);
-  EXPECT_THROW(WriteRtf({"x"}, Failed, DefaultStyles()), EStreamError);
 }
 
 TEST(ColorToRtf, ComponentsInDecimal) {

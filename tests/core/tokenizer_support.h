@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ByteSink.h"
 #include "tokenizer/DelphiParse.h"
 
 // Every token up to and including the end-of-line token of the last line,
@@ -97,24 +98,18 @@ inline std::string FormatTokens(const std::vector<TToken>& Tokens) {
   return Out;
 }
 
-// A stream that stores at most Capacity bytes and then refuses the rest, as
-// a full disk does.
-class TLimitedBuffer : public std::streambuf {
+// A sink that stores at most Capacity bytes and then refuses the rest, as a
+// full disk does.
+class TLimitedSink : public TByteSink {
 public:
-  explicit TLimitedBuffer(std::size_t Capacity) : FCapacity(Capacity) {}
+  explicit TLimitedSink(std::size_t Capacity) : FCapacity(Capacity) {}
   const std::string& Stored() const { return FStored; }
 
 protected:
-  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
-    const auto Room = static_cast<std::streamsize>(FCapacity - FStored.size());
-    const std::streamsize Taken = Count < Room ? Count : Room;
-    FStored.append(Data, static_cast<std::size_t>(Taken));
-    return Taken;
-  }
-  int_type overflow(int_type C) override {
-    if (traits_type::eq_int_type(C, traits_type::eof()) || FStored.size() >= FCapacity) return traits_type::eof();
-    FStored.push_back(traits_type::to_char_type(C));
-    return C;
+  void Deliver(std::string_view Bytes) override {
+    const std::size_t Taken = std::min(Bytes.size(), FCapacity - FStored.size());
+    FStored.append(Bytes.substr(0, Taken));
+    if (Taken < Bytes.size()) throw EStreamError("out.txt", "No space left on device");
   }
 
 private:

@@ -47,7 +47,7 @@ TEST_F(HighlightTest, EveryLineBecomesAViewLine) {
   };
   for (const TStrings& Lines : Documents) {
     SCOPED_TRACE(Lines.front());
-    HighlightLines(*View, Lines, Styles);
+    HighlightLines(*View, TSourceText(Lines), Styles);
     ASSERT_EQ(View->GetLineCount(), static_cast<int>(Lines.size()));
     for (std::size_t Line = 0; Line < Lines.size(); ++Line)
       EXPECT_EQ(LineText(static_cast<int>(Line)), Lines[Line]);
@@ -56,7 +56,7 @@ TEST_F(HighlightTest, EveryLineBecomesAViewLine) {
 }
 
 TEST_F(HighlightTest, EmptyDocumentGivesOneEmptyLine) {
-  HighlightLines(*View, TStrings{}, Styles);
+  HighlightLines(*View, TSourceText(), Styles);
   ASSERT_EQ(View->GetLineCount(), 1);
   ASSERT_EQ(View->BlockCount(), 1);
   EXPECT_EQ(View->Block(0).TextLen, 0);
@@ -65,7 +65,7 @@ TEST_F(HighlightTest, EmptyDocumentGivesOneEmptyLine) {
 
 TEST_F(HighlightTest, RunsTakeTheStyleOfTheirKind) {
   Styles[siDefault].Italic = true;
-  HighlightLines(*View, {"begin x := 12; { c } 'str' end"}, Styles);
+  HighlightLines(*View, TSourceText::FromText("begin x := 12; { c } 'str' end"), Styles);
   EXPECT_EQ(View->Color(), 0x102030);
   struct TExpect {
     const char* Text;
@@ -87,14 +87,14 @@ TEST_F(HighlightTest, RunsTakeTheStyleOfTheirKind) {
 TEST_F(HighlightTest, RefillReturnsToTopLeftWithFreshGutter) {
   View->SetShowLineNums(true);
   TStrings Lines(150, std::string(300, 'a'));
-  HighlightLines(*View, Lines, Styles);
+  HighlightLines(*View, TSourceText(Lines), Styles);
   EXPECT_EQ(View->Margins().Left, 3 * View->CharWidth() + 16);
   View->VScroll(SB_PAGEDOWN);
   View->HScroll(SB_PAGERIGHT);
   ASSERT_GT(View->TopLine(), 0);
   ASSERT_GT(View->HorzOffset(), 0);
 
-  HighlightLines(*View, TStrings(5, "b"), Styles);
+  HighlightLines(*View, TSourceText(TStrings(5, "b")), Styles);
   EXPECT_EQ(View->TopLine(), 0);
   EXPECT_EQ(View->HorzOffset(), 0);
   EXPECT_EQ(View->GetLineCount(), 5);

@@ -6,16 +6,15 @@
 // enumerator's name, TEXT with "\\", "\t", "\r", "\n" and "\xHH" (lowercase)
 // for every other byte below 32, byte 127 and bytes 128..255.
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "tokenizer/DelphiParse.h"
+#include "export/ByteSink.h"
+#include "tokenizer/SourceText.h"
 
-// Tokens are taken while the tokenizer is not at its end, as the HTML writer
-// takes them, so a document without lines gives no output at all.
-// Throws EStreamError when the stream does not take every byte.
-void WriteTokens(const TSourceText& Source, std::ostream& Stream);
+// Every token up to the end of the last line, so a document without lines
+// gives no output at all. Flushes Sink at the end; throws what it throws.
+void WriteTokenList(const TSourceText& Source, TByteSink& Sink);
 
-// Appends Text to Out in the escaped form above.
-void AppendEscapedTokenText(std::string& Out, std::string_view Text);
+// Text in the escaped form above.
+std::string EscapeTokenText(std::string_view Text);
