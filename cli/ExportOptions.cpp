@@ -31,7 +31,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs };
+enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs, Site };
 
 struct TOptionName {
   std::string_view Name;
@@ -45,6 +45,7 @@ constexpr TOptionName ShortValueOptions[] = {
 constexpr TOptionName LongValueOptions[] = {
     {"--settings", TValueOption::Settings},
     {"--title", TValueOption::Title},
+    {"--site", TValueOption::Site},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -54,7 +55,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
     Slot = std::string(Value);
   };
   const bool IsPath = Option == TValueOption::Output || Option == TValueOption::Dir ||
-                      Option == TValueOption::Settings;
+                      Option == TValueOption::Settings || Option == TValueOption::Site;
   if (IsPath && Value.empty()) throw EUsageError(std::string(Name) + " needs a non-empty path");
   switch (Option) {
   case TValueOption::Format: Options.Format = ParseFormat(Value); break;
@@ -63,11 +64,20 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Settings: Once(Options.SettingsFile); break;
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
+  case TValueOption::Site: Once(Options.SiteDir); break;
   }
 }
 
 void CheckCombination(const TExportOptions& Options) {
   if (Options.Paths.empty()) throw EUsageError("no input files");
+  if (Options.SiteDir) {
+    if (Options.OutputFile || Options.OutputDir) throw EUsageError("--site cannot be used with -o or -d");
+    if (Options.Format != TOutputFormat::Html) throw EUsageError("--site writes HTML pages; -f cannot choose another format");
+    if (Options.Title) throw EUsageError("--site titles each page with its path; --title cannot be used with it");
+    if (Options.LayoutGiven != 0)
+      throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
+    return;
+  }
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Paths.size() > 1 && !Options.OutputDir)
     throw EUsageError("several inputs need -d DIR for their outputs");
@@ -137,6 +147,7 @@ std::string_view OutputExtension(TOutputFormat Format) {
 std::string HelpText() {
   return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR] [--settings FILE]\n"
          "                       [--title TEXT] [-j N] [-q] [LAYOUT OPTIONS] PATH...\n"
+         "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text or LaTeX, or lists their tokens.\n"
@@ -163,6 +174,13 @@ std::string HelpText() {
          "  -q                  no progress line\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n"
+         "\n"
+         "Site:\n"
+         "  --site DIR          write a browsable site of the PATHs into DIR: a page per\n"
+         "                      source, its tree mirrored and its extension kept\n"
+         "                      (x.pas.html), with numbered lines and every unit of a\n"
+         "                      uses clause and every include file a link to its page;\n"
+         "                      an index.html per folder and one style.css\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"

@@ -22,6 +22,7 @@ struct TExportOptions {
   TOutputFormat Format = TOutputFormat::Html;
   std::optional<std::string> OutputFile;  // "-o"; "-" is standard output
   std::optional<std::string> OutputDir;   // "-d"
+  std::optional<std::string> SiteDir;     // "--site": a browsable site of the PATHs (cli/SiteExport.h)
   std::optional<std::string> SettingsFile;
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core

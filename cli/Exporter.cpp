@@ -13,6 +13,7 @@
 #include "cli/ExportStyles.h"
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
+#include "cli/SiteExport.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
@@ -78,16 +79,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    std::optional<TOutputFile> Out;
-    if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
-    try {
-      TStreamSink Sink(Out->Stream(), OutputName);
-      WriteDocument(Format, Source, Sink, Job.Title, Styles);
-    } catch (const EStreamError& E) {
-      if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
-      throw EOutputError(E.Reason());
-    }
-    Out->Commit();
+    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(Format, Source, Sink, Job.Title, Styles); });
   } catch (const std::exception& E) {
     Result.Message = OutputName + ": " + E.what();
   }
@@ -110,6 +102,11 @@ int RunExporter(int argc, char** argv) {
   TBatchPlan Plan;
   try {
     Styles = LoadExportStyles(Options.SettingsFile, argc > 0 ? argv[0] : ProgramName.data());
+    if (Options.SiteDir) {
+      const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
+      const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
+      return WriteSite(Options, Styles, Threads, ShowProgress).Ok ? 0 : 1;
+    }
     Plan = PlanBatch(Options);
   } catch (const EUsageError& E) {
     return UsageError(E.what());

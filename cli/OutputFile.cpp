@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <string>
 #include <cstring>
+#include <optional>
 #include <system_error>
+
+#include "export/StreamError.h"
+#include "export/StreamSink.h"
 
 namespace {
 
@@ -158,4 +162,17 @@ void TOutputFile::Commit() {
   if (FTemporary.empty()) return;
   if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) throw EOutputError::FromErrno(errno);
   FTemporary.clear();
+}
+
+void WriteOutput(const std::string& Path, const std::function<void(TByteSink&)>& Write) {
+  std::optional<TOutputFile> Out;
+  if (Path.empty()) Out.emplace(); else Out.emplace(Path);
+  try {
+    TStreamSink Sink(Out->Stream(), Path.empty() ? "standard output" : Path);
+    Write(Sink);
+  } catch (const EStreamError& E) {
+    if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
+    throw EOutputError(E.Reason());
+  }
+  Out->Commit();
 }

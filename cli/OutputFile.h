@@ -2,6 +2,7 @@
 // Where one conversion writes: a regular file replaced only when the new
 // content is complete, a device or pipe written in place, or standard output.
 
+#include <functional>
 #include <memory>
 #include <streambuf>
 #include <ostream>
@@ -79,3 +80,10 @@ private:
 
 // Reads the umask, which new files get; call once before threads start.
 void CaptureCreationMode();
+
+class TByteSink;
+
+// One output written whole through a sink over a TOutputFile: the file at
+// Path, or standard output when Path is empty. Write gets the sink; a write
+// that fails, or the commit, throws EOutputError with the system's reason.
+void WriteOutput(const std::string& Path, const std::function<void(TByteSink&)>& Write);

@@ -25,10 +25,6 @@ void SplitEscapedHtml(std::string_view Text, TAppend&& Append) {
   SplitAtAnyOf<'"', '&', '<', '>'>(Text, Append, [&](char C) { Append(Entity(C)); });
 }
 
-void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
-  SplitEscapedHtml(Text, [&](std::string_view Bytes) { Sink.Append(Bytes); });
-}
-
 // Whether tokens drawn in the style get a span of its class.
 bool HasSpan(const TStyleInfo& Info, const TStyleTable& Styles) {
   if (Info.Index == siDefault) return false;
@@ -104,6 +100,10 @@ void AppendLine(TByteSink& Sink, std::string_view Line) {
 }
 
 } // namespace
+
+void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
+  SplitEscapedHtml(Text, [&](std::string_view Bytes) { Sink.Append(Bytes); });
+}
 
 std::string EscapeHtml(std::string_view Text) {
   std::string Result;

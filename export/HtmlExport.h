@@ -16,5 +16,7 @@
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles);
 
 std::string EscapeHtml(std::string_view Text);
+// The same text appended to Sink.
+void AppendEscapedHtml(TByteSink& Sink, std::string_view Text);
 // Same colors, bold and italic as Styles[siDefault]; ColorIndex is ignored.
 bool IsDefaultStyle(const TTokenStyle& Style, const TStyleTable& Styles);

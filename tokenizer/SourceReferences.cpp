@@ -136,6 +136,19 @@ std::string_view IncludedFileName(std::string_view Directive) {
   return Name;
 }
 
+std::vector<TTokenView> ReadAllTokens(const TSourceText& Source) {
+  // Real code averages some 8 bytes a token.
+  std::vector<TTokenView> Tokens(Source.TextBytes() / 6 + Source.LineCount() + 16);
+  TDelphiParser Parser(Source);
+  std::size_t Count = 0;
+  while (const std::size_t Got = Parser.NextTokens(Tokens.data() + Count, Tokens.size() - Count)) {
+    Count += Got;
+    if (Count == Tokens.size()) Tokens.resize(2 * Tokens.size());
+  }
+  Tokens.resize(Count);
+  return Tokens;
+}
+
 std::vector<TSourceReference> FindReferences(std::span<const TTokenView> Tokens) {
   return TReferenceScan(Tokens).Run();
 }

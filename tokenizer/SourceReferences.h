@@ -28,6 +28,10 @@ struct TSourceReference {
   std::int32_t Line = 0;  // 0-based line the reference lies on
 };
 
+// The whole token stream of Source, the end of the last line included;
+// nothing for a text without lines. The views point into Source's bytes.
+std::vector<TTokenView> ReadAllTokens(const TSourceText& Source);
+
 // Tokens: a whole stream as the tokenizer gives it, in order. The result is
 // in the order of the text, and the views stay valid as long as the tokens'.
 //

@@ -23,14 +23,7 @@ struct TExpectedReference {
 
 std::vector<TExpectedReference> ReferencesOf(const TStrings& Lines) {
   const TSourceText Source(Lines);
-  TDelphiParser Parser(Source);
-  std::vector<TTokenView> Tokens(64);
-  std::size_t Count = 0;
-  while (std::size_t Got = Parser.NextTokens(Tokens.data() + Count, Tokens.size() - Count)) {
-    Count += Got;
-    if (Count == Tokens.size()) Tokens.resize(2 * Tokens.size());
-  }
-  Tokens.resize(Count);
+  const std::vector<TTokenView> Tokens = ReadAllTokens(Source);
   std::vector<TExpectedReference> Found;
   for (const TSourceReference& R : FindReferences(Tokens)) {
     // Each view must lie inside the line it names.

@@ -1,0 +1,418 @@
+#include "export/SitePages.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+#include "export/HtmlExport.h"
+#include "export/SiteMap.h"
+#include "export/TextEncoding.h"
+#include "styles/StyleInfo.h"
+
+namespace {
+
+constexpr std::string_view CrLf = "\r\n";
+
+void AppendLine(TByteSink& Sink, std::string_view Line) {
+  Sink.Append(Line);
+  Sink.Append(CrLf);
+}
+
+void AppendNumber(TByteSink& Sink, std::uint64_t Value) { Sink.Append(std::to_string(Value)); }
+
+void AppendLink(TByteSink& Sink, std::string_view Href, std::string_view Text) {
+  Sink.Append("<a href=\"");
+  Sink.Append(Href);
+  Sink.Append("\">");
+  AppendEscapedHtml(Sink, Text);
+  Sink.Append("</a>");
+}
+
+std::vector<std::string_view> FolderParts(std::string_view Folder) {
+  std::vector<std::string_view> Parts;
+  while (!Folder.empty()) {
+    const std::size_t Slash = Folder.find('/');
+    Parts.push_back(Folder.substr(0, Slash));
+    if (Slash == std::string_view::npos) break;
+    Folder.remove_prefix(Slash + 1);
+  }
+  return Parts;
+}
+
+// From the doctype to the open body. PagePath: the page's own site path.
+void AppendHead(TByteSink& Sink, std::string_view PagePath, std::string_view Title, std::string_view Charset) {
+  AppendLine(Sink, "<!DOCTYPE html>");
+  AppendLine(Sink, "<html>");
+  AppendLine(Sink, "<head>");
+  Sink.Append("<meta charset=\"");
+  Sink.Append(Charset);
+  AppendLine(Sink, "\">");
+  Sink.Append("<title>");
+  AppendEscapedHtml(Sink, Title);
+  AppendLine(Sink, "</title>");
+  Sink.Append("<link rel=\"stylesheet\" href=\"");
+  Sink.Append(RelativeHref(PagePath, SiteStyleSheet));
+  AppendLine(Sink, "\">");
+  AppendLine(Sink, "</head>");
+  AppendLine(Sink, "<body>");
+}
+
+// The folders of Folder, each a link to its index, then Last as plain text
+// (the file or the folder the page is about). The top crumb is a link too,
+// unless the page is the top index itself.
+void AppendCrumbs(TByteSink& Sink, std::string_view PagePath, std::string_view TopName, std::string_view Folder,
+                  std::string_view Last) {
+  Sink.Append("<nav class=\"crumbs\">");
+  if (Last.empty() && Folder.empty()) {
+    AppendEscapedHtml(Sink, TopName);
+  } else {
+    AppendLink(Sink, RelativeHref(PagePath, IndexPath("")), TopName);
+  }
+  const std::vector<std::string_view> Parts = FolderParts(Folder);
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    Sink.Append(" / ");
+    const bool IsLast = Last.empty() && i + 1 == Parts.size();
+    if (IsLast) {
+      AppendEscapedHtml(Sink, Parts[i]);
+    } else {
+      const std::string_view Prefix = Folder.substr(0, static_cast<std::size_t>(Parts[i].data() + Parts[i].size() - Folder.data()));
+      AppendLink(Sink, RelativeHref(PagePath, IndexPath(Prefix)), Parts[i]);
+    }
+  }
+  if (!Last.empty()) {
+    Sink.Append(" / ");
+    AppendEscapedHtml(Sink, Last);
+  }
+  AppendLine(Sink, "</nav>");
+}
+
+void AppendUp(TByteSink& Sink, std::string_view PagePath, std::string_view UpFolder) {
+  Sink.Append("<a class=\"up\" href=\"");
+  Sink.Append(RelativeHref(PagePath, IndexPath(UpFolder)));
+  Sink.Append("\">up</a>");
+}
+
+std::string_view FileNameOf(std::string_view Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+}
+
+std::size_t Digits(std::uint64_t Value) {
+  std::size_t Count = 1;
+  while (Value >= 10) {
+    Value /= 10;
+    ++Count;
+  }
+  return Count;
+}
+
+// The preformatted block. Consecutive tokens of one kind share a span, and
+// no span stays open across a line end or across a link's edge, so that
+// the markup always nests.
+class TSourceBody {
+public:
+  TSourceBody(TByteSink& Sink, std::span<const TSiteLink> Links) : FSink(Sink), FLinks(Links) {
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
+      if (Style < 0 || Style == siDefault) continue;
+      FOpenTags[static_cast<std::size_t>(Kind)] =
+          "<span class=\"" + std::string(StyleInfos[static_cast<std::size_t>(Style)].HtmlClass) + "\">";
+    }
+  }
+
+  void Token(const TTokenView& Token) {
+    StartLine();
+    const char* P = Token.Text.data();
+    const char* const End = P + Token.Text.size();
+    while (P < End) {
+      if (!FInLink && NextLinkStartsAt(P)) OpenLink();
+      const char* Stop = End;
+      if (FInLink) Stop = std::min(End, LinkEnd());
+      else if (FNext < FLinks.size() && FLinks[FNext].Text.data() > P) Stop = std::min(End, FLinks[FNext].Text.data());
+      Span(Token.Kind);
+      AppendEscapedHtml(FSink, std::string_view(P, static_cast<std::size_t>(Stop - P)));
+      P = Stop;
+      if (FInLink && P == LinkEnd()) CloseLink();
+    }
+  }
+
+  void EndLine() {
+    StartLine();
+    CloseSpan();
+    FSink.Append(CrLf);
+    FLineStarted = false;
+  }
+
+private:
+  void StartLine() {
+    if (FLineStarted) return;
+    FLineStarted = true;
+    const std::string Number = std::to_string(++FLine);
+    FSink.Append("<a class=\"ln\" id=\"L");
+    FSink.Append(Number);
+    FSink.Append("\" href=\"#L");
+    FSink.Append(Number);
+    FSink.Append("\" data-n=\"");
+    FSink.Append(Number);
+    FSink.Append("\"></a>");
+  }
+
+  bool NextLinkStartsAt(const char* P) const { return FNext < FLinks.size() && FLinks[FNext].Text.data() == P; }
+  const char* LinkEnd() const { return FLinks[FNext].Text.data() + FLinks[FNext].Text.size(); }
+
+  void OpenLink() {
+    CloseSpan();
+    FSink.Append("<a class=\"ref\" href=\"");
+    FSink.Append(FLinks[FNext].Href);
+    FSink.Append("\">");
+    FInLink = true;
+  }
+
+  void CloseLink() {
+    CloseSpan();
+    FSink.Append("</a>");
+    FInLink = false;
+    ++FNext;
+  }
+
+  void Span(TTokenKind Kind) {
+    if (Kind == FOpen) return;
+    CloseSpan();
+    const std::string& Tag = FOpenTags[Kind];
+    if (Tag.empty()) return;
+    FSink.Append(Tag);
+    FOpen = Kind;
+  }
+
+  // tkIdentifier, which never gets a span, stands for none open.
+  void CloseSpan() {
+    if (FOpen == tkIdentifier) return;
+    FSink.Append("</span>");
+    FOpen = tkIdentifier;
+  }
+
+  TByteSink& FSink;
+  std::span<const TSiteLink> FLinks;
+  std::size_t FNext = 0;
+  bool FInLink = false;
+  std::array<std::string, TokenKindCount> FOpenTags;
+  TTokenKind FOpen = tkIdentifier;
+  std::uint64_t FLine = 0;
+  bool FLineStarted = false;
+};
+
+void AppendTotals(TByteSink& Sink, const TSiteTotals& Totals) {
+  AppendNumber(Sink, Totals.Files);
+  Sink.Append(Totals.Files == 1 ? " file, " : " files, ");
+  AppendNumber(Sink, Totals.Lines);
+  Sink.Append(Totals.Lines == 1 ? " line, " : " lines, ");
+  AppendNumber(Sink, Totals.Bytes);
+  Sink.Append(Totals.Bytes == 1 ? " byte" : " bytes");
+  if (Totals.Unreadable != 0) {
+    Sink.Append(", ");
+    AppendNumber(Sink, Totals.Unreadable);
+    Sink.Append(" unreadable");
+  }
+}
+
+void AddTo(TSiteTotals& Sum, const TSiteTotals& Part) {
+  Sum.Files += Part.Files;
+  Sum.Unreadable += Part.Unreadable;
+  Sum.Bytes += Part.Bytes;
+  Sum.Lines += Part.Lines;
+}
+
+void AppendCell(TByteSink& Sink, std::uint64_t Value) {
+  Sink.Append("<td class=\"n\">");
+  AppendNumber(Sink, Value);
+  Sink.Append("</td>");
+}
+
+} // namespace
+
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
+                     std::span<const TSiteLink> Links, std::uint64_t Bytes, TByteSink& Sink) {
+  const std::string Page = PagePath(Place.SitePath);
+  const TTextEncoding Encoding = DetectTextEncoding(Source);
+  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? "windows-1252" : "utf-8");
+  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), FileNameOf(Place.SitePath));
+  Sink.Append("<p class=\"facts\">");
+  AppendNumber(Sink, Bytes);
+  Sink.Append(Bytes == 1 ? " byte, " : " bytes, ");
+  AppendNumber(Sink, Source.LineCount());
+  Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
+  AppendUp(Sink, Page, SiteFolder(Place.SitePath));
+  AppendLine(Sink, "</p>");
+
+  // The number column is as wide as the page's largest number.
+  Sink.Append("<pre class=\"");
+  Sink.Append(StyleInfos[siDefault].HtmlClass);
+  Sink.Append("\" style=\"--digits: ");
+  AppendNumber(Sink, Digits(Source.LineCount()));
+  AppendLine(Sink, "\">");
+  TSourceBody Body(Sink, Links);
+  for (const TTokenView& Token : Tokens) {
+    if (Token.Kind == tkEndOfLine) Body.EndLine();
+    else Body.Token(Token);
+  }
+  AppendLine(Sink, "</pre>");
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
+void WriteUnreadablePage(const TSitePlace& Place, std::string_view Reason, TByteSink& Sink) {
+  const std::string Page = PagePath(Place.SitePath);
+  AppendHead(Sink, Page, Place.SitePath, "utf-8");
+  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), FileNameOf(Place.SitePath));
+  Sink.Append("<p class=\"facts\">could not be read: ");
+  AppendEscapedHtml(Sink, Reason);
+  Sink.Append(" ");
+  AppendUp(Sink, Page, SiteFolder(Place.SitePath));
+  AppendLine(Sink, "</p>");
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
+std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files) {
+  // Every folder with its direct files and subfolders; std::map keeps them
+  // in byte order, so a folder comes before its subfolders and "" first.
+  struct TFolder {
+    std::map<std::string, const TSiteFile*> Files;
+    std::map<std::string, TSiteTotals> Subfolders;
+    TSiteTotals Totals;
+  };
+  std::map<std::string, TFolder> Folders;
+  Folders[""];
+  for (const TSiteFile& File : Files) {
+    TSiteTotals Own;
+    Own.Files = 1;
+    Own.Bytes = File.Bytes;
+    Own.Lines = File.Lines;
+    Own.Unreadable = File.Problem.empty() ? 0 : 1;
+    std::string_view Folder = SiteFolder(File.Path);
+    Folders[std::string(Folder)].Files.emplace(std::string(FileNameOf(File.Path)), &File);
+    // The file counts in its folder and in every folder above it.
+    for (;;) {
+      AddTo(Folders[std::string(Folder)].Totals, Own);
+      if (Folder.empty()) break;
+      const std::string_view Parent = SiteFolder(Folder);
+      AddTo(Folders[std::string(Parent)].Subfolders[std::string(FileNameOf(Folder))], Own);
+      Folder = Parent;
+    }
+  }
+
+  std::vector<TFolderIndex> Indexes;
+  Indexes.reserve(Folders.size());
+  for (const auto& [Path, Folder] : Folders) {
+    TFolderIndex Index;
+    Index.Folder = Path;
+    Index.Totals = Folder.Totals;
+    for (const auto& [Name, Totals] : Folder.Subfolders) Index.Entries.push_back({Name, true, Totals, {}});
+    for (const auto& [Name, File] : Folder.Files) {
+      TSiteTotals Own;
+      Own.Files = 1;
+      Own.Bytes = File->Bytes;
+      Own.Lines = File->Lines;
+      Own.Unreadable = File->Problem.empty() ? 0 : 1;
+      Index.Entries.push_back({Name, false, Own, File->Problem});
+    }
+    Indexes.push_back(std::move(Index));
+  }
+  return Indexes;
+}
+
+void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::span<const std::string> Trees,
+                      TByteSink& Sink) {
+  const std::string Page = IndexPath(Index.Folder);
+  AppendHead(Sink, Page, Index.Folder.empty() ? TopName : std::string_view(Index.Folder), "utf-8");
+  AppendCrumbs(Sink, Page, TopName, Index.Folder, {});
+  if (Index.Folder.empty()) {
+    Sink.Append("<p class=\"trees\">");
+    Sink.Append(Trees.size() == 1 ? "Made from " : "Made from the trees ");
+    for (std::size_t i = 0; i < Trees.size(); ++i) {
+      if (i > 0) Sink.Append(", ");
+      Sink.Append("<code>");
+      AppendEscapedHtml(Sink, Trees[i]);
+      Sink.Append("</code>");
+    }
+    AppendLine(Sink, "</p>");
+  } else {
+    Sink.Append("<p class=\"facts\">");
+    AppendUp(Sink, Page, SiteFolder(Index.Folder));
+    AppendLine(Sink, "</p>");
+  }
+
+  AppendLine(Sink, "<table class=\"index\">");
+  AppendLine(Sink, "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th></tr>");
+  for (const TIndexEntry& Entry : Index.Entries) {
+    const std::string Path = Index.Folder.empty() ? Entry.Name : Index.Folder + "/" + Entry.Name;
+    if (Entry.Folder) {
+      Sink.Append("<tr class=\"folder\"><td>");
+      AppendLink(Sink, RelativeHref(Page, IndexPath(Path)), Entry.Name + "/");
+      Sink.Append("</td>");
+      AppendCell(Sink, Entry.Totals.Files);
+    } else {
+      Sink.Append(Entry.Problem.empty() ? "<tr><td>" : "<tr class=\"unreadable\"><td>");
+      AppendLink(Sink, RelativeHref(Page, PagePath(Path)), Entry.Name);
+      Sink.Append("</td><td></td>");
+    }
+    if (!Entry.Folder && !Entry.Problem.empty()) {
+      Sink.Append("<td colspan=\"2\">unreadable: ");
+      AppendEscapedHtml(Sink, Entry.Problem);
+      Sink.Append("</td>");
+    } else {
+      AppendCell(Sink, Entry.Totals.Lines);
+      AppendCell(Sink, Entry.Totals.Bytes);
+    }
+    AppendLine(Sink, "</tr>");
+  }
+  AppendLine(Sink, "</table>");
+  Sink.Append("<p class=\"total\">");
+  AppendTotals(Sink, Index.Totals);
+  AppendLine(Sink, "</p>");
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
+void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
+  for (const TStyleIndex Index : StylesByHtmlLine) {
+    const TTokenStyle& Style = Styles[Index];
+    Sink.Append(".");
+    Sink.Append(StyleInfos[Index].HtmlClass);
+    Sink.Append(" {color: ");
+    Sink.Append(ColorToHtml(Style.FgColor));
+    Sink.Append("; background: ");
+    Sink.Append(ColorToHtml(Style.BkColor));
+    Sink.Append(";");
+    // The block's own class carries colors only, as in the single page.
+    if (Index != siDefault) {
+      if (Style.Bold) Sink.Append(" font-weight: bold;");
+      if (Style.Italic) Sink.Append(" font-style: italic;");
+    }
+    AppendLine(Sink, "}");
+  }
+  static constexpr std::string_view Layout[] = {
+      "body {background: #EEEEEE; color: #000000; font-family: sans-serif; margin: 1em 2em;}",
+      "pre.default {border: 1px solid Silver; border-bottom-color: Gray; border-right-color: Gray; "
+      "padding: 10px; overflow-x: auto;}",
+      // The number is generated content: it shows but is not copied with the code.
+      "a.ln {text-decoration: none; user-select: none;}",
+      "a.ln::before {content: attr(data-n); display: inline-block; width: calc(var(--digits) * 1ch); "
+      "margin-right: 2ch; text-align: right; color: #808080; font-weight: normal; font-style: normal;}",
+      "a.ln:target::before, a.ln:hover::before {color: #000000;}",
+      "a.ref {color: inherit; text-decoration: underline;}",
+      ".crumbs {font-size: 110%; margin-bottom: 0.5em;}",
+      ".facts, .trees, .total {color: #404040;}",
+      "a.up {margin-left: 1em;}",
+      "table.index {border-collapse: collapse; background: #FFFFFF;}",
+      "table.index th, table.index td {padding: 2px 12px; text-align: left; border-bottom: 1px solid #E0E0E0;}",
+      "table.index td.n {text-align: right;}",
+      "tr.unreadable td {color: #CC0000;}",
+  };
+  for (const std::string_view Line : Layout) AppendLine(Sink, Line);
+  Sink.Flush();
+}
