@@ -35,6 +35,7 @@ struct TResolveCase {
   std::string Reference;
   std::string From;
   std::string Expected;  // empty: no file
+  friend void PrintTo(const TResolveCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
 class SiteResolve : public ::testing::TestWithParam<TResolveCase> {};

@@ -43,6 +43,7 @@ struct TClauseCase {
   const char* Name;
   TStrings Lines;
   std::vector<TExpectedReference> Expected;
+  friend void PrintTo(const TClauseCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
 class ReferenceScan : public ::testing::TestWithParam<TClauseCase> {};
@@ -83,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {Unit, "B", 1}, {Include, "sub/x.inc", 2}}},
         TClauseCase{"IncludeOverTwoLines", {"{$I open.inc", "}"}, {{Include, "open.inc", 0}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The whole stream at once, as the site's pages read it, is the stream the
+// tokenizer gives one token at a time, for texts of every size.
+TEST(ReadAllTokens, GivesTheWholeStream) {
+  std::vector<TStrings> Texts = {{}, {""}, {"a"}, {"{ open", "", "still } y"}};
+  TStrings Long;
+  for (int i = 0; i < 3000; ++i) Long.push_back(i % 7 == 0 ? "" : "x := 'y' + 12; { c" + std::to_string(i) + " }");
+  Texts.push_back(Long);
+  for (const TStrings& Lines : Texts) {
+    const TSourceText Source(Lines);
+    std::vector<TTokenView> Expected;
+    TDelphiParser Parser(Source);
+    while (!Parser.Eof()) {
+      Expected.emplace_back();
+      Parser.NextToken(Expected.back());
+    }
+    const std::vector<TTokenView> All = ReadAllTokens(Source);
+    ASSERT_EQ(All.size(), Expected.size()) << Lines.size() << " lines";
+    for (std::size_t i = 0; i < All.size(); ++i) {
+      EXPECT_EQ(All[i].Kind, Expected[i].Kind) << i;
+      EXPECT_EQ(All[i].Text.data(), Expected[i].Text.data()) << i;
+      EXPECT_EQ(All[i].Text.size(), Expected[i].Text.size()) << i;
+      EXPECT_EQ(All[i].Line, Expected[i].Line) << i;
+      EXPECT_EQ(All[i].Column, Expected[i].Column) << i;
+    }
+  }
+}
 
 struct TDirectiveCase {
   const char* Directive;
