@@ -153,8 +153,6 @@ private:
     FSink.Append(Number);
     FSink.Append("\" href=\"#L");
     FSink.Append(Number);
-    FSink.Append("\" data-n=\"");
-    FSink.Append(Number);
     FSink.Append("\"></a>");
   }
 
@@ -401,7 +399,10 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "padding: 10px; overflow-x: auto;}",
       // The number is generated content: it shows but is not copied with the code.
       "a.ln {text-decoration: none; user-select: none;}",
-      "a.ln::before {content: attr(data-n); display: inline-block; width: calc(var(--digits) * 1ch); "
+      // Counted rather than written into each line: the anchors already
+      // number the lines, and the count stays in step with them.
+      "pre.default {counter-reset: line;}",
+      "a.ln::before {counter-increment: line; content: counter(line); display: inline-block; width: calc(var(--digits) * 1ch); "
       "margin-right: 2ch; text-align: right; color: #808080; font-weight: normal; font-style: normal;}",
       "a.ln:target::before, a.ln:hover::before {color: #000000;}",
       "a.ref {color: inherit; text-decoration: underline;}",
