@@ -69,10 +69,10 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TSourceText& Source, TByteSink& Sink,
-                   const std::string& Title, const TStyleTable& Styles) {
+void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const TSourceText& Source,
+                   TByteSink& Sink, const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles); break;
+  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles, Document); break;
   case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
   case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
   }
@@ -139,7 +139,7 @@ bool RunBatch(const std::vector<TExportJob>& Jobs, const TExportOptions& Options
     for (;;) {
       const std::size_t Index = Next.fetch_add(1);
       if (Index >= Jobs.size()) return;
-      TJobResult Result = ConvertFile(Jobs[Index], Options.Format, Styles, MakeFolders);
+      TJobResult Result = ConvertFile(Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
       // The reporter wakes on its own every ProgressInterval; waking it for
       // every file would cost a context switch per file.
       bool Wake = !Result.Message.empty();
@@ -212,8 +212,8 @@ void EnsureFolderOf(const std::string& Output) {
 
 } // namespace
 
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
-                       bool MakeFolders) {
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders) {
   TJobResult Result;
   TSourceText Source;
   try {
@@ -234,7 +234,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
     if (Job.Output.empty()) Out.emplace(); else Out.emplace(Job.Output);
     try {
       TStreamSink Sink(Out->Stream(), OutputName);
-      WriteDocument(Format, Source, Sink, Job.Title, Styles);
+      WriteDocument(Format, Document, Source, Sink, Job.Title, Styles);
     } catch (const EStreamError& E) {
       if (Out->WriteErrorNumber() != 0) throw EOutputError::FromErrno(Out->WriteErrorNumber());
       throw EOutputError(E.Reason());
@@ -262,6 +262,11 @@ int RunExporter(int argc, char** argv) {
   TBatchPlan Plan;
   try {
     Styles = LoadExportStyles(Options.SettingsFile, argc > 0 ? argv[0] : ProgramName.data());
+    if (Options.PrintStyle) {
+      TMemorySink Sheet;
+      WriteHtmlStyleSheet(Sheet, Styles, Options.Document);
+      return PrintToStdout(Sheet.Bytes());
+    }
     Plan = PlanBatch(Options);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
@@ -272,7 +277,7 @@ int RunExporter(int argc, char** argv) {
 
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result =
-        ConvertFile(Plan.Jobs.front(), Options.Format, Styles, Options.OutputDir.has_value());
+        ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles, Options.OutputDir.has_value());
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }
