@@ -46,10 +46,10 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TSourceText& Source, TByteSink& Sink,
-                   const std::string& Title, const TStyleTable& Styles) {
+void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const TSourceText& Source,
+                   TByteSink& Sink, const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles); break;
+  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles, Document); break;
   case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
   case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
   }
@@ -61,8 +61,8 @@ std::uint64_t TextBytes(const TSourceText& Source) {
 
 } // namespace
 
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
-                       bool MakeFolders) {
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders) {
   TJobResult Result;
   TSourceText Source;
   try {
@@ -79,7 +79,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(Format, Source, Sink, Job.Title, Styles); });
+    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(Format, Document, Source, Sink, Job.Title, Styles); });
   } catch (const std::exception& E) {
     Result.Message = OutputName + ": " + E.what();
   }
@@ -102,6 +102,11 @@ int RunExporter(int argc, char** argv) {
   TBatchPlan Plan;
   try {
     Styles = LoadExportStyles(Options.SettingsFile, argc > 0 ? argv[0] : ProgramName.data());
+    if (Options.PrintStyle) {
+      TMemorySink Sheet;
+      WriteHtmlStyleSheet(Sheet, Styles, Options.Document);
+      return PrintToStdout(Sheet.Bytes());
+    }
     if (Options.SiteDir) {
       const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
       const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
@@ -117,7 +122,7 @@ int RunExporter(int argc, char** argv) {
 
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result =
-        ConvertFile(Plan.Jobs.front(), Options.Format, Styles, Options.OutputDir.has_value());
+        ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles, Options.OutputDir.has_value());
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }
@@ -128,7 +133,9 @@ int RunExporter(int argc, char** argv) {
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
   const bool MakeFolders = Options.OutputDir.has_value();
   Ok = RunJobs(Plan.Jobs.size(), ThreadCount, ShowProgress,
-               [&](std::size_t Index) { return ConvertFile(Plan.Jobs[Index], Options.Format, Styles, MakeFolders); }) &&
+               [&](std::size_t Index) {
+                 return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
+               }) &&
        Ok;
   return Ok ? 0 : 1;
 }

@@ -17,5 +17,5 @@ int RunExporter(int argc, char** argv);
 
 // One input to one output. Never throws: failures come back as the message.
 // MakeFolders: create the output's missing folders first (for -d).
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
-                       bool MakeFolders);
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders);

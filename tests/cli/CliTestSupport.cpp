@@ -185,9 +185,10 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
   return Files;
 }
 
-std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles) {
+std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles,
+                         const TDocumentOptions& Options) {
   TMemorySink Out;
-  WriteHtml(LoadSource(Path.string()), Out, Title, Styles);
+  WriteHtml(LoadSource(Path.string()), Out, Title, Styles, Options);
   return Out.Bytes();
 }
 

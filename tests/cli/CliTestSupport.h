@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
@@ -55,7 +56,7 @@ std::vector<std::string> FilesBelow(const std::filesystem::path& Root);
 
 // What the core writers produce for the file at Path, computed in-process.
 std::string ExpectedHtml(const std::filesystem::path& Path, const std::string& Title,
-                         const TStyleTable& Styles);
+                         const TStyleTable& Styles, const TDocumentOptions& Options = {});
 std::string ExpectedRtf(const std::filesystem::path& Path, const TStyleTable& Styles);
 
 // A unit that holds every kind of token, an asm block, a comment over
