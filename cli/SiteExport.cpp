@@ -79,6 +79,7 @@ struct TPageJob {
   const TSiteMap& Map;
   const fs::path& Site;
   const std::string& TopName;
+  const TStyleTable& Styles;
   std::atomic<std::uint64_t>& Links;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
@@ -104,7 +105,7 @@ struct TPageJob {
 
     const std::vector<TTokenView> Tokens = ReadAllTokens(Text);
     const std::string Page = PagePath(Source.SitePath);
-    std::vector<TSiteLink> PageLinks;
+    std::vector<THtmlLink> PageLinks;
     for (const TSourceReference& Reference : FindReferences(Tokens)) {
       const std::size_t Target = Map.Resolve(Reference.Kind, Reference.Text, Index);
       if (Target != TSiteMap::NoFile)
@@ -112,7 +113,7 @@ struct TPageJob {
     }
     Links += PageLinks.size();
     Result.Message = Write(Output, [&](TByteSink& Sink) {
-      WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink);
+      WriteSourcePage(Place, Text, PageLinks, File.Bytes, Sink, Styles);
     });
     return Result;
   }
@@ -155,7 +156,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
-  const TPageJob PageJob{Map, Site, TopName, Links};
+  const TPageJob PageJob{Map, Site, TopName, Styles, Links};
   Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;

@@ -1,5 +1,6 @@
 #include "export/HtmlExport.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -143,8 +144,8 @@ void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page)
 class THtmlWriter {
 public:
   THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
-              TTextEncoding Encoding, std::uint64_t LineCount)
-      : FSink(Sink), FOptions(Options), FTabs(Options.TabWidth, Encoding), FLine(Options.LineStart),
+              TTextEncoding Encoding, std::uint64_t LineCount, std::span<const THtmlLink> Links)
+      : FSink(Sink), FOptions(Options), FTabs(Options.TabWidth, Encoding), FLinks(Links), FLine(Options.LineStart),
         FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -163,16 +164,26 @@ public:
 
   void Token(const TTokenView& Token) {
     if (FAtLineStart) StartLine();
-    if (Token.Kind != FOpen) {
-      CloseSpan();
-      const std::string& Tag = FOpenTags[Token.Kind];
-      if (!Tag.empty()) {
-        FSink.Append(Tag);
-        FOpen = Token.Kind;
+    std::string_view Text = Token.Text;
+    // A link cuts the tokens it begins and ends in, and no span crosses its
+    // edges, so that the markup nests.
+    while (FNext < FLinks.size()) {
+      const std::string_view Link = FLinks[FNext].Text;
+      if (!FInLink) {
+        if (Link.data() >= Text.data() + Text.size()) break;
+        const std::size_t Before = Link.data() > Text.data() ? static_cast<std::size_t>(Link.data() - Text.data()) : 0;
+        Piece(Token.Kind, Text.substr(0, Before));
+        Text.remove_prefix(Before);
+        OpenLink(FLinks[FNext].Href);
       }
+      const char* const LinkEnd = Link.data() + Link.size();
+      const std::size_t Inside = std::min(Text.size(), static_cast<std::size_t>(LinkEnd - Text.data()));
+      Piece(Token.Kind, Text.substr(0, Inside));
+      Text.remove_prefix(Inside);
+      if (Text.data() != LinkEnd) return;  // the link goes on in the next token
+      CloseLink();
     }
-    if (FTabs.Active()) FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendEscapedHtml(FSink, Piece); });
-    else AppendEscapedHtml(FSink, Token.Text);
+    Piece(Token.Kind, Text);
   }
 
   void EndLine(const TTokenView&, bool) {
@@ -184,6 +195,35 @@ public:
   }
 
 private:
+  void Piece(TTokenKind Kind, std::string_view Text) {
+    if (Text.empty()) return;
+    if (Kind != FOpen) {
+      CloseSpan();
+      const std::string& Tag = FOpenTags[Kind];
+      if (!Tag.empty()) {
+        FSink.Append(Tag);
+        FOpen = Kind;
+      }
+    }
+    if (FTabs.Active()) FTabs.Expand(Text, [&](std::string_view Part) { AppendEscapedHtml(FSink, Part); });
+    else AppendEscapedHtml(FSink, Text);
+  }
+
+  void OpenLink(std::string_view Href) {
+    CloseSpan();
+    FSink.Append("<a class=\"ref\" href=\"");
+    FSink.Append(Href);
+    FSink.Append("\">");
+    FInLink = true;
+  }
+
+  void CloseLink() {
+    CloseSpan();
+    FSink.Append("</a>");
+    FInLink = false;
+    ++FNext;
+  }
+
   // tkIdentifier, which never gets a span, stands for none open.
   void CloseSpan() {
     if (FOpen == tkIdentifier) return;
@@ -217,6 +257,9 @@ private:
   TByteSink& FSink;
   const TDocumentOptions& FOptions;
   TTabStops FTabs;
+  std::span<const THtmlLink> FLinks;
+  std::size_t FNext = 0;  // the first link not yet closed
+  bool FInLink = false;
   std::array<std::string, TokenKindCount> FOpenTags; // empty for a kind written bare
   TTokenKind FOpen = tkIdentifier;
   std::uint64_t FLine;
@@ -228,7 +271,7 @@ private:
 static_assert(TokenWriter<THtmlWriter>);
 
 void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
-                 const TDocumentOptions& Options, TTextEncoding Encoding) {
+                 const TDocumentOptions& Options, TTextEncoding Encoding, std::span<const THtmlLink> Links = {}) {
   if (Options.InlineStyles) {
     Sink.Append("<pre style=\"");
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
@@ -243,7 +286,7 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
   } else {
     AppendLine(Sink, "<pre class=\"default\">");
   }
-  THtmlWriter Body(Sink, Styles, Options, Encoding, Source.LineCount());
+  THtmlWriter Body(Sink, Styles, Options, Encoding, Source.LineCount(), Links);
   FeedTokens(Source, Body);
   AppendLine(Sink, "</pre>");
 }
@@ -270,6 +313,11 @@ bool IsDefaultStyle(const TTokenStyle& Style, const TStyleTable& Styles) {
 void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
   AppendStyleSheet(Sink, Styles, Options);
   Sink.Flush();
+}
+
+void WriteHtmlBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+                    const TDocumentOptions& Options, TTextEncoding Encoding, std::span<const THtmlLink> Links) {
+  AppendBlock(Source, Sink, Styles, Options, Encoding, Links);
 }
 
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,

@@ -2,11 +2,13 @@
 // HTML 4.01 page of a Pascal source: a style sheet with one class per
 // highlighted token kind, the source in a preformatted block.
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "export/ByteSink.h"
 #include "export/DocumentOptions.h"
+#include "export/TextEncoding.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 
@@ -22,6 +24,22 @@
 // references.
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,
                const TDocumentOptions& Options = {});
+
+// A stretch of a source's text that links to another page: Text is a view
+// into the source's bytes within one line; Href is written as it stands, so
+// it must hold no byte an attribute would read otherwise (RelativeHref in
+// export/SiteMap.h gives such addresses).
+struct THtmlLink {
+  std::string_view Text;
+  std::string Href;
+};
+
+// The <pre> block alone, as WriteHtml writes it with Options.Fragment, with
+// each of Links an <a class="ref"> element around its text. Links are in
+// the order of the text and do not overlap. Encoding: DetectTextEncoding of
+// Source. Does not flush Sink.
+void WriteHtmlBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+                    const TDocumentOptions& Options, TTextEncoding Encoding, std::span<const THtmlLink> Links);
 
 // The style sheet's lines, as a page with these styles and options carries
 // them between its comment marks, each ending in CR LF. Flushes Sink.

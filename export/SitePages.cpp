@@ -8,11 +8,17 @@
 #include "export/HtmlExport.h"
 #include "export/SiteMap.h"
 #include "export/TextEncoding.h"
-#include "styles/StyleInfo.h"
 
 namespace {
 
 constexpr std::string_view CrLf = "\r\n";
+
+// Every page numbers its lines, and so has an anchor on each.
+TDocumentOptions SitePageOptions() {
+  TDocumentOptions Options;
+  Options.LineNumbers = true;
+  return Options;
+}
 
 void AppendLine(TByteSink& Sink, std::string_view Line) {
   Sink.Append(Line);
@@ -98,108 +104,6 @@ std::string_view FileNameOf(std::string_view Path) {
   return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
 }
 
-std::size_t Digits(std::uint64_t Value) {
-  std::size_t Count = 1;
-  while (Value >= 10) {
-    Value /= 10;
-    ++Count;
-  }
-  return Count;
-}
-
-// The preformatted block. Consecutive tokens of one kind share a span, and
-// no span stays open across a line end or across a link's edge, so that
-// the markup always nests.
-class TSourceBody {
-public:
-  TSourceBody(TByteSink& Sink, std::span<const TSiteLink> Links) : FSink(Sink), FLinks(Links) {
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
-      if (Style < 0 || Style == siDefault) continue;
-      FOpenTags[static_cast<std::size_t>(Kind)] =
-          "<span class=\"" + std::string(StyleInfos[static_cast<std::size_t>(Style)].HtmlClass) + "\">";
-    }
-  }
-
-  void Token(const TTokenView& Token) {
-    StartLine();
-    const char* P = Token.Text.data();
-    const char* const End = P + Token.Text.size();
-    while (P < End) {
-      if (!FInLink && NextLinkStartsAt(P)) OpenLink();
-      const char* Stop = End;
-      if (FInLink) Stop = std::min(End, LinkEnd());
-      else if (FNext < FLinks.size() && FLinks[FNext].Text.data() > P) Stop = std::min(End, FLinks[FNext].Text.data());
-      Span(Token.Kind);
-      AppendEscapedHtml(FSink, std::string_view(P, static_cast<std::size_t>(Stop - P)));
-      P = Stop;
-      if (FInLink && P == LinkEnd()) CloseLink();
-    }
-  }
-
-  void EndLine() {
-    StartLine();
-    CloseSpan();
-    FSink.Append(CrLf);
-    FLineStarted = false;
-  }
-
-private:
-  void StartLine() {
-    if (FLineStarted) return;
-    FLineStarted = true;
-    const std::string Number = std::to_string(++FLine);
-    FSink.Append("<a class=\"ln\" id=\"L");
-    FSink.Append(Number);
-    FSink.Append("\" href=\"#L");
-    FSink.Append(Number);
-    FSink.Append("\"></a>");
-  }
-
-  bool NextLinkStartsAt(const char* P) const { return FNext < FLinks.size() && FLinks[FNext].Text.data() == P; }
-  const char* LinkEnd() const { return FLinks[FNext].Text.data() + FLinks[FNext].Text.size(); }
-
-  void OpenLink() {
-    CloseSpan();
-    FSink.Append("<a class=\"ref\" href=\"");
-    FSink.Append(FLinks[FNext].Href);
-    FSink.Append("\">");
-    FInLink = true;
-  }
-
-  void CloseLink() {
-    CloseSpan();
-    FSink.Append("</a>");
-    FInLink = false;
-    ++FNext;
-  }
-
-  void Span(TTokenKind Kind) {
-    if (Kind == FOpen) return;
-    CloseSpan();
-    const std::string& Tag = FOpenTags[Kind];
-    if (Tag.empty()) return;
-    FSink.Append(Tag);
-    FOpen = Kind;
-  }
-
-  // tkIdentifier, which never gets a span, stands for none open.
-  void CloseSpan() {
-    if (FOpen == tkIdentifier) return;
-    FSink.Append("</span>");
-    FOpen = tkIdentifier;
-  }
-
-  TByteSink& FSink;
-  std::span<const TSiteLink> FLinks;
-  std::size_t FNext = 0;
-  bool FInLink = false;
-  std::array<std::string, TokenKindCount> FOpenTags;
-  TTokenKind FOpen = tkIdentifier;
-  std::uint64_t FLine = 0;
-  bool FLineStarted = false;
-};
-
 void AppendTotals(TByteSink& Sink, const TSiteTotals& Totals) {
   AppendNumber(Sink, Totals.Files);
   Sink.Append(Totals.Files == 1 ? " file, " : " files, ");
@@ -229,8 +133,8 @@ void AppendCell(TByteSink& Sink, std::uint64_t Value) {
 
 } // namespace
 
-void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const TSiteLink> Links, std::uint64_t Bytes, TByteSink& Sink) {
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const THtmlLink> Links,
+                     std::uint64_t Bytes, TByteSink& Sink, const TStyleTable& Styles) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? "windows-1252" : "utf-8");
@@ -242,19 +146,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
   AppendUp(Sink, Page, SiteFolder(Place.SitePath));
   AppendLine(Sink, "</p>");
-
-  // The number column is as wide as the page's largest number.
-  Sink.Append("<pre class=\"");
-  Sink.Append(StyleInfos[siDefault].HtmlClass);
-  Sink.Append("\" style=\"--digits: ");
-  AppendNumber(Sink, Digits(Source.LineCount()));
-  AppendLine(Sink, "\">");
-  TSourceBody Body(Sink, Links);
-  for (const TTokenView& Token : Tokens) {
-    if (Token.Kind == tkEndOfLine) Body.EndLine();
-    else Body.Token(Token);
-  }
-  AppendLine(Sink, "</pre>");
+  WriteHtmlBlock(Source, Sink, Styles, SitePageOptions(), Encoding, Links);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");
   Sink.Flush();
@@ -377,34 +269,12 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
 }
 
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
-  for (const TStyleIndex Index : StylesByHtmlLine) {
-    const TTokenStyle& Style = Styles[Index];
-    Sink.Append(".");
-    Sink.Append(StyleInfos[Index].HtmlClass);
-    Sink.Append(" {color: ");
-    Sink.Append(ColorToHtml(Style.FgColor));
-    Sink.Append("; background: ");
-    Sink.Append(ColorToHtml(Style.BkColor));
-    Sink.Append(";");
-    // The block's own class carries colors only, as in the single page.
-    if (Index != siDefault) {
-      if (Style.Bold) Sink.Append(" font-weight: bold;");
-      if (Style.Italic) Sink.Append(" font-style: italic;");
-    }
-    AppendLine(Sink, "}");
-  }
+  WriteHtmlStyleSheet(Sink, Styles, SitePageOptions());
   static constexpr std::string_view Layout[] = {
       "body {background: #EEEEEE; color: #000000; font-family: sans-serif; margin: 1em 2em;}",
       "pre.default {border: 1px solid Silver; border-bottom-color: Gray; border-right-color: Gray; "
       "padding: 10px; overflow-x: auto;}",
-      // The number is generated content: it shows but is not copied with the code.
-      "a.ln {text-decoration: none; user-select: none;}",
-      // Counted rather than written into each line: the anchors already
-      // number the lines, and the count stays in step with them.
-      "pre.default {counter-reset: line;}",
-      "a.ln::before {counter-increment: line; content: counter(line); display: inline-block; width: calc(var(--digits) * 1ch); "
-      "margin-right: 2ch; text-align: right; color: #808080; font-weight: normal; font-style: normal;}",
-      "a.ln:target::before, a.ln:hover::before {color: #000000;}",
+      ".gutter:target {background: #FFFF99;}",
       "a.ref {color: inherit; text-decoration: underline;}",
       ".crumbs {font-size: 110%; margin-bottom: 0.5em;}",
       ".facts, .trees, .total {color: #404040;}",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/ByteSink.h"
+#include "export/HtmlExport.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
@@ -24,22 +25,14 @@ struct TSitePlace {
   std::string_view TopName;   // the first crumb's text, the top folder's link
 };
 
-// A stretch of a source that links to another page: Text is a view into the
-// source's bytes within one line; Href is the address as RelativeHref gives it.
-struct TSiteLink {
-  std::string_view Text;
-  std::string Href;
-};
-
-// The page of one source. Tokens: the source's whole token stream;
-// Links: in the order of the text, not overlapping. Bytes: the file's size.
-// Tokens of a style other than the default get a span of its class, which
-// the shared style sheet defines in the current colors. Every line gets the anchor "L<number>" (from 1), its number a link to it
-// that shows in the margin and is not part of the text a reader copies.
-// The character set declared is utf-8 for ASCII and valid UTF-8, else
-// windows-1252. Throws what the sink throws; flushes it at the end.
-void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const TSiteLink> Links, std::uint64_t Bytes, TByteSink& Sink);
+// The page of one source, its block as WriteHtmlBlock writes it with line
+// numbers: every line has the anchor "L<number>" (from 1) and its number
+// in a margin that a reader's selection leaves out. Links: as
+// WriteHtmlBlock takes them. Bytes: the file's size. The character set
+// declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
+// what the sink throws; flushes it at the end.
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const THtmlLink> Links,
+                     std::uint64_t Bytes, TByteSink& Sink, const TStyleTable& Styles);
 
 // The page of a source that could not be read, so that links to it still
 // lead somewhere: its crumbs and the reason.
@@ -83,6 +76,6 @@ std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files);
 void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::span<const std::string> Trees,
                       TByteSink& Sink);
 
-// style.css: one class per style in the current colors, and the look of
-// the line numbers, links, crumbs and indexes.
+// style.css: the style sheet of the pages' blocks in the current colors
+// (WriteHtmlStyleSheet), and the look of the links, crumbs and indexes.
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles);

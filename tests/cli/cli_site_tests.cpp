@@ -135,22 +135,24 @@ TEST(Site, EveryNameLinksToTheNearestFileOrStaysText) {
             std::string::npos);
 }
 
-TEST(Site, EveryLineHasItsAnchorAndNumberLink) {
+TEST(Site, EveryLineHasItsAnchorAndNumber) {
   TTempDir Dir;
   const fs::path Site = WriteFixtureSite(Dir);
   for (const std::string& Page : SourcePages) {
     const std::string Html = ReadBytes(Site / Page);
     const std::size_t Lines = LoadSource(SourceOf(Page).string()).LineCount();
     ASSERT_GT(Lines, 0u) << Page;
-    std::vector<std::string> Expected;
-    for (std::size_t Line = 1; Line <= Lines; ++Line) Expected.push_back("L" + std::to_string(Line));
-    EXPECT_EQ(IdsOf(Html), Expected) << Page;
-    std::vector<std::string> NumberHrefs;
-    for (const TPageLink& Link : LinksOf(Html))
-      if (Link.Class == "ln") NumberHrefs.push_back(Link.Href.substr(1));
-    EXPECT_EQ(NumberHrefs, Expected) << Page;
-    // One page line per source line, each starting with its anchor.
-    EXPECT_EQ(LinesStartingWith(Html, "<a class=\"ln\" id=\"L").size(), Lines) << Page;
+    std::vector<std::string> Ids, Gutters;
+    for (std::size_t Line = 1; Line <= Lines; ++Line) {
+      const std::string N = std::to_string(Line);
+      Ids.push_back("L" + N);
+      Gutters.push_back("<span id=\"L" + N + "\" class=\"gutter\" data-line=\"" + N + "\"></span>");
+    }
+    EXPECT_EQ(IdsOf(Html), Ids) << Page;
+    // One page line per source line, each opening with its number.
+    std::vector<std::string> Starts;
+    for (const std::string& Line : LinesStartingWith(Html, "<span id=\"L")) Starts.push_back(Line.substr(0, Line.find("</span>") + 7));
+    EXPECT_EQ(Starts, Gutters) << Page;
   }
 }
 
@@ -235,8 +237,8 @@ TEST(Site, EveryHrefResolvesToAFileAndAnchor) {
   const fs::path Site = WriteFixtureSite(Dir);
   std::size_t Checked = 0;
   EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
-  // Every line number, crumb, up link, style sheet, index row and reference.
-  EXPECT_GT(Checked, 150u);
+  // Every crumb, up link, style sheet, index row and reference.
+  EXPECT_GT(Checked, 80u);
 }
 
 // The checker itself: each hand-written page has one fault it must name.
