@@ -103,7 +103,10 @@ struct TPageJob {
     File.Lines = Text.LineCount();
     Result.InputBytes = File.Bytes;
 
-    const std::vector<TTokenView> Tokens = ReadAllTokens(Text);
+    // One vector per worker for all its files: a fresh one per file would
+    // cost a page fault for every few hundred tokens (site_bench.sh).
+    thread_local std::vector<TTokenView> Tokens;
+    ReadAllTokens(Text, Tokens);
     const std::string Page = PagePath(Source.SitePath);
     std::vector<THtmlLink> PageLinks;
     for (const TSourceReference& Reference : FindReferences(Tokens)) {
@@ -113,7 +116,7 @@ struct TPageJob {
     }
     Links += PageLinks.size();
     Result.Message = Write(Output, [&](TByteSink& Sink) {
-      WriteSourcePage(Place, Text, PageLinks, File.Bytes, Sink, Styles);
+      WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
     return Result;
   }

@@ -270,8 +270,10 @@ private:
 };
 static_assert(TokenWriter<THtmlWriter>);
 
+// Tokens: Source's whole stream when the caller has it, else empty.
 void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
-                 const TDocumentOptions& Options, TTextEncoding Encoding, std::span<const THtmlLink> Links = {}) {
+                 const TDocumentOptions& Options, TTextEncoding Encoding,
+                 std::span<const TTokenView> Tokens = {}, std::span<const THtmlLink> Links = {}) {
   if (Options.InlineStyles) {
     Sink.Append("<pre style=\"");
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
@@ -287,7 +289,8 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
     AppendLine(Sink, "<pre class=\"default\">");
   }
   THtmlWriter Body(Sink, Styles, Options, Encoding, Source.LineCount(), Links);
-  FeedTokens(Source, Body);
+  if (Tokens.empty()) FeedTokens(Source, Body);
+  else FeedTokens(Tokens, Body);
   AppendLine(Sink, "</pre>");
 }
 
@@ -315,9 +318,10 @@ void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocu
   Sink.Flush();
 }
 
-void WriteHtmlBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
-                    const TDocumentOptions& Options, TTextEncoding Encoding, std::span<const THtmlLink> Links) {
-  AppendBlock(Source, Sink, Styles, Options, Encoding, Links);
+void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Tokens, TByteSink& Sink,
+                    const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+                    std::span<const THtmlLink> Links) {
+  AppendBlock(Source, Sink, Styles, Options, Encoding, Tokens, Links);
 }
 
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,

@@ -9,6 +9,7 @@
 #include "export/ByteSink.h"
 #include "export/DocumentOptions.h"
 #include "export/TextEncoding.h"
+#include "tokenizer/DelphiParse.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 
@@ -35,11 +36,13 @@ struct THtmlLink {
 };
 
 // The <pre> block alone, as WriteHtml writes it with Options.Fragment, with
-// each of Links an <a class="ref"> element around its text. Links are in
-// the order of the text and do not overlap. Encoding: DetectTextEncoding of
-// Source. Does not flush Sink.
-void WriteHtmlBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
-                    const TDocumentOptions& Options, TTextEncoding Encoding, std::span<const THtmlLink> Links);
+// each of Links an <a class="ref"> element around its text. Tokens: Source's
+// whole token stream, as ReadAllTokens gives it. Links are in the order of
+// the text and do not overlap. Encoding: DetectTextEncoding of Source. Does
+// not flush Sink.
+void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Tokens, TByteSink& Sink,
+                    const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+                    std::span<const THtmlLink> Links);
 
 // The style sheet's lines, as a page with these styles and options carries
 // them between its comment marks, each ending in CR LF. Flushes Sink.

@@ -133,8 +133,9 @@ void AppendCell(TByteSink& Sink, std::uint64_t Value) {
 
 } // namespace
 
-void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const THtmlLink> Links,
-                     std::uint64_t Bytes, TByteSink& Sink, const TStyleTable& Styles) {
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
+                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
+                     const TStyleTable& Styles) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? "windows-1252" : "utf-8");
@@ -146,7 +147,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
   AppendUp(Sink, Page, SiteFolder(Place.SitePath));
   AppendLine(Sink, "</p>");
-  WriteHtmlBlock(Source, Sink, Styles, SitePageOptions(), Encoding, Links);
+  WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");
   Sink.Flush();

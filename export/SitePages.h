@@ -26,13 +26,14 @@ struct TSitePlace {
 };
 
 // The page of one source, its block as WriteHtmlBlock writes it with line
-// numbers: every line has the anchor "L<number>" (from 1) and its number
+// numbers (Tokens: Source's whole stream): every line has the anchor "L<number>" (from 1) and its number
 // in a margin that a reader's selection leaves out. Links: as
 // WriteHtmlBlock takes them. Bytes: the file's size. The character set
 // declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
 // what the sink throws; flushes it at the end.
-void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const THtmlLink> Links,
-                     std::uint64_t Bytes, TByteSink& Sink, const TStyleTable& Styles);
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
+                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
+                     const TStyleTable& Styles);
 
 // The page of a source that could not be read, so that links to it still
 // lead somewhere: its crumbs and the reason.

@@ -26,6 +26,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <span>
 
 #include "export/ByteSink.h"
 #include "tokenizer/DelphiParse.h"
@@ -49,5 +50,15 @@ void FeedTokens(const TSourceText& Source, TWriter& Writer) {
       if (Batch[I].Kind == tkEndOfLine) Writer.EndLine(Batch[I], LastBatch && I + 1 == Count);
       else Writer.Token(Batch[I]);
     }
+  }
+}
+
+// The same calls over a stream already read whole (ReadAllTokens in
+// tokenizer/SourceReferences.h), for a caller that needs the tokens twice.
+template <TokenWriter TWriter>
+void FeedTokens(std::span<const TTokenView> Tokens, TWriter& Writer) {
+  for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    if (Tokens[I].Kind == tkEndOfLine) Writer.EndLine(Tokens[I], I + 1 == Tokens.size());
+    else Writer.Token(Tokens[I]);
   }
 }

@@ -136,17 +136,14 @@ std::string_view IncludedFileName(std::string_view Directive) {
   return Name;
 }
 
-std::vector<TTokenView> ReadAllTokens(const TSourceText& Source) {
-  // Real code averages some 8 bytes a token.
-  std::vector<TTokenView> Tokens(Source.TextBytes() / 6 + Source.LineCount() + 16);
+void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens) {
+  Tokens.clear();
+  // In batches through a small buffer rather than straight into the vector,
+  // which would have to be filled with empty tokens first to be written to.
+  constexpr std::size_t BatchSize = 128;
+  TTokenView Batch[BatchSize];
   TDelphiParser Parser(Source);
-  std::size_t Count = 0;
-  while (const std::size_t Got = Parser.NextTokens(Tokens.data() + Count, Tokens.size() - Count)) {
-    Count += Got;
-    if (Count == Tokens.size()) Tokens.resize(2 * Tokens.size());
-  }
-  Tokens.resize(Count);
-  return Tokens;
+  while (const std::size_t Got = Parser.NextTokens(Batch, BatchSize)) Tokens.insert(Tokens.end(), Batch, Batch + Got);
 }
 
 std::vector<TSourceReference> FindReferences(std::span<const TTokenView> Tokens) {

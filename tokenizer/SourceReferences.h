@@ -28,9 +28,12 @@ struct TSourceReference {
   std::int32_t Line = 0;  // 0-based line the reference lies on
 };
 
-// The whole token stream of Source, the end of the last line included;
-// nothing for a text without lines. The views point into Source's bytes.
-std::vector<TTokenView> ReadAllTokens(const TSourceText& Source);
+// The whole token stream of Source into Tokens, the end of the last line
+// included; nothing for a text without lines. The views point into Source's
+// bytes. Tokens' earlier content goes, its capacity stays: a caller that
+// reads many files into one vector touches no new memory once it is large
+// enough.
+void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens);
 
 // Tokens: a whole stream as the tokenizer gives it, in order. The result is
 // in the order of the text, and the views stay valid as long as the tokens'.

@@ -8,6 +8,7 @@
 
 #include "export/HtmlExport.h"
 #include "styles/TokenStyles.h"
+#include "tokenizer/SourceReferences.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ TEST_P(HtmlBlockLinks, WrapTheirTextAndNest) {
   TDocumentOptions Options;
   Options.TabWidth = Case.TabWidth;
   TMemorySink Sink;
-  WriteHtmlBlock(Source, Sink, DefaultStyles(), Options, DetectTextEncoding(Source), Links);
+  std::vector<TTokenView> Tokens;
+  ReadAllTokens(Source, Tokens);
+  WriteHtmlBlock(Source, Tokens, Sink, DefaultStyles(), Options, DetectTextEncoding(Source), Links);
   EXPECT_EQ(Sink.Bytes(), "<pre class=\"default\">\r\n" + Case.Body + "\r\n</pre>\r\n");
 }
 

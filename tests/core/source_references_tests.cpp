@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct TExpectedReference {
 
 std::vector<TExpectedReference> ReferencesOf(const TStrings& Lines) {
   const TSourceText Source(Lines);
-  const std::vector<TTokenView> Tokens = ReadAllTokens(Source);
+  std::vector<TTokenView> Tokens;
+  ReadAllTokens(Source, Tokens);
   std::vector<TExpectedReference> Found;
   for (const TSourceReference& R : FindReferences(Tokens)) {
     // Each view must lie inside the line it names.
@@ -92,6 +94,10 @@ TEST(ReadAllTokens, GivesTheWholeStream) {
   TStrings Long;
   for (int i = 0; i < 3000; ++i) Long.push_back(i % 7 == 0 ? "" : "x := 'y' + 12; { c" + std::to_string(i) + " }");
   Texts.push_back(Long);
+  // One vector for all texts, as the site reads its files: what a longer
+  // text left in it must not show in a shorter one's stream.
+  std::vector<TTokenView> All;
+  std::reverse(Texts.begin(), Texts.end());
   for (const TStrings& Lines : Texts) {
     const TSourceText Source(Lines);
     std::vector<TTokenView> Expected;
@@ -100,7 +106,7 @@ TEST(ReadAllTokens, GivesTheWholeStream) {
       Expected.emplace_back();
       Parser.NextToken(Expected.back());
     }
-    const std::vector<TTokenView> All = ReadAllTokens(Source);
+    ReadAllTokens(Source, All);
     ASSERT_EQ(All.size(), Expected.size()) << Lines.size() << " lines";
     for (std::size_t i = 0; i < All.size(); ++i) {
       EXPECT_EQ(All[i].Kind, Expected[i].Kind) << i;
