@@ -120,4 +120,44 @@ TEST(BrowserReadsHtml, LineNumbersStayOutOfTheSelectedText) {
   }
 }
 
+// A site page as a browser builds it: the links around unit and include
+// names survive parsing in place (misnested markup would be moved), the
+// numbers show, and a selection of the block is the source text alone.
+TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempDir Dir;
+  const fs::path Tree = fs::path(TW_TEST_DATA) / "site";
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), Tree.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+
+  std::string Page = ReadBytes(Dir / "www/app/Main.dpr.html");
+  Page +=
+      "<script>\n"
+      "var range = document.createRange(); range.selectNodeContents(document.querySelector('pre'));\n"
+      "var selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range);\n"
+      "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
+      "report('selected', selection.toString());\n"
+      "var refs = []; document.querySelectorAll('pre a.ref').forEach(function (a) {\n"
+      "  refs.push(a.textContent + '>' + a.getAttribute('href')); });\n"
+      "report('refs', refs.join(' '));\n"
+      "report('number', getComputedStyle(document.getElementById('L12'), '::before').content);\n"
+      "</script>\n";
+  Dir.Write("www/app/probe.html", Page);
+  int Exit = 0;
+  const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
+                                    Quote("file://" + (Dir / "www/app/probe.html").string()) + " 2>/dev/null",
+                                Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  std::string Expected;
+  for (const char C : ReadBytes(Tree / "app/Main.dpr"))
+    if (C != '\r') Expected += C;
+  if (!Expected.empty() && Expected.back() == '\n') Expected.pop_back();
+  EXPECT_EQ(TextArea(Dom, "selected"), Expected);
+  EXPECT_EQ(TextArea(Dom, "refs"),
+            "Forms>Forms.pas.html Shared.Utils>../lib/Shared.Utils.pas.html Twin>sub/Twin.pas.html "
+            "app defs.inc>app%20defs.inc.html common.inc>../inc/common.inc.html");
+  EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
+}
+
 } // namespace
