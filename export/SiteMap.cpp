@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string_view FileNameOf(std::string_view Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-}
-
 // "x" for "x.pas" and for "x"; "System.SysUtils" for "System.SysUtils.pas";
 // ".hidden" stays whole.
 std::string_view StemOf(std::string_view FileName) {
@@ -22,17 +17,6 @@ std::string_view StemOf(std::string_view FileName) {
 
 std::string_view ExtensionOf(std::string_view FileName) {
   return FileName.substr(StemOf(FileName).size());
-}
-
-std::vector<std::string_view> SplitParts(std::string_view Path) {
-  std::vector<std::string_view> Parts;
-  while (!Path.empty()) {
-    const std::size_t Slash = Path.find('/');
-    Parts.push_back(Path.substr(0, Slash));
-    if (Slash == std::string_view::npos) break;
-    Path.remove_prefix(Slash + 1);
-  }
-  return Parts;
 }
 
 std::size_t CommonLeadingParts(const std::vector<std::string_view>& A, const std::vector<std::string_view>& B) {
@@ -46,8 +30,8 @@ std::size_t CommonLeadingParts(const std::vector<std::string_view>& A, const std
 std::optional<std::string> JoinRelative(std::string_view Folder, std::string_view Name) {
   std::string Unified(Name);
   std::replace(Unified.begin(), Unified.end(), '\\', '/');
-  std::vector<std::string_view> Parts = SplitParts(Folder);
-  for (const std::string_view Part : SplitParts(Unified)) {
+  std::vector<std::string_view> Parts = SitePathParts(Folder);
+  for (const std::string_view Part : SitePathParts(Unified)) {
     if (Part.empty() || Part == ".") continue;
     if (Part == "..") {
       if (Parts.empty()) return std::nullopt;
@@ -66,7 +50,7 @@ std::optional<std::string> JoinRelative(std::string_view Folder, std::string_vie
 }
 
 bool HasExtension(std::string_view Path, std::initializer_list<std::string_view> Extensions) {
-  const std::string_view Extension = ExtensionOf(FileNameOf(Path));
+  const std::string_view Extension = ExtensionOf(SiteFileName(Path));
   return std::any_of(Extensions.begin(), Extensions.end(),
                      [&](std::string_view Known) { return EqualNoCase(Extension, Known); });
 }
@@ -94,7 +78,7 @@ void AppendEncoded(std::string& Out, std::string_view Part) {
 
 TSiteMap::TSiteMap(std::vector<std::string> Paths) : FPaths(std::move(Paths)) {
   for (std::size_t i = 0; i < FPaths.size(); ++i) {
-    const std::string_view Name = FileNameOf(FPaths[i]);
+    const std::string_view Name = SiteFileName(FPaths[i]);
     FByPath.emplace(LowerAsciiCopy(FPaths[i]), i);
     FByName[LowerAsciiCopy(Name)].push_back(i);
     FByStem[LowerAsciiCopy(StemOf(Name))].push_back(i);
@@ -139,12 +123,12 @@ std::size_t TSiteMap::Resolve(TReferenceKind Kind, std::string_view Name, std::s
 std::size_t TSiteMap::Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const {
   if (Candidates.empty()) return NoFile;
   const std::string_view FromFolder = SiteFolder(FPaths[From]);
-  const std::vector<std::string_view> FromParts = SplitParts(FromFolder);
+  const std::vector<std::string_view> FromParts = SitePathParts(FromFolder);
   // Larger is nearer; the path comparison is reversed so that the first
   // path in byte order is the largest.
   auto Rank = [&](std::size_t File) {
     const std::string_view Folder = SiteFolder(FPaths[File]);
-    const std::vector<std::string_view> Parts = SplitParts(Folder);
+    const std::vector<std::string_view> Parts = SitePathParts(Folder);
     return std::make_tuple(Folder == FromFolder, CommonLeadingParts(FromParts, Parts), -static_cast<long>(Parts.size()));
   };
   std::size_t Best = Candidates.front();
@@ -160,6 +144,22 @@ std::size_t TSiteMap::Nearest(const std::vector<std::size_t>& Candidates, std::s
   return Best;
 }
 
+std::string_view SiteFileName(std::string_view Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+}
+
+std::vector<std::string_view> SitePathParts(std::string_view Path) {
+  std::vector<std::string_view> Parts;
+  while (!Path.empty()) {
+    const std::size_t Slash = Path.find('/');
+    Parts.push_back(Path.substr(0, Slash));
+    if (Slash == std::string_view::npos) break;
+    Path.remove_prefix(Slash + 1);
+  }
+  return Parts;
+}
+
 std::string_view SiteFolder(std::string_view Path) {
   const std::size_t Slash = Path.rfind('/');
   return Slash == std::string_view::npos ? std::string_view() : Path.substr(0, Slash);
@@ -172,8 +172,8 @@ std::string IndexPath(std::string_view Folder) {
 }
 
 std::string RelativeHref(std::string_view From, std::string_view To) {
-  const std::vector<std::string_view> FromParts = SplitParts(SiteFolder(From));
-  const std::vector<std::string_view> ToParts = SplitParts(To);
+  const std::vector<std::string_view> FromParts = SitePathParts(SiteFolder(From));
+  const std::vector<std::string_view> ToParts = SitePathParts(To);
   // The last part of To is a file, never a folder to share.
   std::size_t Common = CommonLeadingParts(FromParts, ToParts);
   Common = std::min(Common, ToParts.size() - 1);

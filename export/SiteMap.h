@@ -58,6 +58,11 @@ private:
 // The folder part of a site path: "a/b" for "a/b/x.pas", "" for "x.pas".
 std::string_view SiteFolder(std::string_view Path);
 
+// The last part of a site path: "x.pas" for "a/b/x.pas".
+std::string_view SiteFileName(std::string_view Path);
+// The parts of a site path, in order; none for "".
+std::vector<std::string_view> SitePathParts(std::string_view Path);
+
 // The page of a source: Path + ".html".
 std::string PagePath(std::string_view SourcePath);
 // The index page of a folder ("" is the top): "a/b/index.html", "index.html".

@@ -35,17 +35,6 @@ void AppendLink(TByteSink& Sink, std::string_view Href, std::string_view Text) {
   Sink.Append("</a>");
 }
 
-std::vector<std::string_view> FolderParts(std::string_view Folder) {
-  std::vector<std::string_view> Parts;
-  while (!Folder.empty()) {
-    const std::size_t Slash = Folder.find('/');
-    Parts.push_back(Folder.substr(0, Slash));
-    if (Slash == std::string_view::npos) break;
-    Folder.remove_prefix(Slash + 1);
-  }
-  return Parts;
-}
-
 // From the doctype to the open body. PagePath: the page's own site path.
 void AppendHead(TByteSink& Sink, std::string_view PagePath, std::string_view Title, std::string_view Charset) {
   AppendLine(Sink, "<!DOCTYPE html>");
@@ -75,7 +64,7 @@ void AppendCrumbs(TByteSink& Sink, std::string_view PagePath, std::string_view T
   } else {
     AppendLink(Sink, RelativeHref(PagePath, IndexPath("")), TopName);
   }
-  const std::vector<std::string_view> Parts = FolderParts(Folder);
+  const std::vector<std::string_view> Parts = SitePathParts(Folder);
   for (std::size_t i = 0; i < Parts.size(); ++i) {
     Sink.Append(" / ");
     const bool IsLast = Last.empty() && i + 1 == Parts.size();
@@ -97,11 +86,6 @@ void AppendUp(TByteSink& Sink, std::string_view PagePath, std::string_view UpFol
   Sink.Append("<a class=\"up\" href=\"");
   Sink.Append(RelativeHref(PagePath, IndexPath(UpFolder)));
   Sink.Append("\">up</a>");
-}
-
-std::string_view FileNameOf(std::string_view Path) {
-  const std::size_t Slash = Path.rfind('/');
-  return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
 }
 
 void AppendTotals(TByteSink& Sink, const TSiteTotals& Totals) {
@@ -139,7 +123,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? "windows-1252" : "utf-8");
-  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), FileNameOf(Place.SitePath));
+  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">");
   AppendNumber(Sink, Bytes);
   Sink.Append(Bytes == 1 ? " byte, " : " bytes, ");
@@ -156,7 +140,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
 void WriteUnreadablePage(const TSitePlace& Place, std::string_view Reason, TByteSink& Sink) {
   const std::string Page = PagePath(Place.SitePath);
   AppendHead(Sink, Page, Place.SitePath, "utf-8");
-  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), FileNameOf(Place.SitePath));
+  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">could not be read: ");
   AppendEscapedHtml(Sink, Reason);
   Sink.Append(" ");
@@ -184,13 +168,13 @@ std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files) {
     Own.Lines = File.Lines;
     Own.Unreadable = File.Problem.empty() ? 0 : 1;
     std::string_view Folder = SiteFolder(File.Path);
-    Folders[std::string(Folder)].Files.emplace(std::string(FileNameOf(File.Path)), &File);
+    Folders[std::string(Folder)].Files.emplace(std::string(SiteFileName(File.Path)), &File);
     // The file counts in its folder and in every folder above it.
     for (;;) {
       AddTo(Folders[std::string(Folder)].Totals, Own);
       if (Folder.empty()) break;
       const std::string_view Parent = SiteFolder(Folder);
-      AddTo(Folders[std::string(Parent)].Subfolders[std::string(FileNameOf(Folder))], Own);
+      AddTo(Folders[std::string(Parent)].Subfolders[std::string(SiteFileName(Folder))], Own);
       Folder = Parent;
     }
   }

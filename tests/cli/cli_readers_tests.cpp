@@ -69,6 +69,18 @@ std::string TextArea(const std::string& Dom, const std::string& Id) {
   return Unescape(Dom.substr(From + Open.size(), To - From - Open.size()));
 }
 
+// The end of a probe page: it selects the page's block as a reader would
+// with the mouse, reports the selection as "selected" and runs Extra; each
+// report(id, text) leaves its text in the document for --dump-dom to show.
+std::string ProbeScript(const std::string& Extra) {
+  return "<script>\n"
+         "var range = document.createRange(); range.selectNodeContents(document.querySelector('pre'));\n"
+         "var selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range);\n"
+         "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
+         "report('selected', selection.toString());\n" +
+         Extra + "</script>\n";
+}
+
 TEST(BrowserReadsHtml, LineNumbersStayOutOfTheSelectedText) {
   const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
   if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
@@ -85,19 +97,11 @@ TEST(BrowserReadsHtml, LineNumbersStayOutOfTheSelectedText) {
   const TRunResult Run = RunExporter({"-n", "--anchors", "-o", (Dir / "u.html").string(), (Dir / "u.pas").string()});
   ASSERT_EQ(Run.Exit, 0) << Run.Err;
 
-  // The page selects its own block as a reader would with the mouse, and
-  // leaves what it finds in the document for --dump-dom to show.
   std::string Page = ReadBytes(Dir / "u.html");
-  Page +=
-      "<script>\n"
-      "var range = document.createRange(); range.selectNodeContents(document.querySelector('pre'));\n"
-      "var selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range);\n"
-      "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
-      "report('selected', selection.toString());\n"
+  Page += ProbeScript(
       "var boxes = []; document.querySelectorAll('.gutter').forEach(function (g) {\n"
       "  boxes.push(g.id + '=' + getComputedStyle(g, '::before').content + '@' + g.getBoundingClientRect().width); });\n"
-      "report('gutters', boxes.join(' '));\n"
-      "</script>\n";
+      "report('gutters', boxes.join(' '));\n");
   Dir.Write("probe.html", Page);
   int Exit = 0;
   const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
@@ -132,17 +136,11 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
   ASSERT_EQ(Run.Exit, 0) << Run.Err;
 
   std::string Page = ReadBytes(Dir / "www/app/Main.dpr.html");
-  Page +=
-      "<script>\n"
-      "var range = document.createRange(); range.selectNodeContents(document.querySelector('pre'));\n"
-      "var selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range);\n"
-      "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
-      "report('selected', selection.toString());\n"
+  Page += ProbeScript(
       "var refs = []; document.querySelectorAll('pre a.ref').forEach(function (a) {\n"
       "  refs.push(a.textContent + '>' + a.getAttribute('href')); });\n"
       "report('refs', refs.join(' '));\n"
-      "report('number', getComputedStyle(document.getElementById('L12'), '::before').content);\n"
-      "</script>\n";
+      "report('number', getComputedStyle(document.getElementById('L12'), '::before').content);\n");
   Dir.Write("www/app/probe.html", Page);
   int Exit = 0;
   const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
