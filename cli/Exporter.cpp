@@ -73,7 +73,7 @@ void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const
                    TByteSink& Sink, const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
   case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles, Document); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles, Document); break;
   case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
   }
 }
