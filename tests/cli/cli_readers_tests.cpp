@@ -1,5 +1,5 @@
 // Exported files read back by the programs people read them with: a
-// browser for HTML, an office suite for RTF. Each test skips when its reader is not installed
+// browser for HTML, an office suite for RTF, pdflatex for LaTeX. Each test skips when its reader is not installed
 // (tests/readers.sh installs them).
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 #include <string>
+#include <vector>
 
 #include "tests/cli/CliTestSupport.h"
 
@@ -178,6 +179,49 @@ TEST(OfficeReadsRtf, BackgroundsNumbersAndFont) {
   EXPECT_NE(Page.find("liberation mono"), std::string::npos) << Page;
   EXPECT_NE(Page.find("14pt"), std::string::npos) << Page;
   EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), "1 x := 1; { comment }\n2 end.\n");
+}
+
+// Runs pdflatex on Tex in its folder; empty when it made a PDF without an
+// error, else what went wrong.
+std::string CompileLatex(const std::string& PdfLatex, const fs::path& Tex) {
+  int Exit = 0;
+  const std::string Output = Shell("cd " + Quote(Tex.parent_path().string()) + " && " + Quote(PdfLatex) +
+                                       " -interaction=nonstopmode -halt-on-error " + Quote(Tex.filename().string()) +
+                                       " </dev/null 2>&1",
+                                   Exit);
+  fs::path Pdf = Tex;
+  Pdf.replace_extension(".pdf");
+  if (Exit != 0 || !fs::exists(Pdf)) return "pdflatex failed on " + Tex.string() + ":\n" + Output;
+  return {};
+}
+
+TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
+  const std::string PdfLatex = FindProgram("pdflatex");
+  if (PdfLatex.empty()) GTEST_SKIP() << "pdflatex is not installed (tests/readers.sh installs it)";
+  TTempDir Dir;
+  std::vector<fs::path> Sources;
+  for (const auto& Entry : fs::directory_iterator(TW_TEST_DATA))
+    if (Entry.path().extension() == ".pas") Sources.push_back(Entry.path());
+  ASSERT_FALSE(Sources.empty());
+  // Beyond the samples: characters the fonts lack, controls, and every byte.
+  std::string Bytes;
+  for (int B = 1; B < 256; ++B) Bytes += B == '\n' || B == '\r' ? ' ' : static_cast<char>(B);
+  Sources.push_back(Dir.Write("exotic.pas", "{ \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 \xC2\x85 \xE2\x82\xAC }\n'\x1b\x01\t%#$&~^_\\'\n"));
+  Sources.push_back(Dir.Write("allbytes.pas", "{ " + Bytes + " }\n'" + Bytes + "'\n" + Bytes + "\n"));
+  for (const fs::path& Source : Sources) {
+    SCOPED_TRACE(Source.string());
+    const fs::path Tex = Dir / (Source.stem().string() + ".tex");
+    const TRunResult Run = RunExporter({"-f", "latex", "-o", Tex.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+  }
+  // The fragment in a document of the reader's own.
+  const TRunResult Fragment = RunExporter({"-f", "latex", "--fragment", Sources.front().string()});
+  ASSERT_EQ(Fragment.Exit, 0) << Fragment.Err;
+  const fs::path Tex = Dir.Write("mine.tex", "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{fancyvrb}\n"
+                                             "\\usepackage{xcolor}\n\\begin{document}\nSome text.\n" +
+                                                 Fragment.Out + "More text.\n\\end{document}\n");
+  EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/RtfExport.h"
+#include "tests/core/export_test_support.h"
 
 namespace {
 
@@ -18,16 +19,7 @@ std::string Rtf(std::string_view Text, const TDocumentOptions& Options = {},
   return Out.Bytes();
 }
 
-std::vector<std::string> SplitCrLf(std::string_view Text) {
-  std::vector<std::string> Lines;
-  for (std::size_t Pos = 0; Pos < Text.size();) {
-    const std::size_t End = Text.find("\r\n", Pos);
-    Lines.emplace_back(Text.substr(Pos, End - Pos));
-    if (End == std::string_view::npos) break;
-    Pos = End + 2;
-  }
-  return Lines;
-}
+std::vector<std::string> SplitCrLf(std::string_view Text) { return SplitLines(Text, "\r\n"); }
 
 const std::string AsciiHeader = "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}";
 const std::string CodePageHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}";
