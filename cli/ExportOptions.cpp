@@ -14,7 +14,11 @@ TOutputFormat ParseFormat(std::string_view Value) {
   if (Value == "html") return TOutputFormat::Html;
   if (Value == "rtf") return TOutputFormat::Rtf;
   if (Value == "tokens") return TOutputFormat::Tokens;
-  throw EUsageError("unknown format '" + std::string(Value) + "' (use html, rtf or tokens)");
+  if (Value == "ansi") return TOutputFormat::Ansi;
+  if (Value == "ansi256") return TOutputFormat::Ansi256;
+  if (Value == "latex") return TOutputFormat::Latex;
+  throw EUsageError("unknown format '" + std::string(Value) +
+                    "' (use html, rtf, tokens, ansi, ansi256 or latex)");
 }
 
 unsigned ParseJobs(std::string_view Value) {

@@ -14,7 +14,9 @@
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "cli/SiteExport.h"
+#include "export/AnsiExport.h"
 #include "export/HtmlExport.h"
+#include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
 #include "export/StreamSink.h"
@@ -50,8 +52,11 @@ void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const
                    TByteSink& Sink, const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
   case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles, Document); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles, Document); break;
   case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
+  case TOutputFormat::Ansi: WriteAnsi(Source, Sink, Styles, TAnsiColors::TrueColor, Document); break;
+  case TOutputFormat::Ansi256: WriteAnsi(Source, Sink, Styles, TAnsiColors::Xterm256, Document); break;
+  case TOutputFormat::Latex: WriteLatex(Source, Sink, Styles, Document); break;
   }
 }
 

@@ -38,6 +38,32 @@ struct TDecodedChar {
 };
 TDecodedChar DecodeChar(std::string_view Text, std::size_t Pos, TTextEncoding Encoding);
 
+// Characters of valid UTF-8 taken a byte at a time, for writers that see
+// the text in tokens, which may cut a character in two.
+class TUtf8Reader {
+public:
+  // True when Byte ends a character, which is then in Code.
+  bool Feed(unsigned char Byte, char32_t& Code) {
+    if (FNeed == 0) {
+      if (Byte < 0x80) {
+        Code = Byte;
+        return true;
+      }
+      FNeed = Byte >= 0xF0 ? 3 : Byte >= 0xE0 ? 2 : 1;
+      FCode = Byte & (0x3Fu >> FNeed);
+      return false;
+    }
+    FCode = (FCode << 6) | (Byte & 0x3Fu);
+    if (--FNeed != 0) return false;
+    Code = FCode;
+    return true;
+  }
+
+private:
+  char32_t FCode = 0;
+  int FNeed = 0;
+};
+
 // Appends the UTF-8 form of Code to Out (Code at most U+10FFFF, no surrogate).
 template <class TOut>
 void AppendUtf8(TOut& Out, char32_t Code) {

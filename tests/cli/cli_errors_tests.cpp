@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"--colour", "@/a.pas"}, "unknown option '--colour'"},
         TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
         TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
-                   "unknown format 'pdf' (use html, rtf or tokens)"},
+                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256 or latex)"},
         TUsageCase{"ZeroJobs", {"-j", "0", "@/a.pas"},
                    "-j needs a number of jobs from 1 to 1024, not '0'"},
         TUsageCase{"WordForJobs", {"-jmany", "@/a.pas"},

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "export/ByteSink.h"
+#include "export/AnsiExport.h"
 #include "export/HtmlExport.h"
+#include "export/LatexExport.h"
+#include "tokenizer/SourceLines.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "tests/cli/CliTestSupport.h"
@@ -55,6 +58,58 @@ INSTANTIATE_TEST_SUITE_P(
                         With([](TDocumentOptions& O) { O.InlineStyles = true; O.LineNumbers = true; })},
         THtmlLayoutCase{"Font", {"--font", "Liberation Mono"}, With([](TDocumentOptions& O) { O.FontName = "Liberation Mono"; })},
         THtmlLayoutCase{"TabWidth", {"--tab-width", "3"}, With([](TDocumentOptions& O) { O.TabWidth = 3; })}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The terminal and LaTeX formats, to standard output and into a folder.
+struct TFormatCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::string Extension;
+  std::string (*Expected)(const TSourceText& Source);
+};
+
+template <TAnsiColors Colors>
+std::string AnsiOf(const TSourceText& Source) {
+  TMemorySink Out;
+  TDocumentOptions Options;
+  Options.TabWidth = 4;
+  WriteAnsi(Source, Out, DefaultStyles(), Colors, Options);
+  return Out.Bytes();
+}
+
+template <bool Fragment>
+std::string LatexOf(const TSourceText& Source) {
+  TMemorySink Out;
+  TDocumentOptions Options;
+  Options.Fragment = Fragment;
+  WriteLatex(Source, Out, DefaultStyles(), Options);
+  return Out.Bytes();
+}
+
+class NewFormat : public ::testing::TestWithParam<TFormatCase> {};
+
+TEST_P(NewFormat, WritesWhatTheWriterMakes) {
+  TTempDir Dir;
+  const fs::path Source = Dir.Write("src/Unit1.pas", SampleSource);
+  const std::string Expected = GetParam().Expected(LoadSource(Source.string()));
+  std::vector<std::string> Args = GetParam().Args;
+  Args.push_back(Source.string());
+  const TRunResult ToStdout = RunExporter(Args);
+  EXPECT_EQ(ToStdout.Exit, 0) << ToStdout.Err;
+  EXPECT_EQ(ToStdout.Out, Expected);
+
+  Args.insert(Args.begin(), {"-q", "-d", (Dir / "out").string()});
+  const TRunResult ToFolder = RunExporter(Args);
+  EXPECT_EQ(ToFolder.Exit, 0) << ToFolder.Err;
+  EXPECT_EQ(ReadBytes(Dir / "out" / ("Unit1" + GetParam().Extension)), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewFormat,
+    ::testing::Values(TFormatCase{"Ansi", {"-f", "ansi", "--tab-width", "4"}, ".ansi", AnsiOf<TAnsiColors::TrueColor>},
+                      TFormatCase{"Ansi256", {"-f", "ansi256", "--tab-width=4"}, ".ansi", AnsiOf<TAnsiColors::Xterm256>},
+                      TFormatCase{"Latex", {"-f", "latex"}, ".tex", LatexOf<false>},
+                      TFormatCase{"LatexFragment", {"-f", "latex", "--fragment"}, ".tex", LatexOf<true>}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(PrintStyle, WritesTheSheetOfTheSettingsColors) {

@@ -1,16 +1,18 @@
 // Exported files read back by the programs people read them with: a
-// browser for HTML. Each test skips when its reader is not installed
+// browser for HTML, an office suite for RTF, pdflatex for LaTeX. Each test skips when its reader is not installed
 // (tests/readers.sh installs them).
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 #include <unistd.h>
 #include <sys/wait.h>
 #include <string>
+#include <vector>
 
 #include "tests/cli/CliTestSupport.h"
 
@@ -156,6 +158,108 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
             "Forms>Forms.pas.html Shared.Utils>../lib/Shared.Utils.pas.html Twin>sub/Twin.pas.html "
             "app defs.inc>app%20defs.inc.html common.inc>../inc/common.inc.html");
   EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
+}
+
+// Converts In with LibreOffice into Dir, as Filter ("txt:Text", "html");
+// returns the converted file's bytes.
+std::string OfficeConvert(const std::string& Office, const TTempDir& Dir, const fs::path& In, const std::string& Filter,
+                          const std::string& Extension) {
+  int Exit = 0;
+  // A profile of its own, so that runs side by side do not wait on each other.
+  const std::string Output = Shell(Quote(Office) + " -env:UserInstallation=" + Quote("file://" + (Dir / "profile").string()) +
+                                       " --headless --convert-to " + Quote(Filter) + " --outdir " +
+                                       Quote((Dir / "converted").string()) + " " + Quote(In.string()) + " 2>&1",
+                                   Exit);
+  const fs::path Out = Dir / "converted" / (In.stem().string() + Extension);
+  if (Exit != 0 || !fs::exists(Out)) return "(conversion failed: " + Output + ")";
+  std::string Text = ReadBytes(Out);
+  if (Text.rfind("\xEF\xBB\xBF", 0) == 0) Text.erase(0, 3);
+  return Text;
+}
+
+TEST(OfficeReadsRtf, CharactersOfUtf8AndWindows1252Sources) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  TTempDir Dir;
+  struct {
+    const char* Name;
+    std::string Source;
+  } const Cases[] = {
+      {"utf8", "x := 'caf\xC3\xA9 \xE2\x82\xAC \xE2\x86\x92 \xF0\x9F\x98\x80'; { na\xC3\xAFve \xCE\xB1 }\n"},
+      {"cp1252", "x := 'caf\xE9 \x80 \x84'; { na\xEFve }\n"},
+  };
+  // What the viewer shows for each, as UTF-8.
+  const std::string Shown[] = {"x := 'caf\xC3\xA9 \xE2\x82\xAC \xE2\x86\x92 \xF0\x9F\x98\x80'; { na\xC3\xAFve \xCE\xB1 }\n",
+                               "x := 'caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9E'; { na\xC3\xAFve }\n"};
+  for (std::size_t I = 0; I < std::size(Cases); ++I) {
+    SCOPED_TRACE(Cases[I].Name);
+    const fs::path Source = Dir.Write(std::string(Cases[I].Name) + ".pas", Cases[I].Source);
+    const fs::path Rtf = Dir / (std::string(Cases[I].Name) + ".rtf");
+    const TRunResult Run = RunExporter({"-f", "rtf", "-o", Rtf.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), Shown[I]);
+  }
+}
+
+TEST(OfficeReadsRtf, BackgroundsNumbersAndFont) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  TTempDir Dir;
+  const fs::path Source = Dir.Write("bk.pas", "x := 1; { comment }\nend.\n");
+  const fs::path Rtf = Dir / "bk.rtf";
+  const TRunResult Run = RunExporter({"-f", "rtf", "--backgrounds", "-n", "--font", "Liberation Mono", "--font-size",
+                                      "14", "-o", Rtf.string(), Source.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  std::string Page = OfficeConvert(Office, Dir, Rtf, "html", ".html");
+  for (char& C : Page) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  // The comment's background, the default comment one.
+  EXPECT_NE(Page.find("#e9e9e0"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("liberation mono"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("14pt"), std::string::npos) << Page;
+  EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), "1 x := 1; { comment }\n2 end.\n");
+}
+
+// Runs pdflatex on Tex in its folder; empty when it made a PDF without an
+// error, else what went wrong.
+std::string CompileLatex(const std::string& PdfLatex, const fs::path& Tex) {
+  int Exit = 0;
+  const std::string Output = Shell("cd " + Quote(Tex.parent_path().string()) + " && " + Quote(PdfLatex) +
+                                       " -interaction=nonstopmode -halt-on-error " + Quote(Tex.filename().string()) +
+                                       " </dev/null 2>&1",
+                                   Exit);
+  fs::path Pdf = Tex;
+  Pdf.replace_extension(".pdf");
+  if (Exit != 0 || !fs::exists(Pdf)) return "pdflatex failed on " + Tex.string() + ":\n" + Output;
+  return {};
+}
+
+TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
+  const std::string PdfLatex = FindProgram("pdflatex");
+  if (PdfLatex.empty()) GTEST_SKIP() << "pdflatex is not installed (tests/readers.sh installs it)";
+  TTempDir Dir;
+  std::vector<fs::path> Sources;
+  for (const auto& Entry : fs::directory_iterator(TW_TEST_DATA))
+    if (Entry.path().extension() == ".pas") Sources.push_back(Entry.path());
+  ASSERT_FALSE(Sources.empty());
+  // Beyond the samples: characters the fonts lack, controls, and every byte.
+  std::string Bytes;
+  for (int B = 1; B < 256; ++B) Bytes += B == '\n' || B == '\r' ? ' ' : static_cast<char>(B);
+  Sources.push_back(Dir.Write("exotic.pas", "{ \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 \xC2\x85 \xE2\x82\xAC }\n'\x1b\x01\t%#$&~^_\\'\n"));
+  Sources.push_back(Dir.Write("allbytes.pas", "{ " + Bytes + " }\n'" + Bytes + "'\n" + Bytes + "\n"));
+  for (const fs::path& Source : Sources) {
+    SCOPED_TRACE(Source.string());
+    const fs::path Tex = Dir / (Source.stem().string() + ".tex");
+    const TRunResult Run = RunExporter({"-f", "latex", "-o", Tex.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+  }
+  // The fragment in a document of the reader's own.
+  const TRunResult Fragment = RunExporter({"-f", "latex", "--fragment", Sources.front().string()});
+  ASSERT_EQ(Fragment.Exit, 0) << Fragment.Err;
+  const fs::path Tex = Dir.Write("mine.tex", "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{fancyvrb}\n"
+                                             "\\usepackage{xcolor}\n\\begin{document}\nSome text.\n" +
+                                                 Fragment.Out + "More text.\n\\end{document}\n");
+  EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
 }
 
 } // namespace

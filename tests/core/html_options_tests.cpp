@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/HtmlExport.h"
+#include "tests/core/export_test_support.h"
 
 namespace {
 
@@ -20,19 +21,7 @@ std::string Html(std::string_view Text, const TDocumentOptions& Options, std::st
   return Out.Bytes();
 }
 
-std::vector<std::string> SplitCrLf(std::string_view Text) {
-  std::vector<std::string> Lines;
-  for (std::size_t Pos = 0; Pos < Text.size();) {
-    const std::size_t End = Text.find("\r\n", Pos);
-    if (End == std::string_view::npos) {
-      Lines.emplace_back(Text.substr(Pos));
-      break;
-    }
-    Lines.emplace_back(Text.substr(Pos, End - Pos));
-    Pos = End + 2;
-  }
-  return Lines;
-}
+std::vector<std::string> SplitCrLf(std::string_view Text) { return SplitLines(Text, "\r\n"); }
 
 // The <pre> block of a page, from its opening line to "</pre>" and its line end.
 std::string Block(const std::string& Page) {
