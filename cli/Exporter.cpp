@@ -3,12 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "cli/ExportStyles.h"
 #include "cli/JobRunner.h"
@@ -18,12 +13,8 @@
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
-#include "export/StreamError.h"
-#include "export/StreamSink.h"
 #include "export/TokenList.h"
 #include "tokenizer/SourceLines.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
