@@ -66,6 +66,13 @@ TSitePlan PlanSite(const TExportOptions& Options) {
       throw EUsageError(It->second->Input + " and " + Source.Input + " would both be written to " +
                         (fs::path(*Options.SiteDir) / PagePath(Source.SitePath)).string());
   }
+  // A file named alone may be called "index"; its page would be its
+  // folder's index.
+  for (const TSiteSource& Source : Plan.Sources) {
+    if (PagePath(Source.SitePath) == IndexPath(SiteFolder(Source.SitePath)))
+      throw EUsageError(Source.Input + " would be written over the index " +
+                        (fs::path(*Options.SiteDir) / PagePath(Source.SitePath)).string());
+  }
   return Plan;
 }
 

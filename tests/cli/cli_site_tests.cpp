@@ -317,6 +317,7 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
   Dir.Write("tree/sub/a.pas", "unit a;");
   Dir.Write("other/sub/a.pas", "unit a;");
   Dir.Write("lone/a.pas", "unit a;");
+  Dir.Write("lone/index", "unit index;");
   fs::create_directory_symlink(Dir / "tree/sub", Dir / "linked");
   struct TCase {
     std::vector<std::string> Args;
@@ -332,6 +333,8 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
       {{"--site", (Dir / "www").string(), Tree, (Dir / "other").string()}, "would both be written to", Dir / "www"},
       {{"--site", (Dir / "www").string(), (Dir / "tree/sub").string(), (Dir / "lone/a.pas").string()},
        "would both be written to", Dir / "www"},
+      {{"--site", (Dir / "www").string(), Tree, (Dir / "lone/index").string()}, "would be written over the index",
+       Dir / "www"},
       {{"--site", (Dir / "www").string(), "-o", (Dir / "x.html").string(), Tree}, "--site cannot be used with -o or -d",
        Dir / "www"},
       {{"--site", (Dir / "www").string(), "-d", (Dir / "d").string(), Tree}, "--site cannot be used with -o or -d",
