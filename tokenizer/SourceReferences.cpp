@@ -39,6 +39,7 @@ public:
         const std::string_view Name = IncludedFileName(Token.Text);
         if (!Name.empty()) FFound.push_back({TReferenceKind::Include, Name, Token.Line});
       }
+      if (Token.Kind == tkPreprocessor) FDirectiveSinceName = true;
       if (IsFiller(Token.Kind)) continue;
       if (First) {
         IsPackage = IsReserved(Token, "package");
@@ -65,8 +66,7 @@ private:
     switch (FState) {
     case TClauseState::Name:
       if (Token.Kind == tkIdentifier) {
-        FFound.push_back({FKind, DottedName(), Token.Line});
-        FState = TClauseState::AfterName;
+        TakeName(Token);
       } else {
         FState = TClauseState::None;
       }
@@ -74,6 +74,8 @@ private:
     case TClauseState::AfterName:
       if (IsSymbol(Token, ',')) FState = TClauseState::Name;
       else if (IsReserved(Token, "in")) FState = TClauseState::InFile;
+      // Names in other branches of a conditional: {$IFDEF A}x{$ELSE}y{$ENDIF}.
+      else if (Token.Kind == tkIdentifier && FDirectiveSinceName) TakeName(Token);
       else FState = TClauseState::None;  // ";" or anything unexpected
       break;
     case TClauseState::InFile:
@@ -87,6 +89,12 @@ private:
       break;
     case TClauseState::None: break;
     }
+  }
+
+  void TakeName(const TTokenView& Token) {
+    FFound.push_back({FKind, DottedName(), Token.Line});
+    FState = TClauseState::AfterName;
+    FDirectiveSinceName = false;
   }
 
   // The identifier at FIndex and every ".identifier" that follows it
@@ -105,6 +113,7 @@ private:
   std::span<const TTokenView> FTokens;
   std::size_t FIndex = 0;
   TClauseState FState = TClauseState::None;
+  bool FDirectiveSinceName = false;
   TReferenceKind FKind = TReferenceKind::Unit;
   std::vector<TSourceReference> FFound;
 };

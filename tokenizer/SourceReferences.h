@@ -41,7 +41,9 @@ void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens);
 // A uses clause runs from the reserved word "uses" to the next ";"; its
 // entries are dotted names separated by ",", each optionally followed by
 // "in 'file'". Blanks, line ends, comments and directives may stand between
-// any two tokens of a clause. The clause ends early at any other token.
+// any two tokens of a clause, and a directive between two names stands for
+// the "," (the names of two branches: "{$IFDEF A}x{$ELSE}y{$ENDIF}, z").
+// The clause ends early at any other token.
 // "requires" and "contains" open clauses only in a file that begins with
 // "package". Tokens inside asm blocks are never references.
 //
