@@ -91,27 +91,34 @@ public:
       if (Style <= siDefault) continue;
       FSequences[static_cast<std::size_t>(Kind)] = Sequence(Styles[static_cast<std::size_t>(Style)], Styles[siDefault], Colors);
     }
+    // Kinds that look alike share a number, so that a switch between them
+    // writes nothing; 0 is the terminal's own look.
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const std::string& Sequence = FSequences[static_cast<std::size_t>(Kind)];
+      if (Sequence.empty()) continue;
+      int Same = 0;
+      while (FSequences[static_cast<std::size_t>(Same)] != Sequence) ++Same;
+      FLooks[static_cast<std::size_t>(Kind)] = Same + 1;
+    }
   }
 
   void Token(const TTokenView& Token) {
-    if (Token.Kind != tkSpace) Switch(FSequences[Token.Kind]);
+    if (Token.Kind != tkSpace && FLooks[Token.Kind] != FLook) Switch(Token.Kind);
     if (FTabs.Active()) FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
     else AppendText(Token.Text);
   }
 
   void EndLine(const TTokenView&, bool) {
-    if (FCurrent != nullptr) FSink.Append(Reset);
-    FCurrent = nullptr;
+    if (FLook != 0) FSink.Append(Reset);
+    FLook = 0;
     FSink.Put('\n');
     FTabs.NewLine();
   }
 
 private:
-  void Switch(const std::string& Wanted) {
-    const std::string* Next = Wanted.empty() ? nullptr : &Wanted;
-    if (Next == FCurrent || (Next && FCurrent && *Next == *FCurrent)) return;
-    FSink.Append(Next ? std::string_view(*Next) : Reset);
-    FCurrent = Next;
+  void Switch(TTokenKind Kind) {
+    FLook = FLooks[Kind];
+    FSink.Append(FLook == 0 ? Reset : std::string_view(FSequences[Kind]));
   }
 
   void AppendText(std::string_view Text) {
@@ -126,7 +133,8 @@ private:
 
   TByteSink& FSink;
   std::array<std::string, TokenKindCount> FSequences; // empty: the terminal's own look
-  const std::string* FCurrent = nullptr;              // the sequence in force, none at first
+  std::array<int, TokenKindCount> FLooks{};           // the look of each kind
+  int FLook = 0;                                      // the look in force
   TTabStops FTabs;
   TCharacterStream FChars;
 };

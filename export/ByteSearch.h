@@ -31,6 +31,30 @@ inline const char* FindAnyOf(const char* P, const char* End) {
   return End;
 }
 
+// Kernel: the same scan for the bytes a UTF-8 text writer cannot copy as
+// they are, measured by core_bench's WriteAnsi and WriteLatex (per token it
+// replaced a loop over every byte). The first byte in [P, End) that is
+// neither printable ASCII (0x20 to 0x7E) nor a tab, or End.
+inline const char* FindNonPrintable(const char* P, const char* End) {
+#if defined(__SSE2__)
+  while (End - P >= 16) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    // As signed bytes, everything from 0x80 up is below 0x20 too.
+    const __m128i Outside = _mm_or_si128(_mm_cmplt_epi8(Bytes, _mm_set1_epi8(0x20)),
+                                         _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(0x7F)));
+    const __m128i Kept = _mm_andnot_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\t')), Outside);
+    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Kept));
+    if (Mask != 0) return P + std::countr_zero(Mask);
+    P += 16;
+  }
+#endif
+  for (; P < End; ++P) {
+    const auto Byte = static_cast<unsigned char>(*P);
+    if ((Byte < 0x20 && Byte != '\t') || Byte >= 0x7F) return P;
+  }
+  return End;
+}
+
 // Calls Plain(Stretch) for each stretch of Text without a byte of Set and
 // Special(Byte) for each byte of Set, in their order in Text. Plain is never
 // called with an empty stretch.

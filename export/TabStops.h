@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "export/ByteSearch.h"
 #include "export/TextEncoding.h"
 
 class TTabStops {
@@ -26,23 +27,31 @@ public:
       Emit(Text);
       return;
     }
-    std::size_t Plain = 0;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-      const auto Byte = static_cast<unsigned char>(Text[I]);
-      if (Byte != '\t') {
-        if (!FUtf8 || (Byte & 0xC0) != 0x80) ++FColumn;
-        continue;
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+      const char* const Tab = FindAnyOf<'\t'>(P, End);
+      if (Tab != P) {
+        const std::string_view Piece(P, static_cast<std::size_t>(Tab - P));
+        FColumn += FUtf8 ? Characters(Piece) : Piece.size();
+        Emit(Piece);
       }
-      if (I > Plain) Emit(Text.substr(Plain, I - Plain));
-      Plain = I + 1;
+      if (Tab == End) return;
       const std::size_t Next = (FColumn / FWidth + 1) * FWidth;
       Emit(Blanks.substr(0, Next - FColumn));
       FColumn = Next;
+      P = Tab + 1;
     }
-    if (Text.size() > Plain) Emit(Text.substr(Plain));
   }
 
 private:
+  // Every byte but a UTF-8 continuation byte starts a character.
+  static std::size_t Characters(std::string_view Piece) {
+    std::size_t Count = 0;
+    for (const char C : Piece) Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+    return Count;
+  }
+
   static constexpr std::string_view Blanks = "                                                                ";
   static_assert(Blanks.size() == 64, "one stop's blanks for the widest tab the options allow");
 
