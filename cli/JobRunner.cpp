@@ -111,9 +111,11 @@ bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
       if (Wake) Changed.notify_one();
     }
   };
+  // No more threads than jobs, and one at least.
+  const std::size_t ThreadsWanted = std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(Count, 1));
   std::vector<std::thread> Threads;
-  Threads.reserve(ThreadCount);
-  for (unsigned i = 0; i < std::max(1u, ThreadCount); ++i) Threads.emplace_back(Worker);
+  Threads.reserve(ThreadsWanted);
+  for (std::size_t i = 0; i < ThreadsWanted; ++i) Threads.emplace_back(Worker);
 
   TProgressLine Progress(ShowProgress, Count);
   bool AnyFailed = false;

@@ -13,7 +13,8 @@ struct TJobResult {
   std::uint64_t InputBytes = 0;
 };
 
-// Runs Job(0) .. Job(Count - 1) on ThreadCount threads (at least one); Job
+// Runs Job(0) .. Job(Count - 1) on ThreadCount threads (at least one, at
+// most Count); Job
 // never throws. The calling thread reports each message with ReportLine
 // strictly in job order, so the messages are the same whatever the number
 // of threads, and draws a progress line on standard error when ShowProgress.
