@@ -98,11 +98,9 @@ struct TPageJob {
     try {
       Text = LoadSource(Source.Input);
     } catch (const EFileError& E) {
-      File.Problem = E.Reason();
-      Result.Message = Source.Input + ": " + E.Reason();
-      // A page all the same, so that links to the file lead somewhere.
-      Write(Output, [&](TByteSink& Sink) { WriteUnreadablePage(Place, E.Reason(), Sink); });
-      return Result;
+      return Unreadable(Source, Output, Place, E.Reason(), File);
+    } catch (const std::exception& E) {
+      return Unreadable(Source, Output, Place, E.what(), File);
     }
     std::error_code Ec;
     const std::uintmax_t Size = fs::file_size(Source.Input, Ec);
@@ -125,6 +123,16 @@ struct TPageJob {
     Result.Message = Write(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
+    return Result;
+  }
+
+  // A page all the same, so that links to the file lead somewhere.
+  static TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, const TSitePlace& Place,
+                               const std::string& Reason, TSiteFile& File) {
+    File.Problem = Reason;
+    Write(Output, [&](TByteSink& Sink) { WriteUnreadablePage(Place, Reason, Sink); });
+    TJobResult Result;
+    Result.Message = Source.Input + ": " + Reason;
     return Result;
   }
 
