@@ -35,8 +35,8 @@ void AppendLink(TByteSink& Sink, std::string_view Href, std::string_view Text) {
   Sink.Append("</a>");
 }
 
-// From the doctype to the open body. PagePath: the page's own site path.
-void AppendHead(TByteSink& Sink, std::string_view PagePath, std::string_view Title, std::string_view Charset) {
+// From the doctype to the open body. Page: the page's own site path.
+void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, std::string_view Charset) {
   AppendLine(Sink, "<!DOCTYPE html>");
   AppendLine(Sink, "<html>");
   AppendLine(Sink, "<head>");
@@ -47,7 +47,7 @@ void AppendHead(TByteSink& Sink, std::string_view PagePath, std::string_view Tit
   AppendEscapedHtml(Sink, Title);
   AppendLine(Sink, "</title>");
   Sink.Append("<link rel=\"stylesheet\" href=\"");
-  Sink.Append(RelativeHref(PagePath, SiteStyleSheet));
+  Sink.Append(RelativeHref(Page, SiteStyleSheet));
   AppendLine(Sink, "\">");
   AppendLine(Sink, "</head>");
   AppendLine(Sink, "<body>");
@@ -56,13 +56,13 @@ void AppendHead(TByteSink& Sink, std::string_view PagePath, std::string_view Tit
 // The folders of Folder, each a link to its index, then Last as plain text
 // (the file or the folder the page is about). The top crumb is a link too,
 // unless the page is the top index itself.
-void AppendCrumbs(TByteSink& Sink, std::string_view PagePath, std::string_view TopName, std::string_view Folder,
+void AppendCrumbs(TByteSink& Sink, std::string_view Page, std::string_view TopName, std::string_view Folder,
                   std::string_view Last) {
   Sink.Append("<nav class=\"crumbs\">");
   if (Last.empty() && Folder.empty()) {
     AppendEscapedHtml(Sink, TopName);
   } else {
-    AppendLink(Sink, RelativeHref(PagePath, IndexPath("")), TopName);
+    AppendLink(Sink, RelativeHref(Page, IndexPath("")), TopName);
   }
   const std::vector<std::string_view> Parts = SitePathParts(Folder);
   for (std::size_t i = 0; i < Parts.size(); ++i) {
@@ -72,7 +72,7 @@ void AppendCrumbs(TByteSink& Sink, std::string_view PagePath, std::string_view T
       AppendEscapedHtml(Sink, Parts[i]);
     } else {
       const std::string_view Prefix = Folder.substr(0, static_cast<std::size_t>(Parts[i].data() + Parts[i].size() - Folder.data()));
-      AppendLink(Sink, RelativeHref(PagePath, IndexPath(Prefix)), Parts[i]);
+      AppendLink(Sink, RelativeHref(Page, IndexPath(Prefix)), Parts[i]);
     }
   }
   if (!Last.empty()) {
@@ -82,9 +82,9 @@ void AppendCrumbs(TByteSink& Sink, std::string_view PagePath, std::string_view T
   AppendLine(Sink, "</nav>");
 }
 
-void AppendUp(TByteSink& Sink, std::string_view PagePath, std::string_view UpFolder) {
+void AppendUp(TByteSink& Sink, std::string_view Page, std::string_view UpFolder) {
   Sink.Append("<a class=\"up\" href=\"");
-  Sink.Append(RelativeHref(PagePath, IndexPath(UpFolder)));
+  Sink.Append(RelativeHref(Page, IndexPath(UpFolder)));
   Sink.Append("\">up</a>");
 }
 
@@ -122,7 +122,8 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
                      const TStyleTable& Styles) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
-  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? "windows-1252" : "utf-8");
+  // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
+  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8");
   AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">");
   AppendNumber(Sink, Bytes);
