@@ -143,56 +143,72 @@ void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page)
 
 // The body: one page line per source line. Consecutive tokens of one kind
 // share a span, any other token closes it, and no span stays open across
-// a line end. Line numbers and anchors open each line.
+// a line end. So the markup before a token depends only on the span open
+// and the token's kind, and is looked up in a table made once per page.
+// Line numbers and anchors open each line, where no span is open.
 class THtmlWriter {
 public:
   THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
-              TTextEncoding Encoding, std::uint64_t LineCount)
-      : FSink(Sink), FOptions(Options), FTabs(Options.TabWidth, Encoding), FLine(Options.LineStart),
-        FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
+              TTextEncoding Encoding, const TSourceText& Source)
+      : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
+        FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
+    std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
       const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
-      FOpenTags[static_cast<std::size_t>(Kind)] =
+      OpenTags[static_cast<std::size_t>(Kind)] =
           Options.InlineStyles ? "<span style=\"" + Declarations(Info, Styles[Info.Index], Options) + "\">"
                                : "<span class=\"" + std::string(Info.HtmlClass) + "\">";
     }
+    // tkIdentifier, which never gets a span, stands for none open.
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      FAfter[static_cast<std::size_t>(Kind)] =
+          OpenTags[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+    for (int Open = 0; Open < TokenKindCount; ++Open) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        if (Kind == Open) continue;
+        std::string& Markup = FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)];
+        if (Open != tkIdentifier) Markup = CloseTag;
+        Markup += Kind == tkEndOfLine ? std::string(CrLf) : OpenTags[static_cast<std::size_t>(Kind)];
+      }
+    }
     if (Options.LineNumbers && Options.InlineStyles) {
-      FGutterDigits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
-      FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(FGutterDigits) +
+      const std::uint64_t LineCount = Source.LineCount();
+      const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
+      FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(Digits) +
                            "ch; color: " + ColorToHtml(Styles[siDefault].FgColor) + ";";
     }
   }
 
   void Token(const TTokenView& Token) {
     if (FAtLineStart) StartLine();
-    if (Token.Kind != FOpen) {
-      CloseSpan();
-      const std::string& Tag = FOpenTags[Token.Kind];
-      if (!Tag.empty()) {
-        FSink.Append(Tag);
-        FOpen = Token.Kind;
-      }
+    const std::string_view Markup = Step(Token.Kind);
+    if (FTabs.Active()) {
+      FSink.Append(Markup);
+      FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendEscapedHtml(FSink, Piece); });
+    } else if (FSpecials.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+    } else {
+      FSink.Append(Markup);
+      AppendEscapedHtml(FSink, Token.Text);
     }
-    if (FTabs.Active()) FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendEscapedHtml(FSink, Piece); });
-    else AppendEscapedHtml(FSink, Token.Text);
   }
 
   void EndLine(const TTokenView&, bool) {
     if (FAtLineStart) StartLine();
-    CloseSpan();
-    FSink.Append(CrLf);
+    FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
     FAtLineStart = FLinePrefix;
   }
+  void Finish() {}
 
 private:
-  // tkIdentifier, which never gets a span, stands for none open.
-  void CloseSpan() {
-    if (FOpen == tkIdentifier) return;
-    FSink.Append(CloseTag);
-    FOpen = tkIdentifier;
+  // The markup before a token of Kind; moves to the state after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FOpen][Kind];
+    FOpen = FAfter[Kind];
+    return Markup;
   }
 
   void StartLine() {
@@ -220,11 +236,12 @@ private:
 
   TByteSink& FSink;
   const TDocumentOptions& FOptions;
+  TSpecialScan<'"', '&', '<', '>'> FSpecials;
   TTabStops FTabs;
-  std::array<std::string, TokenKindCount> FOpenTags; // empty for a kind written bare
+  std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [open span][next kind]
+  std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
   TTokenKind FOpen = tkIdentifier;
   std::uint64_t FLine;
-  std::size_t FGutterDigits = 0;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;
   bool FAtLineStart;
@@ -247,7 +264,7 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
   } else {
     AppendLine(Sink, "<pre class=\"default\">");
   }
-  THtmlWriter Body(Sink, Styles, Options, Encoding, Source.LineCount());
+  THtmlWriter Body(Sink, Styles, Options, Encoding, Source);
   FeedTokens(Source, Body);
   AppendLine(Sink, "</pre>");
 }
