@@ -114,6 +114,7 @@ public:
     FSink.Put('\n');
     FTabs.NewLine();
   }
+  void Finish() {}
 
 private:
   void Switch(TTokenKind Kind) {

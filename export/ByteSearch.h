@@ -11,8 +11,8 @@
 #endif
 
 // Kernel: the byte-class scan, measured by core_bench's WriteHtml and
-// WriteRtf (comments and strings are long and rarely hold a special byte).
-// The first byte in [P, End) that equals one of Set, or End. Reads nothing
+// WriteRtf (16 bytes per step: comments and strings are long and rarely hold
+// a special byte). The first byte in [P, End) that equals one of Set, or End. Reads nothing
 // outside [P, End).
 template <char... Set>
 inline const char* FindAnyOf(const char* P, const char* End) {
@@ -54,6 +54,32 @@ inline const char* FindNonPrintable(const char* P, const char* End) {
   }
   return End;
 }
+
+// Kernel: whether a token needs escaping at all, measured by core_bench's
+// WriteHtml and WriteRtf. Most tokens are a few bytes long, and a test per
+// token costs a loop whose end is never predicted; instead one scan ahead
+// finds the next special byte of the whole text, and every token that ends
+// before it is clean with one comparison. Tokens come in the order of the
+// text, so the text is scanned once in all.
+template <char... Set>
+class TSpecialScan {
+public:
+  // Text holds every piece that Clean will be asked about.
+  explicit TSpecialScan(std::string_view Text) : FNext(Text.data()), FEnd(Text.data() + Text.size()) {}
+
+  // Whether Piece, a part of the text that begins no earlier than the piece
+  // asked about before, holds no byte of Set.
+  bool Clean(std::string_view Piece) {
+    const char* const End = Piece.data() + Piece.size();
+    if (End <= FNext) return true;
+    if (Piece.data() > FNext) FNext = FindAnyOf<Set...>(Piece.data(), FEnd);
+    return End <= FNext;
+  }
+
+private:
+  const char* FNext; // the first special byte not yet passed, or FEnd
+  const char* FEnd;
+};
 
 // Calls Plain(Stretch) for each stretch of Text without a byte of Set and
 // Special(Byte) for each byte of Set, in their order in Text. Plain is never

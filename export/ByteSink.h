@@ -26,7 +26,26 @@ public:
 
   // Both throw EStreamError when the destination refuses a block; the bytes
   // it took before are a prefix of everything appended.
-  void Append(std::string_view Bytes) { AppendKernel(Bytes.data(), Bytes.size()); }
+  void Append(std::string_view Bytes) {
+    if (Bytes.size() > Room()) [[unlikely]]
+      return AppendLarge(Bytes);
+    char* const To = FPos;
+    FPos += Bytes.size();
+    CopyShort(To, Bytes);
+  }
+  // Append(First) and then Append(Second), with one test for room and one
+  // step of the position: the writers' markup and token text.
+  void Append(std::string_view First, std::string_view Second) {
+    if (First.size() + Second.size() > Room()) [[unlikely]] {
+      Append(First);
+      return Append(Second);
+    }
+    char* const To = FPos;
+    FPos += First.size() + Second.size();
+    CopyShort(To, First);
+    CopyShort(To + First.size(), Second);
+  }
+
   void Put(char C) {
     if (FPos == FLimit) Flush();
     *FPos++ = C;
@@ -50,42 +69,52 @@ protected:
   virtual void Deliver(std::string_view Bytes) = 0;
 
 private:
+  std::size_t Room() const { return static_cast<std::size_t>(FLimit - FPos); }
+
   // Kernel: the buffered append, measured by core_bench's Write* and
-  // Export*. Writers append a few bytes at a time (a token, a tag), where a
-  // call of memcpy costs more than the copy; short pieces are copied here
-  // with two overlapping loads and stores that stay inside [Data, Data + Size).
-  void AppendKernel(const char* Data, std::size_t Size) {
-    if (Size > static_cast<std::size_t>(FLimit - FPos)) [[unlikely]]
-      return AppendLarge(Data, Size);
-    char* const To = FPos;
-    FPos += Size;
-    if (Size >= 8 && Size <= 16) {
-      std::uint64_t Head, Tail;
-      std::memcpy(&Head, Data, 8);
-      std::memcpy(&Tail, Data + Size - 8, 8);
-      std::memcpy(To, &Head, 8);
-      std::memcpy(To + Size - 8, &Tail, 8);
-    } else if (Size >= 4 && Size < 8) {
-      std::uint32_t Head, Tail;
-      std::memcpy(&Head, Data, 4);
-      std::memcpy(&Tail, Data + Size - 4, 4);
-      std::memcpy(To, &Head, 4);
-      std::memcpy(To + Size - 4, &Tail, 4);
-    } else if (Size < 4) {
-      for (std::size_t I = 0; I < Size; ++I) To[I] = Data[I];
-    } else {
-      std::memcpy(To, Data, Size);
+  // Export*. Writers append a few bytes at a time (a token, a tag): a call of
+  // memcpy costs more than such a copy, and a loop over the bytes ends at a
+  // length no branch predicts. Up to 32 bytes are copied as two overlapping
+  // loads and stores of one width, all inside [Data, Data + Size) and
+  // [To, To + Size): one branch per width class, none per byte. The callers
+  // step the position before the copy, so that the next append does not
+  // wait for it.
+  static void CopyShort(char* To, std::string_view Bytes) {
+    const char* const Data = Bytes.data();
+    const std::size_t Size = Bytes.size();
+    if (Size >= 16) {
+      if (Size > 32) std::memcpy(To, Data, Size);
+      else CopyEnds<16>(To, Data, Size);
+    } else if (Size >= 8) {
+      CopyEnds<8>(To, Data, Size);
+    } else if (Size >= 4) {
+      CopyEnds<4>(To, Data, Size);
+    } else if (Size != 0) {
+      // 1 to 3 bytes: first, middle and last cover them all.
+      To[0] = Data[0];
+      To[Size / 2] = Data[Size / 2];
+      To[Size - 1] = Data[Size - 1];
     }
   }
 
+  // Width <= Size <= 2 * Width: the first and the last Width bytes.
+  template <std::size_t Width>
+  static void CopyEnds(char* To, const char* Data, std::size_t Size) {
+    char Head[Width], Tail[Width];
+    std::memcpy(Head, Data, Width);
+    std::memcpy(Tail, Data + Size - Width, Width);
+    std::memcpy(To, Head, Width);
+    std::memcpy(To + Size - Width, Tail, Width);
+  }
+
   // Kept apart so that the common path of Append stays small enough to inline.
-  void AppendLarge(const char* Data, std::size_t Size) {
+  void AppendLarge(std::string_view Bytes) {
     Flush();
-    if (Size < BlockSize) {
-      std::memcpy(FPos, Data, Size);
-      FPos += Size;
+    if (Bytes.size() < BlockSize) {
+      std::memcpy(FPos, Bytes.data(), Bytes.size());
+      FPos += Bytes.size();
     } else {
-      Deliver(std::string_view(Data, Size));
+      Deliver(Bytes);
     }
   }
 

@@ -140,95 +140,116 @@ void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page)
 
 // The body: one page line per source line. Consecutive tokens of one kind
 // share a span, any other token closes it, and no span stays open across
-// a line end. Line numbers and anchors open each line.
+// a line end. So the markup before a token depends only on the span open
+// and the token's kind, and is looked up in a table made once per page.
+// Line numbers and anchors open each line, where no span is open.
 class THtmlWriter {
 public:
   THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
-              TTextEncoding Encoding, std::uint64_t LineCount, std::span<const THtmlLink> Links)
-      : FSink(Sink), FOptions(Options), FTabs(Options.TabWidth, Encoding), FLinks(Links), FLine(Options.LineStart),
-        FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
+              TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links)
+      : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
+        FLinks(Links), FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
+    std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
       const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
-      FOpenTags[static_cast<std::size_t>(Kind)] =
+      OpenTags[static_cast<std::size_t>(Kind)] =
           Options.InlineStyles ? "<span style=\"" + Declarations(Info, Styles[Info.Index], Options) + "\">"
                                : "<span class=\"" + std::string(Info.HtmlClass) + "\">";
     }
+    // tkIdentifier, which never gets a span, stands for none open.
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      FAfter[static_cast<std::size_t>(Kind)] =
+          OpenTags[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+    for (int Open = 0; Open < TokenKindCount; ++Open) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        if (Kind == Open) continue;
+        std::string& Markup = FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)];
+        if (Open != tkIdentifier) Markup = CloseTag;
+        Markup += Kind == tkEndOfLine ? std::string(CrLf) : OpenTags[static_cast<std::size_t>(Kind)];
+      }
+    }
     if (Options.LineNumbers && Options.InlineStyles) {
-      FGutterDigits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
-      FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(FGutterDigits) +
+      const std::uint64_t LineCount = Source.LineCount();
+      const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
+      FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(Digits) +
                            "ch; color: " + ColorToHtml(Styles[siDefault].FgColor) + ";";
     }
   }
 
   void Token(const TTokenView& Token) {
     if (FAtLineStart) StartLine();
+    if (FNext < FLinks.size() && (FInLink || FLinks[FNext].Text.data() < Token.Text.data() + Token.Text.size()))
+      LinkedToken(Token);
+    else
+      Piece(Token.Kind, Token.Text);
+  }
+
+  void EndLine(const TTokenView&, bool) {
+    if (FAtLineStart) StartLine();
+    FSink.Append(Step(tkEndOfLine));
+    FTabs.NewLine();
+    FAtLineStart = FLinePrefix;
+  }
+  void Finish() {}
+
+private:
+  // Text: a token's text or, where links cut it, a part of it.
+  void Piece(TTokenKind Kind, std::string_view Text) {
+    const std::string_view Markup = Step(Kind);
+    if (FTabs.Active()) {
+      FSink.Append(Markup);
+      FTabs.Expand(Text, [&](std::string_view Part) { AppendEscapedHtml(FSink, Part); });
+    } else if (FSpecials.Clean(Text)) {
+      FSink.Append(Markup, Text);
+    } else {
+      FSink.Append(Markup);
+      AppendEscapedHtml(FSink, Text);
+    }
+  }
+
+  // A token a link begins, ends or goes on in. The link cuts it where it
+  // begins and ends, and no span crosses its edges, so that the markup nests.
+  void LinkedToken(const TTokenView& Token) {
     std::string_view Text = Token.Text;
-    // A link cuts the tokens it begins and ends in, and no span crosses its
-    // edges, so that the markup nests.
     while (FNext < FLinks.size()) {
       const std::string_view Link = FLinks[FNext].Text;
       if (!FInLink) {
         if (Link.data() >= Text.data() + Text.size()) break;
         const std::size_t Before = Link.data() > Text.data() ? static_cast<std::size_t>(Link.data() - Text.data()) : 0;
-        Piece(Token.Kind, Text.substr(0, Before));
+        if (Before > 0) Piece(Token.Kind, Text.substr(0, Before));
         Text.remove_prefix(Before);
-        OpenLink(FLinks[FNext].Href);
+        CloseSpan();
+        FSink.Append("<a class=\"ref\" href=\"");
+        FSink.Append(FLinks[FNext].Href);
+        FSink.Append("\">");
+        FInLink = true;
       }
       const char* const LinkEnd = Link.data() + Link.size();
       const std::size_t Inside = std::min(Text.size(), static_cast<std::size_t>(LinkEnd - Text.data()));
-      Piece(Token.Kind, Text.substr(0, Inside));
+      if (Inside > 0) Piece(Token.Kind, Text.substr(0, Inside));
       Text.remove_prefix(Inside);
       if (Text.data() != LinkEnd) return;  // the link goes on in the next token
-      CloseLink();
-    }
-    Piece(Token.Kind, Text);
-  }
-
-  void EndLine(const TTokenView&, bool) {
-    if (FAtLineStart) StartLine();
-    CloseSpan();
-    FSink.Append(CrLf);
-    FTabs.NewLine();
-    FAtLineStart = FLinePrefix;
-  }
-
-private:
-  void Piece(TTokenKind Kind, std::string_view Text) {
-    if (Text.empty()) return;
-    if (Kind != FOpen) {
       CloseSpan();
-      const std::string& Tag = FOpenTags[Kind];
-      if (!Tag.empty()) {
-        FSink.Append(Tag);
-        FOpen = Kind;
-      }
+      FSink.Append("</a>");
+      FInLink = false;
+      ++FNext;
     }
-    if (FTabs.Active()) FTabs.Expand(Text, [&](std::string_view Part) { AppendEscapedHtml(FSink, Part); });
-    else AppendEscapedHtml(FSink, Text);
+    if (!Text.empty()) Piece(Token.Kind, Text);
   }
 
-  void OpenLink(std::string_view Href) {
-    CloseSpan();
-    FSink.Append("<a class=\"ref\" href=\"");
-    FSink.Append(Href);
-    FSink.Append("\">");
-    FInLink = true;
-  }
-
-  void CloseLink() {
-    CloseSpan();
-    FSink.Append("</a>");
-    FInLink = false;
-    ++FNext;
-  }
-
-  // tkIdentifier, which never gets a span, stands for none open.
   void CloseSpan() {
     if (FOpen == tkIdentifier) return;
     FSink.Append(CloseTag);
     FOpen = tkIdentifier;
+  }
+
+  // The markup before a token of Kind; moves to the state after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FOpen][Kind];
+    FOpen = FAfter[Kind];
+    return Markup;
   }
 
   void StartLine() {
@@ -256,14 +277,15 @@ private:
 
   TByteSink& FSink;
   const TDocumentOptions& FOptions;
+  TSpecialScan<'"', '&', '<', '>'> FSpecials;
   TTabStops FTabs;
   std::span<const THtmlLink> FLinks;
   std::size_t FNext = 0;  // the first link not yet closed
   bool FInLink = false;
-  std::array<std::string, TokenKindCount> FOpenTags; // empty for a kind written bare
+  std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [open span][next kind]
+  std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
   TTokenKind FOpen = tkIdentifier;
   std::uint64_t FLine;
-  std::size_t FGutterDigits = 0;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;
   bool FAtLineStart;
@@ -288,7 +310,7 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
   } else {
     AppendLine(Sink, "<pre class=\"default\">");
   }
-  THtmlWriter Body(Sink, Styles, Options, Encoding, Source.LineCount(), Links);
+  THtmlWriter Body(Sink, Styles, Options, Encoding, Source, Links);
   if (Tokens.empty()) FeedTokens(Source, Body);
   else FeedTokens(Tokens, Body);
   AppendLine(Sink, "</pre>");

@@ -72,6 +72,7 @@ public:
     FSink.Put('\n');
     FTabs.NewLine();
   }
+  void Finish() {}
 
 private:
   // tkIdentifier, which never gets a group, stands for none open.

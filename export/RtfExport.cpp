@@ -1,7 +1,7 @@
 #include "export/RtfExport.h"
 
 #include <array>
-#include <charconv>
+#include <string>
 
 #include "export/ByteSearch.h"
 #include "export/TabStops.h"
@@ -29,14 +29,6 @@ void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
       });
 }
 
-struct TDecimal {
-  std::array<char, 12> Digits;
-  std::string_view Text;
-  explicit TDecimal(int Value) {
-    const auto Result = std::to_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-    Text = std::string_view(Digits.data(), static_cast<std::size_t>(Result.ptr - Digits.data()));
-  }
-};
 
 // Text beyond ASCII in the reader's terms. Windows-1252 bytes are "\'hh"
 // in the document's code page; UTF-8 characters are "\uN" (N the UTF-16
@@ -78,7 +70,7 @@ private:
 
   static void AppendUnit(TByteSink& Sink, int Unit) {
     Sink.Append("\\u");
-    Sink.Append(TDecimal(Unit > 0x7FFF ? Unit - 0x10000 : Unit).Text);
+    Sink.Append(std::to_string(Unit > 0x7FFF ? Unit - 0x10000 : Unit));
   }
 
   static void AppendUnicode(TByteSink& Sink, char32_t Code) {
@@ -103,39 +95,84 @@ private:
 // with backgrounds, the eight backgrounds in the same order.
 constexpr int BackgroundEntries = StyleCount;
 
-// The format in force runs on across tokens: blanks keep it, identifiers
-// and line ends go back to the default colors without bold or italic, every
-// other token switches to its style's. Each switch writes only the control
-// words of what changes: color, bold, italic, then background.
+// The format in force: foreground and background color (compared by value),
+// bold, italic.
+struct TRtfFormat {
+  TColor Color;
+  TColor Back;
+  bool Bold;
+  bool Italic;
+};
+
+// The control words that switch From to To: color, bold, italic, then
+// (with Backgrounds) background, with one blank after them; empty when
+// nothing changes. ColorIndex is To's entry in the color table.
 //
 // A background is written two ways at once, since readers honour different
 // ones: as character shading (\chcbpat, which Word shows) and as the older
 // character background (\cb, which LibreOffice and WordPad show).
+std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int ColorIndex, bool Backgrounds) {
+  std::string Group;
+  if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
+  if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
+  if (To.Italic != From.Italic) Group.append(To.Italic ? "\\i" : "\\i0");
+  if (Backgrounds && To.Back != From.Back) {
+    const std::string Entry = std::to_string(BackgroundEntries + ColorIndex);
+    Group.append("\\chshdng0\\chcbpat").append(Entry).append("\\cb").append(Entry);
+  }
+  if (!Group.empty()) Group.push_back(' ');
+  return Group;
+}
+
+// The format in force runs on across tokens: blanks keep it, identifiers
+// and line ends go back to the default colors without bold or italic (the
+// default style's own bold and italic are the line view's alone), every
+// other token switches to its style's. So the control words before a token
+// depend only on the format in force and the token's kind, and are looked up
+// in a table made once per document. The format in force is named by a
+// state: Reset, or 1 + the style whose format it is. Line numbers open each
+// paragraph, which always starts in the Reset format.
 class TRtfWriter {
 public:
   TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-             std::size_t LineCount)
-      : FSink(Sink), FStyles(Styles), FDefaultColor(Styles[siDefault].FgColor), FColor(FDefaultColor),
-        FDefaultBack(Styles[siDefault].BkColor), FBack(FDefaultBack), FBackgrounds(Options.Backgrounds),
-        FChars(Encoding), FTabs(Options.TabWidth, Encoding), FLine(Options.LineStart),
-        FNumbers(Options.LineNumbers), FAtLineStart(Options.LineNumbers && LineCount > 0) {
-    for (std::uint64_t Last = Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1); Last >= 10; Last /= 10)
-      ++FDigits;
+             const TSourceText& Source)
+      : FSink(Sink), FSpecials(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
+        FLine(Options.LineStart), FNumbers(Options.LineNumbers), FAtLineStart(Options.LineNumbers && !Source.Empty()) {
+    std::array<TRtfFormat, States> Formats;
+    Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
+    for (std::size_t Style = 0; Style < StyleCount; ++Style)
+      Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].BkColor, Styles[Style].Bold, Styles[Style].Italic};
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const auto K = static_cast<std::size_t>(Kind);
+      if (Kind == tkSpace) FAfter[K] = Keep;
+      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FAfter[K] = Reset;
+      else FAfter[K] = static_cast<std::uint8_t>(1 + StyleByKind[K]);
+    }
+    for (std::size_t State = 0; State < States; ++State) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        if (FAfter[K] == Keep) continue;
+        const int ColorIndex = FAfter[K] == Reset ? 0 : Styles[FAfter[K] - 1u].ColorIndex;
+        FMarkup[State][K] = SwitchFormat(Formats[State], Formats[FAfter[K]], ColorIndex, Options.Backgrounds);
+        if (Kind == tkEndOfLine) FMarkup[State][K] += "\r\n\\par ";
+      }
+    }
+    const std::uint64_t LineCount = Source.LineCount();
+    FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
 
   void Token(const TTokenView& Token) {
     if (FAtLineStart) StartLine();
     FStarted = true;
-    switch (Token.Kind) {
-    case tkSpace: AppendText(Token.Text); break;
-    case tkIdentifier:
-      ResetFormat();
+    const std::string_view Markup = Step(Token.Kind);
+    if (!FChars.Plain() || FTabs.Active()) {
+      FSink.Append(Markup);
       AppendText(Token.Text);
-      break;
-    default:
-      ApplyStyle(FStyles[static_cast<std::size_t>(StyleByKind[Token.Kind])]);
-      AppendText(Token.Text);
-      break;
+    } else if (FSpecials.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+    } else {
+      FSink.Append(Markup);
+      AppendEscapedRtf(FSink, Token.Text);
     }
   }
 
@@ -146,9 +183,7 @@ public:
     if (FAtLineStart) StartLine();
     if (Last && FStarted) return;
     FStarted = true;
-    ResetFormat();
-    FSink.Append(CrLf);
-    FSink.Append("\\par ");
+    FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
     FAtLineStart = FNumbers;
   }
@@ -160,6 +195,18 @@ public:
   }
 
 private:
+  static constexpr std::size_t States = 1 + StyleCount;
+  static constexpr std::uint8_t Reset = 0;
+  static constexpr std::uint8_t Keep = 0xFF;
+
+  // The markup before a token of Kind; moves to the state after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FState][Kind];
+    const std::uint8_t After = FAfter[Kind];
+    FState = After == Keep ? FState : After;
+    return Markup;
+  }
+
   // Identifiers, reserved words, numbers and blanks never hold a backslash
   // or a brace, but every kind may hold bytes above 127.
   void AppendText(std::string_view Text) {
@@ -171,67 +218,21 @@ private:
     else Append(Text);
   }
 
-  // The number, right-aligned to the widest one, in the default format
-  // every line starts in.
+  // The number, right-aligned to the widest one.
   void StartLine() {
     FAtLineStart = false;
-    char Digits[24];
-    const std::size_t Length = static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, FLine).ptr - Digits);
-    for (std::size_t Pad = Length; Pad < FDigits; ++Pad) FSink.Put(' ');
-    FSink.Append(std::string_view(Digits, Length));
+    const std::string Number = std::to_string(FLine);
+    for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) FSink.Put(' ');
+    FSink.Append(Number);
     FSink.Put(' ');
     ++FLine;
   }
 
-  void ResetFormat() {
-    const bool BackChanges = FBackgrounds && FBack != FDefaultBack;
-    if (FColor == FDefaultColor && !FBold && !FItalic && !BackChanges) return;
-    if (FColor != FDefaultColor) FSink.Append("\\cf0");
-    if (FBold) FSink.Append("\\b0");
-    if (FItalic) FSink.Append("\\i0");
-    if (BackChanges) AppendBackground(StyleInfos[siDefault].ColorIndex);
-    FSink.Put(' ');
-    FColor = FDefaultColor;
-    FBack = FDefaultBack;
-    FBold = FItalic = false;
-  }
-
-  void ApplyStyle(const TTokenStyle& Style) {
-    const bool BackChanges = FBackgrounds && Style.BkColor != FBack;
-    if (Style.FgColor == FColor && Style.Bold == FBold && Style.Italic == FItalic && !BackChanges) return;
-    if (Style.FgColor != FColor) {
-      FSink.Append("\\cf");
-      FSink.Append(TDecimal(Style.ColorIndex).Text);
-      FColor = Style.FgColor;
-    }
-    if (Style.Bold != FBold) FSink.Append(Style.Bold ? "\\b" : "\\b0");
-    if (Style.Italic != FItalic) FSink.Append(Style.Italic ? "\\i" : "\\i0");
-    if (BackChanges) {
-      AppendBackground(Style.ColorIndex);
-      FBack = Style.BkColor;
-    }
-    FSink.Put(' ');
-    FBold = Style.Bold;
-    FItalic = Style.Italic;
-  }
-
-  void AppendBackground(int ColorIndex) {
-    const TDecimal Entry(BackgroundEntries + ColorIndex);
-    FSink.Append("\\chshdng0\\chcbpat");
-    FSink.Append(Entry.Text);
-    FSink.Append("\\cb");
-    FSink.Append(Entry.Text);
-  }
-
   TByteSink& FSink;
-  const TStyleTable& FStyles;
-  const TColor FDefaultColor;
-  TColor FColor;
-  const TColor FDefaultBack;
-  TColor FBack;
-  const bool FBackgrounds;
-  bool FBold = false;
-  bool FItalic = false;
+  TSpecialScan<'\\', '{', '}'> FSpecials;
+  std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
+  std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
+  std::uint8_t FState = Reset;
   bool FStarted = false; // a token or line end has been written
   TRtfCharacters FChars;
   TTabStops FTabs;
@@ -247,9 +248,9 @@ static_assert(TokenWriter<TRtfWriter>);
 std::string ColorToRtf(TColor Color) {
   const auto Rgb = static_cast<std::uint32_t>(ColorToRGB(Color));
   std::string Text;
-  Text.append("\\red").append(TDecimal(static_cast<int>(Rgb & 0xFFu)).Text);
-  Text.append("\\green").append(TDecimal(static_cast<int>((Rgb >> 8) & 0xFFu)).Text);
-  Text.append("\\blue").append(TDecimal(static_cast<int>((Rgb >> 16) & 0xFFu)).Text);
+  Text.append("\\red").append(std::to_string(Rgb & 0xFFu));
+  Text.append("\\green").append(std::to_string((Rgb >> 8) & 0xFFu));
+  Text.append("\\blue").append(std::to_string((Rgb >> 16) & 0xFFu));
   return Text;
 }
 
@@ -290,11 +291,10 @@ void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Sty
   Sink.Append(CrLf);
 
   Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs");
-  Sink.Append(TDecimal(Options.FontHalfPoints == 0 ? 20 : static_cast<int>(Options.FontHalfPoints)).Text);
+  Sink.Append(std::to_string(Options.FontHalfPoints == 0 ? 20 : Options.FontHalfPoints));
   Sink.Append("\\cf0 ");
-  TRtfWriter Body(Sink, Styles, Options, Encoding, Source.LineCount());
+  TRtfWriter Body(Sink, Styles, Options, Encoding, Source);
   FeedTokens(Source, Body);
-  Body.Finish();
   Sink.Append("}");
   Sink.Append(CrLf);
   Sink.Flush();

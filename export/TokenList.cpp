@@ -1,7 +1,7 @@
 #include "export/TokenList.h"
 
 #include <array>
-#include <charconv>
+#include <string>
 
 #include "export/TokenWriter.h"
 
@@ -47,9 +47,9 @@ public:
   explicit TTokenListWriter(TByteSink& Sink) : FSink(Sink) {}
 
   void Token(const TTokenView& Token) {
-    AppendNumber(Token.Line);
+    FSink.Append(std::to_string(Token.Line));
     FSink.Put('\t');
-    AppendNumber(Token.Column);
+    FSink.Append(std::to_string(Token.Column));
     FSink.Put('\t');
     FSink.Append(TokenKindName(Token.Kind));
     FSink.Put('\t');
@@ -57,14 +57,9 @@ public:
     FSink.Put('\n');
   }
   void EndLine(const TTokenView& Token, bool) { this->Token(Token); }
+  void Finish() {}
 
 private:
-  void AppendNumber(std::int32_t Value) {
-    char Digits[16];
-    const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
-    FSink.Append(std::string_view(Digits, static_cast<std::size_t>(Result.ptr - Digits)));
-  }
-
   TByteSink& FSink;
 };
 static_assert(TokenWriter<TTokenListWriter>);

@@ -6,27 +6,29 @@
 // the tokenizer beyond the tokens it is given:
 //
 //   struct TMyWriter {
-//     TMyWriter(TByteSink& Sink, const TStyleTable& Styles);  // its choice
-//     void Token(const TTokenView& Token);         // every token but a line end
+//     TMyWriter(TByteSink& Sink, ...);               // what it needs: styles, options
+//     void Token(const TTokenView& Token);           // every token but a line end
 //     void EndLine(const TTokenView& Token, bool Last);
+//     void Finish();                                 // after the last call of either
 //   };
 //
 // FeedTokens calls Token for each token in the order of the text and EndLine
 // for the end-of-line token after each line, with Last set for the last
-// line's. A text without lines gives no call at all. The views stay valid for
-// the whole of FeedTokens; Token.Text of a line end is empty.
+// line's, then Finish once. A text without lines gives only the Finish call.
+// The views stay valid for the whole of FeedTokens; Token.Text of a line end
+// is empty.
 //
 // To add an output format: write such a class over a TByteSink, taking what
 // it needs to know about each style from StyleInfos (styles/StyleInfo.h) and
 // the looks from the TStyleTable it is given; write the document's head to
 // the sink, call FeedTokens, write the tail and Flush. HtmlExport.cpp,
-// RtfExport.cpp and TokenList.cpp are the three that exist. Escaping goes
-// through the byte-class scans of ByteSearch.h, so that the stretches
-// without a special byte are appended whole.
+// RtfExport.cpp and TokenList.cpp are the three that exist. The escaping
+// writers find the bytes to escape with the scans of ByteSearch.h, so that
+// texts without one are appended whole.
 
-#include <concepts>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "export/ByteSink.h"
 #include "tokenizer/DelphiParse.h"
@@ -35,6 +37,7 @@ template <class T>
 concept TokenWriter = requires(T& Writer, const TTokenView& Token, bool Last) {
   Writer.Token(Token);
   Writer.EndLine(Token, Last);
+  Writer.Finish();
 };
 
 template <TokenWriter TWriter>
@@ -51,6 +54,14 @@ void FeedTokens(const TSourceText& Source, TWriter& Writer) {
       else Writer.Token(Batch[I]);
     }
   }
+  Writer.Finish();
+}
+
+// The bytes in which every token of Source lies, in the order of the text.
+inline std::string_view TokenBytes(const TSourceText& Source) {
+  if (Source.Empty()) return {};
+  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
+  return {Source.Data(), Last.Start + Last.Length};
 }
 
 // The same calls over a stream already read whole (ReadAllTokens in
@@ -61,4 +72,5 @@ void FeedTokens(std::span<const TTokenView> Tokens, TWriter& Writer) {
     if (Tokens[I].Kind == tkEndOfLine) Writer.EndLine(Tokens[I], I + 1 == Tokens.size());
     else Writer.Token(Tokens[I]);
   }
+  Writer.Finish();
 }
