@@ -81,6 +81,28 @@ std::string TopNameOf(const std::string& SiteDir) {
   return Name.empty() ? std::string("top") : Name;
 }
 
+// The message for a page that could not be written; empty when it was.
+template <class TWrite>
+std::string WritePage(const std::string& Output, TWrite&& Write) {
+  try {
+    EnsureFolderOf(Output);
+    WriteOutput(Output, Write);
+  } catch (const std::exception& E) {
+    return Output + ": " + E.what();
+  }
+  return {};
+}
+
+// A page all the same, so that links to the file lead somewhere.
+TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, const TSitePlace& Place,
+                      const std::string& Reason, TSiteFile& File) {
+  File.Problem = Reason;
+  WritePage(Output, [&](TByteSink& Sink) { WriteUnreadablePage(Place, Reason, Sink); });
+  TJobResult Result;
+  Result.Message = Source.Input + ": " + Reason;
+  return Result;
+}
+
 // One source's page; fills File for the index.
 struct TPageJob {
   const TSiteMap& Map;
@@ -120,32 +142,10 @@ struct TPageJob {
         PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target)))});
     }
     Links += PageLinks.size();
-    Result.Message = Write(Output, [&](TByteSink& Sink) {
+    Result.Message = WritePage(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
     return Result;
-  }
-
-  // A page all the same, so that links to the file lead somewhere.
-  static TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, const TSitePlace& Place,
-                               const std::string& Reason, TSiteFile& File) {
-    File.Problem = Reason;
-    Write(Output, [&](TByteSink& Sink) { WriteUnreadablePage(Place, Reason, Sink); });
-    TJobResult Result;
-    Result.Message = Source.Input + ": " + Reason;
-    return Result;
-  }
-
-  // The message for a page that could not be written; empty when it was.
-  template <class TWrite>
-  static std::string Write(const std::string& Output, TWrite&& WritePage) {
-    try {
-      EnsureFolderOf(Output);
-      WriteOutput(Output, WritePage);
-    } catch (const std::exception& E) {
-      return Output + ": " + E.what();
-    }
-    return {};
   }
 };
 
@@ -161,7 +161,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   const fs::path Site(*Options.SiteDir);
   const std::string TopName = TopNameOf(*Options.SiteDir);
   const std::string StyleSheet = (Site / std::string(SiteStyleSheet)).string();
-  const std::string StyleError = TPageJob::Write(StyleSheet, [&](TByteSink& Sink) { WriteSiteStyleSheet(Sink, Styles); });
+  const std::string StyleError = WritePage(StyleSheet, [&](TByteSink& Sink) { WriteSiteStyleSheet(Sink, Styles); });
   if (!StyleError.empty()) {
     ReportLine(StyleError);
     Report.Ok = false;
@@ -184,7 +184,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                       [&](std::size_t Index) {
                         TJobResult Result;
                         const std::string Output = (Site / IndexPath(Indexes[Index].Folder)).string();
-                        Result.Message = TPageJob::Write(Output, [&](TByteSink& Sink) {
+                        Result.Message = WritePage(Output, [&](TByteSink& Sink) {
                           WriteFolderIndex(Indexes[Index], TopName, Options.Paths, Sink);
                         });
                         return Result;
