@@ -106,7 +106,12 @@ int RunExporter(int argc, char** argv) {
     if (Options.SiteDir) {
       const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
       const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
-      return WriteSite(Options, Styles, Threads, ShowProgress).Ok ? 0 : 1;
+      const TSiteReport Report = WriteSite(Options, Styles, Threads, ShowProgress);
+      // What the progress line cannot show: the links it made.
+      if (ShowProgress)
+        WriteStderr(std::to_string(Report.Pages) + " pages, " + std::to_string(Report.Links) + " links, " +
+                    std::to_string(Report.Bytes) + " bytes of source\n");
+      return Report.Ok ? 0 : 1;
     }
     Plan = PlanBatch(Options);
   } catch (const EUsageError& E) {

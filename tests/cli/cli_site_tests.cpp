@@ -284,6 +284,24 @@ TEST(Site, TheSameBytesWithOneJobAndWithEight) {
   for (const std::string& File : Files) EXPECT_EQ(ReadBytes(B / File), ReadBytes(A / File)) << File;
 }
 
+TEST(Site, OnATerminalCountsItsPagesAndLinksUnlessQuiet) {
+  TTempDir Dir;
+  TRunOptions OnTerminal;
+  OnTerminal.StderrIsTerminal = true;
+  const TRunResult Shown = RunExporter({"--site", (Dir / "a").string(), Fixture.string()}, OnTerminal);
+  EXPECT_EQ(Shown.Exit, 0) << Shown.Err;
+  EXPECT_NE(Shown.Err.find("\r9 of 9 files, "), std::string::npos) << Shown.Err;
+  std::uint64_t Bytes = 0;
+  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Fixture))
+    if (Entry.is_regular_file()) Bytes += Entry.file_size();
+  // Main.dpr 5, Forms.pas 2, Shared.Utils.pas 2, Tools.dpk 2.
+  EXPECT_NE(Shown.Err.find("9 pages, 11 links, " + std::to_string(Bytes) + " bytes of source"), std::string::npos)
+      << Shown.Err;
+  const TRunResult Quiet = RunExporter({"-q", "--site", (Dir / "b").string(), Fixture.string()}, OnTerminal);
+  EXPECT_EQ(Quiet.Exit, 0);
+  EXPECT_EQ(Quiet.Err, "");
+}
+
 TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
   TTempDir Dir;
   Dir.Write("src/Good.pas", "unit Good;\ninterface\nuses Gone;\nend.\n");
