@@ -71,6 +71,14 @@ std::string TextArea(const std::string& Dom, const std::string& Id) {
   return Unescape(Dom.substr(From + Open.size(), To - From - Open.size()));
 }
 
+// The document a headless Chromium builds from the file Page, after its
+// scripts ran; Chromium's exit status in Exit.
+std::string DumpDom(const std::string& Chromium, const fs::path& Page, int& Exit) {
+  return Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
+                   Quote("file://" + Page.string()) + " 2>/dev/null",
+               Exit);
+}
+
 // The end of a probe page: it selects the page's block as a reader would
 // with the mouse, reports the selection as "selected" and runs Extra; each
 // report(id, text) leaves its text in the document for --dump-dom to show.
@@ -104,11 +112,8 @@ TEST(BrowserReadsHtml, LineNumbersStayOutOfTheSelectedText) {
       "var boxes = []; document.querySelectorAll('.gutter').forEach(function (g) {\n"
       "  boxes.push(g.id + '=' + getComputedStyle(g, '::before').content + '@' + g.getBoundingClientRect().width); });\n"
       "report('gutters', boxes.join(' '));\n");
-  Dir.Write("probe.html", Page);
   int Exit = 0;
-  const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
-                                    Quote("file://" + (Dir / "probe.html").string()) + " 2>/dev/null",
-                                Exit);
+  const std::string Dom = DumpDom(Chromium, Dir.Write("probe.html", Page), Exit);
   ASSERT_EQ(Exit, 0) << Dom;
   // The selection is the source, characters and all, without a number.
   EXPECT_EQ(TextArea(Dom, "selected"), Expected);
@@ -143,11 +148,9 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
       "  refs.push(a.textContent + '>' + a.getAttribute('href')); });\n"
       "report('refs', refs.join(' '));\n"
       "report('number', getComputedStyle(document.getElementById('L12'), '::before').content);\n");
-  Dir.Write("www/app/probe.html", Page);
   int Exit = 0;
-  const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
-                                    Quote("file://" + (Dir / "www/app/probe.html").string()) + " 2>/dev/null",
-                                Exit);
+  // Beside the page, so that its relative links to the style sheet hold.
+  const std::string Dom = DumpDom(Chromium, Dir.Write("www/app/probe.html", Page), Exit);
   ASSERT_EQ(Exit, 0) << Dom;
   std::string Expected;
   for (const char C : ReadBytes(Tree / "app/Main.dpr"))
