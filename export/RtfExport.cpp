@@ -136,7 +136,7 @@ class TRtfWriter {
 public:
   TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
              const TSourceText& Source)
-      : FSink(Sink), FSpecials(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
+      : FSink(Sink), FSpecials(TokenBytes(Source)), FSpecialsOrHigh(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
         FLine(Options.LineStart), FNumbers(Options.LineNumbers), FAtLineStart(Options.LineNumbers && !Source.Empty()) {
     std::array<TRtfFormat, States> Formats;
     Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
@@ -165,10 +165,10 @@ public:
     if (FAtLineStart) StartLine();
     FStarted = true;
     const std::string_view Markup = Step(Token.Kind);
-    if (!FChars.Plain() || FTabs.Active()) {
+    if (FTabs.Active() || (!FChars.Plain() && !FSpecialsOrHigh.Clean(Token.Text))) {
       FSink.Append(Markup);
       AppendText(Token.Text);
-    } else if (FSpecials.Clean(Token.Text)) {
+    } else if (!FChars.Plain() || FSpecials.Clean(Token.Text)) {
       FSink.Append(Markup, Token.Text);
     } else {
       FSink.Append(Markup);
@@ -230,6 +230,7 @@ private:
 
   TByteSink& FSink;
   TSpecialScan<'\\', '{', '}'> FSpecials;
+  TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
   std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
   std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
   std::uint8_t FState = Reset;
