@@ -43,7 +43,8 @@ template <const char* (*Find)(const char*, const char*)>
 class TScanAhead {
 public:
   // Text holds every piece that Clean will be asked about.
-  explicit TScanAhead(std::string_view Text) : FNext(Text.data()), FEnd(Text.data() + Text.size()) {}
+  explicit TScanAhead(std::string_view Text)
+      : FNext(Find(Text.data(), Text.data() + Text.size())), FEnd(Text.data() + Text.size()) {}
 
   // Whether Piece, a part of the text that begins no earlier than the piece
   // asked about before, holds no byte of the class.
