@@ -102,18 +102,20 @@ private:
 
   void AppendText(std::string_view Text) {
     FChars.Split(
-        Text,
-        [&](std::string_view Run) {
-          SplitAtAnyOf<'\\', '{', '}'>(
-              Run, [&](std::string_view Plain) { FSink.Append(Plain); },
-              [&](char C) { FSink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
-        },
+        Text, [&](std::string_view Run) { AppendEscaped(Run); },
         [&](char32_t Code) {
           char Buffer[4];
-          if (IsControlChar(Code)) FSink.Append(CaretForm(Code, Buffer));
+          // The caret form of U+001C ends in a backslash, which needs escaping too.
+          if (IsControlChar(Code)) AppendEscaped(CaretForm(Code, Buffer));
           else if (Typesets(Code)) AppendUtf8(FSink, Code);
           else FSink.Put('?');
         });
+  }
+
+  void AppendEscaped(std::string_view Text) {
+    SplitAtAnyOf<'\\', '{', '}'>(
+        Text, [&](std::string_view Plain) { FSink.Append(Plain); },
+        [&](char C) { FSink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
   }
 
   TByteSink& FSink;
