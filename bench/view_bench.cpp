@@ -86,7 +86,7 @@ const TDocument& Document() {
       for (const fs::path& File : Files) {
         TStrings Lines;
         try {
-          Lines = LoadLines(File.string());
+          Lines = LoadSource(File.string()).ToLines();
         } catch (const EFileError&) {
           continue;
         }

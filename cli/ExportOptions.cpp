@@ -10,15 +10,33 @@
 
 namespace {
 
+// Every output format: its -f name and the extension of its files for -d.
+struct TFormatInfo {
+  TOutputFormat Format;
+  std::string_view Name;
+  std::string_view Extension;
+};
+
+constexpr TFormatInfo Formats[] = {
+    {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
+    {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
+    {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
+};
+
+const TFormatInfo& InfoOf(TOutputFormat Format) {
+  for (const TFormatInfo& Info : Formats)
+    if (Info.Format == Format) return Info;
+  return Formats[0];
+}
+
 TOutputFormat ParseFormat(std::string_view Value) {
-  if (Value == "html") return TOutputFormat::Html;
-  if (Value == "rtf") return TOutputFormat::Rtf;
-  if (Value == "tokens") return TOutputFormat::Tokens;
-  if (Value == "ansi") return TOutputFormat::Ansi;
-  if (Value == "ansi256") return TOutputFormat::Ansi256;
-  if (Value == "latex") return TOutputFormat::Latex;
-  throw EUsageError("unknown format '" + std::string(Value) +
-                    "' (use html, rtf, tokens, ansi, ansi256 or latex)");
+  std::string Names;
+  for (const TFormatInfo& Info : Formats) {
+    if (Value == Info.Name) return Info.Format;
+    Names += Names.empty() ? "" : &Info == &Formats[std::size(Formats) - 1] ? " or " : ", ";
+    Names += Info.Name;
+  }
+  throw EUsageError("unknown format '" + std::string(Value) + "' (use " + Names + ")");
 }
 
 unsigned ParseJobs(std::string_view Value) {
@@ -132,17 +150,9 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args) {
   return Options;
 }
 
-std::string_view OutputExtension(TOutputFormat Format) {
-  switch (Format) {
-  case TOutputFormat::Html: return ".html";
-  case TOutputFormat::Rtf: return ".rtf";
-  case TOutputFormat::Tokens: return ".tokens";
-  case TOutputFormat::Ansi:
-  case TOutputFormat::Ansi256: return ".ansi";
-  case TOutputFormat::Latex: return ".tex";
-  }
-  return ".html";
-}
+std::string_view OutputExtension(TOutputFormat Format) { return InfoOf(Format).Extension; }
+
+std::string_view FormatName(TOutputFormat Format) { return InfoOf(Format).Name; }
 
 std::string HelpText() {
   return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR] [--settings FILE]\n"

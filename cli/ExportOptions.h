@@ -60,6 +60,8 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args);
 // Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi"
 // or ".tex".
 std::string_view OutputExtension(TOutputFormat Format);
+// The format's name after -f: "html", "rtf", ...
+std::string_view FormatName(TOutputFormat Format);
 
 std::string HelpText();
 std::string VersionText();

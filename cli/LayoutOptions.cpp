@@ -33,25 +33,13 @@ constexpr TLayoutOptionInfo LayoutOptions[] = {
     {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument},
 };
 
-std::string_view FormatName(TOutputFormat Format) {
-  switch (Format) {
-  case TOutputFormat::Html: return "html";
-  case TOutputFormat::Rtf: return "rtf";
-  case TOutputFormat::Tokens: return "tokens";
-  case TOutputFormat::Ansi: return "ansi";
-  case TOutputFormat::Ansi256: return "ansi256";
-  case TOutputFormat::Latex: return "latex";
-  }
-  return "html";
-}
-
+// The names of the formats in Formats, in the order of TOutputFormat.
 std::string FormatList(unsigned Formats) {
   std::string List;
-  for (const TOutputFormat Format : {TOutputFormat::Html, TOutputFormat::Rtf, TOutputFormat::Tokens,
-                                     TOutputFormat::Ansi, TOutputFormat::Ansi256, TOutputFormat::Latex}) {
-    if (!(Formats & FormatBit(Format))) continue;
+  for (unsigned Bit = 0; Bit < 32; ++Bit) {
+    if (!(Formats & (1u << Bit))) continue;
     if (!List.empty()) List += ", ";
-    List += FormatName(Format);
+    List += FormatName(static_cast<TOutputFormat>(Bit));
   }
   return List;
 }

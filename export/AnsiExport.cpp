@@ -80,46 +80,74 @@ std::string Sequence(const TTokenStyle& Style, const TTokenStyle& Default, TAnsi
 
 // Blanks keep the style in force, as in the other formats, so that a run of
 // one style with blanks inside is one stretch; identifiers go back to the
-// terminal's own look.
+// terminal's own look. Kinds that look alike share a look, so that a switch
+// between them writes nothing. The sequence before a token depends only on
+// the look in force and the token's kind, and is looked up in a table made
+// once per document. Look 0 is the terminal's own.
 class TAnsiWriter {
 public:
   TAnsiWriter(TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors, const TDocumentOptions& Options,
-              TTextEncoding Encoding)
-      : FSink(Sink), FTabs(Options.TabWidth, Encoding), FChars(Encoding) {
+              TTextEncoding Encoding, const TSourceText& Source)
+      : FSink(Sink), FPlain(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding), FChars(Encoding) {
+    std::array<std::string, TokenKindCount> Sequences; // empty: the terminal's own look
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style <= siDefault) continue;
-      FSequences[static_cast<std::size_t>(Kind)] = Sequence(Styles[static_cast<std::size_t>(Style)], Styles[siDefault], Colors);
+      Sequences[static_cast<std::size_t>(Kind)] = Sequence(Styles[static_cast<std::size_t>(Style)], Styles[siDefault], Colors);
     }
-    // Kinds that look alike share a number, so that a switch between them
-    // writes nothing; 0 is the terminal's own look.
+    std::array<std::string, Looks> LookSequence;
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      const std::string& Sequence = FSequences[static_cast<std::size_t>(Kind)];
-      if (Sequence.empty()) continue;
-      int Same = 0;
-      while (FSequences[static_cast<std::size_t>(Same)] != Sequence) ++Same;
-      FLooks[static_cast<std::size_t>(Kind)] = Same + 1;
+      const auto K = static_cast<std::size_t>(Kind);
+      if (Kind == tkSpace) {
+        FAfter[K] = Keep;
+        continue;
+      }
+      if (Sequences[K].empty()) continue;
+      std::size_t Same = 0;
+      while (Sequences[Same] != Sequences[K]) ++Same;
+      FAfter[K] = static_cast<std::uint8_t>(Same + 1);
+      LookSequence[Same + 1] = Sequences[K];
+    }
+    for (std::size_t Look = 0; Look < Looks; ++Look) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        std::string& Markup = FMarkup[Look][K];
+        if (Kind == tkEndOfLine) {
+          Markup = Look == 0 ? "\n" : std::string(Reset) + "\n";
+        } else if (FAfter[K] != Keep && FAfter[K] != Look) {
+          Markup = FAfter[K] == 0 ? std::string(Reset) : LookSequence[FAfter[K]];
+        }
+      }
     }
   }
 
   void Token(const TTokenView& Token) {
-    if (Token.Kind != tkSpace && FLooks[Token.Kind] != FLook) Switch(Token.Kind);
-    if (FTabs.Active()) FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
-    else AppendText(Token.Text);
+    const std::string_view Markup = Step(Token.Kind);
+    if (FPlain.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+      FTabs.Advance(Token.Text.size());
+      return;
+    }
+    FSink.Append(Markup);
+    FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
   }
 
   void EndLine(const TTokenView&, bool) {
-    if (FLook != 0) FSink.Append(Reset);
-    FLook = 0;
-    FSink.Put('\n');
+    FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
   }
   void Finish() {}
 
 private:
-  void Switch(TTokenKind Kind) {
-    FLook = FLooks[Kind];
-    FSink.Append(FLook == 0 ? Reset : std::string_view(FSequences[Kind]));
+  static constexpr std::size_t Looks = 1 + TokenKindCount;
+  static constexpr std::uint8_t Keep = 0xFF;
+
+  // The sequence before a token of Kind; moves to the look after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FLook][Kind];
+    const std::uint8_t After = FAfter[Kind];
+    FLook = After == Keep ? FLook : After;
+    return Markup;
   }
 
   void AppendText(std::string_view Text) {
@@ -133,9 +161,10 @@ private:
   }
 
   TByteSink& FSink;
-  std::array<std::string, TokenKindCount> FSequences; // empty: the terminal's own look
-  std::array<int, TokenKindCount> FLooks{};           // the look of each kind
-  int FLook = 0;                                      // the look in force
+  TScanAhead<&FindUnprintableOrAnyOf<>> FPlain;
+  std::array<std::array<std::string, TokenKindCount>, Looks> FMarkup; // [look in force][next kind]
+  std::array<std::uint8_t, TokenKindCount> FAfter{};                  // the look after a kind
+  std::uint8_t FLook = 0;
   TTabStops FTabs;
   TCharacterStream FChars;
 };
@@ -159,7 +188,7 @@ int NearestXterm256(TColor Color) {
 
 void WriteAnsi(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors,
                const TDocumentOptions& Options) {
-  TAnsiWriter Writer(Sink, Styles, Colors, Options, DetectTextEncoding(Source));
+  TAnsiWriter Writer(Sink, Styles, Colors, Options, DetectTextEncoding(Source), Source);
   FeedTokens(Source, Writer);
   Sink.Flush();
 }

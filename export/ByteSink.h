@@ -24,7 +24,7 @@ public:
   // is complete, and an exception on the way means it never is.
   virtual ~TByteSink() = default;
 
-  // Both throw EStreamError when the destination refuses a block; the bytes
+  // All three throw EStreamError when the destination refuses a block; the bytes
   // it took before are a prefix of everything appended.
   void Append(std::string_view Bytes) {
     if (Bytes.size() > Room()) [[unlikely]]

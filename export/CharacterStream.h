@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "export/ByteSearch.h"
 #include "export/TextEncoding.h"
 
 class TCharacterStream {
@@ -19,18 +18,17 @@ public:
   // Other(Code) for each other character, in their order in Text.
   template <class TPlain, class TOther>
   void Split(std::string_view Text, TPlain&& Plain, TOther&& Other) {
-    const char* P = Text.data();
-    const char* const End = P + Text.size();
-    for (;;) {
-      const char* const Found = FindNonPrintable(P, End);
-      if (Found != P) Plain(std::string_view(P, static_cast<std::size_t>(Found - P)));
-      if (Found == End) return;
-      const auto Byte = static_cast<unsigned char>(*Found);
+    std::size_t Run = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+      const auto Byte = static_cast<unsigned char>(Text[I]);
+      if ((Byte >= 0x20 && Byte < 0x7F) || Byte == '\t') continue;
+      if (I > Run) Plain(Text.substr(Run, I - Run));
+      Run = I + 1;
       if (Byte < 0x80) Other(char32_t(Byte));
       else if (!FUtf8) Other(Windows1252ToUnicode(Byte));
       else if (char32_t Code; FReader.Feed(Byte, Code)) Other(Code);
-      P = Found + 1;
     }
+    if (Text.size() > Run) Plain(Text.substr(Run));
   }
 
 private:

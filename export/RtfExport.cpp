@@ -136,7 +136,7 @@ class TRtfWriter {
 public:
   TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
              const TSourceText& Source)
-      : FSink(Sink), FSpecials(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
+      : FSink(Sink), FSpecials(TokenBytes(Source)), FSpecialsOrHigh(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
         FLine(Options.LineStart), FNumbers(Options.LineNumbers), FAtLineStart(Options.LineNumbers && !Source.Empty()) {
     std::array<TRtfFormat, States> Formats;
     Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
@@ -163,12 +163,11 @@ public:
 
   void Token(const TTokenView& Token) {
     if (FAtLineStart) StartLine();
-    FStarted = true;
     const std::string_view Markup = Step(Token.Kind);
-    if (!FChars.Plain() || FTabs.Active()) {
+    if (FTabs.Active() || (!FChars.Plain() && !FSpecialsOrHigh.Clean(Token.Text))) {
       FSink.Append(Markup);
       AppendText(Token.Text);
-    } else if (FSpecials.Clean(Token.Text)) {
+    } else if (!FChars.Plain() || FSpecials.Clean(Token.Text)) {
       FSink.Append(Markup, Token.Text);
     } else {
       FSink.Append(Markup);
@@ -177,12 +176,12 @@ public:
   }
 
   // The last line gets no paragraph mark: the document's closing brace
-  // follows its text. Only a line end that is the first token of all (a
-  // single empty line) is written even so.
-  void EndLine(const TTokenView&, bool Last) {
+  // follows its text. Only a document of one empty line, whose line end is
+  // the first token of all, gets it even so.
+  void EndLine(const TTokenView& Token, bool Last) {
     if (FAtLineStart) StartLine();
-    if (Last && FStarted) return;
-    FStarted = true;
+    FLineEnded = true;
+    if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
     FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
     FAtLineStart = FNumbers;
@@ -190,8 +189,7 @@ public:
 
   // A text without lines reads as a single empty line, without a number.
   void Finish() {
-    FAtLineStart = false;
-    if (!FStarted) EndLine(TTokenView{}, true);
+    if (!FLineEnded) FSink.Append(Step(tkEndOfLine));
   }
 
 private:
@@ -230,10 +228,11 @@ private:
 
   TByteSink& FSink;
   TSpecialScan<'\\', '{', '}'> FSpecials;
+  TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
   std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
   std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
   std::uint8_t FState = Reset;
-  bool FStarted = false; // a token or line end has been written
+  bool FLineEnded = false;
   TRtfCharacters FChars;
   TTabStops FTabs;
   std::uint64_t FLine;

@@ -17,6 +17,8 @@ public:
 
   bool Active() const { return FWidth != 0; }
   void NewLine() { FColumn = 0; }
+  // For text known to hold no tab, Columns characters wide.
+  void Advance(std::size_t Columns) { FColumn += Columns; }
 
   // Calls Emit(Piece) with Text's pieces in order, each tab replaced by the
   // blanks up to the next stop; blanks never need escaping in any format.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "export/ByteSearch.h"
+
 namespace {
 
 constexpr std::array<char16_t, 32> Cp1252High = {
@@ -22,9 +24,11 @@ TLineCheck CheckLine(std::string_view Line) {
   TLineCheck Check;
   const auto* P = reinterpret_cast<const unsigned char*>(Line.data());
   const unsigned char* const End = P + Line.size();
-  while (P < End) {
+  for (;;) {
+    P = reinterpret_cast<const unsigned char*>(
+        FindHighByte(reinterpret_cast<const char*>(P), reinterpret_cast<const char*>(End)));
+    if (P == End) break;
     const unsigned char Lead = *P++;
-    if (Lead < 0x80) continue;
     Check.NonAscii = true;
     // The first continuation byte's range rules out overlong forms,
     // surrogates and values past U+10FFFF.
@@ -58,6 +62,12 @@ TLineCheck CheckLine(std::string_view Line) {
 } // namespace
 
 TTextEncoding DetectTextEncoding(const TSourceText& Source) {
+  if (Source.Empty()) return TTextEncoding::Ascii;
+  // The lines lie in order in one buffer with ASCII breaks between them, so
+  // one scan over it all settles the common case of a document of ASCII.
+  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
+  const char* const End = Source.Data() + Last.Start + Last.Length;
+  if (FindHighByte(Source.Data(), End) == End) return TTextEncoding::Ascii;
   bool NonAscii = false;
   for (std::size_t I = 0; I < Source.LineCount(); ++I) {
     const TLineCheck Check = CheckLine(Source.Line(I));

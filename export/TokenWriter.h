@@ -22,7 +22,8 @@
 // it needs to know about each style from StyleInfos (styles/StyleInfo.h) and
 // the looks from the TStyleTable it is given; write the document's head to
 // the sink, call FeedTokens, write the tail and Flush. HtmlExport.cpp,
-// RtfExport.cpp and TokenList.cpp are the three that exist. The escaping
+// RtfExport.cpp, AnsiExport.cpp, LatexExport.cpp and TokenList.cpp are the
+// ones that exist. The escaping
 // writers find the bytes to escape with the scans of ByteSearch.h, so that
 // texts without one are appended whole.
 

@@ -64,19 +64,6 @@ TFileBytes ReadFile(const std::string& Path, std::size_t Spare) {
 
 } // namespace
 
-TStrings SplitLines(std::string_view Text) {
-  TStrings Lines;
-  const std::vector<TLineSpan> Spans = FindLines(Text);
-  Lines.reserve(Spans.size());
-  for (const TLineSpan& Span : Spans) Lines.emplace_back(Text.data() + Span.Start, Span.Length);
-  return Lines;
-}
-
-TStrings LoadLines(const std::string& Path) {
-  const TFileBytes File = ReadFile(Path, 0);
-  return SplitLines(std::string_view(File.Buffer.get(), File.Size));
-}
-
 TSourceText LoadSource(const std::string& Path) {
   TFileBytes File = ReadFile(Path, TSourceText::Padding);
   return TSourceText(std::move(File.Buffer), File.Size);

@@ -1,5 +1,5 @@
 #pragma once
-// Loading a source file into lines. CR LF, LF and CR alone each end a line;
+// Loading a source file. CR LF, LF and CR alone each end a line;
 // a break at the very end of the text adds no empty line, and an empty text
 // has no lines. Every other byte is kept as it stands, NUL included.
 
@@ -37,15 +37,7 @@ public:
   EReadError(const std::string& FileName, const std::string& Reason);
 };
 
-// One string per line of FindLines(Text).
-TStrings SplitLines(std::string_view Text);
-
-// Reads the whole file at Path and splits it with SplitLines. Throws
-// EFOpenError when it cannot be opened (missing, no access, a folder) and
-// EReadError when reading it fails part way.
-TStrings LoadLines(const std::string& Path);
-
-// The same lines without a string per line: the file's bytes read once into
-// one buffer and split in place. Same errors as LoadLines. The fast path for
-// the writers and the view.
+// Reads the whole file at Path into one buffer and splits it in place with
+// FindLines. Throws EFOpenError when it cannot be opened (missing, no
+// access, a folder) and EReadError when reading it fails part way.
 TSourceText LoadSource(const std::string& Path);

@@ -28,9 +28,10 @@ std::vector<TLineSpan> FindLines(std::string_view Text);
 class TSourceText {
 public:
   // Readable bytes the buffer holds after the end of the text: from any
-  // position inside a line, or at its end, the next 32 bytes may be read
-  // (the tokenizer and the writers read whole words past a token's end).
-  static constexpr std::size_t Padding = 32;
+  // position inside a line, or at its end, the next 16 bytes may be read
+  // (the tokenizer measures runs of blanks and identifier bytes a 16-byte
+  // word at a time). Nothing else reads past a token's end.
+  static constexpr std::size_t Padding = 16;
 
   // No lines.
   TSourceText();
@@ -62,7 +63,7 @@ public:
   // Sum of the lines' lengths, breaks excluded.
   std::size_t TextBytes() const { return FData->TextBytes; }
 
-  // One string per line, as LoadLines gives them.
+  // One string per line, for callers that want lines of their own.
   TStrings ToLines() const;
 
 private:

@@ -33,7 +33,7 @@ TEST_F(StartTest, CommandLineOpensOnlyTheFirstFile) {
   TMainForm& W = Start({QString::fromStdString(First), QString::fromStdString(Second)});
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + First));
   EXPECT_EQ(W.CurrentFile(), First);
-  EXPECT_EQ(W.Document().ToLines(), LoadLines(First));
+  EXPECT_EQ(W.Document().ToLines(), LoadSource(First).ToLines());
   EXPECT_EQ(W.View()->GetLineCount(), 5);
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{First}));
 }
@@ -210,7 +210,7 @@ TEST_F(DropTest, LongNamesArriveWhole) {
   TMainForm& W = Start();
   Drop({Unit});
   EXPECT_EQ(W.CurrentFile(), Unit);
-  EXPECT_EQ(W.Document().ToLines(), LoadLines(Unit));
+  EXPECT_EQ(W.Document().ToLines(), LoadSource(Unit).ToLines());
 }
 
 } // namespace

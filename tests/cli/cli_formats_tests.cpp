@@ -166,7 +166,7 @@ TEST(TokensListing, ReadsBackToTheLinesOfTheFile) {
   for (int B = 0; B < 256; ++B)
     if (B != '\r' && B != '\n') Source.push_back(static_cast<char>(B));
   const auto Path = Dir.Write("all.pas", Source);
-  const TStrings Lines = LoadLines(Path.string());
+  const TStrings Lines = LoadSource(Path.string()).ToLines();
 
   const TRunResult Run = RunExporter({"-f", "tokens", Path.string()});
   ASSERT_EQ(Run.Exit, 0) << Run.Err;

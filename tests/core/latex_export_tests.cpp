@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLatexCase{"GroupClosedAtEveryLineEnd", "{ a\nb }", {CommentOpen + "\\{ a" + CommentClose, CommentOpen + "b \\}" + CommentClose}},
         TLatexCase{"TabsToStopsOfEight", "\tx\nab\ty", {"        x", "ab      y"}},
         TLatexCase{"ControlCharactersInCaretForm", "'\x01\x7F'", {StringOpen + "'^A^?'}}"}},
+        // The caret form of U+001C ends in a backslash.
+        TLatexCase{"CaretBackslashEscaped", "'\x1C}'", {StringOpen + "'^\\textbackslash{}\\}'}}"}},
         TLatexCase{"Utf8Latin1Typeset", "{caf\xC3\xA9 \xE2\x82\xAC}", {CommentOpen + "\\{caf\xC3\xA9 \xE2\x82\xAC\\}" + CommentClose}},
         TLatexCase{"Utf8BeyondTheFontReplaced", "{\xCE\xB1\xF0\x9F\x98\x80}", {CommentOpen + "\\{??\\}" + CommentClose}},
         TLatexCase{"Utf8C1ControlInCaretForm", "{\xC2\x85}", {CommentOpen + "\\{M-^E\\}" + CommentClose}},

@@ -47,9 +47,7 @@ std::vector<TSplitCase> SplitCases() {
 
 void PrintTo(const TSplitCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-class SplitLinesCase : public testing::TestWithParam<TSplitCase> {};
-
-TEST_P(SplitLinesCase, GivesTheLines) { EXPECT_EQ(SplitLines(GetParam().Text), GetParam().Lines); }
+class LinesCase : public testing::TestWithParam<TSplitCase> {};
 
 class TempDir {
 public:
@@ -69,14 +67,10 @@ private:
   std::string FPath;
 };
 
-TEST_P(SplitLinesCase, LoadingTheFileGivesTheSameLines) {
-  TempDir Dir;
-  EXPECT_EQ(LoadLines(Dir.File("case.pas", GetParam().Text)), GetParam().Lines);
-}
-
-// The one-buffer form: the same lines, each a view into the text it was
-// split from, and the line bytes counted without their breaks.
-TEST_P(SplitLinesCase, SourceTextHoldsTheSameLines) {
+// Split from memory, loaded from a file or built from lines: the same
+// lines, each a view into the text it was split from, and the line bytes
+// counted without their breaks.
+TEST_P(LinesCase, SourceTextHoldsTheSameLines) {
   const TSplitCase& Case = GetParam();
   TempDir Dir;
   const std::string Path = Dir.File("case.pas", Case.Text);
@@ -97,12 +91,12 @@ TEST_P(SplitLinesCase, SourceTextHoldsTheSameLines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, SplitLinesCase, testing::ValuesIn(SplitCases()),
+INSTANTIATE_TEST_SUITE_P(Lines, LinesCase, testing::ValuesIn(SplitCases()),
                          [](const testing::TestParamInfo<TSplitCase>& Info) { return Info.param.Name; });
 
 // Many lines of random lengths with every kind of break, larger than any
 // buffer the loader starts with.
-TEST(LoadLines, LargeFileKeepsEveryLine) {
+TEST(LoadSource, LargeFileKeepsEveryLine) {
   std::mt19937 Random(3);
   std::uniform_int_distribution<int> Length(0, 120), Byte(0, 255), Break(0, 2);
   TStrings Expected;
@@ -124,14 +118,14 @@ TEST(LoadLines, LargeFileKeepsEveryLine) {
   }
   TempDir Dir;
   const std::string Path = Dir.File("big.pas", Text);
-  EXPECT_TRUE(LoadLines(Path) == Expected);
+  EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
   EXPECT_TRUE(LoadSource(Path).ToLines() == Expected);
 }
 
 // One kind of break throughout, as real files have them, over lines of
 // every length so that breaks fall at every position of a 64-byte block;
 // a CR right at the end of the text is a break of its own.
-TEST(LoadLines, EachKindOfBreakAlone) {
+TEST(LoadSource, EachKindOfBreakAlone) {
   for (const std::string Break : {"\n", "\r\n", "\r"}) {
     std::mt19937 Random(static_cast<unsigned>(Break.size() * 7 + Break[0]));
     std::uniform_int_distribution<int> Length(0, 150), Byte(0, 255);
@@ -151,14 +145,14 @@ TEST(LoadLines, EachKindOfBreakAlone) {
       if (!Ending.empty()) Lines.push_back("tail");
       TempDir Dir;
       const std::string Path = Dir.File("one.pas", Text + Ending);
-      EXPECT_TRUE(LoadLines(Path) == Lines) << "break " << Break.size() << ", ending " << Ending.size();
+      EXPECT_TRUE(LoadSource(Path).ToLines() == Lines) << "break " << Break.size() << ", ending " << Ending.size();
       EXPECT_TRUE(LoadSource(Path).ToLines() == Lines) << "break " << Break.size() << ", ending " << Ending.size();
     }
   }
 }
 
 // A pipe announces no size, so the loader has to grow its buffer as it reads.
-TEST(LoadLines, ReadsAPipeToItsEnd) {
+TEST(LoadSource, ReadsAPipeToItsEnd) {
   TempDir Dir;
   const std::string Fifo = Dir.Path() + "/fifo";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
@@ -169,7 +163,7 @@ TEST(LoadLines, ReadsAPipeToItsEnd) {
     Text += Expected.back() + "\n";
   }
   std::thread Writer([&] { std::ofstream(Fifo, std::ios::binary) << Text; });
-  const TStrings Lines = LoadLines(Fifo);
+  const TStrings Lines = LoadSource(Fifo).ToLines();
   Writer.join();
   EXPECT_TRUE(Lines == Expected);
 
@@ -189,30 +183,10 @@ TEST(SourceText, MovedFromStillHoldsTheText) {
   EXPECT_EQ(Original.Data(), Moved.Data());
 }
 
-// Both loaders fail alike.
-TEST(LoadSource, FailsLikeLoadLines) {
-  TempDir Dir;
-  for (const std::string& Path : {std::string("/nonexistent-tintwell/Unit1.pas"), Dir.Path()}) {
-    std::string LinesError, SourceError;
-    try {
-      LoadLines(Path);
-    } catch (const EFOpenError& Error) {
-      LinesError = Error.what();
-    }
-    try {
-      LoadSource(Path);
-    } catch (const EFOpenError& Error) {
-      SourceError = Error.what();
-    }
-    EXPECT_NE(SourceError, "") << Path;
-    EXPECT_EQ(SourceError, LinesError) << Path;
-  }
-}
-
-TEST(LoadLines, MissingFileNamesFileAndReason) {
+TEST(LoadSource, MissingFileNamesFileAndReason) {
   const std::string Path = "/nonexistent-tintwell/Unit1.pas";
   try {
-    LoadLines(Path);
+    LoadSource(Path).ToLines();
     FAIL() << "no exception";
   } catch (const EFOpenError& Error) {
     EXPECT_STREQ(Error.what(), "Cannot open file \"/nonexistent-tintwell/Unit1.pas\". No such file or directory");
@@ -221,17 +195,17 @@ TEST(LoadLines, MissingFileNamesFileAndReason) {
   }
 }
 
-TEST(LoadLines, FolderFailsWithAReason) {
+TEST(LoadSource, FolderFailsWithAReason) {
   TempDir Dir;
   try {
-    LoadLines(Dir.Path());
+    LoadSource(Dir.Path()).ToLines();
     FAIL() << "no exception";
   } catch (const EFOpenError& Error) {
     EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Dir.Path() + "\". Is a directory");
   }
 }
 
-TEST(LoadLines, UnreadableFileFailsWithAReason) {
+TEST(LoadSource, UnreadableFileFailsWithAReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir Dir;
   const std::string Path = Dir.File("locked.pas", "x\n");
@@ -239,7 +213,7 @@ TEST(LoadLines, UnreadableFileFailsWithAReason) {
   EXPECT_THROW(
       {
         try {
-          LoadLines(Path);
+          LoadSource(Path).ToLines();
         } catch (const EFOpenError& Error) {
           EXPECT_EQ(std::string(Error.what()), "Cannot open file \"" + Path + "\". Permission denied");
           throw;

@@ -80,7 +80,7 @@ TEST(TokenStreamRules, HoldForEveryByteInEveryContext) {
 
 TEST(TokenStreamRules, HoldForRealSources) {
   for (const std::string& Path : RealSourceFiles()) {
-    const TStrings Lines = LoadLines(Path);
+    const TStrings Lines = LoadSource(Path).ToLines();
     ASSERT_FALSE(Lines.empty()) << Path;
     EXPECT_EQ(FirstViolation(Lines), "") << Path;
   }
@@ -97,7 +97,7 @@ TEST(LineEnds, DoNotChangeTheTokens) {
   std::vector<std::string> Texts;
   for (const std::string& Path : RealSourceFiles()) {
     std::string Text;
-    for (const std::string& Line : LoadLines(Path)) Text += Line + "\n";
+    for (const std::string& Line : LoadSource(Path).ToLines()) Text += Line + "\n";
     Texts.push_back(Text);
   }
   std::mt19937 Random(7);
@@ -111,11 +111,11 @@ TEST(LineEnds, DoNotChangeTheTokens) {
   }
   for (std::size_t I = 0; I < Texts.size(); ++I) {
     const std::string& Lf = Texts[I];
-    const std::string Expected = FormatTokens(TokenizeAll(SplitLines(Lf)));
+    const std::string Expected = FormatTokens(TokenizeAll(TSourceText::FromText(Lf).ToLines()));
     for (const std::string_view Break : {"\r\n", "\r"}) {
       const std::string Other = Replace(Lf, '\n', Break);
-      const TStrings Lines = SplitLines(Other);
-      EXPECT_EQ(Lines, SplitLines(Lf)) << "text " << I;
+      const TStrings Lines = TSourceText::FromText(Other).ToLines();
+      EXPECT_EQ(Lines, TSourceText::FromText(Lf).ToLines()) << "text " << I;
       EXPECT_EQ(FormatTokens(TokenizeAll(Lines)), Expected) << "text " << I;
     }
   }
@@ -127,7 +127,7 @@ namespace {
 
 // The demo unit exists to show every kind of token in the viewer.
 TEST(DemoSample, ShowsEveryTokenKindAndForm) {
-  const std::vector<TToken> Tokens = TokenizeAll(LoadLines(SamplePath()));
+  const std::vector<TToken> Tokens = TokenizeAll(LoadSource(SamplePath()).ToLines());
   bool SeenKind[TokenKindCount] = {};
   bool MultiLineComment = false, HexNumber = false, Fraction = false, DoubledQuote = false,
        CharacterCode = false, IfDef = false, AsmLabel = false, ParenComment = false, LineComment = false;

@@ -82,7 +82,7 @@ void ExpectSameStream(const TSourceText& Source, const TStrings& Lines, const st
 
 TEST(SourceTextStream, RealFilesLoadedBothWaysWithEveryLineBreak) {
   for (const std::string& Path : RealSourceFiles()) {
-    const TStrings Lines = LoadLines(Path);
+    const TStrings Lines = LoadSource(Path).ToLines();
     ExpectSameStream(LoadSource(Path), Lines, Path);
     ExpectSameStream(TSourceText(Lines), Lines, Path + " from lines");
     std::string Lf;
