@@ -24,9 +24,11 @@
 
 #include <stdlib.h>
 
+#include "export/AnsiExport.h"
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
 #include "files/Names.h"
+#include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceLines.h"
@@ -157,26 +159,41 @@ void BM_Load(benchmark::State& State) {
   State.SetBytesProcessed(Bytes);
 }
 
-template <bool Html>
+// The formats the exporter writes; HtmlNumbered is -n --anchors, the page
+// with the most markup per line.
+enum class TFormat { Html, Rtf, HtmlNumbered, Ansi, Ansi256, Latex };
+
+template <TFormat Format>
 void WriteOne(const TSourceText& Text, TByteSink& Out) {
-  if constexpr (Html)
+  if constexpr (Format == TFormat::Html) {
     WriteHtml(Text, Out, "bench.pas", DefaultStyles());
-  else
+  } else if constexpr (Format == TFormat::Rtf) {
     WriteRtf(Text, Out, DefaultStyles());
+  } else if constexpr (Format == TFormat::HtmlNumbered) {
+    TDocumentOptions Options;
+    Options.LineNumbers = true;
+    WriteHtml(Text, Out, "bench.pas", DefaultStyles(), Options);
+  } else if constexpr (Format == TFormat::Ansi) {
+    WriteAnsi(Text, Out, DefaultStyles(), TAnsiColors::TrueColor);
+  } else if constexpr (Format == TFormat::Ansi256) {
+    WriteAnsi(Text, Out, DefaultStyles(), TAnsiColors::Xterm256);
+  } else {
+    WriteLatex(Text, Out, DefaultStyles());
+  }
 }
 
 // Tokenize and write, from text already in memory.
-template <bool Html>
+template <TFormat Format>
 void BM_Write(benchmark::State& State) {
   TCountingSink Sink;
   for (auto _ : State)
-    for (const TSourceText& Text : Corpus.Sources) WriteOne<Html>(Text, Sink);
+    for (const TSourceText& Text : Corpus.Sources) WriteOne<Format>(Text, Sink);
   State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
   State.counters["out/in"] = static_cast<double>(Sink.Count) / static_cast<double>(State.iterations() * Corpus.Bytes);
 }
 
 // Read each file, tokenize and write: a whole export on one core.
-template <bool Html>
+template <TFormat Format>
 void BM_Export(benchmark::State& State) {
   TCountingSink Sink;
   std::int64_t Bytes = 0;
@@ -184,7 +201,7 @@ void BM_Export(benchmark::State& State) {
     for (const auto& Path : Corpus.Paths) {
       const TSourceText Text = LoadSource(Path);
       Bytes += SizeOf(Text);
-      WriteOne<Html>(Text, Sink);
+      WriteOne<Format>(Text, Sink);
     }
   }
   State.SetBytesProcessed(Bytes);
@@ -208,10 +225,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic)->Unit(Ms);
   benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern)->Unit(Ms);
   benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
-  benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<true>)->Unit(Ms);
-  benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<false>)->Unit(Ms);
-  benchmark::RegisterBenchmark("ExportHtml/Source", BM_Export<true>)->Unit(Ms);
-  benchmark::RegisterBenchmark("ExportRtf/Source", BM_Export<false>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<TFormat::Html>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<TFormat::Rtf>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteHtmlNumbered/Source", BM_Write<TFormat::HtmlNumbered>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteAnsi/Source", BM_Write<TFormat::Ansi>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteAnsi256/Source", BM_Write<TFormat::Ansi256>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteLatex/Source", BM_Write<TFormat::Latex>)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportHtml/Source", BM_Export<TFormat::Html>)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportRtf/Source", BM_Export<TFormat::Rtf>)->Unit(Ms);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -10,19 +10,16 @@
 #include <system_error>
 #include <utility>
 
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TFoundFile {
-  fs::path Input;     // what the messages show
-  fs::path Relative;  // below the output folder
-};
 
 // Depth first, entries sorted by name. Symbolic links to folders are not
 // followed, so a link back up the tree cannot make the walk endless; links
 // to files are converted like the files.
-void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TFoundFile>& Found,
+void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TFoundSource>& Found,
                 std::vector<std::string>& Errors) {
   std::error_code Ec;
   fs::directory_iterator It(Folder, Ec);
@@ -115,6 +112,12 @@ std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path)
 
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
+std::vector<TFoundSource> FindSources(const fs::path& Folder, std::vector<std::string>& Errors) {
+  std::vector<TFoundSource> Found;
+  WalkFolder(Folder, fs::path(), Found, Errors);
+  return Found;
+}
+
 TBatchPlan PlanBatch(const TExportOptions& Options) {
   TBatchPlan Plan;
   auto Title = [&](const fs::path& Input) {
@@ -148,9 +151,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options) {
     if (IsStandardInput(PathText)) {
       Add(Path, fs::path(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      std::vector<TFoundFile> Found;
-      WalkFolder(Path, fs::path(), Found, Plan.Errors);
-      for (const TFoundFile& File : Found) Add(File.Input, File.Relative);
+      for (const TFoundSource& File : FindSources(Path, Plan.Errors)) Add(File.Input, File.Relative);
     } else {
       Add(Path, Path.filename());
     }

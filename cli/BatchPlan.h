@@ -3,6 +3,7 @@
 // searched for Pascal sources, every input gets its output name, and the
 // conflicts that would lose data are found before anything is written.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,4 +39,14 @@ bool IsStandardInput(std::string_view Path);
 std::string ReadablePath(const std::string& Path);
 // An input as messages name it: "standard input" for "-", else Path.
 std::string ShownPath(const std::string& Path);
+
+struct TFoundSource {
+  std::filesystem::path Input;     // Folder joined with the path below it; what messages show
+  std::filesystem::path Relative;  // below Folder
+};
+
+// The Pascal sources below Folder, as -d finds them: depth first, each
+// folder's entries sorted by name, links to files followed and links to
+// folders not. A folder that cannot be read adds "PATH: REASON" to Errors.
+std::vector<TFoundSource> FindSources(const std::filesystem::path& Folder, std::vector<std::string>& Errors);
 

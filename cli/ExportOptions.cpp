@@ -4,17 +4,41 @@
 
 #include <charconv>
 
+#include "cli/LayoutOptions.h"
+
 #ifndef TW_VERSION
 #define TW_VERSION "unknown"
 #endif
 
 namespace {
 
+// Every output format: its -f name and the extension of its files for -d.
+struct TFormatInfo {
+  TOutputFormat Format;
+  std::string_view Name;
+  std::string_view Extension;
+};
+
+constexpr TFormatInfo Formats[] = {
+    {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
+    {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
+    {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
+};
+
+const TFormatInfo& InfoOf(TOutputFormat Format) {
+  for (const TFormatInfo& Info : Formats)
+    if (Info.Format == Format) return Info;
+  return Formats[0];
+}
+
 TOutputFormat ParseFormat(std::string_view Value) {
-  if (Value == "html") return TOutputFormat::Html;
-  if (Value == "rtf") return TOutputFormat::Rtf;
-  if (Value == "tokens") return TOutputFormat::Tokens;
-  throw EUsageError("unknown format '" + std::string(Value) + "' (use html, rtf or tokens)");
+  std::string Names;
+  for (const TFormatInfo& Info : Formats) {
+    if (Value == Info.Name) return Info.Format;
+    Names += Names.empty() ? "" : &Info == &Formats[std::size(Formats) - 1] ? " or " : ", ";
+    Names += Info.Name;
+  }
+  throw EUsageError("unknown format '" + std::string(Value) + "' (use " + Names + ")");
 }
 
 TSyntax ParseSyntax(std::string_view Value) {
@@ -32,7 +56,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs, Syntax };
+enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs, Syntax, Site };
 
 struct TOptionName {
   std::string_view Name;
@@ -47,6 +71,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--settings", TValueOption::Settings},
     {"--title", TValueOption::Title},
     {"--syntax", TValueOption::Syntax},
+    {"--site", TValueOption::Site},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -56,7 +81,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
     Slot = std::string(Value);
   };
   const bool IsPath = Option == TValueOption::Output || Option == TValueOption::Dir ||
-                      Option == TValueOption::Settings;
+                      Option == TValueOption::Settings || Option == TValueOption::Site;
   if (IsPath && Value.empty()) throw EUsageError(std::string(Name) + " needs a non-empty path");
   switch (Option) {
   case TValueOption::Format: Options.Format = ParseFormat(Value); break;
@@ -66,6 +91,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
   case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
+  case TValueOption::Site: Once(Options.SiteDir); break;
   }
 }
 
@@ -76,6 +102,17 @@ void TakeStandardInputWhenNoPath(TExportOptions& Options, bool InputIsTerminal) 
 }
 
 void CheckCombination(const TExportOptions& Options) {
+  if (Options.Paths.empty()) throw EUsageError("no input files");
+  if (Options.SiteDir) {
+    for (const std::string& Path : Options.Paths)
+      if (Path == "-") throw EUsageError("--site reads files and folders; standard input cannot be one of its PATHs");
+    if (Options.OutputFile || Options.OutputDir) throw EUsageError("--site cannot be used with -o or -d");
+    if (Options.Format != TOutputFormat::Html) throw EUsageError("--site writes HTML pages; -f cannot choose another format");
+    if (Options.Title) throw EUsageError("--site titles each page with its path; --title cannot be used with it");
+    if (Options.LayoutGiven != 0)
+      throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
+    return;
+  }
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Paths.size() > 1 && !Options.OutputDir)
     throw EUsageError("several inputs need -d DIR for their outputs");
@@ -97,6 +134,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
     if (Arg == "--keep-extension") { Options.KeepExtension = true; continue; }
+    if (ParseLayoutOption(Args, i, Options)) continue;
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
       if (i + 1 >= Args.size()) throw EUsageError(std::string(Name) + " needs a value");
@@ -125,38 +163,43 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
     if (!Known) throw EUsageError("unknown option '" + std::string(Arg) + "'");
   }
   if (Options.ShowHelp || Options.ShowVersion) return Options;
-  TakeStandardInputWhenNoPath(Options, InputIsTerminal);
-  CheckCombination(Options);
+  if (!Options.PrintStyle && !Options.SiteDir) TakeStandardInputWhenNoPath(Options, InputIsTerminal);
+  if (!Options.PrintStyle) CheckCombination(Options);
+  CheckLayoutOptions(Options);
   return Options;
 }
 
-std::string_view OutputExtension(TOutputFormat Format) {
-  switch (Format) {
-  case TOutputFormat::Html: return ".html";
-  case TOutputFormat::Rtf: return ".rtf";
-  case TOutputFormat::Tokens: return ".tokens";
-  }
-  return ".html";
-}
+std::string_view OutputExtension(TOutputFormat Format) { return InfoOf(Format).Extension; }
+
+std::string_view FormatName(TOutputFormat Format) { return InfoOf(Format).Name; }
 
 std::string HelpText() {
   std::string Extensions;
   for (const std::string_view Extension : PascalSourceExtensions())
     Extensions.append(Extensions.empty() ? "" : " ").append(Extension);
-  return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR] [--settings FILE]\n"
+  return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR] [--settings FILE]\n"
          "                       [--title TEXT] [--syntax classic|modern] [--keep-extension]\n"
-         "                       [-j N] [-q] [PATH...]\n"
-         "Converts Delphi (Object Pascal) sources into highlighted HTML pages or RTF\n"
-         "documents, or lists their tokens. A PATH of - is standard input, which is\n"
-         "also read when no PATH is given and it is not a terminal.\n"
+         "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
+         "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
+         "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
+         "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
+         "documents, terminal text or LaTeX, or lists their tokens. A PATH of - is\n"
+         "standard input, which is also read when no PATH is given and it is not a\n"
+         "terminal.\n"
          "\n"
-         "  -f html|rtf|tokens  output format (default: html); tokens writes one line\n"
-         "                      per token: LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
+         "  -f FORMAT           output format (default: html):\n"
+         "                        html     an HTML page\n"
+         "                        rtf      an RTF document\n"
+         "                        ansi     text with 24-bit color escapes for a terminal\n"
+         "                        ansi256  the same with the nearest of 256 xterm colors\n"
+         "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
+         "                        tokens   one line per token:\n"
+         "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
          "                      output, the default for a single input)\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf or .tokens; a folder among\n"
-         "                      the PATHs is searched for " + Extensions + "\n"
+         "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
+         "                      folder among the PATHs is searched for " + Extensions + "\n"
          "                      files (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
@@ -174,6 +217,31 @@ std::string HelpText() {
          "  -q                  no progress line\n"
          "  -h, --help          show this help and exit\n"
          "  --version           show the version and exit\n"
+         "\n"
+         "Site:\n"
+         "  --site DIR          write a browsable site of the PATHs into DIR: a page per\n"
+         "                      source, its tree mirrored and its extension kept\n"
+         "                      (x.pas.html), with numbered lines and every unit of a\n"
+         "                      uses clause and every include file a link to its page;\n"
+         "                      an index.html per folder and one style.css\n"
+         "\n"
+         "Layout options (each names the formats it applies to):\n"
+         "  -n, --line-numbers  number the lines (html, rtf)\n"
+         "  --line-start N      the first line's number, also for anchors (html, rtf;\n"
+         "                      default 1)\n"
+         "  --anchors           an id L<number> on every line, for links to page.html#L12\n"
+         "                      (html; on with -n)\n"
+         "  --fragment          only the <pre> block (html) or the Verbatim environment\n"
+         "                      (latex), to paste into a document of one's own\n"
+         "  --inline-styles     style attributes instead of classes and a style sheet\n"
+         "                      (html, for mail and pasting)\n"
+         "  --print-style       write the page's style sheet for the current colors to\n"
+         "                      standard output and exit (html)\n"
+         "  --font NAME         font family (html, rtf; RTF default: Courier New)\n"
+         "  --font-size PT      font size in points, halves allowed (rtf; default 10)\n"
+         "  --backgrounds       token backgrounds as well as colors (rtf)\n"
+         "  --tab-width N       replace tabs by blanks to the next multiple of N columns\n"
+         "                      (every format but tokens; default: tabs kept, latex 8)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
          "2 for a command line that cannot be carried out.\n";

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "export/DocumentOptions.h"
 #include "tokenizer/Syntax.h"
 
-enum class TOutputFormat { Html, Rtf, Tokens };
+enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex };
 
 // A command line that cannot be carried out as given; exit status 2.
 class EUsageError : public std::runtime_error {
@@ -22,6 +23,7 @@ struct TExportOptions {
   TOutputFormat Format = TOutputFormat::Html;
   std::optional<std::string> OutputFile;  // "-o"; "-" is standard output
   std::optional<std::string> OutputDir;   // "-d"
+  std::optional<std::string> SiteDir;     // "--site": a browsable site of the PATHs (cli/SiteExport.h)
   std::optional<std::string> SettingsFile;
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
@@ -31,6 +33,25 @@ struct TExportOptions {
   bool ShowHelp = false;
   bool ShowVersion = false;
   std::vector<std::string> Paths;         // "-" is standard input
+
+  // Layout of the written document (cli/LayoutOptions.h).
+  TDocumentOptions Document;
+  bool PrintStyle = false;                // the HTML style sheet alone, no input
+  unsigned LayoutGiven = 0;               // bits of TLayoutOption given
+};
+
+// The layout options, for telling which were given.
+enum TLayoutOption : unsigned {
+  loLineNumbers = 1u << 0,
+  loLineStart = 1u << 1,
+  loAnchors = 1u << 2,
+  loFragment = 1u << 3,
+  loInlineStyles = 1u << 4,
+  loPrintStyle = 1u << 5,
+  loFont = 1u << 6,
+  loFontSize = 1u << 7,
+  loBackgrounds = 1u << 8,
+  loTabWidth = 1u << 9,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,
@@ -41,8 +62,11 @@ struct TExportOptions {
 // the file. With --help or --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal = true);
 
-// Extension of the output files for -d: ".html", ".rtf" or ".tokens".
+// Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi"
+// or ".tex".
 std::string_view OutputExtension(TOutputFormat Format);
+// The format's name after -f: "html", "rtf", ...
+std::string_view FormatName(TOutputFormat Format);
 
 std::string HelpText();
 std::string VersionText();

@@ -1,23 +1,18 @@
 #include "cli/Exporter.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "cli/ExportStyles.h"
+#include "cli/JobRunner.h"
+#include "cli/OutputFile.h"
+#include "cli/SiteExport.h"
+#include "export/AnsiExport.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
+#include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
 #include "export/TokenList.h"
@@ -26,22 +21,9 @@
 #include "files/WriteAll.h"
 #include "tokenizer/SourceLines.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr std::string_view ProgramName = "tintwell-export";
-constexpr auto ProgressInterval = std::chrono::milliseconds(100);
-
-// A failure here has nowhere left to be reported.
-void WriteStderr(std::string_view Text) { (void)WriteAll(STDERR_FILENO, Text); }
-
-void ReportLine(std::string_view Message) {
-  std::string Line;
-  Line.reserve(ProgramName.size() + Message.size() + 3);
-  Line.append(ProgramName).append(": ").append(Message).push_back('\n');
-  WriteStderr(Line);
-}
 
 int UsageError(std::string_view Message) {
   ReportLine(Message);
@@ -62,12 +44,15 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TSourceText& Source, TByteSink& Sink,
-                   const std::string& Title, const TStyleTable& Styles) {
+void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const TSourceText& Source,
+                   TByteSink& Sink, const std::string& Title, const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles); break;
+  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles, Document); break;
+  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles, Document); break;
   case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
+  case TOutputFormat::Ansi: WriteAnsi(Source, Sink, Styles, TAnsiColors::TrueColor, Document); break;
+  case TOutputFormat::Ansi256: WriteAnsi(Source, Sink, Styles, TAnsiColors::Xterm256, Document); break;
+  case TOutputFormat::Latex: WriteLatex(Source, Sink, Styles, Document); break;
   }
 }
 
@@ -75,138 +60,10 @@ std::uint64_t TextBytes(const TSourceText& Source) {
   return Source.TextBytes() + Source.LineCount(); // one byte per line break at least
 }
 
-// "N of M files, X MB/s", redrawn in place on a terminal.
-class TProgressLine {
-public:
-  TProgressLine(bool Enabled, std::size_t Total)
-      : FEnabled(Enabled), FTotal(Total), FStart(std::chrono::steady_clock::now()) {}
-
-  void Draw(std::size_t Done, std::uint64_t Bytes, bool Force) {
-    if (!FEnabled) return;
-    const auto Now = std::chrono::steady_clock::now();
-    if (!Force && Now - FLastDraw < ProgressInterval) return;
-    FLastDraw = Now;
-    const double Seconds = std::chrono::duration<double>(Now - FStart).count();
-    const double MBps = Seconds > 0 ? static_cast<double>(Bytes) / 1e6 / Seconds : 0.0;
-    char Line[128];
-    std::snprintf(Line, sizeof Line, "\r%zu of %zu files, %.1f MB/s\x1b[K", Done, FTotal, MBps);
-    WriteStderr(Line);
-    FShown = true;
-  }
-  // Clears the line so that a message can take its place.
-  void Erase() {
-    if (FShown) WriteStderr("\r\x1b[K");
-    FShown = false;
-  }
-  // Leaves the last figures on the screen.
-  void Finish(std::size_t Done, std::uint64_t Bytes) {
-    if (!FEnabled) return;
-    Draw(Done, Bytes, true);
-    WriteStderr("\n");
-    FShown = false;
-  }
-
-private:
-  bool FEnabled;
-  std::size_t FTotal;
-  std::chrono::steady_clock::time_point FStart;
-  std::chrono::steady_clock::time_point FLastDraw{};
-  bool FShown = false;
-};
-
-// Workers take the next job from a shared counter; the calling thread prints
-// the results strictly in job order as they become available, so messages
-// come out in the same order whatever -j is.
-bool RunBatch(const std::vector<TExportJob>& Jobs, const TExportOptions& Options,
-              const TStyleTable& Styles, unsigned ThreadCount, bool ShowProgress) {
-  const bool MakeFolders = Options.OutputDir.has_value();
-  std::vector<TJobResult> Results(Jobs.size());
-  std::vector<char> Finished(Jobs.size(), 0);
-  std::atomic<std::size_t> Next{0};
-  std::mutex Mutex;
-  std::condition_variable Changed;
-  std::size_t DoneCount = 0;
-  std::uint64_t DoneBytes = 0;
-
-  auto Worker = [&] {
-    for (;;) {
-      const std::size_t Index = Next.fetch_add(1);
-      if (Index >= Jobs.size()) return;
-      TJobResult Result = ConvertFile(Jobs[Index], Options.Format, Styles, MakeFolders);
-      // The reporter wakes on its own every ProgressInterval; waking it for
-      // every file would cost a context switch per file.
-      bool Wake = !Result.Message.empty();
-      {
-        std::lock_guard Lock(Mutex);
-        DoneBytes += Result.InputBytes;
-        Results[Index] = std::move(Result);
-        Finished[Index] = 1;
-        Wake = Wake || ++DoneCount == Jobs.size();
-      }
-      if (Wake) Changed.notify_one();
-    }
-  };
-  std::vector<std::thread> Threads;
-  Threads.reserve(ThreadCount);
-  for (unsigned i = 0; i < ThreadCount; ++i) Threads.emplace_back(Worker);
-
-  TProgressLine Progress(ShowProgress, Jobs.size());
-  bool AnyFailed = false;
-  std::size_t Reported = 0;
-  std::unique_lock Lock(Mutex);
-  while (Reported < Jobs.size()) {
-    Changed.wait_for(Lock, ProgressInterval, [&] { return Finished[Reported] != 0; });
-    std::vector<std::string> Messages;
-    while (Reported < Jobs.size() && Finished[Reported]) {
-      if (!Results[Reported].Message.empty()) Messages.push_back(std::move(Results[Reported].Message));
-      ++Reported;
-    }
-    const std::size_t Done = DoneCount;
-    const std::uint64_t Bytes = DoneBytes;
-    Lock.unlock();
-    if (!Messages.empty()) {
-      AnyFailed = true;
-      Progress.Erase();
-      for (const std::string& Message : Messages) ReportLine(Message);
-      Progress.Draw(Done, Bytes, true);
-    } else {
-      Progress.Draw(Done, Bytes, false);
-    }
-    Lock.lock();
-  }
-  const std::size_t Done = DoneCount;
-  const std::uint64_t Bytes = DoneBytes;
-  Lock.unlock();
-  for (std::thread& Thread : Threads) Thread.join();
-  Progress.Finish(Done, Bytes);
-  return !AnyFailed;
-}
-
-// The cores this process may run on (taskset, cgroup cpusets), which can be
-// fewer than the machine has.
-unsigned UsableCores() {
-  cpu_set_t Set;
-  if (::sched_getaffinity(0, sizeof Set, &Set) == 0 && CPU_COUNT(&Set) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&Set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// Batches come in folder order, so a worker mostly writes into the folder
-// it made sure of last time.
-void EnsureFolderOf(const std::string& Output) {
-  thread_local std::string LastFolder;
-  const fs::path Parent = fs::path(Output).parent_path();
-  if (Parent.empty() || Parent.native() == LastFolder) return;
-  std::error_code Ec;
-  if (!fs::create_directories(Parent, Ec) && Ec && !fs::is_directory(Parent))
-    throw EFCreateError(Output, Ec.value());
-  LastFolder = Parent.native();
-}
-
 } // namespace
 
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
-                       bool MakeFolders) {
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders) {
   TJobResult Result;
   TSourceText Source;
   try {
@@ -222,16 +79,8 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyle
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
-    if (Job.Output.empty()) {
-      TFileSink Sink(STDOUT_FILENO, OutputName);
-      WriteDocument(Format, Source, Sink, Job.Title, Styles);
-    } else {
-      if (MakeFolders) EnsureFolderOf(Job.Output);
-      TReplaceFile Out(Job.Output);
-      TFileSink Sink(Out.Fd(), Job.Output);
-      WriteDocument(Format, Source, Sink, Job.Title, Styles);
-      Out.Commit();
-    }
+    if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
+    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(Format, Document, Source, Sink, Job.Title, Styles); });
   } catch (const EFileError& E) {
     Result.Message = OutputName + ": " + E.Reason();
   } catch (const std::exception& E) {
@@ -255,6 +104,21 @@ int RunExporter(int argc, char** argv) {
   TBatchPlan Plan;
   try {
     Styles = LoadExportStyles(Options.SettingsFile, argc > 0 ? argv[0] : ProgramName.data());
+    if (Options.PrintStyle) {
+      TMemorySink Sheet;
+      WriteHtmlStyleSheet(Sheet, Styles, Options.Document);
+      return PrintToStdout(Sheet.Bytes());
+    }
+    if (Options.SiteDir) {
+      const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
+      const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
+      const TSiteReport Report = WriteSite(Options, Styles, Threads, ShowProgress);
+      // What the progress line cannot show: the links it made.
+      if (ShowProgress)
+        WriteStderr(std::to_string(Report.Pages) + " pages, " + std::to_string(Report.Links) + " links, " +
+                    std::to_string(Report.Bytes) + " bytes of source\n");
+      return Report.Ok ? 0 : 1;
+    }
     Plan = PlanBatch(Options);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
@@ -265,7 +129,7 @@ int RunExporter(int argc, char** argv) {
 
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result =
-        ConvertFile(Plan.Jobs.front(), Options.Format, Styles, Options.OutputDir.has_value());
+        ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles, Options.OutputDir.has_value());
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }
@@ -274,6 +138,11 @@ int RunExporter(int argc, char** argv) {
   if (ThreadCount == 0) ThreadCount = UsableCores();
   ThreadCount = static_cast<unsigned>(std::min<std::size_t>(ThreadCount, Plan.Jobs.size()));
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
-  Ok = RunBatch(Plan.Jobs, Options, Styles, ThreadCount, ShowProgress) && Ok;
+  const bool MakeFolders = Options.OutputDir.has_value();
+  Ok = RunJobs(Plan.Jobs.size(), ThreadCount, ShowProgress,
+               [&](std::size_t Index) {
+                 return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
+               }) &&
+       Ok;
   return Ok ? 0 : 1;
 }

@@ -10,16 +10,12 @@
 
 #include "cli/BatchPlan.h"
 #include "cli/ExportOptions.h"
+#include "cli/JobRunner.h"
 #include "styles/TokenStyles.h"
 
 int RunExporter(int argc, char** argv);
 
-struct TJobResult {
-  std::string Message;       // "PATH: REASON", empty when the conversion succeeded
-  std::uint64_t InputBytes = 0;
-};
-
 // One input to one output. Never throws: failures come back as the message.
 // MakeFolders: create the output's missing folders first (for -d).
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TStyleTable& Styles,
-                       bool MakeFolders);
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders);

@@ -37,19 +37,21 @@ inline const char* FindAnyOf(const char* P, const char* End) {
 // finds the next special byte of the whole text, and every token that ends
 // before it is clean with one comparison. Tokens come in the order of the
 // text, so the text is scanned once in all.
-template <char... Set>
-class TSpecialScan {
+// The scan ahead over any byte class; Find(P, End) gives the first byte of
+// the class in [P, End), or End.
+template <const char* (*Find)(const char*, const char*)>
+class TScanAhead {
 public:
   // Text holds every piece that Clean will be asked about.
-  explicit TSpecialScan(std::string_view Text)
-      : FNext(FindAnyOf<Set...>(Text.data(), Text.data() + Text.size())), FEnd(Text.data() + Text.size()) {}
+  explicit TScanAhead(std::string_view Text)
+      : FNext(Find(Text.data(), Text.data() + Text.size())), FEnd(Text.data() + Text.size()) {}
 
   // Whether Piece, a part of the text that begins no earlier than the piece
-  // asked about before, holds no byte of Set.
+  // asked about before, holds no byte of the class.
   bool Clean(std::string_view Piece) {
     const char* const End = Piece.data() + Piece.size();
     if (End <= FNext) return true;
-    if (Piece.data() > FNext) FNext = FindAnyOf<Set...>(Piece.data(), FEnd);
+    if (Piece.data() > FNext) FNext = Find(Piece.data(), FEnd);
     return End <= FNext;
   }
 
@@ -57,6 +59,72 @@ private:
   const char* FNext; // the first special byte not yet passed, or FEnd
   const char* FEnd;
 };
+
+template <char... Set>
+using TSpecialScan = TScanAhead<&FindAnyOf<Set...>>;
+
+// Kernel: the byte-class scan for bytes above 127, measured by core_bench's
+// WriteHtml and WriteRtf (every document is checked for its character set
+// first). The first byte in [P, End) above 127, or End.
+inline const char* FindHighByte(const char* P, const char* End) {
+#if defined(__SSE2__)
+  while (End - P >= 16) {
+    const unsigned Mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))));
+    if (Mask != 0) return P + std::countr_zero(Mask);
+    P += 16;
+  }
+#endif
+  for (; P < End; ++P)
+    if (static_cast<unsigned char>(*P) >= 0x80) return P;
+  return End;
+}
+
+// Kernel: the RTF writer's bytes to escape in a document beyond ASCII, with
+// the scan ahead measured by core_bench's WriteRtf: a backslash, a brace or
+// a byte above 127. The first such byte in [P, End), or End.
+inline const char* FindRtfSpecialOrHigh(const char* P, const char* End) {
+#if defined(__SSE2__)
+  while (End - P >= 16) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const __m128i Hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\')),
+                                                   _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('{'))),
+                                      _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('}')));
+    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits) | _mm_movemask_epi8(Bytes));
+    if (Mask != 0) return P + std::countr_zero(Mask);
+    P += 16;
+  }
+#endif
+  for (; P < End; ++P) {
+    const auto Byte = static_cast<unsigned char>(*P);
+    if (Byte >= 0x80 || Byte == '\\' || Byte == '{' || Byte == '}') return P;
+  }
+  return End;
+}
+
+// Kernel: the scan ahead of the UTF-8 text writers, measured by core_bench's
+// WriteLatex and WriteAnsi: the first byte in [P, End) that is not printable
+// ASCII (0x20 to 0x7E; so a tab, a control or a byte above 127 is) or is one
+// of Set, or End.
+template <char... Set>
+inline const char* FindUnprintableOrAnyOf(const char* P, const char* End) {
+#if defined(__SSE2__)
+  while (End - P >= 16) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    // As signed bytes, everything from 0x80 up is below 0x20 too.
+    __m128i Hits = _mm_or_si128(_mm_cmplt_epi8(Bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(0x7F)));
+    ((Hits = _mm_or_si128(Hits, _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Set)))), ...);
+    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits));
+    if (Mask != 0) return P + std::countr_zero(Mask);
+    P += 16;
+  }
+#endif
+  for (; P < End; ++P) {
+    const auto Byte = static_cast<unsigned char>(*P);
+    if (Byte < 0x20 || Byte >= 0x7F || ((*P == Set) || ...)) return P;
+  }
+  return End;
+}
 
 // Calls Plain(Stretch) for each stretch of Text without a byte of Set and
 // Special(Byte) for each byte of Set, in their order in Text. Plain is never

@@ -1,8 +1,12 @@
 #include "export/HtmlExport.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "export/ByteSearch.h"
+#include "export/TabStops.h"
+#include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -10,6 +14,17 @@ namespace {
 
 constexpr std::string_view CrLf = "\r\n";
 constexpr std::string_view CloseTag = "</span>";
+// The line-number gutter drawn like the viewer's: a light gray box, the
+// number right-aligned 4 pixels before a white and a gray line at its right
+// edge, then 8 pixels of the text's background. The number is generated
+// content in the page, which a browser leaves out of a selection.
+constexpr std::string_view GutterLooks =
+    "display: inline-block; padding: 0 3px 0 4px; margin-right: 8px; text-align: right; "
+    "background: #EEEEEE; border-right: 1px solid Gray; box-shadow: inset -1px 0 White; "
+    "user-select: none; -webkit-user-select: none;";
+// The gutter's width in digits, set on the block, so that the style sheet
+// does not depend on the document.
+constexpr std::string_view GutterWidthProperty = "--gutter-digits";
 
 std::string_view Entity(char C) {
   switch (C) {
@@ -25,8 +40,16 @@ void SplitEscapedHtml(std::string_view Text, TAppend&& Append) {
   SplitAtAnyOf<'"', '&', '<', '>'>(Text, Append, [&](char C) { Append(Entity(C)); });
 }
 
-void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
-  SplitEscapedHtml(Text, [&](std::string_view Bytes) { Sink.Append(Bytes); });
+void AppendNumber(TByteSink& Sink, std::uint64_t Value) {
+  char Digits[24];
+  const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+  Sink.Append(std::string_view(Digits, static_cast<std::size_t>(End - Digits)));
+}
+
+std::size_t DigitCount(std::uint64_t Value) {
+  std::size_t Count = 1;
+  for (; Value >= 10; Value /= 10) ++Count;
+  return Count;
 }
 
 // Whether tokens drawn in the style get a span of its class.
@@ -35,38 +58,105 @@ bool HasSpan(const TStyleInfo& Info, const TStyleTable& Styles) {
   return Info.HtmlAlwaysSpan || !IsDefaultStyle(Styles[Info.Index], Styles);
 }
 
-void AppendStyleLine(TByteSink& Sink, const TStyleInfo& Info, const TTokenStyle& Style) {
-  Sink.Append("    .");
-  Sink.Append(Info.HtmlClass);
-  Sink.Append(" {color: ");
-  Sink.Append(ColorToHtml(Style.FgColor));
-  Sink.Append("; background: ");
-  Sink.Append(ColorToHtml(Style.BkColor));
-  Sink.Append(";");
+// "color: ...; background: ...;" and what else the style sets, as a class
+// line and a style attribute both carry it.
+std::string Declarations(const TStyleInfo& Info, const TTokenStyle& Style, const TDocumentOptions& Options) {
+  std::string Text = "color: " + ColorToHtml(Style.FgColor) + "; background: " + ColorToHtml(Style.BkColor) + ";";
   // The default class carries colors only: its own bold and italic are the
   // line view's alone.
   if (Info.Index != siDefault) {
-    if (Style.Bold) Sink.Append(" font-weight: bold;");
-    if (Style.Italic) Sink.Append(" font-style: italic;");
+    if (Style.Bold) Text += " font-weight: bold;";
+    if (Style.Italic) Text += " font-style: italic;";
+  } else if (!Options.FontName.empty()) {
+    Text += " font-family: '" + Options.FontName + "', monospace;";
   }
-  Sink.Append("}");
+  return Text;
+}
+
+std::string BorderDeclarations(const TStyleTable& Styles) {
+  return "border: 1px solid Silver; background: " + ColorToHtml(Styles[siDefault].BkColor) +
+         "; border-bottom: 1px solid Gray; border-right: 1px solid Gray;";
+}
+
+void AppendLine(TByteSink& Sink, std::string_view Line) {
+  Sink.Append(Line);
   Sink.Append(CrLf);
+}
+
+void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
+  for (const TStyleIndex Index : StylesByHtmlLine) {
+    const TStyleInfo& Info = StyleInfos[Index];
+    if (!Info.HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)) continue;
+    Sink.Append("    .");
+    Sink.Append(Info.HtmlClass);
+    Sink.Append(" {");
+    Sink.Append(Declarations(Info, Styles[Index], Options));
+    AppendLine(Sink, "}");
+  }
+  Sink.Append("    .border {");
+  Sink.Append(BorderDeclarations(Styles));
+  AppendLine(Sink, "}");
+  if (!Options.LineNumbers) return;
+  Sink.Append("    .gutter {");
+  Sink.Append(GutterLooks);
+  Sink.Append(" width: calc(var(");
+  Sink.Append(GutterWidthProperty);
+  Sink.Append(", 4) * 1ch); color: ");
+  Sink.Append(ColorToHtml(Styles[siDefault].FgColor));
+  AppendLine(Sink, ";}");
+  AppendLine(Sink, "    .gutter::before {content: attr(data-line);}");
+}
+
+// The page's character set and how the title goes into it.
+struct TPageText {
+  TTextEncoding Encoding;       // Ascii: no declaration
+  TTextEncoding TitleEncoding;
+};
+
+TPageText DecidePageText(const TSourceText& Source, std::string_view Title) {
+  const TTextEncoding TitleEncoding = DetectTextEncoding(Title);
+  TTextEncoding Encoding = DetectTextEncoding(Source);
+  if (Encoding == TTextEncoding::Ascii) Encoding = TitleEncoding;
+  return {Encoding, TitleEncoding};
+}
+
+void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page) {
+  if (Page.TitleEncoding == TTextEncoding::Ascii || Page.TitleEncoding == Page.Encoding) {
+    AppendEscapedHtml(Sink, Title);
+    return;
+  }
+  for (std::size_t Pos = 0; Pos < Title.size();) {
+    const TDecodedChar Char = DecodeChar(Title, Pos, Page.TitleEncoding);
+    if (Char.Code < 0x80) {
+      AppendEscapedHtml(Sink, Title.substr(Pos, 1));
+    } else {
+      Sink.Append("&#");
+      AppendNumber(Sink, Char.Code);
+      Sink.Put(';');
+    }
+    Pos += Char.Length;
+  }
 }
 
 // The body: one page line per source line. Consecutive tokens of one kind
 // share a span, any other token closes it, and no span stays open across
 // a line end. So the markup before a token depends only on the span open
 // and the token's kind, and is looked up in a table made once per page.
+// Line numbers and anchors open each line, where no span is open.
 class THtmlWriter {
 public:
-  THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TSourceText& Source)
-      : FSink(Sink), FSpecials(TokenBytes(Source)) {
+  THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
+              TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links)
+      : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
+        FLinks(Links), FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
     std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
+      const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
       OpenTags[static_cast<std::size_t>(Kind)] =
-          "<span class=\"" + std::string(StyleInfos[static_cast<std::size_t>(Style)].HtmlClass) + "\">";
+          Options.InlineStyles ? "<span style=\"" + Declarations(Info, Styles[Info.Index], Options) + "\">"
+                               : "<span class=\"" + std::string(Info.HtmlClass) + "\">";
     }
     // tkIdentifier, which never gets a span, stands for none open.
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
@@ -80,22 +170,81 @@ public:
         Markup += Kind == tkEndOfLine ? std::string(CrLf) : OpenTags[static_cast<std::size_t>(Kind)];
       }
     }
-  }
-
-  void Token(const TTokenView& Token) {
-    const std::string_view Markup = Step(Token.Kind);
-    if (FSpecials.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
-    } else {
-      FSink.Append(Markup);
-      AppendEscapedHtml(FSink, Token.Text);
+    if (Options.LineNumbers && Options.InlineStyles) {
+      const std::uint64_t LineCount = Source.LineCount();
+      const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
+      FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(Digits) +
+                           "ch; color: " + ColorToHtml(Styles[siDefault].FgColor) + ";";
     }
   }
 
-  void EndLine(const TTokenView&, bool) { FSink.Append(Step(tkEndOfLine)); }
+  void Token(const TTokenView& Token) {
+    if (FAtLineStart) StartLine();
+    if (FNext < FLinks.size() && (FInLink || FLinks[FNext].Text.data() < Token.Text.data() + Token.Text.size()))
+      LinkedToken(Token);
+    else
+      Piece(Token.Kind, Token.Text);
+  }
+
+  void EndLine(const TTokenView&, bool) {
+    if (FAtLineStart) StartLine();
+    FSink.Append(Step(tkEndOfLine));
+    FTabs.NewLine();
+    FAtLineStart = FLinePrefix;
+  }
   void Finish() {}
 
 private:
+  // Text: a token's text or, where links cut it, a part of it.
+  void Piece(TTokenKind Kind, std::string_view Text) {
+    const std::string_view Markup = Step(Kind);
+    if (FTabs.Active()) {
+      FSink.Append(Markup);
+      FTabs.Expand(Text, [&](std::string_view Part) { AppendEscapedHtml(FSink, Part); });
+    } else if (FSpecials.Clean(Text)) {
+      FSink.Append(Markup, Text);
+    } else {
+      FSink.Append(Markup);
+      AppendEscapedHtml(FSink, Text);
+    }
+  }
+
+  // A token a link begins, ends or goes on in. The link cuts it where it
+  // begins and ends, and no span crosses its edges, so that the markup nests.
+  void LinkedToken(const TTokenView& Token) {
+    std::string_view Text = Token.Text;
+    while (FNext < FLinks.size()) {
+      const std::string_view Link = FLinks[FNext].Text;
+      if (!FInLink) {
+        if (Link.data() >= Text.data() + Text.size()) break;
+        const std::size_t Before = Link.data() > Text.data() ? static_cast<std::size_t>(Link.data() - Text.data()) : 0;
+        if (Before > 0) Piece(Token.Kind, Text.substr(0, Before));
+        Text.remove_prefix(Before);
+        CloseSpan();
+        FSink.Append("<a class=\"ref\" href=\"");
+        FSink.Append(FLinks[FNext].Href);
+        FSink.Append("\">");
+        FInLink = true;
+      }
+      const char* const LinkEnd = Link.data() + Link.size();
+      const std::size_t Inside = std::min(Text.size(), static_cast<std::size_t>(LinkEnd - Text.data()));
+      if (Inside > 0) Piece(Token.Kind, Text.substr(0, Inside));
+      Text.remove_prefix(Inside);
+      if (Text.data() != LinkEnd) return;  // the link goes on in the next token
+      CloseSpan();
+      FSink.Append("</a>");
+      FInLink = false;
+      ++FNext;
+    }
+    if (!Text.empty()) Piece(Token.Kind, Text);
+  }
+
+  void CloseSpan() {
+    if (FOpen == tkIdentifier) return;
+    FSink.Append(CloseTag);
+    FOpen = tkIdentifier;
+  }
+
   // The markup before a token of Kind; moves to the state after it.
   std::string_view Step(TTokenKind Kind) {
     const std::string_view Markup = FMarkup[FOpen][Kind];
@@ -103,20 +252,75 @@ private:
     return Markup;
   }
 
+  void StartLine() {
+    FAtLineStart = false;
+    FSink.Append("<span id=\"L");
+    AppendNumber(FSink, FLine);
+    FSink.Put('"');
+    if (FOptions.LineNumbers && FOptions.InlineStyles) {
+      // A style attribute cannot generate content: the number is text,
+      // padded to the gutter's width.
+      FSink.Append(" style=\"");
+      FSink.Append(FInlineGutterStyle);
+      FSink.Append("\">");
+      AppendNumber(FSink, FLine);
+    } else if (FOptions.LineNumbers) {
+      FSink.Append(" class=\"gutter\" data-line=\"");
+      AppendNumber(FSink, FLine);
+      FSink.Append("\">");
+    } else {
+      FSink.Put('>');
+    }
+    FSink.Append(CloseTag);
+    ++FLine;
+  }
+
   TByteSink& FSink;
+  const TDocumentOptions& FOptions;
   TSpecialScan<'"', '&', '<', '>'> FSpecials;
+  TTabStops FTabs;
+  std::span<const THtmlLink> FLinks;
+  std::size_t FNext = 0;  // the first link not yet closed
+  bool FInLink = false;
   std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [open span][next kind]
   std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
   TTokenKind FOpen = tkIdentifier;
+  std::uint64_t FLine;
+  std::string FInlineGutterStyle;
+  const bool FLinePrefix;
+  bool FAtLineStart;
 };
 static_assert(TokenWriter<THtmlWriter>);
 
-void AppendLine(TByteSink& Sink, std::string_view Line) {
-  Sink.Append(Line);
-  Sink.Append(CrLf);
+// Tokens: Source's whole stream when the caller has it, else empty.
+void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+                 const TDocumentOptions& Options, TTextEncoding Encoding,
+                 std::span<const TTokenView> Tokens = {}, std::span<const THtmlLink> Links = {}) {
+  if (Options.InlineStyles) {
+    Sink.Append("<pre style=\"");
+    Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
+    AppendLine(Sink, "\">");
+  } else if (Options.LineNumbers) {
+    Sink.Append("<pre class=\"default\" style=\"");
+    Sink.Append(GutterWidthProperty);
+    Sink.Append(": ");
+    const std::uint64_t Last = Options.LineStart + (Source.Empty() ? 0 : Source.LineCount() - 1);
+    AppendNumber(Sink, DigitCount(Last));
+    AppendLine(Sink, "\">");
+  } else {
+    AppendLine(Sink, "<pre class=\"default\">");
+  }
+  THtmlWriter Body(Sink, Styles, Options, Encoding, Source, Links);
+  if (Tokens.empty()) FeedTokens(Source, Body);
+  else FeedTokens(Tokens, Body);
+  AppendLine(Sink, "</pre>");
 }
 
 } // namespace
+
+void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
+  SplitEscapedHtml(Text, [&](std::string_view Bytes) { Sink.Append(Bytes); });
+}
 
 std::string EscapeHtml(std::string_view Text) {
   std::string Result;
@@ -131,33 +335,52 @@ bool IsDefaultStyle(const TTokenStyle& Style, const TStyleTable& Styles) {
          Style.Bold == Default.Bold && Style.Italic == Default.Italic;
 }
 
-void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles) {
+void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
+  AppendStyleSheet(Sink, Styles, Options);
+  Sink.Flush();
+}
+
+void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Tokens, TByteSink& Sink,
+                    const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+                    std::span<const THtmlLink> Links) {
+  AppendBlock(Source, Sink, Styles, Options, Encoding, Tokens, Links);
+}
+
+void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,
+               const TDocumentOptions& Options) {
+  const TPageText Page = DecidePageText(Source, Title);
+  if (Options.Fragment) {
+    AppendBlock(Source, Sink, Styles, Options, Page.Encoding);
+    Sink.Flush();
+    return;
+  }
   AppendLine(Sink, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
   AppendLine(Sink, "<html>");
   AppendLine(Sink, "<head>");
-  Sink.Append("<title>");
-  AppendEscapedHtml(Sink, Title);
-  AppendLine(Sink, "</title>");
-  AppendLine(Sink, "<STYLE type=\"text/css\">\t<!--");
-  for (const TStyleIndex Index : StylesByHtmlLine) {
-    const TStyleInfo& Info = StyleInfos[Index];
-    if (Info.HtmlAlwaysClassLine || !IsDefaultStyle(Styles[Index], Styles))
-      AppendStyleLine(Sink, Info, Styles[Index]);
+  if (Page.Encoding != TTextEncoding::Ascii) {
+    Sink.Append("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=");
+    Sink.Append(CharsetName(Page.Encoding));
+    AppendLine(Sink, "\">");
   }
-  Sink.Append("    .border {border: 1px solid Silver; background: ");
-  Sink.Append(ColorToHtml(Styles[siDefault].BkColor));
-  AppendLine(Sink, "; border-bottom: 1px solid Gray; border-right: 1px solid Gray;}");
-  AppendLine(Sink, "--> </STYLE>");
+  Sink.Append("<title>");
+  AppendTitle(Sink, Title, Page);
+  AppendLine(Sink, "</title>");
+  if (!Options.InlineStyles) {
+    AppendLine(Sink, "<STYLE type=\"text/css\">\t<!--");
+    AppendStyleSheet(Sink, Styles, Options);
+    AppendLine(Sink, "--> </STYLE>");
+  }
   AppendLine(Sink, "</head>");
   AppendLine(Sink, "<body bgcolor=\"#EEEEEE\">");
-  AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+  if (Options.InlineStyles) {
+    Sink.Append("<table style=\"");
+    Sink.Append(BorderDeclarations(Styles));
+    AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+  } else {
+    AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+  }
   Sink.Append("\r\n\r\n\r\n");
-  AppendLine(Sink, "<pre class=\"default\">");
-
-  THtmlWriter Body(Sink, Styles, Source);
-  FeedTokens(Source, Body);
-
-  AppendLine(Sink, "</pre>");
+  AppendBlock(Source, Sink, Styles, Options, Page.Encoding);
   Sink.Append("\r\n\r\n\r\n");
   AppendLine(Sink, "</td></tr></table>");
   AppendLine(Sink, "</body>");

@@ -2,19 +2,54 @@
 // HTML 4.01 page of a Pascal source: a style sheet with one class per
 // highlighted token kind, the source in a preformatted block.
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentOptions.h"
+#include "export/TextEncoding.h"
+#include "tokenizer/DelphiParse.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 
-// Writes the whole page to Sink and flushes it. Throws what the sink throws
-// (EStreamError); what the sink's destination took by then is a prefix of
-// the page. Title is escaped like the text, since a file name may hold "<"
-// or "&".
-void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles);
+// Writes the whole page (with Options.Fragment the <pre> block alone) to
+// Sink and flushes it. Throws what the sink throws (EStreamError); what the
+// sink's destination took by then is a prefix of the page. Title is escaped
+// like the text, since a file name may hold "<" or "&".
+//
+// A page whose text and title are ASCII alone declares no character set;
+// otherwise a meta line declares utf-8 when the text is valid UTF-8 and
+// windows-1252 when not, and the source bytes stay as they are. Title
+// characters the declared set cannot hold are written as character
+// references.
+void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,
+               const TDocumentOptions& Options = {});
+
+// A stretch of a source's text that links to another page: Text is a view
+// into the source's bytes within one line; Href is written as it stands, so
+// it must hold no byte an attribute would read otherwise (RelativeHref in
+// export/SiteMap.h gives such addresses).
+struct THtmlLink {
+  std::string_view Text;
+  std::string Href;
+};
+
+// The <pre> block alone, as WriteHtml writes it with Options.Fragment, with
+// each of Links an <a class="ref"> element around its text. Tokens: Source's
+// whole token stream, as ReadAllTokens gives it. Links are in the order of
+// the text and do not overlap. Encoding: DetectTextEncoding of Source. Does
+// not flush Sink.
+void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Tokens, TByteSink& Sink,
+                    const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+                    std::span<const THtmlLink> Links);
+
+// The style sheet's lines, as a page with these styles and options carries
+// them between its comment marks, each ending in CR LF. Flushes Sink.
+void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options = {});
 
 std::string EscapeHtml(std::string_view Text);
+// The same text appended to Sink.
+void AppendEscapedHtml(TByteSink& Sink, std::string_view Text);
 // Same colors, bold and italic as Styles[siDefault]; ColorIndex is ignored.
 bool IsDefaultStyle(const TTokenStyle& Style, const TStyleTable& Styles);

@@ -1,8 +1,11 @@
 #include "export/RtfExport.h"
 
 #include <array>
+#include <string>
 
 #include "export/ByteSearch.h"
+#include "export/TabStops.h"
+#include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -27,40 +30,118 @@ void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
 }
 
 
-// The format in force: foreground color (compared by value), bold, italic.
+// Text beyond ASCII in the reader's terms. Windows-1252 bytes are "\'hh"
+// in the document's code page; UTF-8 characters are "\uN" (N the UTF-16
+// unit as a signed 16-bit number, so a character past U+FFFF takes two),
+// each followed by the one character an older reader shows instead: the
+// Windows-1252 byte when the code page has the character, else "?".
+class TRtfCharacters {
+public:
+  explicit TRtfCharacters(TTextEncoding Encoding) : FEncoding(Encoding) {}
+
+  bool Plain() const { return FEncoding == TTextEncoding::Ascii; }
+
+  // Text with backslashes and braces escaped and every byte above 127 as above.
+  void Append(TByteSink& Sink, std::string_view Text) {
+    std::size_t Run = 0; // start of the bytes not yet appended
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+      const auto Byte = static_cast<unsigned char>(Text[I]);
+      if (Byte < 0x80 && Byte != '\\' && Byte != '{' && Byte != '}') continue;
+      if (I > Run) Sink.Append(Text.substr(Run, I - Run));
+      Run = I + 1;
+      if (Byte < 0x80) {
+        Sink.Put('\\');
+        Sink.Put(static_cast<char>(Byte));
+      } else if (FEncoding == TTextEncoding::Windows1252) {
+        AppendHexByte(Sink, Byte);
+      } else if (char32_t Code; FUtf8.Feed(Byte, Code)) {
+        AppendUnicode(Sink, Code);
+      }
+    }
+    if (Text.size() > Run) Sink.Append(Text.substr(Run));
+  }
+
+private:
+  static void AppendHexByte(TByteSink& Sink, unsigned char Byte) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    const char Code[4] = {'\\', '\'', Hex[Byte >> 4], Hex[Byte & 15]};
+    Sink.Append(std::string_view(Code, 4));
+  }
+
+  static void AppendUnit(TByteSink& Sink, int Unit) {
+    Sink.Append("\\u");
+    Sink.Append(std::to_string(Unit > 0x7FFF ? Unit - 0x10000 : Unit));
+  }
+
+  static void AppendUnicode(TByteSink& Sink, char32_t Code) {
+    if (Code >= 0x10000) {
+      const char32_t Offset = Code - 0x10000;
+      AppendUnit(Sink, static_cast<int>(0xD800 + (Offset >> 10)));
+      Sink.Put('?');
+      AppendUnit(Sink, static_cast<int>(0xDC00 + (Offset & 0x3FF)));
+      Sink.Put('?');
+      return;
+    }
+    AppendUnit(Sink, static_cast<int>(Code));
+    if (const unsigned char Fallback = UnicodeToWindows1252(Code); Fallback >= 0x80) AppendHexByte(Sink, Fallback);
+    else Sink.Put('?');
+  }
+
+  TTextEncoding FEncoding;
+  TUtf8Reader FUtf8;
+};
+
+// Color table entries: the eight foregrounds in ColorIndex order, then,
+// with backgrounds, the eight backgrounds in the same order.
+constexpr int BackgroundEntries = StyleCount;
+
+// The format in force: foreground and background color (compared by value),
+// bold, italic.
 struct TRtfFormat {
   TColor Color;
+  TColor Back;
   bool Bold;
   bool Italic;
 };
 
-// The control words that switch From to To, color first, then bold, then
-// italic, with one blank after them; empty when nothing changes. ColorIndex
-// is To's entry in the color table.
-std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int ColorIndex) {
+// The control words that switch From to To: color, bold, italic, then
+// (with Backgrounds) background, with one blank after them; empty when
+// nothing changes. ColorIndex is To's entry in the color table.
+//
+// A background is written two ways at once, since readers honour different
+// ones: as character shading (\chcbpat, which Word shows) and as the older
+// character background (\cb, which LibreOffice and WordPad show).
+std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int ColorIndex, bool Backgrounds) {
   std::string Group;
   if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
   if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
   if (To.Italic != From.Italic) Group.append(To.Italic ? "\\i" : "\\i0");
+  if (Backgrounds && To.Back != From.Back) {
+    const std::string Entry = std::to_string(BackgroundEntries + ColorIndex);
+    Group.append("\\chshdng0\\chcbpat").append(Entry).append("\\cb").append(Entry);
+  }
   if (!Group.empty()) Group.push_back(' ');
   return Group;
 }
 
 // The format in force runs on across tokens: blanks keep it, identifiers
-// and line ends go back to the default color without bold or italic (the
+// and line ends go back to the default colors without bold or italic (the
 // default style's own bold and italic are the line view's alone), every
 // other token switches to its style's. So the control words before a token
 // depend only on the format in force and the token's kind, and are looked up
 // in a table made once per document. The format in force is named by a
-// state: Reset, or 1 + the style whose format it is.
+// state: Reset, or 1 + the style whose format it is. Line numbers open each
+// paragraph, which always starts in the Reset format.
 class TRtfWriter {
 public:
-  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TSourceText& Source)
-      : FSink(Sink), FSpecials(TokenBytes(Source)) {
+  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+             const TSourceText& Source)
+      : FSink(Sink), FSpecials(TokenBytes(Source)), FSpecialsOrHigh(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
+        FLine(Options.LineStart), FNumbers(Options.LineNumbers), FAtLineStart(Options.LineNumbers && !Source.Empty()) {
     std::array<TRtfFormat, States> Formats;
-    Formats[Reset] = {Styles[siDefault].FgColor, false, false};
+    Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
     for (std::size_t Style = 0; Style < StyleCount; ++Style)
-      Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].Bold, Styles[Style].Italic};
+      Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].BkColor, Styles[Style].Bold, Styles[Style].Italic};
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const auto K = static_cast<std::size_t>(Kind);
       if (Kind == tkSpace) FAfter[K] = Keep;
@@ -72,15 +153,21 @@ public:
         const auto K = static_cast<std::size_t>(Kind);
         if (FAfter[K] == Keep) continue;
         const int ColorIndex = FAfter[K] == Reset ? 0 : Styles[FAfter[K] - 1u].ColorIndex;
-        FMarkup[State][K] = SwitchFormat(Formats[State], Formats[FAfter[K]], ColorIndex);
+        FMarkup[State][K] = SwitchFormat(Formats[State], Formats[FAfter[K]], ColorIndex, Options.Backgrounds);
         if (Kind == tkEndOfLine) FMarkup[State][K] += "\r\n\\par ";
       }
     }
+    const std::uint64_t LineCount = Source.LineCount();
+    FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
 
   void Token(const TTokenView& Token) {
+    if (FAtLineStart) StartLine();
     const std::string_view Markup = Step(Token.Kind);
-    if (FSpecials.Clean(Token.Text)) {
+    if (FTabs.Active() || (!FChars.Plain() && !FSpecialsOrHigh.Clean(Token.Text))) {
+      FSink.Append(Markup);
+      AppendText(Token.Text);
+    } else if (!FChars.Plain() || FSpecials.Clean(Token.Text)) {
       FSink.Append(Markup, Token.Text);
     } else {
       FSink.Append(Markup);
@@ -92,12 +179,15 @@ public:
   // follows its text. Only a document of one empty line, whose line end is
   // the first token of all, gets it even so.
   void EndLine(const TTokenView& Token, bool Last) {
+    if (FAtLineStart) StartLine();
     FLineEnded = true;
     if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
     FSink.Append(Step(tkEndOfLine));
+    FTabs.NewLine();
+    FAtLineStart = FNumbers;
   }
 
-  // A text without lines reads as a single empty line.
+  // A text without lines reads as a single empty line, without a number.
   void Finish() {
     if (!FLineEnded) FSink.Append(Step(tkEndOfLine));
   }
@@ -115,12 +205,40 @@ private:
     return Markup;
   }
 
+  // Identifiers, reserved words, numbers and blanks never hold a backslash
+  // or a brace, but every kind may hold bytes above 127.
+  void AppendText(std::string_view Text) {
+    const auto Append = [&](std::string_view Piece) {
+      if (FChars.Plain()) AppendEscapedRtf(FSink, Piece);
+      else FChars.Append(FSink, Piece);
+    };
+    if (FTabs.Active()) FTabs.Expand(Text, Append);
+    else Append(Text);
+  }
+
+  // The number, right-aligned to the widest one.
+  void StartLine() {
+    FAtLineStart = false;
+    const std::string Number = std::to_string(FLine);
+    for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) FSink.Put(' ');
+    FSink.Append(Number);
+    FSink.Put(' ');
+    ++FLine;
+  }
+
   TByteSink& FSink;
   TSpecialScan<'\\', '{', '}'> FSpecials;
+  TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
   std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
   std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
   std::uint8_t FState = Reset;
   bool FLineEnded = false;
+  TRtfCharacters FChars;
+  TTabStops FTabs;
+  std::uint64_t FLine;
+  std::size_t FDigits = 1;
+  const bool FNumbers;
+  bool FAtLineStart;
 };
 static_assert(TokenWriter<TRtfWriter>);
 
@@ -147,19 +265,34 @@ std::string EscapeRtf(std::string_view Text) {
   return Result;
 }
 
-void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles) {
-  Sink.Append("{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}");
+void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+              const TDocumentOptions& Options) {
+  const TTextEncoding Encoding = DetectTextEncoding(Source);
+  // A document of ASCII alone needs no code page; the others name the one
+  // their \'hh escapes and fallbacks are in.
+  Sink.Append(Encoding == TTextEncoding::Ascii ? "{\\rtf1\\ansi\\deff0" : "{\\rtf1\\ansi\\ansicpg1252\\deff0");
+  Sink.Append("\\deflang1033{\\fonttbl{\\f0\\fmodern ");
+  Sink.Append(Options.FontName.empty() ? std::string_view("Courier New") : std::string_view(Options.FontName));
+  Sink.Append(";}}");
   Sink.Append(CrLf);
   Sink.Append("{\\colortbl ");
   for (const TStyleIndex Index : StylesByColorIndex) {
     Sink.Append(ColorToRtf(Styles[Index].FgColor));
     Sink.Put(';');
   }
+  if (Options.Backgrounds) {
+    for (const TStyleIndex Index : StylesByColorIndex) {
+      Sink.Append(ColorToRtf(Styles[Index].BkColor));
+      Sink.Put(';');
+    }
+  }
   Sink.Append("}");
   Sink.Append(CrLf);
 
-  Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ");
-  TRtfWriter Body(Sink, Styles, Source);
+  Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs");
+  Sink.Append(std::to_string(Options.FontHalfPoints == 0 ? 20 : Options.FontHalfPoints));
+  Sink.Append("\\cf0 ");
+  TRtfWriter Body(Sink, Styles, Options, Encoding, Source);
   FeedTokens(Source, Body);
   Sink.Append("}");
   Sink.Append(CrLf);

@@ -6,13 +6,21 @@
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 
 // Writes the whole document to Sink and flushes it. Throws what the sink
 // throws (EStreamError); what the sink's destination took by then is a
 // prefix of the document.
-void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles);
+//
+// A document of ASCII alone is written byte for byte as it always was.
+// Otherwise it names code page 1252 and writes each byte above 127 so that a
+// reader shows the character the viewer shows: as "\'hh" when the text is
+// not valid UTF-8 (and so read as Windows-1252), as "\uN" with a fallback
+// when it is.
+void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+              const TDocumentOptions& Options = {});
 
 std::string ColorToRtf(TColor Color);   // "\redR\greenG\blueB"
 std::string EscapeRtf(std::string_view Text);

@@ -22,11 +22,13 @@
 // it needs to know about each style from StyleInfos (styles/StyleInfo.h) and
 // the looks from the TStyleTable it is given; write the document's head to
 // the sink, call FeedTokens, write the tail and Flush. HtmlExport.cpp,
-// RtfExport.cpp and TokenList.cpp are the three that exist. The escaping
+// RtfExport.cpp, AnsiExport.cpp, LatexExport.cpp and TokenList.cpp are the
+// ones that exist. The escaping
 // writers find the bytes to escape with the scans of ByteSearch.h, so that
 // texts without one are appended whole.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "export/ByteSink.h"
@@ -61,4 +63,15 @@ inline std::string_view TokenBytes(const TSourceText& Source) {
   if (Source.Empty()) return {};
   const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
   return {Source.Data(), Last.Start + Last.Length};
+}
+
+// The same calls over a stream already read whole (ReadAllTokens in
+// tokenizer/SourceReferences.h), for a caller that needs the tokens twice.
+template <TokenWriter TWriter>
+void FeedTokens(std::span<const TTokenView> Tokens, TWriter& Writer) {
+  for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    if (Tokens[I].Kind == tkEndOfLine) Writer.EndLine(Tokens[I], I + 1 == Tokens.size());
+    else Writer.Token(Tokens[I]);
+  }
+  Writer.Finish();
 }

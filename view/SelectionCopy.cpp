@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <array>
 #include <iterator>
@@ -128,29 +129,14 @@ void AppendHtmlText(TOut& Out, std::string_view Text, bool Utf8) {
   Out.append(Text.data() + Plain, Text.size() - Plain);
 }
 
-// Appends the RTF form of the character whose bytes are Bytes (one
-// Windows-1252 byte, or one UTF-8 sequence).
-void AppendRtfChar(TBytes& Out, std::string_view Bytes, bool Utf8) {
-  const auto Hex = [](unsigned Nibble) { return "0123456789abcdef"[Nibble & 15]; };
-  if (!Utf8) {
-    const auto Byte = static_cast<unsigned char>(Bytes[0]);
-    Out.append("\\'");
-    Out.push_back(Hex(Byte >> 4));
-    Out.push_back(Hex(Byte));
-    return;
-  }
-  ForEachCodePoint(Bytes, [&](char32_t Code) {
-    // \uN takes a signed 16-bit N; beyond the first plane, a surrogate pair.
-    const auto Unit = [&](unsigned Value) {
-      Out.append("\\u").append(std::to_string(static_cast<std::int16_t>(Value))).append("?");
-    };
-    if (Code >= 0x10000) {
-      Unit(0xD800 + ((Code - 0x10000) >> 10));
-      Unit(0xDC00 + ((Code - 0x10000) & 0x3FF));
-    } else {
-      Unit(static_cast<unsigned>(Code));
-    }
-  });
+// The source bytes of the character that a writer's "\\uN" stands for, N
+// as written (signed 16 bits); 0 for the low half of a surrogate pair,
+// whose high half counted the whole character.
+std::uint32_t Utf8BytesOfUnit(long N) {
+  const auto Unit = static_cast<std::uint16_t>(static_cast<std::int16_t>(N));
+  if (Unit >= 0xDC00 && Unit <= 0xDFFF) return 0;
+  if (Unit >= 0xD800 && Unit <= 0xDBFF) return 4;
+  return Unit < 0x80 ? 1 : Unit < 0x800 ? 2 : 3;
 }
 
 // Cuts a document of the RTF writer to the source bytes [Start, End):
@@ -192,6 +178,17 @@ QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8)
       const std::string_view Word = Rtf.substr(At + 1, Stop - At - 1);
       while (Stop < BodyEnd && (Rtf[Stop] == '-' || (Rtf[Stop] >= '0' && Rtf[Stop] <= '9'))) ++Stop;
       if (Stop < BodyEnd && Rtf[Stop] == ' ') ++Stop;
+      if (Word == "u") {
+        // A character beyond ASCII: \uN with its fallback (an escaped byte
+        // or one plain character), which stand for one source character.
+        const long N = std::strtol(std::string(Rtf.substr(At + 2, Stop - At - 2)).c_str(), nullptr, 10);
+        if (Stop + 3 < BodyEnd && Rtf[Stop] == '\\' && Rtf[Stop + 1] == '\'') Stop += 4;
+        else if (Stop < BodyEnd && Rtf[Stop] != '\\') ++Stop;
+        if (Inside()) Out.append(Rtf.substr(At, Stop - At));
+        Pos.Byte += Utf8BytesOfUnit(N);
+        At = Stop;
+        continue;
+      }
       if (Pos.Line >= Start.Line) Out.append(Rtf.substr(At, Stop - At));
       if (Word == "par") Pos = {Pos.Line + 1, 0};
       At = Stop;
@@ -212,23 +209,13 @@ QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8)
       Pos.Byte += Count;
       At = Stop;
     } else {
-      // Text: an escaped byte or a character beyond ASCII.
+      // Text: an escaped character (\{ \} \\), a code page byte (\'hh), or
+      // a byte the writer left as it is; each one source byte.
       std::size_t Length = 1;
-      std::size_t Source = At;
-      if (C == '\\') {
-        Source = At + 1;
-        Length = 2;
-      } else if (Utf8 && static_cast<unsigned char>(C) >= 0x80) {
-        while (At + Length < BodyEnd && IsUtf8Continuation(static_cast<unsigned char>(Rtf[At + Length])))
-          ++Length;
-      }
-      if (Inside()) {
-        if (static_cast<unsigned char>(Rtf[Source]) >= 0x80)
-          AppendRtfChar(Out, Rtf.substr(Source, At + Length - Source), Utf8);
-        else
-          Out.append(Rtf.substr(At, Length));
-      }
-      Pos.Byte += static_cast<std::uint32_t>(C == '\\' ? 1 : Length);
+      if (C == '\\') Length = At + 1 < BodyEnd && Rtf[At + 1] == '\'' ? 4 : 2;
+      Length = std::min(Length, BodyEnd - At);
+      if (Inside()) Out.append(Rtf.substr(At, Length));
+      Pos.Byte += 1;
       At += Length;
     }
   }

@@ -125,6 +125,35 @@ TEST_F(ExportTest, WritesWhatTheWritersMakeAndOverwritesWithoutAsking) {
   EXPECT_EQ(Left, (std::vector<std::string>{"result.html", "result.rtf"})) << "no temporary left";
 }
 
+// Saved files say which characters they hold, as the view reads them.
+TEST_F(ExportTest, SavedFilesCarryTheCharactersTheViewShows) {
+  struct {
+    const char* Name;
+    std::string Text;
+    std::string Charset;
+    std::string RtfCharacter;
+  } const Cases[] = {
+      {"Utf8", "unit U; { caf\xC3\xA9 }\r\nend.\r\n", "utf-8", "caf\\u233\\'e9"},
+      {"Windows1252", "unit U; { caf\xE9 }\r\nend.\r\n", "windows-1252", "caf\\'e9"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Document = MakeFile(std::string("src/") + Case.Name + ".pas", Case.Text);
+    Start({QString::fromStdString(Document)});
+    const std::string HtmlOut = (Dir / "out" / (std::string(Case.Name) + ".html")).string();
+    const std::string RtfOut = (Dir / "out" / (std::string(Case.Name) + ".rtf")).string();
+    std::filesystem::create_directories(Dir / "out");
+    Run(Html, QString::fromStdString(HtmlOut));
+    Run(Rtf, QString::fromStdString(RtfOut));
+    EXPECT_NE(ReadBytes(HtmlOut).find("<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                                     Case.Charset + "\">\r\n"),
+              std::string::npos);
+    const std::string RtfText = ReadBytes(RtfOut);
+    EXPECT_EQ(RtfText.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0", 0), 0u) << RtfText;
+    EXPECT_NE(RtfText.find(Case.RtfCharacter), std::string::npos) << RtfText;
+  }
+}
+
 TEST_F(ExportTest, TheOpenDocumentIsNeverTheOutput) {
   const std::string Document = MakeFile("src/Unit1.pas", UnitText);
   std::filesystem::create_symlink(Document, Path("link.pas"));

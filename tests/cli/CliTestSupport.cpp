@@ -189,10 +189,14 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
 }
 
 std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles,
-                         TSyntax Syntax) {
+                         const TDocumentOptions& Options, TSyntax Syntax) {
   TMemorySink Out;
-  WriteHtml(LoadSource(Path.string()).WithSyntax(Syntax), Out, Title, Styles);
+  WriteHtml(LoadSource(Path.string()).WithSyntax(Syntax), Out, Title, Styles, Options);
   return Out.Bytes();
+}
+
+std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles, TSyntax Syntax) {
+  return ExpectedHtml(Path, Title, Styles, TDocumentOptions{}, Syntax);
 }
 
 std::string ExpectedRtf(const fs::path& Path, const TStyleTable& Styles, TSyntax Syntax) {

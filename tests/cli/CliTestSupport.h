@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
@@ -49,7 +50,10 @@ std::vector<std::string> FilesBelow(const std::filesystem::path& Root);
 
 // What the core writers produce for the file at Path, computed in-process.
 std::string ExpectedHtml(const std::filesystem::path& Path, const std::string& Title,
-                         const TStyleTable& Styles, TSyntax Syntax = TSyntax::Classic);
+                         const TStyleTable& Styles, const TDocumentOptions& Options = {},
+                         TSyntax Syntax = TSyntax::Classic);
+std::string ExpectedHtml(const std::filesystem::path& Path, const std::string& Title,
+                         const TStyleTable& Styles, TSyntax Syntax);
 std::string ExpectedRtf(const std::filesystem::path& Path, const TStyleTable& Styles,
                         TSyntax Syntax = TSyntax::Classic);
 

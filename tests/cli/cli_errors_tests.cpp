@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"--colour", "@/a.pas"}, "unknown option '--colour'"},
         TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
         TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
-                   "unknown format 'pdf' (use html, rtf or tokens)"},
+                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256 or latex)"},
         TUsageCase{"UnknownSyntax", {"--syntax", "delphi12", "@/a.pas"},
                    "unknown syntax 'delphi12' (use classic or modern)"},
         TUsageCase{"MissingSyntax", {"@/a.pas", "--syntax"}, "--syntax needs a value"},
@@ -93,15 +93,63 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot read settings file /dev/zero: Not a regular file"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The options that shape the document: malformed values, and options named
+// for a format that cannot honour them.
+INSTANTIATE_TEST_SUITE_P(
+    Layout, UsageError,
+    ::testing::Values(
+        TUsageCase{"LineStartWord", {"--line-start", "x", "@/a.pas"},
+                   "--line-start needs a line number from 0 to 999999999, not 'x'"},
+        TUsageCase{"LineStartNegative", {"--line-start=-1", "@/a.pas"},
+                   "--line-start needs a line number from 0 to 999999999, not '-1'"},
+        TUsageCase{"LineStartTooLarge", {"--line-start", "1000000000", "@/a.pas"},
+                   "--line-start needs a line number from 0 to 999999999, not '1000000000'"},
+        TUsageCase{"LineStartMissing", {"@/a.pas", "--line-start"}, "--line-start needs a value"},
+        TUsageCase{"LineStartTwice", {"--line-start", "2", "--line-start=3", "@/a.pas"}, "--line-start given twice"},
+        TUsageCase{"TabWidthZero", {"--tab-width", "0", "@/a.pas"},
+                   "--tab-width needs a number of columns from 1 to 64, not '0'"},
+        TUsageCase{"TabWidthTooLarge", {"--tab-width=65", "@/a.pas"},
+                   "--tab-width needs a number of columns from 1 to 64, not '65'"},
+        TUsageCase{"FontEmpty", {"--font=", "@/a.pas"},
+                   "--font needs a font name without control characters or any of \"'\\{};<>&, not ''"},
+        TUsageCase{"FontBreakingTheMarkup", {"--font", "A;}B", "-f", "rtf", "@/a.pas"},
+                   "--font needs a font name without control characters or any of \"'\\{};<>&, not 'A;}B'"},
+        TUsageCase{"FontSizeQuarter", {"-f", "rtf", "--font-size", "10.25", "@/a.pas"},
+                   "--font-size needs a size in points from 1 to 1000 in steps of 0.5, not '10.25'"},
+        TUsageCase{"FontSizeZero", {"-f", "rtf", "--font-size", "0", "@/a.pas"},
+                   "--font-size needs a size in points from 1 to 1000 in steps of 0.5, not '0'"},
+        TUsageCase{"FontSizeForHtml", {"--font-size", "12", "@/a.pas"},
+                   "--font-size does not apply to -f html (only to rtf)"},
+        TUsageCase{"AnchorsForRtf", {"-f", "rtf", "--anchors", "@/a.pas"},
+                   "--anchors does not apply to -f rtf (only to html)"},
+        TUsageCase{"NumbersForTokens", {"-n", "-f", "tokens", "@/a.pas"},
+                   "--line-numbers does not apply to -f tokens (only to html, rtf)"},
+        TUsageCase{"BackgroundsForHtml", {"--backgrounds", "@/a.pas"},
+                   "--backgrounds does not apply to -f html (only to rtf)"},
+        TUsageCase{"InlineStylesForRtf", {"--inline-styles", "-f", "rtf", "@/a.pas"},
+                   "--inline-styles does not apply to -f rtf (only to html)"},
+        TUsageCase{"TabWidthForTokens", {"-f", "tokens", "--tab-width", "4", "@/a.pas"},
+                   "--tab-width does not apply to -f tokens (only to html, rtf, ansi, ansi256, latex)"},
+        TUsageCase{"PrintStyleWithInput", {"--print-style", "@/a.pas"}, "--print-style takes no input files"},
+        TUsageCase{"PrintStyleToAFile", {"--print-style", "-o", "@/x.css"},
+                   "--print-style writes to standard output only"},
+        TUsageCase{"PrintStyleInline", {"--print-style", "--inline-styles"},
+                   "--print-style and --inline-styles cannot be used together"},
+        TUsageCase{"PrintStyleForRtf", {"--print-style", "-f", "rtf"},
+                   "--print-style does not apply to -f rtf (only to html)"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
   const TRunResult Help = RunExporter({"--help"});
   EXPECT_EQ(Help.Exit, 0);
   EXPECT_EQ(Help.Err, "");
-  EXPECT_EQ(Help.Out.rfind("Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR]", 0), 0u)
+  EXPECT_EQ(Help.Out.rfind("Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR]", 0), 0u)
       << Help.Out;
-  for (const char* Option : {"-f html|rtf|tokens", "-o FILE", "-d DIR", "--settings FILE",
-                             "--title TEXT", "--syntax classic|modern", "--keep-extension", "-j N", "-q",
-                             "--version", "Exit status"})
+  for (const char* Option : {"-f FORMAT", "-o FILE", "-d DIR", "--settings FILE", "--title TEXT",
+                             "--syntax classic|modern", "--keep-extension", "-j N", "-q", "--version",
+                             "-n, --line-numbers", "--line-start N", "--anchors", "--fragment", "--inline-styles",
+                             "--print-style", "--font NAME", "--font-size PT", "--backgrounds", "--tab-width N",
+                             "Exit status"})
     EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
   // Help wins over everything else on the line, even errors in it.
   EXPECT_EQ(RunExporter({"-f", "html", "--help", "x", "y"}).Out, Help.Out);

@@ -50,6 +50,22 @@ TEST(SettingsFile, ColorsReachHtmlAndRtf) {
   EXPECT_NE(Rtf.Out.find(";\\red18\\green52\\blue86;"), std::string::npos);
 }
 
+// The site's one style sheet carries the colors, and its pages write
+// strings bare, as the single page does, once their style is the default's.
+TEST(SettingsFile, ColorsReachTheSiteStyleSheet) {
+  TTempFolder Dir;
+  Dir.Write("src/Unit1.pas", SampleSource);
+  const auto Ini = Dir.Write("my.ini", UserSettings);
+  const TRunResult Run = RunExporter({"--settings", Ini.string(), "--site", (Dir / "www").string(), (Dir / "src").string()});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  const std::string Css = ReadBytes(Dir / "www/style.css");
+  EXPECT_NE(Css.find(".comment {color: #123456; background: #E6E6FA; font-style: italic;}\r\n"), std::string::npos) << Css;
+  EXPECT_EQ(Css.find(".string"), std::string::npos) << Css;
+  const std::string Page = ReadBytes(Dir / "www/Unit1.pas.html");
+  EXPECT_NE(Page.find("<span class=\"comment\">"), std::string::npos);
+  EXPECT_EQ(Page.find("<span class=\"string\">"), std::string::npos);
+}
+
 TEST(SettingsFile, TheViewersFileIsUsedWithoutTheOption) {
   TTempFolder Dir;
   const auto Source = Dir.Write("Unit1.pas", SampleSource);

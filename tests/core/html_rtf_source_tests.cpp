@@ -12,6 +12,7 @@
 
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
+#include "export/TextEncoding.h"
 #include "tests/core/tokenizer_support.h"
 #include "tokenizer/SourceLines.h"
 
@@ -58,7 +59,20 @@ std::string PlainHtmlBody(const TStrings& Lines, const TStyleTable& Styles) {
   return Body;
 }
 
-// The document text after the paragraph settings, closing brace included.
+// Bytes above 127 of a text that is not UTF-8, in the code page escape.
+std::string HexEscapes(const std::string& Text) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string Result;
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x80) Result += C;
+    else Result += std::string{'\\', '\'', Hex[Byte >> 4], Hex[Byte & 15]};
+  }
+  return Result;
+}
+
+// The document text after the paragraph settings, closing brace included,
+// for texts of ASCII or Windows-1252.
 std::string PlainRtfBody(const TStrings& Lines, const TStyleTable& Styles) {
   std::string Body;
   TColor Color = Styles[siDefault].FgColor;
@@ -92,13 +106,13 @@ std::string PlainRtfBody(const TStrings& Lines, const TStyleTable& Styles) {
       Reset();
       Body += "\r\n\\par ";
     } else if (Token.Kind == tkSpace) {
-      Body += Token.Text;
+      Body += HexEscapes(Token.Text);
     } else if (Token.Kind == tkIdentifier) {
       Reset();
-      Body += Token.Text;
+      Body += HexEscapes(Token.Text);
     } else {
       Apply(Styles[StyleOfKind(Token.Kind)]);
-      Body += EscapeRtf(Token.Text);
+      Body += HexEscapes(EscapeRtf(Token.Text));
     }
     Parser.NextToken(Token);
   } while (!Parser.Eof());
@@ -161,6 +175,8 @@ TEST(WritersOverSourceText, MatchAPlainTokenByTokenWriter) {
     const std::string Page = Html(Source, Styles);
     EXPECT_TRUE(Between(Page, PreOpen, PreClose) == PlainHtmlBody(Lines, Styles)) << "round " << Round;
     const std::string Document = Rtf(Source, Styles);
+    // Random bytes are rarely valid UTF-8; such a text has its own cases.
+    if (DetectTextEncoding(Source) == TTextEncoding::Utf8) continue;
     EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()) ==
                 PlainRtfBody(Lines, Styles))
         << "round " << Round;

@@ -59,8 +59,9 @@ TEST(WriteRtf, FormatSwitching) {
       {"LineEndingInDefaultFormatHasNoGroup", {"a", "b", "c"}, FirstPar + "a\r\n\\par b\r\n\\par c}\r\n"},
       {"AsmAndDirective", {"asm mov end {$R+}"},
        FirstPar + "\\b asm \\cf5 mov \\cf1 end \\cf7 \\{$R+\\}}\r\n"},
-      {"BytesAboveAsciiAndTabsUnchanged", {"\t'\xE9\xFF'\t\x80"},
-       FirstPar + "\t\\cf2\\b '\xE9\xFF'\t\\cf6 \x80}\r\n"},
+      // Not UTF-8, so Windows-1252: each byte above 127 as its code page escape.
+      {"BytesAboveAsciiEscapedTabsUnchanged", {"\t'\xE9\xFF'\t\x80"},
+       FirstPar + "\t\\cf2\\b '\\'e9\\'ff'\t\\cf6 \\'80}\r\n"},
   };
   for (const TCase& Case : Cases) EXPECT_EQ(Body(Rtf(Case.Lines)), Case.Body) << Case.Name;
 }

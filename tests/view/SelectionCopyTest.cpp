@@ -122,7 +122,16 @@ TEST_F(SelectionCopyTest, RtfEscapesCharactersBeyondAscii) {
   Show({"s := '\xC3\xA9\xF0\x9F\x98\x80';"});
   View->SelectAll();
   const std::string Utf8 = SelectionRtf(Sel(), Styles).toStdString();
-  EXPECT_NE(Utf8.find("'\\u233?\\u-10179?\\u-8704?'"), std::string::npos) << Utf8;
+  // The writer's fallback for each character is its Windows-1252 byte where
+  // there is one.
+  EXPECT_NE(Utf8.find("'\\u233\\'e9\\u-10179?\\u-8704?'"), std::string::npos) << Utf8;
+  // A cut after the first character: the bytes of every escape are counted
+  // as the source character they stand for.
+  TSelection Tail = Sel();
+  Tail.Start = {0, 8};
+  const std::string Cut = SelectionRtf(Tail, Styles).toStdString();
+  EXPECT_NE(Cut.find("\\cf2 \\u-10179?\\u-8704?'"), std::string::npos) << Cut;
+  EXPECT_EQ(Cut.find("\\u233"), std::string::npos) << Cut;
   Show({"s := '\xE9';"});
   View->SelectAll();
   const std::string Cp1252 = SelectionRtf(Sel(), Styles).toStdString();

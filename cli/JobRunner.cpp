@@ -1,0 +1,163 @@
+#include "cli/JobRunner.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "files/FileError.h"
+#include "files/WriteAll.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view ProgramName = "tintwell-export";
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+
+// "N of M files, X MB/s", redrawn in place on a terminal.
+class TProgressLine {
+public:
+  TProgressLine(bool Enabled, std::size_t Total)
+      : FEnabled(Enabled), FTotal(Total), FStart(std::chrono::steady_clock::now()) {}
+
+  void Draw(std::size_t Done, std::uint64_t Bytes, bool Force) {
+    if (!FEnabled) return;
+    const auto Now = std::chrono::steady_clock::now();
+    if (!Force && Now - FLastDraw < ProgressInterval) return;
+    FLastDraw = Now;
+    const double Seconds = std::chrono::duration<double>(Now - FStart).count();
+    const double MBps = Seconds > 0 ? static_cast<double>(Bytes) / 1e6 / Seconds : 0.0;
+    char Line[128];
+    std::snprintf(Line, sizeof Line, "\r%zu of %zu files, %.1f MB/s\x1b[K", Done, FTotal, MBps);
+    WriteStderr(Line);
+    FShown = true;
+  }
+  // Clears the line so that a message can take its place.
+  void Erase() {
+    if (FShown) WriteStderr("\r\x1b[K");
+    FShown = false;
+  }
+  // Leaves the last figures on the screen.
+  void Finish(std::size_t Done, std::uint64_t Bytes) {
+    if (!FEnabled) return;
+    Draw(Done, Bytes, true);
+    WriteStderr("\n");
+    FShown = false;
+  }
+
+private:
+  bool FEnabled;
+  std::size_t FTotal;
+  std::chrono::steady_clock::time_point FStart;
+  std::chrono::steady_clock::time_point FLastDraw{};
+  bool FShown = false;
+};
+
+} // namespace
+
+// A failure here has nowhere left to be reported.
+void WriteStderr(std::string_view Text) { (void)WriteAll(STDERR_FILENO, Text); }
+
+void ReportLine(std::string_view Message) {
+  std::string Line;
+  Line.reserve(ProgramName.size() + Message.size() + 3);
+  Line.append(ProgramName).append(": ").append(Message).push_back('\n');
+  WriteStderr(Line);
+}
+
+bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
+             const std::function<TJobResult(std::size_t)>& Job) {
+  std::vector<TJobResult> Results(Count);
+  std::vector<char> Finished(Count, 0);
+  std::atomic<std::size_t> Next{0};
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::size_t DoneCount = 0;
+  std::uint64_t DoneBytes = 0;
+
+  auto Worker = [&] {
+    for (;;) {
+      const std::size_t Index = Next.fetch_add(1);
+      if (Index >= Count) return;
+      TJobResult Result = Job(Index);
+      // The reporter wakes on its own every ProgressInterval; waking it for
+      // every file would cost a context switch per file.
+      bool Wake = !Result.Message.empty();
+      {
+        std::lock_guard Lock(Mutex);
+        DoneBytes += Result.InputBytes;
+        Results[Index] = std::move(Result);
+        Finished[Index] = 1;
+        Wake = Wake || ++DoneCount == Count;
+      }
+      if (Wake) Changed.notify_one();
+    }
+  };
+  // No more threads than jobs, and one at least.
+  const std::size_t ThreadsWanted = std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(Count, 1));
+  std::vector<std::thread> Threads;
+  Threads.reserve(ThreadsWanted);
+  for (std::size_t i = 0; i < ThreadsWanted; ++i) Threads.emplace_back(Worker);
+
+  TProgressLine Progress(ShowProgress, Count);
+  bool AnyFailed = false;
+  std::size_t Reported = 0;
+  std::unique_lock Lock(Mutex);
+  while (Reported < Count) {
+    Changed.wait_for(Lock, ProgressInterval, [&] { return Finished[Reported] != 0; });
+    std::vector<std::string> Messages;
+    while (Reported < Count && Finished[Reported]) {
+      if (!Results[Reported].Message.empty()) Messages.push_back(std::move(Results[Reported].Message));
+      ++Reported;
+    }
+    const std::size_t Done = DoneCount;
+    const std::uint64_t Bytes = DoneBytes;
+    Lock.unlock();
+    if (!Messages.empty()) {
+      AnyFailed = true;
+      Progress.Erase();
+      for (const std::string& Message : Messages) ReportLine(Message);
+      Progress.Draw(Done, Bytes, true);
+    } else {
+      Progress.Draw(Done, Bytes, false);
+    }
+    Lock.lock();
+  }
+  const std::size_t Done = DoneCount;
+  const std::uint64_t Bytes = DoneBytes;
+  Lock.unlock();
+  for (std::thread& Thread : Threads) Thread.join();
+  Progress.Finish(Done, Bytes);
+  return !AnyFailed;
+}
+
+unsigned UsableCores() {
+  cpu_set_t Set;
+  if (::sched_getaffinity(0, sizeof Set, &Set) == 0 && CPU_COUNT(&Set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&Set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Batches come in folder order, so a worker mostly writes into the folder
+// it made sure of last time.
+void EnsureFolderOf(const std::string& Output) {
+  thread_local std::string LastFolder;
+  const fs::path Parent = fs::path(Output).parent_path();
+  if (Parent.empty() || Parent.native() == LastFolder) return;
+  std::error_code Ec;
+  if (!fs::create_directories(Parent, Ec) && Ec && !fs::is_directory(Parent))
+    throw EFCreateError(Output, Ec.value());
+  LastFolder = Parent.native();
+}
+

@@ -1,0 +1,36 @@
+#pragma once
+// Running many conversions at once, and the one road of messages to
+// standard error.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct TJobResult {
+  std::string Message;       // "PATH: REASON", empty when the conversion succeeded
+  std::uint64_t InputBytes = 0;
+};
+
+// Runs Job(0) .. Job(Count - 1) on ThreadCount threads (at least one, at
+// most Count); Job
+// never throws. The calling thread reports each message with ReportLine
+// strictly in job order, so the messages are the same whatever the number
+// of threads, and draws a progress line on standard error when ShowProgress.
+// Returns true when no job gave a message.
+bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
+             const std::function<TJobResult(std::size_t)>& Job);
+
+// The cores this process may run on (taskset, cgroup cpusets), which can be
+// fewer than the machine has.
+unsigned UsableCores();
+
+// "tintwell-export: MESSAGE" and a line feed on standard error.
+void ReportLine(std::string_view Message);
+// Text on standard error as it stands; a failure there is ignored, as there
+// is nowhere left to report it.
+void WriteStderr(std::string_view Text);
+
+// Creates the missing folders of Output's folder. Throws EOutputError.
+void EnsureFolderOf(const std::string& Output);

@@ -1,0 +1,161 @@
+#include "cli/LayoutOptions.h"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+constexpr unsigned FormatBit(TOutputFormat Format) { return 1u << static_cast<unsigned>(Format); }
+constexpr unsigned AnyDocument = FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) |
+                                 FormatBit(TOutputFormat::Ansi) | FormatBit(TOutputFormat::Ansi256) |
+                                 FormatBit(TOutputFormat::Latex);
+
+enum class TValue { None, LineStart, Font, FontSize, TabWidth };
+
+struct TLayoutOptionInfo {
+  std::string_view Name;
+  std::string_view Alias;    // a second spelling, or empty
+  TLayoutOption Option;
+  TValue Value;
+  unsigned Formats;          // FormatBit of each format it applies to
+};
+
+constexpr TLayoutOptionInfo LayoutOptions[] = {
+    {"--line-numbers", "-n", loLineNumbers, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
+    {"--line-start", "", loLineStart, TValue::LineStart, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
+    {"--anchors", "", loAnchors, TValue::None, FormatBit(TOutputFormat::Html)},
+    {"--fragment", "", loFragment, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Latex)},
+    {"--inline-styles", "", loInlineStyles, TValue::None, FormatBit(TOutputFormat::Html)},
+    {"--print-style", "", loPrintStyle, TValue::None, FormatBit(TOutputFormat::Html)},
+    {"--font", "", loFont, TValue::Font, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
+    {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
+    {"--backgrounds", "", loBackgrounds, TValue::None, FormatBit(TOutputFormat::Rtf)},
+    {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument},
+};
+
+// The names of the formats in Formats, in the order of TOutputFormat.
+std::string FormatList(unsigned Formats) {
+  std::string List;
+  for (unsigned Bit = 0; Bit < 32; ++Bit) {
+    if (!(Formats & (1u << Bit))) continue;
+    if (!List.empty()) List += ", ";
+    List += FormatName(static_cast<TOutputFormat>(Bit));
+  }
+  return List;
+}
+
+// A whole decimal number in [Min, Max], or nothing.
+bool ParseWhole(std::string_view Text, std::uint32_t Min, std::uint32_t Max, std::uint32_t& Value) {
+  const char* const End = Text.data() + Text.size();
+  auto [Ptr, Ec] = std::from_chars(Text.data(), End, Value);
+  return !Text.empty() && Ec == std::errc() && Ptr == End && Value >= Min && Value <= Max;
+}
+
+// Points as "10" or "10.5": RTF counts the size in half points.
+bool ParseHalfPoints(std::string_view Text, unsigned& HalfPoints) {
+  std::string_view Whole = Text, Fraction;
+  if (const std::size_t Dot = Text.find('.'); Dot != std::string_view::npos) {
+    Whole = Text.substr(0, Dot);
+    Fraction = Text.substr(Dot + 1);
+  }
+  std::uint32_t Points = 0;
+  if (!ParseWhole(Whole, 1, 1000, Points)) return false;
+  unsigned Half = 0;
+  if (Text.find('.') != std::string_view::npos) {
+    if (Fraction == "5") Half = 1;
+    else if (Fraction != "0") return false;
+  }
+  HalfPoints = Points * 2 + Half;
+  return HalfPoints <= 2000;
+}
+
+// Bytes that would end the name early in a style sheet, a style attribute or
+// an RTF font table.
+bool IsFontName(std::string_view Name) {
+  if (Name.empty()) return false;
+  for (const char C : Name) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x20 || Byte == 0x7F) return false;
+    if (std::string_view("\"'\\{};<>&").find(C) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+void StoreValue(TExportOptions& Options, const TLayoutOptionInfo& Info, std::string_view Value) {
+  const std::string Name(Info.Name);
+  const std::string Given(Value);
+  TDocumentOptions& Document = Options.Document;
+  switch (Info.Value) {
+  case TValue::None: break;
+  case TValue::LineStart:
+    if (!ParseWhole(Value, 0, 999999999, Document.LineStart))
+      throw EUsageError(Name + " needs a line number from 0 to 999999999, not '" + Given + "'");
+    break;
+  case TValue::Font:
+    if (!IsFontName(Value))
+      throw EUsageError(Name + " needs a font name without control characters or any of \"'\\{};<>&, not '" +
+                        Given + "'");
+    Document.FontName = Given;
+    break;
+  case TValue::FontSize:
+    if (!ParseHalfPoints(Value, Document.FontHalfPoints))
+      throw EUsageError(Name + " needs a size in points from 1 to 1000 in steps of 0.5, not '" + Given + "'");
+    break;
+  case TValue::TabWidth: {
+    std::uint32_t Width = 0;
+    if (!ParseWhole(Value, 1, 64, Width))
+      throw EUsageError(Name + " needs a number of columns from 1 to 64, not '" + Given + "'");
+    Document.TabWidth = Width;
+    break;
+  }
+  }
+}
+
+} // namespace
+
+bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I, TExportOptions& Options) {
+  const std::string_view Arg = Args[I];
+  for (const TLayoutOptionInfo& Info : LayoutOptions) {
+    std::string_view Value;
+    bool HasValue = false;
+    if (Arg == Info.Name || (!Info.Alias.empty() && Arg == Info.Alias)) {
+      if (Info.Value != TValue::None) {
+        if (I + 1 >= Args.size()) throw EUsageError(std::string(Info.Name) + " needs a value");
+        Value = Args[++I];
+        HasValue = true;
+      }
+    } else if (Info.Value != TValue::None && Arg.size() > Info.Name.size() &&
+               Arg.substr(0, Info.Name.size()) == Info.Name && Arg[Info.Name.size()] == '=') {
+      Value = Arg.substr(Info.Name.size() + 1);
+      HasValue = true;
+    } else {
+      continue;
+    }
+    if (HasValue && (Options.LayoutGiven & Info.Option))
+      throw EUsageError(std::string(Info.Name) + " given twice");
+    Options.LayoutGiven |= Info.Option;
+    switch (Info.Option) {
+    case loLineNumbers: Options.Document.LineNumbers = true; break;
+    case loAnchors: Options.Document.Anchors = true; break;
+    case loFragment: Options.Document.Fragment = true; break;
+    case loInlineStyles: Options.Document.InlineStyles = true; break;
+    case loPrintStyle: Options.PrintStyle = true; break;
+    case loBackgrounds: Options.Document.Backgrounds = true; break;
+    default: StoreValue(Options, Info, Value); break;
+    }
+    return true;
+  }
+  return false;
+}
+
+void CheckLayoutOptions(const TExportOptions& Options) {
+  for (const TLayoutOptionInfo& Info : LayoutOptions) {
+    if (!(Options.LayoutGiven & Info.Option) || (Info.Formats & FormatBit(Options.Format))) continue;
+    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(FormatName(Options.Format)) +
+                      " (only to " + FormatList(Info.Formats) + ")");
+  }
+  if (!Options.PrintStyle) return;
+  if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
+  if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");
+  if (Options.Document.InlineStyles) throw EUsageError("--print-style and --inline-styles cannot be used together");
+}

@@ -1,0 +1,194 @@
+#include "export/AnsiExport.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "export/CharacterStream.h"
+#include "export/ControlChars.h"
+#include "export/TabStops.h"
+#include "export/TokenWriter.h"
+#include "styles/StyleInfo.h"
+
+namespace {
+
+constexpr std::string_view Reset = "\x1b[0m";
+
+struct TRgb {
+  int Red, Green, Blue;
+};
+
+TRgb RgbOf(TColor Color) {
+  const auto Value = static_cast<std::uint32_t>(ColorToRGB(Color));
+  return {static_cast<int>(Value & 0xFF), static_cast<int>((Value >> 8) & 0xFF), static_cast<int>((Value >> 16) & 0xFF)};
+}
+
+constexpr std::array<int, 6> CubeLevels = {0, 95, 135, 175, 215, 255};
+
+TRgb PaletteColor(int Index) {
+  if (Index >= 232) {
+    const int Gray = 8 + 10 * (Index - 232);
+    return {Gray, Gray, Gray};
+  }
+  const int Cube = Index - 16;
+  return {CubeLevels[static_cast<std::size_t>(Cube / 36)], CubeLevels[static_cast<std::size_t>(Cube / 6 % 6)],
+          CubeLevels[static_cast<std::size_t>(Cube % 6)]};
+}
+
+long Distance(const TRgb& A, const TRgb& B) {
+  const long MeanRed = (A.Red + B.Red) / 2;
+  const long Red = A.Red - B.Red, Green = A.Green - B.Green, Blue = A.Blue - B.Blue;
+  return ((512 + MeanRed) * Red * Red >> 8) + 4 * Green * Green + ((767 - MeanRed) * Blue * Blue >> 8);
+}
+
+void AppendNumber(std::string& Text, int Value) {
+  char Digits[12];
+  const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+  Text.append(Digits, static_cast<std::size_t>(End - Digits));
+}
+
+void AppendColor(std::string& Text, std::string_view Layer, TColor Color, TAnsiColors Colors) {
+  Text += ';';
+  Text += Layer;
+  if (Colors == TAnsiColors::Xterm256) {
+    Text += ";5;";
+    AppendNumber(Text, NearestXterm256(Color));
+    return;
+  }
+  const TRgb Rgb = RgbOf(Color);
+  Text += ";2;";
+  AppendNumber(Text, Rgb.Red);
+  Text += ';';
+  AppendNumber(Text, Rgb.Green);
+  Text += ';';
+  AppendNumber(Text, Rgb.Blue);
+}
+
+// The sequence that sets a style from any state (it resets first), or empty
+// for a style that looks like the terminal's own.
+std::string Sequence(const TTokenStyle& Style, const TTokenStyle& Default, TAnsiColors Colors) {
+  std::string Text = "\x1b[0";
+  const std::size_t Bare = Text.size();
+  if (Style.Bold) Text += ";1";
+  if (Style.Italic) Text += ";3";
+  if (Style.FgColor != Default.FgColor) AppendColor(Text, "38", Style.FgColor, Colors);
+  if (Style.BkColor != Default.BkColor) AppendColor(Text, "48", Style.BkColor, Colors);
+  if (Text.size() == Bare) return {};
+  return Text + 'm';
+}
+
+// Blanks keep the style in force, as in the other formats, so that a run of
+// one style with blanks inside is one stretch; identifiers go back to the
+// terminal's own look. Kinds that look alike share a look, so that a switch
+// between them writes nothing. The sequence before a token depends only on
+// the look in force and the token's kind, and is looked up in a table made
+// once per document. Look 0 is the terminal's own.
+class TAnsiWriter {
+public:
+  TAnsiWriter(TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors, const TDocumentOptions& Options,
+              TTextEncoding Encoding, const TSourceText& Source)
+      : FSink(Sink), FPlain(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding), FChars(Encoding) {
+    std::array<std::string, TokenKindCount> Sequences; // empty: the terminal's own look
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
+      if (Style <= siDefault) continue;
+      Sequences[static_cast<std::size_t>(Kind)] = Sequence(Styles[static_cast<std::size_t>(Style)], Styles[siDefault], Colors);
+    }
+    std::array<std::string, Looks> LookSequence;
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const auto K = static_cast<std::size_t>(Kind);
+      if (Kind == tkSpace) {
+        FAfter[K] = Keep;
+        continue;
+      }
+      if (Sequences[K].empty()) continue;
+      std::size_t Same = 0;
+      while (Sequences[Same] != Sequences[K]) ++Same;
+      FAfter[K] = static_cast<std::uint8_t>(Same + 1);
+      LookSequence[Same + 1] = Sequences[K];
+    }
+    for (std::size_t Look = 0; Look < Looks; ++Look) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        std::string& Markup = FMarkup[Look][K];
+        if (Kind == tkEndOfLine) {
+          Markup = Look == 0 ? "\n" : std::string(Reset) + "\n";
+        } else if (FAfter[K] != Keep && FAfter[K] != Look) {
+          Markup = FAfter[K] == 0 ? std::string(Reset) : LookSequence[FAfter[K]];
+        }
+      }
+    }
+  }
+
+  void Token(const TTokenView& Token) {
+    const std::string_view Markup = Step(Token.Kind);
+    if (FPlain.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+      FTabs.Advance(Token.Text.size());
+      return;
+    }
+    FSink.Append(Markup);
+    FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
+  }
+
+  void EndLine(const TTokenView&, bool) {
+    FSink.Append(Step(tkEndOfLine));
+    FTabs.NewLine();
+  }
+  void Finish() {}
+
+private:
+  static constexpr std::size_t Looks = 1 + TokenKindCount;
+  static constexpr std::uint8_t Keep = 0xFF;
+
+  // The sequence before a token of Kind; moves to the look after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FLook][Kind];
+    const std::uint8_t After = FAfter[Kind];
+    FLook = After == Keep ? FLook : After;
+    return Markup;
+  }
+
+  void AppendText(std::string_view Text) {
+    FChars.Split(
+        Text, [&](std::string_view Run) { FSink.Append(Run); },
+        [&](char32_t Code) {
+          char Buffer[4];
+          if (IsControlChar(Code)) FSink.Append(CaretForm(Code, Buffer));
+          else AppendUtf8(FSink, Code);
+        });
+  }
+
+  TByteSink& FSink;
+  TScanAhead<&FindUnprintableOrAnyOf<>> FPlain;
+  std::array<std::array<std::string, TokenKindCount>, Looks> FMarkup; // [look in force][next kind]
+  std::array<std::uint8_t, TokenKindCount> FAfter{};                  // the look after a kind
+  std::uint8_t FLook = 0;
+  TTabStops FTabs;
+  TCharacterStream FChars;
+};
+static_assert(TokenWriter<TAnsiWriter>);
+
+} // namespace
+
+int NearestXterm256(TColor Color) {
+  const TRgb Wanted = RgbOf(Color);
+  int Best = 16;
+  long BestDistance = Distance(Wanted, PaletteColor(16));
+  for (int Index = 17; Index < 256; ++Index) {
+    const long D = Distance(Wanted, PaletteColor(Index));
+    if (D < BestDistance) {
+      Best = Index;
+      BestDistance = D;
+    }
+  }
+  return Best;
+}
+
+void WriteAnsi(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors,
+               const TDocumentOptions& Options) {
+  TAnsiWriter Writer(Sink, Styles, Colors, Options, DetectTextEncoding(Source), Source);
+  FeedTokens(Source, Writer);
+  Sink.Flush();
+}

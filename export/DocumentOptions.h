@@ -1,0 +1,31 @@
+#pragma once
+// How a document is laid out beyond its colors: what the command line's
+// layout options ask of the writers. The default value writes every format
+// as it always was; each writer reads only the fields that apply to it.
+
+#include <cstdint>
+#include <string>
+
+struct TDocumentOptions {
+  // A number before every line, counted from LineStart. Line numbers, anchor
+  // ids and nothing else use LineStart.
+  bool LineNumbers = false;
+  std::uint32_t LineStart = 1;
+  // HTML: an id "L<number>" on every line; always on with LineNumbers.
+  bool Anchors = false;
+  // HTML: the <pre> block alone; LaTeX: the Verbatim environment alone.
+  bool Fragment = false;
+  // HTML: style attributes on each element instead of classes and a sheet.
+  bool InlineStyles = false;
+  // HTML and RTF: the font family; empty for each format's own.
+  std::string FontName;
+  // RTF: the font size in half points; 0 for the format's own (10 pt).
+  unsigned FontHalfPoints = 0;
+  // RTF: token backgrounds as well as foregrounds.
+  bool Backgrounds = false;
+  // Tabs replaced by blanks up to the next multiple of TabWidth columns,
+  // counting characters from the start of the line; 0 keeps the tabs.
+  unsigned TabWidth = 0;
+
+  bool AnchorsOn() const { return Anchors || LineNumbers; }
+};

@@ -1,0 +1,157 @@
+#include "export/LatexExport.h"
+
+#include <array>
+#include <string>
+
+#include "export/ByteSearch.h"
+#include "export/CharacterStream.h"
+#include "export/ControlChars.h"
+#include "export/TabStops.h"
+#include "export/TokenWriter.h"
+#include "styles/StyleInfo.h"
+
+namespace {
+
+// "RRGGBB", xcolor's HTML model.
+std::string HexColor(TColor Color) { return ColorToHtml(Color).substr(1); }
+
+// Characters beyond ASCII that T1 and textcomp typeset: Latin-1 and the
+// other characters of Windows-1252.
+bool Typesets(char32_t Code) {
+  if (Code >= 0xA0 && Code <= 0xFF) return true;
+  const unsigned char Byte = UnicodeToWindows1252(Code);
+  return Byte >= 0x80 && Byte < 0xA0 && Code > 0xFF;
+}
+
+// A run of tokens of one kind is one group of commands, opened before its
+// first token and closed after its last, never across a line end; blanks
+// and identifiers stand bare, as in the HTML page. So the markup before a
+// token depends only on the group open and the token's kind, and is looked
+// up in a table made once per document.
+class TLatexWriter {
+public:
+  TLatexWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+               const TSourceText& Source)
+      : FSink(Sink), FPlain(TokenBytes(Source)),
+        FTabs(Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding), FChars(Encoding) {
+    const TTokenStyle& Default = Styles[siDefault];
+    std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const int Index = StyleByKind[static_cast<std::size_t>(Kind)];
+      if (Index <= siDefault) continue;
+      const TTokenStyle& Style = Styles[static_cast<std::size_t>(Index)];
+      std::string& Opening = Open[static_cast<std::size_t>(Kind)];
+      std::string& Closing = Close[static_cast<std::size_t>(Kind)];
+      if (Style.BkColor != Default.BkColor) {
+        Opening += "{\\setlength{\\fboxsep}{0pt}\\colorbox[HTML]{" + HexColor(Style.BkColor) + "}{";
+        Closing += "}}";
+      }
+      if (Style.FgColor != Default.FgColor) {
+        Opening += "\\textcolor[HTML]{" + HexColor(Style.FgColor) + "}{";
+        Closing += "}";
+      }
+      if (Style.Bold) {
+        Opening += "\\textbf{";
+        Closing += "}";
+      }
+      if (Style.Italic) {
+        Opening += "\\textit{";
+        Closing += "}";
+      }
+    }
+    // tkIdentifier, which never gets a group, stands for none open.
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      FAfter[static_cast<std::size_t>(Kind)] =
+          Open[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+    for (int Opened = 0; Opened < TokenKindCount; ++Opened) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        if (Kind == Opened) continue;
+        std::string& Markup = FMarkup[static_cast<std::size_t>(Opened)][static_cast<std::size_t>(Kind)];
+        Markup = Close[static_cast<std::size_t>(Opened)];
+        Markup += Kind == tkEndOfLine ? std::string("\n") : Open[static_cast<std::size_t>(Kind)];
+      }
+    }
+  }
+
+  void Token(const TTokenView& Token) {
+    const std::string_view Markup = Step(Token.Kind);
+    // Printable ASCII without a command character goes as it is, one
+    // column a byte.
+    if (FPlain.Clean(Token.Text)) {
+      FSink.Append(Markup, Token.Text);
+      FTabs.Advance(Token.Text.size());
+      return;
+    }
+    FSink.Append(Markup);
+    FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
+  }
+
+  void EndLine(const TTokenView&, bool) {
+    FSink.Append(Step(tkEndOfLine));
+    FTabs.NewLine();
+  }
+  void Finish() {}
+
+private:
+  // The markup before a token of Kind; moves to the group open after it.
+  std::string_view Step(TTokenKind Kind) {
+    const std::string_view Markup = FMarkup[FOpen][Kind];
+    FOpen = FAfter[Kind];
+    return Markup;
+  }
+
+  void AppendText(std::string_view Text) {
+    FChars.Split(
+        Text, [&](std::string_view Run) { AppendEscaped(Run); },
+        [&](char32_t Code) {
+          char Buffer[4];
+          // The caret form of U+001C ends in a backslash, which needs escaping too.
+          if (IsControlChar(Code)) AppendEscaped(CaretForm(Code, Buffer));
+          else if (Typesets(Code)) AppendUtf8(FSink, Code);
+          else FSink.Put('?');
+        });
+  }
+
+  void AppendEscaped(std::string_view Text) {
+    SplitAtAnyOf<'\\', '{', '}'>(
+        Text, [&](std::string_view Plain) { FSink.Append(Plain); },
+        [&](char C) { FSink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
+  }
+
+  TByteSink& FSink;
+  TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;
+  std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [group open][next kind]
+  std::array<TTokenKind, TokenKindCount> FAfter;                              // the group open after a kind
+  TTokenKind FOpen = tkIdentifier;
+  TTabStops FTabs;
+  TCharacterStream FChars;
+};
+static_assert(TokenWriter<TLatexWriter>);
+
+} // namespace
+
+void WriteLatex(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+                const TDocumentOptions& Options) {
+  const TTokenStyle& Default = Styles[siDefault];
+  if (!Options.Fragment) {
+    Sink.Append("\\documentclass{article}\n"
+                "\\usepackage[T1]{fontenc}\n"
+                "\\usepackage[utf8]{inputenc}\n"
+                "\\usepackage{textcomp}\n"
+                "\\usepackage{fancyvrb}\n"
+                "\\usepackage{xcolor}\n"
+                "\\begin{document}\n"
+                "\\pagecolor[HTML]{");
+    Sink.Append(HexColor(Default.BkColor));
+    Sink.Append("}\n");
+  }
+  // The braces keep the color's own brackets out of the option list.
+  Sink.Append("\\begin{Verbatim}[commandchars=\\\\\\{\\},formatcom={\\color[HTML]{");
+  Sink.Append(HexColor(Default.FgColor));
+  Sink.Append("}}]\n");
+  TLatexWriter Writer(Sink, Styles, Options, DetectTextEncoding(Source), Source);
+  FeedTokens(Source, Writer);
+  Sink.Append("\\end{Verbatim}\n");
+  if (!Options.Fragment) Sink.Append("\\end{document}\n");
+  Sink.Flush();
+}

@@ -1,0 +1,275 @@
+#include "export/SitePages.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+#include "export/HtmlExport.h"
+#include "export/SiteMap.h"
+#include "export/TextEncoding.h"
+
+namespace {
+
+constexpr std::string_view CrLf = "\r\n";
+
+// Every page numbers its lines, and so has an anchor on each.
+TDocumentOptions SitePageOptions() {
+  TDocumentOptions Options;
+  Options.LineNumbers = true;
+  return Options;
+}
+
+void AppendLine(TByteSink& Sink, std::string_view Line) {
+  Sink.Append(Line);
+  Sink.Append(CrLf);
+}
+
+void AppendNumber(TByteSink& Sink, std::uint64_t Value) { Sink.Append(std::to_string(Value)); }
+
+void AppendLink(TByteSink& Sink, std::string_view Href, std::string_view Text) {
+  Sink.Append("<a href=\"");
+  Sink.Append(Href);
+  Sink.Append("\">");
+  AppendEscapedHtml(Sink, Text);
+  Sink.Append("</a>");
+}
+
+// From the doctype to the open body. Page: the page's own site path.
+void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, std::string_view Charset) {
+  AppendLine(Sink, "<!DOCTYPE html>");
+  AppendLine(Sink, "<html>");
+  AppendLine(Sink, "<head>");
+  Sink.Append("<meta charset=\"");
+  Sink.Append(Charset);
+  AppendLine(Sink, "\">");
+  Sink.Append("<title>");
+  AppendEscapedHtml(Sink, Title);
+  AppendLine(Sink, "</title>");
+  Sink.Append("<link rel=\"stylesheet\" href=\"");
+  Sink.Append(RelativeHref(Page, SiteStyleSheet));
+  AppendLine(Sink, "\">");
+  AppendLine(Sink, "</head>");
+  AppendLine(Sink, "<body>");
+}
+
+// The folders of Folder, each a link to its index, then Last as plain text
+// (the file or the folder the page is about). The top crumb is a link too,
+// unless the page is the top index itself.
+void AppendCrumbs(TByteSink& Sink, std::string_view Page, std::string_view TopName, std::string_view Folder,
+                  std::string_view Last) {
+  Sink.Append("<nav class=\"crumbs\">");
+  if (Last.empty() && Folder.empty()) {
+    AppendEscapedHtml(Sink, TopName);
+  } else {
+    AppendLink(Sink, RelativeHref(Page, IndexPath("")), TopName);
+  }
+  const std::vector<std::string_view> Parts = SitePathParts(Folder);
+  for (std::size_t i = 0; i < Parts.size(); ++i) {
+    Sink.Append(" / ");
+    const bool IsLast = Last.empty() && i + 1 == Parts.size();
+    if (IsLast) {
+      AppendEscapedHtml(Sink, Parts[i]);
+    } else {
+      const std::string_view Prefix = Folder.substr(0, static_cast<std::size_t>(Parts[i].data() + Parts[i].size() - Folder.data()));
+      AppendLink(Sink, RelativeHref(Page, IndexPath(Prefix)), Parts[i]);
+    }
+  }
+  if (!Last.empty()) {
+    Sink.Append(" / ");
+    AppendEscapedHtml(Sink, Last);
+  }
+  AppendLine(Sink, "</nav>");
+}
+
+void AppendUp(TByteSink& Sink, std::string_view Page, std::string_view UpFolder) {
+  Sink.Append("<a class=\"up\" href=\"");
+  Sink.Append(RelativeHref(Page, IndexPath(UpFolder)));
+  Sink.Append("\">up</a>");
+}
+
+void AppendTotals(TByteSink& Sink, const TSiteTotals& Totals) {
+  AppendNumber(Sink, Totals.Files);
+  Sink.Append(Totals.Files == 1 ? " file, " : " files, ");
+  AppendNumber(Sink, Totals.Lines);
+  Sink.Append(Totals.Lines == 1 ? " line, " : " lines, ");
+  AppendNumber(Sink, Totals.Bytes);
+  Sink.Append(Totals.Bytes == 1 ? " byte" : " bytes");
+  if (Totals.Unreadable != 0) {
+    Sink.Append(", ");
+    AppendNumber(Sink, Totals.Unreadable);
+    Sink.Append(" unreadable");
+  }
+}
+
+void AddTo(TSiteTotals& Sum, const TSiteTotals& Part) {
+  Sum.Files += Part.Files;
+  Sum.Unreadable += Part.Unreadable;
+  Sum.Bytes += Part.Bytes;
+  Sum.Lines += Part.Lines;
+}
+
+void AppendCell(TByteSink& Sink, std::uint64_t Value) {
+  Sink.Append("<td class=\"n\">");
+  AppendNumber(Sink, Value);
+  Sink.Append("</td>");
+}
+
+} // namespace
+
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
+                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
+                     const TStyleTable& Styles) {
+  const std::string Page = PagePath(Place.SitePath);
+  const TTextEncoding Encoding = DetectTextEncoding(Source);
+  // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
+  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8");
+  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
+  Sink.Append("<p class=\"facts\">");
+  AppendNumber(Sink, Bytes);
+  Sink.Append(Bytes == 1 ? " byte, " : " bytes, ");
+  AppendNumber(Sink, Source.LineCount());
+  Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
+  AppendUp(Sink, Page, SiteFolder(Place.SitePath));
+  AppendLine(Sink, "</p>");
+  WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links);
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
+void WriteUnreadablePage(const TSitePlace& Place, std::string_view Reason, TByteSink& Sink) {
+  const std::string Page = PagePath(Place.SitePath);
+  AppendHead(Sink, Page, Place.SitePath, "utf-8");
+  AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
+  Sink.Append("<p class=\"facts\">could not be read: ");
+  AppendEscapedHtml(Sink, Reason);
+  Sink.Append(" ");
+  AppendUp(Sink, Page, SiteFolder(Place.SitePath));
+  AppendLine(Sink, "</p>");
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
+std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files) {
+  // Every folder with its direct files and subfolders; std::map keeps them
+  // in byte order, so a folder comes before its subfolders and "" first.
+  struct TFolder {
+    std::map<std::string, const TSiteFile*> Files;
+    std::map<std::string, TSiteTotals> Subfolders;
+    TSiteTotals Totals;
+  };
+  std::map<std::string, TFolder> Folders;
+  Folders[""];
+  for (const TSiteFile& File : Files) {
+    TSiteTotals Own;
+    Own.Files = 1;
+    Own.Bytes = File.Bytes;
+    Own.Lines = File.Lines;
+    Own.Unreadable = File.Problem.empty() ? 0 : 1;
+    std::string_view Folder = SiteFolder(File.Path);
+    Folders[std::string(Folder)].Files.emplace(std::string(SiteFileName(File.Path)), &File);
+    // The file counts in its folder and in every folder above it.
+    for (;;) {
+      AddTo(Folders[std::string(Folder)].Totals, Own);
+      if (Folder.empty()) break;
+      const std::string_view Parent = SiteFolder(Folder);
+      AddTo(Folders[std::string(Parent)].Subfolders[std::string(SiteFileName(Folder))], Own);
+      Folder = Parent;
+    }
+  }
+
+  std::vector<TFolderIndex> Indexes;
+  Indexes.reserve(Folders.size());
+  for (const auto& [Path, Folder] : Folders) {
+    TFolderIndex Index;
+    Index.Folder = Path;
+    Index.Totals = Folder.Totals;
+    for (const auto& [Name, Totals] : Folder.Subfolders) Index.Entries.push_back({Name, true, Totals, {}});
+    for (const auto& [Name, File] : Folder.Files) {
+      TSiteTotals Own;
+      Own.Files = 1;
+      Own.Bytes = File->Bytes;
+      Own.Lines = File->Lines;
+      Own.Unreadable = File->Problem.empty() ? 0 : 1;
+      Index.Entries.push_back({Name, false, Own, File->Problem});
+    }
+    Indexes.push_back(std::move(Index));
+  }
+  return Indexes;
+}
+
+void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::span<const std::string> Trees,
+                      TByteSink& Sink) {
+  const std::string Page = IndexPath(Index.Folder);
+  AppendHead(Sink, Page, Index.Folder.empty() ? TopName : std::string_view(Index.Folder), "utf-8");
+  AppendCrumbs(Sink, Page, TopName, Index.Folder, {});
+  if (Index.Folder.empty()) {
+    Sink.Append("<p class=\"trees\">");
+    Sink.Append(Trees.size() == 1 ? "Made from " : "Made from the trees ");
+    for (std::size_t i = 0; i < Trees.size(); ++i) {
+      if (i > 0) Sink.Append(", ");
+      Sink.Append("<code>");
+      AppendEscapedHtml(Sink, Trees[i]);
+      Sink.Append("</code>");
+    }
+    AppendLine(Sink, "</p>");
+  } else {
+    Sink.Append("<p class=\"facts\">");
+    AppendUp(Sink, Page, SiteFolder(Index.Folder));
+    AppendLine(Sink, "</p>");
+  }
+
+  AppendLine(Sink, "<table class=\"index\">");
+  AppendLine(Sink, "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th></tr>");
+  for (const TIndexEntry& Entry : Index.Entries) {
+    const std::string Path = Index.Folder.empty() ? Entry.Name : Index.Folder + "/" + Entry.Name;
+    if (Entry.Folder) {
+      Sink.Append("<tr class=\"folder\"><td>");
+      AppendLink(Sink, RelativeHref(Page, IndexPath(Path)), Entry.Name + "/");
+      Sink.Append("</td>");
+      AppendCell(Sink, Entry.Totals.Files);
+    } else {
+      Sink.Append(Entry.Problem.empty() ? "<tr><td>" : "<tr class=\"unreadable\"><td>");
+      AppendLink(Sink, RelativeHref(Page, PagePath(Path)), Entry.Name);
+      Sink.Append("</td><td></td>");
+    }
+    if (!Entry.Folder && !Entry.Problem.empty()) {
+      Sink.Append("<td colspan=\"2\">unreadable: ");
+      AppendEscapedHtml(Sink, Entry.Problem);
+      Sink.Append("</td>");
+    } else {
+      AppendCell(Sink, Entry.Totals.Lines);
+      AppendCell(Sink, Entry.Totals.Bytes);
+    }
+    AppendLine(Sink, "</tr>");
+  }
+  AppendLine(Sink, "</table>");
+  Sink.Append("<p class=\"total\">");
+  AppendTotals(Sink, Index.Totals);
+  AppendLine(Sink, "</p>");
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
+void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
+  WriteHtmlStyleSheet(Sink, Styles, SitePageOptions());
+  static constexpr std::string_view Layout[] = {
+      "body {background: #EEEEEE; color: #000000; font-family: sans-serif; margin: 1em 2em;}",
+      "pre.default {border: 1px solid Silver; border-bottom-color: Gray; border-right-color: Gray; "
+      "padding: 10px; overflow-x: auto;}",
+      ".gutter:target {background: #FFFF99;}",
+      "a.ref {color: inherit; text-decoration: underline;}",
+      ".crumbs {font-size: 110%; margin-bottom: 0.5em;}",
+      ".facts, .trees, .total {color: #404040;}",
+      "a.up {margin-left: 1em;}",
+      "table.index {border-collapse: collapse; background: #FFFFFF;}",
+      "table.index th, table.index td {padding: 2px 12px; text-align: left; border-bottom: 1px solid #E0E0E0;}",
+      "table.index td.n {text-align: right;}",
+      "tr.unreadable td {color: #CC0000;}",
+  };
+  for (const std::string_view Line : Layout) AppendLine(Sink, Line);
+  Sink.Flush();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The pages of a browsable site of sources (see export/SiteMap.h for its
+// paths): one HTML5 page per source with numbered, linkable lines, a page
+// for a source that could not be read, an index per folder, and the one
+// style sheet "style.css" at the top that every page shares. Every page
+// begins with its path as breadcrumbs, each folder a link to its index.
+// Lines end with CR LF, as in the single-page export.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/ByteSink.h"
+#include "export/HtmlExport.h"
+#include "styles/TokenStyles.h"
+#include "tokenizer/DelphiParse.h"
+
+inline constexpr std::string_view SiteStyleSheet = "style.css";
+
+// Where a page of the site stands and what its crumbs begin with.
+struct TSitePlace {
+  std::string_view SitePath;  // the source's site path, or the folder's ("" for the top)
+  std::string_view TopName;   // the first crumb's text, the top folder's link
+};
+
+// The page of one source, its block as WriteHtmlBlock writes it with line
+// numbers (Tokens: Source's whole stream): every line has the anchor "L<number>" (from 1) and its number
+// in a margin that a reader's selection leaves out. Links: as
+// WriteHtmlBlock takes them. Bytes: the file's size. The character set
+// declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
+// what the sink throws; flushes it at the end.
+void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
+                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
+                     const TStyleTable& Styles);
+
+// The page of a source that could not be read, so that links to it still
+// lead somewhere: its crumbs and the reason.
+void WriteUnreadablePage(const TSitePlace& Place, std::string_view Reason, TByteSink& Sink);
+
+// One source of the site as its folder's index shows it.
+struct TSiteFile {
+  std::string Path;         // site path
+  std::uint64_t Bytes = 0;
+  std::uint64_t Lines = 0;
+  std::string Problem;      // why it could not be read; empty when it was
+};
+
+// Counts over a file or a folder's whole tree.
+struct TSiteTotals {
+  std::uint64_t Files = 0;
+  std::uint64_t Unreadable = 0;
+  std::uint64_t Bytes = 0;
+  std::uint64_t Lines = 0;
+};
+
+struct TIndexEntry {
+  std::string Name;         // the file's or the subfolder's own name
+  bool Folder = false;
+  TSiteTotals Totals;       // a file's own figures, a folder's over its tree
+  std::string Problem;      // files only
+};
+
+struct TFolderIndex {
+  std::string Folder;                // site path, "" for the top
+  std::vector<TIndexEntry> Entries;  // subfolders first, then files, each in byte order of the name
+  TSiteTotals Totals;                // over the folder's whole tree
+};
+
+// The indexes of every folder that holds a source somewhere below it, the
+// top first, each folder before its subfolders.
+std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files);
+
+// The index page of one folder. Trees: the paths the site was made of, named
+// on the top index only.
+void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::span<const std::string> Trees,
+                      TByteSink& Sink);
+
+// style.css: the style sheet of the pages' blocks in the current colors
+// (WriteHtmlStyleSheet), and the look of the links, crumbs and indexes.
+void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles);

@@ -1,0 +1,63 @@
+#pragma once
+// Tabs turned into blanks up to the next tab stop, for outputs whose readers
+// would place tabs their own way. The column runs on across the tokens of a
+// line, counted in characters: a UTF-8 character takes one column however
+// many bytes it has.
+
+#include <cstddef>
+#include <string_view>
+
+#include "export/ByteSearch.h"
+#include "export/TextEncoding.h"
+
+class TTabStops {
+public:
+  // Width 0 keeps every tab as it is.
+  TTabStops(unsigned Width, TTextEncoding Encoding) : FWidth(Width), FUtf8(Encoding == TTextEncoding::Utf8) {}
+
+  bool Active() const { return FWidth != 0; }
+  void NewLine() { FColumn = 0; }
+  // For text known to hold no tab, Columns characters wide.
+  void Advance(std::size_t Columns) { FColumn += Columns; }
+
+  // Calls Emit(Piece) with Text's pieces in order, each tab replaced by the
+  // blanks up to the next stop; blanks never need escaping in any format.
+  // Without Active() Text goes out whole.
+  template <class TEmit>
+  void Expand(std::string_view Text, TEmit&& Emit) {
+    if (!Active()) {
+      Emit(Text);
+      return;
+    }
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+      const char* const Tab = FindAnyOf<'\t'>(P, End);
+      if (Tab != P) {
+        const std::string_view Piece(P, static_cast<std::size_t>(Tab - P));
+        FColumn += FUtf8 ? Characters(Piece) : Piece.size();
+        Emit(Piece);
+      }
+      if (Tab == End) return;
+      const std::size_t Next = (FColumn / FWidth + 1) * FWidth;
+      Emit(Blanks.substr(0, Next - FColumn));
+      FColumn = Next;
+      P = Tab + 1;
+    }
+  }
+
+private:
+  // Every byte but a UTF-8 continuation byte starts a character.
+  static std::size_t Characters(std::string_view Piece) {
+    std::size_t Count = 0;
+    for (const char C : Piece) Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+    return Count;
+  }
+
+  static constexpr std::string_view Blanks = "                                                                ";
+  static_assert(Blanks.size() == 64, "one stop's blanks for the widest tab the options allow");
+
+  std::size_t FWidth;
+  bool FUtf8;
+  std::size_t FColumn = 0;
+};

@@ -1,0 +1,141 @@
+// The exporter's layout options reach the writers as given, and
+// --print-style writes the sheet of the colors in force.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/ByteSink.h"
+#include "export/AnsiExport.h"
+#include "export/HtmlExport.h"
+#include "export/LatexExport.h"
+#include "tokenizer/SourceLines.h"
+#include "styles/IniFile.h"
+#include "styles/Settings.h"
+#include "tests/cli/CliTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct THtmlLayoutCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  TDocumentOptions Options;
+};
+
+TDocumentOptions With(void (*Set)(TDocumentOptions&)) {
+  TDocumentOptions Options;
+  Set(Options);
+  return Options;
+}
+
+class HtmlLayoutOption : public ::testing::TestWithParam<THtmlLayoutCase> {};
+
+TEST_P(HtmlLayoutOption, ReachesTheWriter) {
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("Unit1.pas", SampleSource);
+  std::vector<std::string> Args = GetParam().Args;
+  Args.push_back(Source.string());
+  const TRunResult Run = RunExporter(Args);
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  EXPECT_EQ(Run.Out, ExpectedHtml(Source, "Unit1.pas", DefaultStyles(), GetParam().Options));
+  EXPECT_NE(Run.Out, ExpectedHtml(Source, "Unit1.pas", DefaultStyles()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlLayoutOption,
+    ::testing::Values(
+        THtmlLayoutCase{"Numbers", {"-n"}, With([](TDocumentOptions& O) { O.LineNumbers = true; })},
+        THtmlLayoutCase{"LongNumbers", {"--line-numbers", "--line-start", "90"},
+                        With([](TDocumentOptions& O) { O.LineNumbers = true; O.LineStart = 90; })},
+        THtmlLayoutCase{"Anchors", {"--anchors", "--line-start=0"},
+                        With([](TDocumentOptions& O) { O.Anchors = true; O.LineStart = 0; })},
+        THtmlLayoutCase{"Fragment", {"--fragment"}, With([](TDocumentOptions& O) { O.Fragment = true; })},
+        THtmlLayoutCase{"InlineStyles", {"--inline-styles", "-n"},
+                        With([](TDocumentOptions& O) { O.InlineStyles = true; O.LineNumbers = true; })},
+        THtmlLayoutCase{"Font", {"--font", "Liberation Mono"}, With([](TDocumentOptions& O) { O.FontName = "Liberation Mono"; })},
+        THtmlLayoutCase{"TabWidth", {"--tab-width", "3"}, With([](TDocumentOptions& O) { O.TabWidth = 3; })}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The terminal and LaTeX formats, to standard output and into a folder.
+struct TFormatCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::string Extension;
+  std::string (*Expected)(const TSourceText& Source);
+};
+
+template <TAnsiColors Colors>
+std::string AnsiOf(const TSourceText& Source) {
+  TMemorySink Out;
+  TDocumentOptions Options;
+  Options.TabWidth = 4;
+  WriteAnsi(Source, Out, DefaultStyles(), Colors, Options);
+  return Out.Bytes();
+}
+
+template <bool Fragment>
+std::string LatexOf(const TSourceText& Source) {
+  TMemorySink Out;
+  TDocumentOptions Options;
+  Options.Fragment = Fragment;
+  WriteLatex(Source, Out, DefaultStyles(), Options);
+  return Out.Bytes();
+}
+
+class NewFormat : public ::testing::TestWithParam<TFormatCase> {};
+
+TEST_P(NewFormat, WritesWhatTheWriterMakes) {
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("src/Unit1.pas", SampleSource);
+  const std::string Expected = GetParam().Expected(LoadSource(Source.string()));
+  std::vector<std::string> Args = GetParam().Args;
+  Args.push_back(Source.string());
+  const TRunResult ToStdout = RunExporter(Args);
+  EXPECT_EQ(ToStdout.Exit, 0) << ToStdout.Err;
+  EXPECT_EQ(ToStdout.Out, Expected);
+
+  Args.insert(Args.begin(), {"-q", "-d", (Dir / "out").string()});
+  const TRunResult ToFolder = RunExporter(Args);
+  EXPECT_EQ(ToFolder.Exit, 0) << ToFolder.Err;
+  EXPECT_EQ(ReadBytes(Dir / "out" / ("Unit1" + GetParam().Extension)), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewFormat,
+    ::testing::Values(TFormatCase{"Ansi", {"-f", "ansi", "--tab-width", "4"}, ".ansi", AnsiOf<TAnsiColors::TrueColor>},
+                      TFormatCase{"Ansi256", {"-f", "ansi256", "--tab-width=4"}, ".ansi", AnsiOf<TAnsiColors::Xterm256>},
+                      TFormatCase{"Latex", {"-f", "latex"}, ".tex", LatexOf<false>},
+                      TFormatCase{"LatexFragment", {"-f", "latex", "--fragment"}, ".tex", LatexOf<true>}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(PrintStyle, WritesTheSheetOfTheSettingsColors) {
+  TTempFolder Dir;
+  const fs::path Ini = Dir.Write("my.ini", "[Colors]\nComFg=#123456\n[Styles]\ncomItal=1\n");
+  TStyleTable Styles = DefaultStyles();
+  LoadStyleSettings(TIniFile(Ini.string()).Load(), Styles);
+  TDocumentOptions Options;
+  Options.LineNumbers = true;
+  Options.FontName = "Courier";
+  TMemorySink Sheet;
+  WriteHtmlStyleSheet(Sheet, Styles, Options);
+
+  const TRunResult Run = RunExporter({"--print-style", "--settings", Ini.string(), "-n", "--font=Courier"});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  EXPECT_EQ(Run.Out, Sheet.Bytes());
+  EXPECT_NE(Run.Out.find("    .comment {color: #123456; background: #E9E9E0; font-weight: bold; font-style: italic;}\r\n"),
+            std::string::npos) << Run.Out;
+}
+
+TEST(PrintStyle, AFullStandardOutputFails) {
+  TRunOptions Full;
+  Full.StdoutFile = "/dev/full";
+  const TRunResult Run = RunExporter({"--print-style"}, Full);
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_NE(Run.Err.find("standard output"), std::string::npos) << Run.Err;
+}
+
+} // namespace

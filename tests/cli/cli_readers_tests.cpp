@@ -1,0 +1,268 @@
+// Exported files read back by the programs people read them with: a
+// browser for HTML, an office suite for RTF, pdflatex for LaTeX. Each test skips when its reader is not installed
+// (tests/readers.sh installs them).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+
+#include <unistd.h>
+#include <sys/wait.h>
+#include <string>
+#include <vector>
+
+#include "tests/cli/CliTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The full path of Program on PATH, or empty.
+std::string FindProgram(const std::string& Program) {
+  const char* Path = std::getenv("PATH");
+  std::string Dirs = Path ? Path : "/usr/bin:/bin";
+  for (std::size_t Pos = 0; Pos <= Dirs.size();) {
+    const std::size_t End = std::min(Dirs.find(':', Pos), Dirs.size());
+    const fs::path Candidate = fs::path(Dirs.substr(Pos, End - Pos)) / Program;
+    if (::access(Candidate.c_str(), X_OK) == 0) return Candidate.string();
+    Pos = End + 1;
+  }
+  return {};
+}
+
+std::string Quote(const std::string& Word) {
+  std::string Quoted = "'";
+  for (const char C : Word) Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Quoted + "'";
+}
+
+// Runs a shell command line; its standard output, and its exit status in Exit.
+std::string Shell(const std::string& Command, int& Exit) {
+  std::string Out;
+  FILE* Pipe = ::popen(Command.c_str(), "r");
+  if (!Pipe) {
+    Exit = -1;
+    return Out;
+  }
+  char Buffer[4096];
+  for (std::size_t Got; (Got = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) Out.append(Buffer, Got);
+  const int Status = ::pclose(Pipe);
+  Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return Out;
+}
+
+std::string Unescape(std::string Text) {
+  const std::pair<const char*, const char*> Entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [From, To] : Entities)
+    for (std::size_t At = 0; (At = Text.find(From, At)) != std::string::npos; At += std::strlen(To))
+      Text.replace(At, std::strlen(From), To);
+  return Text;
+}
+
+// The text of <textarea id="Id"> in a dumped DOM.
+std::string TextArea(const std::string& Dom, const std::string& Id) {
+  const std::string Open = "<textarea id=\"" + Id + "\">";
+  const std::size_t From = Dom.find(Open);
+  if (From == std::string::npos) return "(no " + Id + ")";
+  const std::size_t To = Dom.find("</textarea>", From);
+  return Unescape(Dom.substr(From + Open.size(), To - From - Open.size()));
+}
+
+// The document a headless Chromium builds from the file Page, after its
+// scripts ran; Chromium's exit status in Exit.
+std::string DumpDom(const std::string& Chromium, const fs::path& Page, int& Exit) {
+  return Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
+                   Quote("file://" + Page.string()) + " 2>/dev/null",
+               Exit);
+}
+
+// The end of a probe page: it selects the page's block as a reader would
+// with the mouse, reports the selection as "selected" and runs Extra; each
+// report(id, text) leaves its text in the document for --dump-dom to show.
+std::string ProbeScript(const std::string& Extra) {
+  return "<script>\n"
+         "var range = document.createRange(); range.selectNodeContents(document.querySelector('pre'));\n"
+         "var selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range);\n"
+         "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
+         "report('selected', selection.toString());\n" +
+         Extra + "</script>\n";
+}
+
+TEST(BrowserReadsHtml, LineNumbersStayOutOfTheSelectedText) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  std::string Source, Expected;
+  for (int Line = 1; Line <= 11; ++Line) {
+    const std::string Text = "x" + std::to_string(Line) + " := '<&>'; { caf\xC3\xA9 }";
+    Source += Text + "\n";
+    Expected += Text + "\n";
+  }
+  Source += "end.\n";
+  Expected += "end.";
+  Dir.Write("u.pas", Source);
+  const TRunResult Run = RunExporter({"-n", "--anchors", "-o", (Dir / "u.html").string(), (Dir / "u.pas").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+
+  std::string Page = ReadBytes(Dir / "u.html");
+  Page += ProbeScript(
+      "var boxes = []; document.querySelectorAll('.gutter').forEach(function (g) {\n"
+      "  boxes.push(g.id + '=' + getComputedStyle(g, '::before').content + '@' + g.getBoundingClientRect().width); });\n"
+      "report('gutters', boxes.join(' '));\n");
+  int Exit = 0;
+  const std::string Dom = DumpDom(Chromium, Dir.Write("probe.html", Page), Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  // The selection is the source, characters and all, without a number.
+  EXPECT_EQ(TextArea(Dom, "selected"), Expected);
+
+  // Every line has its anchor and its number, in boxes of one width.
+  const std::string Gutters = TextArea(Dom, "gutters");
+  std::string Width;
+  for (int Line = 1; Line <= 12; ++Line) {
+    const std::string Entry = "L" + std::to_string(Line) + "=\"" + std::to_string(Line) + "\"@";
+    const std::size_t At = Gutters.find(Entry);
+    ASSERT_NE(At, std::string::npos) << Entry << " in " << Gutters;
+    const std::string ThisWidth = Gutters.substr(At + Entry.size(), Gutters.find(' ', At) - At - Entry.size());
+    if (Width.empty()) Width = ThisWidth;
+    EXPECT_EQ(ThisWidth, Width) << "line " << Line;
+  }
+}
+
+// A site page as a browser builds it: the links around unit and include
+// names survive parsing in place (misnested markup would be moved), the
+// numbers show, and a selection of the block is the source text alone.
+TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Tree = fs::path(TW_TEST_DATA) / "site";
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), Tree.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+
+  std::string Page = ReadBytes(Dir / "www/app/Main.dpr.html");
+  Page += ProbeScript(
+      "var refs = []; document.querySelectorAll('pre a.ref').forEach(function (a) {\n"
+      "  refs.push(a.textContent + '>' + a.getAttribute('href')); });\n"
+      "report('refs', refs.join(' '));\n"
+      "report('number', getComputedStyle(document.getElementById('L12'), '::before').content);\n");
+  int Exit = 0;
+  // Beside the page, so that its relative links to the style sheet hold.
+  const std::string Dom = DumpDom(Chromium, Dir.Write("www/app/probe.html", Page), Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  std::string Expected;
+  for (const char C : ReadBytes(Tree / "app/Main.dpr"))
+    if (C != '\r') Expected += C;
+  if (!Expected.empty() && Expected.back() == '\n') Expected.pop_back();
+  EXPECT_EQ(TextArea(Dom, "selected"), Expected);
+  EXPECT_EQ(TextArea(Dom, "refs"),
+            "Forms>Forms.pas.html Shared.Utils>../lib/Shared.Utils.pas.html Twin>sub/Twin.pas.html "
+            "app defs.inc>app%20defs.inc.html common.inc>../inc/common.inc.html");
+  EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
+}
+
+// Converts In with LibreOffice into Dir, as Filter ("txt:Text", "html");
+// returns the converted file's bytes.
+std::string OfficeConvert(const std::string& Office, const TTempFolder& Dir, const fs::path& In, const std::string& Filter,
+                          const std::string& Extension) {
+  int Exit = 0;
+  // A profile of its own, so that runs side by side do not wait on each other.
+  const std::string Output = Shell(Quote(Office) + " -env:UserInstallation=" + Quote("file://" + (Dir / "profile").string()) +
+                                       " --headless --convert-to " + Quote(Filter) + " --outdir " +
+                                       Quote((Dir / "converted").string()) + " " + Quote(In.string()) + " 2>&1",
+                                   Exit);
+  const fs::path Out = Dir / "converted" / (In.stem().string() + Extension);
+  if (Exit != 0 || !fs::exists(Out)) return "(conversion failed: " + Output + ")";
+  std::string Text = ReadBytes(Out);
+  if (Text.rfind("\xEF\xBB\xBF", 0) == 0) Text.erase(0, 3);
+  return Text;
+}
+
+TEST(OfficeReadsRtf, CharactersOfUtf8AndWindows1252Sources) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  struct {
+    const char* Name;
+    std::string Source;
+  } const Cases[] = {
+      {"utf8", "x := 'caf\xC3\xA9 \xE2\x82\xAC \xE2\x86\x92 \xF0\x9F\x98\x80'; { na\xC3\xAFve \xCE\xB1 }\n"},
+      {"cp1252", "x := 'caf\xE9 \x80 \x84'; { na\xEFve }\n"},
+  };
+  // What the viewer shows for each, as UTF-8.
+  const std::string Shown[] = {"x := 'caf\xC3\xA9 \xE2\x82\xAC \xE2\x86\x92 \xF0\x9F\x98\x80'; { na\xC3\xAFve \xCE\xB1 }\n",
+                               "x := 'caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9E'; { na\xC3\xAFve }\n"};
+  for (std::size_t I = 0; I < std::size(Cases); ++I) {
+    SCOPED_TRACE(Cases[I].Name);
+    const fs::path Source = Dir.Write(std::string(Cases[I].Name) + ".pas", Cases[I].Source);
+    const fs::path Rtf = Dir / (std::string(Cases[I].Name) + ".rtf");
+    const TRunResult Run = RunExporter({"-f", "rtf", "-o", Rtf.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), Shown[I]);
+  }
+}
+
+TEST(OfficeReadsRtf, BackgroundsNumbersAndFont) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("bk.pas", "x := 1; { comment }\nend.\n");
+  const fs::path Rtf = Dir / "bk.rtf";
+  const TRunResult Run = RunExporter({"-f", "rtf", "--backgrounds", "-n", "--font", "Liberation Mono", "--font-size",
+                                      "14", "-o", Rtf.string(), Source.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  std::string Page = OfficeConvert(Office, Dir, Rtf, "html", ".html");
+  for (char& C : Page) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  // The comment's background, the default comment one.
+  EXPECT_NE(Page.find("#e9e9e0"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("liberation mono"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("14pt"), std::string::npos) << Page;
+  EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), "1 x := 1; { comment }\n2 end.\n");
+}
+
+// Runs pdflatex on Tex in its folder; empty when it made a PDF without an
+// error, else what went wrong.
+std::string CompileLatex(const std::string& PdfLatex, const fs::path& Tex) {
+  int Exit = 0;
+  const std::string Output = Shell("cd " + Quote(Tex.parent_path().string()) + " && " + Quote(PdfLatex) +
+                                       " -interaction=nonstopmode -halt-on-error " + Quote(Tex.filename().string()) +
+                                       " </dev/null 2>&1",
+                                   Exit);
+  fs::path Pdf = Tex;
+  Pdf.replace_extension(".pdf");
+  if (Exit != 0 || !fs::exists(Pdf)) return "pdflatex failed on " + Tex.string() + ":\n" + Output;
+  return {};
+}
+
+TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
+  const std::string PdfLatex = FindProgram("pdflatex");
+  if (PdfLatex.empty()) GTEST_SKIP() << "pdflatex is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  std::vector<fs::path> Sources;
+  for (const auto& Entry : fs::directory_iterator(TW_TEST_DATA))
+    if (Entry.path().extension() == ".pas") Sources.push_back(Entry.path());
+  ASSERT_FALSE(Sources.empty());
+  // Beyond the samples: characters the fonts lack, controls, and every byte.
+  std::string Bytes;
+  for (int B = 1; B < 256; ++B) Bytes += B == '\n' || B == '\r' ? ' ' : static_cast<char>(B);
+  Sources.push_back(Dir.Write("exotic.pas", "{ \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 \xC2\x85 \xE2\x82\xAC }\n'\x1b\x01\t%#$&~^_\\'\n"));
+  Sources.push_back(Dir.Write("allbytes.pas", "{ " + Bytes + " }\n'" + Bytes + "'\n" + Bytes + "\n"));
+  for (const fs::path& Source : Sources) {
+    SCOPED_TRACE(Source.string());
+    const fs::path Tex = Dir / (Source.stem().string() + ".tex");
+    const TRunResult Run = RunExporter({"-f", "latex", "-o", Tex.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+  }
+  // The fragment in a document of the reader's own.
+  const TRunResult Fragment = RunExporter({"-f", "latex", "--fragment", Sources.front().string()});
+  ASSERT_EQ(Fragment.Exit, 0) << Fragment.Err;
+  const fs::path Tex = Dir.Write("mine.tex", "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{fancyvrb}\n"
+                                             "\\usepackage{xcolor}\n\\begin{document}\nSome text.\n" +
+                                                 Fragment.Out + "More text.\n\\end{document}\n");
+  EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+}
+
+} // namespace

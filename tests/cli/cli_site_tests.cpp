@@ -1,0 +1,375 @@
+// The browsable site of a source tree: the pages and indexes written, where
+// every link leads, line anchors, breadcrumbs, bad input and refused
+// command lines. The fixture tree tests/data/site has units in several
+// folders, a dotted unit, include files (one with a blank in its name), a
+// unit name two files answer to (Twin), names no file answers to (Missing,
+// System.SysUtils, rtl), a package and a file in Windows-1252.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/SiteLinkCheck.h"
+#include "tokenizer/SourceLines.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Fixture = fs::path(TW_TEST_DATA) / "site";
+const fs::path LoneFile = fs::path(TW_TEST_DATA) / "Shapes.pas";
+
+// The fixture and one file named on its own, written into Dir/www.
+fs::path WriteFixtureSite(const TTempFolder& Dir, const std::string& Jobs = "4") {
+  const fs::path Site = Dir / "www";
+  const TRunResult Run = RunExporter({"-q", "-j", Jobs, "--site", Site.string(), Fixture.string(), LoneFile.string()});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  return Site;
+}
+
+// The source behind a page of the fixture site.
+fs::path SourceOf(const std::string& Page) {
+  const std::string Source = Page.substr(0, Page.size() - 5);  // without ".html"
+  return Source == "Shapes.pas" ? LoneFile : Fixture / Source;
+}
+
+std::string CrumbsOf(const std::string& Html) {
+  const std::size_t Begin = Html.find("<nav class=\"crumbs\">");
+  const std::size_t End = Html.find("</nav>", Begin);
+  if (Begin == std::string::npos || End == std::string::npos) return "(no crumbs)";
+  return Html.substr(Begin + 20, End - Begin - 20);
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& Html, const std::string& Prefix) {
+  std::vector<std::string> Lines;
+  std::size_t Pos = 0;
+  while (Pos < Html.size()) {
+    const std::size_t End = Html.find("\r\n", Pos);
+    const std::string Line = Html.substr(Pos, End == std::string::npos ? std::string::npos : End - Pos);
+    if (Line.compare(0, Prefix.size(), Prefix) == 0) Lines.push_back(Line);
+    if (End == std::string::npos) break;
+    Pos = End + 2;
+  }
+  return Lines;
+}
+
+const std::vector<std::string> SourcePages = {
+    "Shapes.pas.html",        "app/Forms.pas.html",          "app/Main.dpr.html",
+    "app/app defs.inc.html",  "app/sub/Twin.pas.html",       "inc/common.inc.html",
+    "lib/Legacy.pas.html",    "lib/Shared.Utils.pas.html",   "lib/Twin.pas.html",
+    "pkg/Tools.dpk.html",
+};
+
+TEST(Site, WritesAPagePerSourceAnIndexPerFolderAndOneStyleSheet) {
+  TTempFolder Dir;
+  const fs::path Site = WriteFixtureSite(Dir);
+  std::vector<std::string> Expected = SourcePages;
+  for (const char* Index : {"index.html", "app/index.html", "app/sub/index.html", "inc/index.html",
+                            "lib/index.html", "pkg/index.html"})
+    Expected.push_back(Index);
+  Expected.push_back("style.css");
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(FilesBelow(Site), Expected);
+
+  const std::string Css = ReadBytes(Site / "style.css");
+  EXPECT_NE(Css.find(".reserved {color: #000000; background: #FFFFFF; font-weight: bold;}"), std::string::npos) << Css;
+  EXPECT_NE(Css.find(".comment {color: #000099; background: #E9E9E0; font-weight: bold;}"), std::string::npos) << Css;
+  for (const std::string& Page : SourcePages) {
+    const std::string Html = ReadBytes(Site / Page);
+    EXPECT_EQ(Html.rfind("<!DOCTYPE html>\r\n", 0), 0u) << Page;
+    // The classic page's own style sheet is not repeated in each page.
+    EXPECT_EQ(Html.find("<style"), std::string::npos) << Page;
+    EXPECT_EQ(Html.find("<STYLE"), std::string::npos) << Page;
+  }
+}
+
+struct TExpectedLink {
+  std::string Text;
+  std::string Href;
+  bool operator==(const TExpectedLink&) const = default;
+  friend void PrintTo(const TExpectedLink& L, std::ostream* Out) { *Out << L.Text << " -> " << L.Href; }
+};
+
+TEST(Site, EveryNameLinksToTheNearestFileOrStaysText) {
+  TTempFolder Dir;
+  const fs::path Site = WriteFixtureSite(Dir);
+  const std::vector<std::pair<std::string, std::vector<TExpectedLink>>> Cases = {
+      {"app/Main.dpr.html",
+       {{"Forms", "Forms.pas.html"},
+        {"Shared.Utils", "../lib/Shared.Utils.pas.html"},
+        // Twin: app/sub shares the folder app, lib shares nothing.
+        {"Twin", "sub/Twin.pas.html"},
+        {"app defs.inc", "app%20defs.inc.html"},
+        {"common.inc", "../inc/common.inc.html"}}},
+      {"app/Forms.pas.html", {{"Twin", "sub/Twin.pas.html"}, {"shared.utils", "../lib/Shared.Utils.pas.html"}}},
+      {"lib/Shared.Utils.pas.html", {{"Twin", "Twin.pas.html"}, {"../inc/common.inc", "../inc/common.inc.html"}}},
+      {"pkg/Tools.dpk.html", {{"Forms", "../app/Forms.pas.html"}, {"Legacy", "../lib/Legacy.pas.html"}}},
+      {"Shapes.pas.html", {}},
+      {"app/app defs.inc.html", {}},
+      {"app/sub/Twin.pas.html", {}},
+      {"inc/common.inc.html", {}},
+      {"lib/Legacy.pas.html", {}},
+      {"lib/Twin.pas.html", {}},
+  };
+  ASSERT_EQ(Cases.size(), SourcePages.size());
+  for (const auto& [Page, Expected] : Cases) {
+    std::vector<TExpectedLink> Found;
+    for (const TPageLink& Link : LinksOf(ReadBytes(Site / Page)))
+      if (Link.Class == "ref") Found.push_back({Link.Text, Link.Href});
+    EXPECT_EQ(Found, Expected) << Page;
+  }
+  // A link wraps the whole dotted name and nests with the spans inside it.
+  EXPECT_NE(ReadBytes(Site / "app/Main.dpr.html")
+                .find("<a class=\"ref\" href=\"../lib/Shared.Utils.pas.html\">Shared<span class=\"symbol\">.</span>Utils</a>"),
+            std::string::npos);
+  // An include's link covers the name inside the directive.
+  EXPECT_NE(ReadBytes(Site / "app/Main.dpr.html")
+                .find("<span class=\"precompiler\">{$I '</span><a class=\"ref\" href=\"app%20defs.inc.html\">"
+                      "<span class=\"precompiler\">app defs.inc</span></a><span class=\"precompiler\">'}</span>"),
+            std::string::npos);
+}
+
+TEST(Site, EveryLineHasItsAnchorAndNumber) {
+  TTempFolder Dir;
+  const fs::path Site = WriteFixtureSite(Dir);
+  for (const std::string& Page : SourcePages) {
+    const std::string Html = ReadBytes(Site / Page);
+    const std::size_t Lines = LoadSource(SourceOf(Page).string()).LineCount();
+    ASSERT_GT(Lines, 0u) << Page;
+    std::vector<std::string> Ids, Gutters;
+    for (std::size_t Line = 1; Line <= Lines; ++Line) {
+      const std::string N = std::to_string(Line);
+      Ids.push_back("L" + N);
+      Gutters.push_back("<span id=\"L" + N + "\" class=\"gutter\" data-line=\"" + N + "\"></span>");
+    }
+    EXPECT_EQ(IdsOf(Html), Ids) << Page;
+    // One page line per source line, each opening with its number.
+    std::vector<std::string> Starts;
+    for (const std::string& Line : LinesStartingWith(Html, "<span id=\"L")) Starts.push_back(Line.substr(0, Line.find("</span>") + 7));
+    EXPECT_EQ(Starts, Gutters) << Page;
+  }
+}
+
+TEST(Site, PagesShowTheirPathAsCrumbsAndTheirFigures) {
+  TTempFolder Dir;
+  const fs::path Site = WriteFixtureSite(Dir);
+  const std::pair<std::string, std::string> Crumbs[] = {
+      {"index.html", "www"},
+      {"Shapes.pas.html", "<a href=\"index.html\">www</a> / Shapes.pas"},
+      {"app/index.html", "<a href=\"../index.html\">www</a> / app"},
+      {"app/app defs.inc.html", "<a href=\"../index.html\">www</a> / <a href=\"index.html\">app</a> / app defs.inc"},
+      {"app/sub/index.html", "<a href=\"../../index.html\">www</a> / <a href=\"../index.html\">app</a> / sub"},
+      {"app/sub/Twin.pas.html",
+       "<a href=\"../../index.html\">www</a> / <a href=\"../index.html\">app</a> / <a href=\"index.html\">sub</a> / "
+       "Twin.pas"},
+  };
+  for (const auto& [Page, Expected] : Crumbs) EXPECT_EQ(CrumbsOf(ReadBytes(Site / Page)), Expected) << Page;
+
+  for (const std::string& Page : SourcePages) {
+    const fs::path Source = SourceOf(Page);
+    const std::string Facts = std::to_string(fs::file_size(Source)) + " bytes, " +
+                              std::to_string(LoadSource(Source.string()).LineCount()) + " lines ";
+    const std::string Html = ReadBytes(Site / Page);
+    EXPECT_NE(Html.find("<p class=\"facts\">" + Facts + "<a class=\"up\" href=\"index.html\">up</a></p>"),
+              std::string::npos)
+        << Page;
+    const std::string Charset = Page == "lib/Legacy.pas.html" ? "windows-1252" : "utf-8";
+    EXPECT_NE(Html.find("<meta charset=\"" + Charset + "\">"), std::string::npos) << Page;
+  }
+}
+
+std::string Row(const std::string& Name, const std::string& Href, const fs::path& Source) {
+  return "<tr><td><a href=\"" + Href + "\">" + Name + "</a></td><td></td><td class=\"n\">" +
+         std::to_string(LoadSource(Source.string()).LineCount()) + "</td><td class=\"n\">" +
+         std::to_string(fs::file_size(Source)) + "</td></tr>";
+}
+
+TEST(Site, IndexesListFoldersThenFilesWithTotals) {
+  TTempFolder Dir;
+  const fs::path Site = WriteFixtureSite(Dir);
+  const fs::path Twin = Fixture / "app/sub/Twin.pas";
+  const std::string App = ReadBytes(Site / "app/index.html");
+  const std::uint64_t AppLines = LoadSource((Fixture / "app/Forms.pas").string()).LineCount() +
+                                 LoadSource((Fixture / "app/Main.dpr").string()).LineCount() +
+                                 LoadSource((Fixture / "app/app defs.inc").string()).LineCount() +
+                                 LoadSource(Twin.string()).LineCount();
+  const std::uint64_t AppBytes = fs::file_size(Fixture / "app/Forms.pas") + fs::file_size(Fixture / "app/Main.dpr") +
+                                 fs::file_size(Fixture / "app/app defs.inc") + fs::file_size(Twin);
+  EXPECT_EQ(LinesStartingWith(App, "<tr"),
+            (std::vector<std::string>{
+                "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th></tr>",
+                "<tr class=\"folder\"><td><a href=\"sub/index.html\">sub/</a></td><td class=\"n\">1</td><td class=\"n\">" +
+                    std::to_string(LoadSource(Twin.string()).LineCount()) + "</td><td class=\"n\">" +
+                    std::to_string(fs::file_size(Twin)) + "</td></tr>",
+                Row("Forms.pas", "Forms.pas.html", Fixture / "app/Forms.pas"),
+                Row("Main.dpr", "Main.dpr.html", Fixture / "app/Main.dpr"),
+                Row("app defs.inc", "app%20defs.inc.html", Fixture / "app/app defs.inc"),
+            }));
+  EXPECT_EQ(LinesStartingWith(App, "<p class=\"total\">"),
+            std::vector<std::string>{"<p class=\"total\">4 files, " + std::to_string(AppLines) + " lines, " +
+                                     std::to_string(AppBytes) + " bytes</p>"});
+  EXPECT_EQ(LinesStartingWith(App, "<p class=\"facts\">"),
+            std::vector<std::string>{"<p class=\"facts\"><a class=\"up\" href=\"../index.html\">up</a></p>"});
+
+  const std::string Top = ReadBytes(Site / "index.html");
+  EXPECT_EQ(LinesStartingWith(Top, "<p class=\"trees\">"),
+            std::vector<std::string>{"<p class=\"trees\">Made from the trees <code>" + Fixture.string() +
+                                     "</code>, <code>" + LoneFile.string() + "</code></p>"});
+  std::vector<std::string> Names;
+  for (const TPageLink& Link : LinksOf(Top))
+    if (Link.Class.empty() && !Link.Text.empty()) Names.push_back(Link.Text);
+  EXPECT_EQ(Names, (std::vector<std::string>{"app/", "inc/", "lib/", "pkg/", "Shapes.pas"}));
+  std::uint64_t AllBytes = fs::file_size(LoneFile);
+  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Fixture))
+    if (Entry.is_regular_file()) AllBytes += Entry.file_size();
+  EXPECT_NE(Top.find("<p class=\"total\">10 files, "), std::string::npos);
+  EXPECT_NE(Top.find(" lines, " + std::to_string(AllBytes) + " bytes</p>"), std::string::npos);
+}
+
+TEST(Site, EveryHrefResolvesToAFileAndAnchor) {
+  TTempFolder Dir;
+  const fs::path Site = WriteFixtureSite(Dir);
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+  // Every crumb, up link, style sheet, index row and reference.
+  EXPECT_GT(Checked, 80u);
+}
+
+// The checker itself: each hand-written page has one fault it must name.
+TEST(SiteLinkChecker, FindsEachKindOfBrokenLink) {
+  struct TCase {
+    std::string Html;
+    std::string Problem;  // empty: nothing broken
+  };
+  const TCase Cases[] = {
+      {"<a href=\"b/page.html\">b</a>", ""},
+      {"<a class=\"x\" href=\"b/page.html#L2\">b</a>", ""},
+      {"<a id=\"L1\" href=\"#L1\"></a>", ""},
+      {"<a href=\"b/p%20q.html\">b</a>", ""},
+      {"<a href=\"b/gone.html\">b</a>", "a.html: b/gone.html: no such file"},
+      {"<a href=\"b/page.html#L9\">b</a>", "a.html: b/page.html#L9: no element with id L9"},
+      {"<a href=\"#L3\"></a>", "a.html: #L3: no element with id L3"},
+      {"<a href=\"b\">b</a>", "a.html: b: no such file"},
+      {"<a href=\"../outside.html\">o</a>", "a.html: ../outside.html: leads out of the site"},
+      {"<a href=\"b/p q.html%2\">o</a>", "a.html: b/p q.html%2: malformed percent escape"},
+      {"<a href=\"http://example.org/\">o</a>", "a.html: http://example.org/: not a relative address"},
+      {"<link rel=\"stylesheet\" href=\"style.css\">", "a.html: style.css: no such file"},
+  };
+  for (const TCase& Case : Cases) {
+    TTempFolder Dir;
+    Dir.Write("site/b/page.html", "<p id=\"L1\">1</p><p id=\"L2\">2</p>");
+    Dir.Write("site/b/p q.html", "");
+    Dir.Write("outside.html", "");
+    Dir.Write("site/a.html", Case.Html);
+    std::size_t Checked = 0;
+    const std::vector<std::string> Broken = CheckSiteLinks(Dir / "site", Checked);
+    EXPECT_EQ(Broken, Case.Problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{Case.Problem})
+        << Case.Html;
+    EXPECT_EQ(Checked, 1u) << Case.Html;
+  }
+}
+
+TEST(Site, TheSameBytesWithOneJobAndWithEight) {
+  TTempFolder One, Eight;
+  const fs::path A = WriteFixtureSite(One, "1");
+  const fs::path B = WriteFixtureSite(Eight, "8");
+  const std::vector<std::string> Files = FilesBelow(A);
+  EXPECT_EQ(FilesBelow(B), Files);
+  for (const std::string& File : Files) EXPECT_EQ(ReadBytes(B / File), ReadBytes(A / File)) << File;
+}
+
+TEST(Site, OnATerminalCountsItsPagesAndLinksUnlessQuiet) {
+  TTempFolder Dir;
+  TRunOptions OnTerminal;
+  OnTerminal.StderrIsTerminal = true;
+  const TRunResult Shown = RunExporter({"--site", (Dir / "a").string(), Fixture.string()}, OnTerminal);
+  EXPECT_EQ(Shown.Exit, 0) << Shown.Err;
+  EXPECT_NE(Shown.Err.find("\r9 of 9 files, "), std::string::npos) << Shown.Err;
+  std::uint64_t Bytes = 0;
+  for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Fixture))
+    if (Entry.is_regular_file()) Bytes += Entry.file_size();
+  // Main.dpr 5, Forms.pas 2, Shared.Utils.pas 2, Tools.dpk 2.
+  EXPECT_NE(Shown.Err.find("9 pages, 11 links, " + std::to_string(Bytes) + " bytes of source"), std::string::npos)
+      << Shown.Err;
+  const TRunResult Quiet = RunExporter({"-q", "--site", (Dir / "b").string(), Fixture.string()}, OnTerminal);
+  EXPECT_EQ(Quiet.Exit, 0);
+  EXPECT_EQ(Quiet.Err, "");
+}
+
+TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
+  TTempFolder Dir;
+  Dir.Write("src/Good.pas", "unit Good;\ninterface\nuses Gone;\nend.\n");
+  fs::create_symlink(Dir / "nowhere.pas", Dir / "src/Gone.pas");
+  const fs::path Absent = Dir / "Absent.pas";
+  const fs::path Site = Dir / "www";
+
+  const TRunResult Run = RunExporter({"--site", Site.string(), (Dir / "src").string(), Absent.string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Gone.pas").string() + ": No such file or directory\n"
+                     "tintwell-export: " + Absent.string() + ": No such file or directory\n");
+  EXPECT_EQ(FilesBelow(Site),
+            (std::vector<std::string>{"Absent.pas.html", "Gone.pas.html", "Good.pas.html", "index.html", "style.css"}));
+  const std::string Top = ReadBytes(Site / "index.html");
+  EXPECT_NE(Top.find("<tr class=\"unreadable\"><td><a href=\"Gone.pas.html\">Gone.pas</a></td><td></td>"
+                     "<td colspan=\"2\">unreadable: No such file or directory</td></tr>"),
+            std::string::npos)
+      << Top;
+  EXPECT_NE(Top.find("3 files, 4 lines, " + std::to_string(fs::file_size(Dir / "src/Good.pas")) + " bytes, 2 unreadable"),
+            std::string::npos)
+      << Top;
+  EXPECT_NE(ReadBytes(Site / "Gone.pas.html").find("could not be read: No such file or directory"), std::string::npos);
+  // The link to the unreadable unit still leads to its page.
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+  EXPECT_NE(ReadBytes(Site / "Good.pas.html").find("<a class=\"ref\" href=\"Gone.pas.html\">Gone</a>"), std::string::npos);
+}
+
+TEST(Site, RefusesCommandLinesItCannotCarryOut) {
+  TTempFolder Dir;
+  Dir.Write("tree/sub/a.pas", "unit a;");
+  Dir.Write("other/sub/a.pas", "unit a;");
+  Dir.Write("lone/a.pas", "unit a;");
+  Dir.Write("lone/index", "unit index;");
+  fs::create_directory_symlink(Dir / "tree/sub", Dir / "linked");
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string ErrorPart;
+    fs::path NotWritten;
+  };
+  const std::string Tree = (Dir / "tree").string();
+  const TCase Cases[] = {
+      {{"--site", (Dir / "tree/out").string(), Tree}, "lies inside the tree", Dir / "tree/out"},
+      {{"--site", Tree, Tree}, "lies inside the tree", Dir / "tree/index.html"},
+      {{"--site", (Dir / "linked/www").string(), Tree}, "lies inside the tree", Dir / "tree/sub/www"},
+      {{"--site", (Dir / "tree/sub/../out").string(), Tree}, "lies inside the tree", Dir / "tree/out"},
+      {{"--site", (Dir / "www").string(), Tree, (Dir / "other").string()}, "would both be written to", Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "tree/sub").string(), (Dir / "lone/a.pas").string()},
+       "would both be written to", Dir / "www"},
+      {{"--site", (Dir / "www").string(), Tree, (Dir / "lone/index").string()}, "would be written over the index",
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), "-o", (Dir / "x.html").string(), Tree}, "--site cannot be used with -o or -d",
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), "-d", (Dir / "d").string(), Tree}, "--site cannot be used with -o or -d",
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), "-f", "rtf", Tree}, "--site writes HTML pages", Dir / "www"},
+      {{"--site", (Dir / "www").string(), "--title", "T", Tree}, "--title cannot be used", Dir / "www"},
+      {{"--site", (Dir / "www").string(), "-n", Tree}, "layout options cannot be used", Dir / "www"},
+      {{"--site", (Dir / "www").string(), "--site", (Dir / "w2").string(), Tree}, "--site given twice", Dir / "www"},
+      {{"--site=", Tree}, "--site needs a non-empty path", Dir / "www"},
+      {{"--site", (Dir / "www").string()}, "no input files", Dir / "www"},
+  };
+  for (const TCase& Case : Cases) {
+    const TRunResult Run = RunExporter(Case.Args);
+    EXPECT_EQ(Run.Exit, 2) << Case.Args[1];
+    EXPECT_NE(Run.Err.find(Case.ErrorPart), std::string::npos) << Run.Err;
+    EXPECT_FALSE(fs::exists(Case.NotWritten)) << Case.NotWritten;
+  }
+}
+
+} // namespace

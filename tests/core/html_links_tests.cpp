@@ -1,0 +1,79 @@
+// Links in the HTML block: they cut tokens where they begin and end, and the
+// spans of the token kinds nest inside them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "export/HtmlExport.h"
+#include "styles/TokenStyles.h"
+#include "tokenizer/SourceReferences.h"
+
+namespace {
+
+struct TLinkCase {
+  const char* Name;
+  std::string Line;
+  std::vector<std::pair<std::string, std::string>> Links;  // the linked text (its first place in the line), href
+  unsigned TabWidth;
+  std::string Body;  // the block's one line, without its CR LF
+  friend void PrintTo(const TLinkCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class HtmlBlockLinks : public ::testing::TestWithParam<TLinkCase> {};
+
+TEST_P(HtmlBlockLinks, WrapTheirTextAndNest) {
+  const TLinkCase& Case = GetParam();
+  const TSourceText Source = TSourceText::FromText(Case.Line);
+  const std::string_view Line = Source.Line(0);
+  std::vector<THtmlLink> Links;
+  for (const auto& [Text, Href] : Case.Links) {
+    const std::size_t At = Line.find(Text);
+    ASSERT_NE(At, std::string_view::npos) << Text;
+    Links.push_back({Line.substr(At, Text.size()), Href});
+  }
+  TDocumentOptions Options;
+  Options.TabWidth = Case.TabWidth;
+  TMemorySink Sink;
+  std::vector<TTokenView> Tokens;
+  ReadAllTokens(Source, Tokens);
+  WriteHtmlBlock(Source, Tokens, Sink, DefaultStyles(), Options, DetectTextEncoding(Source), Links);
+  EXPECT_EQ(Sink.Bytes(), "<pre class=\"default\">\r\n" + Case.Body + "\r\n</pre>\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlBlockLinks,
+    ::testing::Values(
+        TLinkCase{"DottedNameOverThreeTokens",
+                  "uses A.B, C;",
+                  {{"A.B", "a.html"}, {"C", "c.html"}},
+                  0,
+                  "<span class=\"reserved\">uses</span> <a class=\"ref\" href=\"a.html\">A<span "
+                  "class=\"symbol\">.</span>B</a><span class=\"symbol\">,</span> <a class=\"ref\" "
+                  "href=\"c.html\">C</a><span class=\"symbol\">;</span>"},
+        TLinkCase{"InsideOneToken",
+                  "{$I x.inc}",
+                  {{"x.inc", "x.inc.html"}},
+                  0,
+                  "<span class=\"precompiler\">{$I </span><a class=\"ref\" href=\"x.inc.html\"><span "
+                  "class=\"precompiler\">x.inc</span></a><span class=\"precompiler\">}</span>"},
+        TLinkCase{"AtLineStartAndSideBySide",
+                  "A,B",
+                  {{"A", "a.html"}, {"B", "b.html"}},
+                  0,
+                  "<a class=\"ref\" href=\"a.html\">A</a><span class=\"symbol\">,</span><a class=\"ref\" "
+                  "href=\"b.html\">B</a>"},
+        TLinkCase{"EndOfLine", "uses Z", {{"Z", "z.html"}}, 0,
+                  "<span class=\"reserved\">uses</span> <a class=\"ref\" href=\"z.html\">Z</a>"},
+        TLinkCase{"TabColumnsCountAcrossTheCuts",
+                  "{$I 'a\tb.inc'}\tx",
+                  {{"a\tb.inc", "t.html"}},
+                  4,
+                  "<span class=\"precompiler\">{$I '</span><a class=\"ref\" href=\"t.html\"><span "
+                  "class=\"precompiler\">a  b.inc</span></a><span class=\"precompiler\">'}</span> x"},
+        TLinkCase{"NoLinks", "uses A;", {}, 0,
+                  "<span class=\"reserved\">uses</span> A<span class=\"symbol\">;</span>"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace

@@ -1,0 +1,11 @@
+unit Forms;
+
+interface
+
+uses Twin;
+
+implementation
+
+uses shared.utils;
+
+end.

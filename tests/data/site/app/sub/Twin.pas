@@ -1,0 +1,3 @@
+unit Twin;
+{ the nearer of two units named Twin for the app folder }
+end.

@@ -1,0 +1,3 @@
+unit Legacy;
+{ café in Windows-1252 }
+end.
