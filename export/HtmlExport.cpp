@@ -218,7 +218,8 @@ private:
     FSink.Put('"');
     if (FOptions.LineNumbers && FOptions.InlineStyles) {
       // A style attribute cannot generate content: the number is text,
-      // padded to the gutter's width.
+      // right-aligned in a box the gutter's width, and is copied with a
+      // selection.
       FSink.Append(" style=\"");
       FSink.Append(FInlineGutterStyle);
       FSink.Append("\">");
