@@ -151,7 +151,7 @@ public:
   THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
               TTextEncoding Encoding, const TSourceText& Source)
       : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
-        FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
+        FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn() && !Source.Empty()) {
     std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -181,8 +181,13 @@ public:
     }
   }
 
+  // Before the first token: the first line's number or anchor. Each
+  // further line's follows the line end before it.
+  void Start() {
+    if (FLinePrefix) StartLine();
+  }
+
   void Token(const TTokenView& Token) {
-    if (FAtLineStart) StartLine();
     const std::string_view Markup = Step(Token.Kind);
     if (FTabs.Active()) {
       FSink.Append(Markup);
@@ -195,11 +200,10 @@ public:
     }
   }
 
-  void EndLine(const TTokenView&, bool) {
-    if (FAtLineStart) StartLine();
+  void EndLine(const TTokenView&, bool Last) {
     FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
-    FAtLineStart = FLinePrefix;
+    if (FLinePrefix && !Last) StartLine();
   }
   void Finish() {}
 
@@ -212,7 +216,6 @@ private:
   }
 
   void StartLine() {
-    FAtLineStart = false;
     FSink.Append("<span id=\"L");
     AppendNumber(FSink, FLine);
     FSink.Put('"');
@@ -245,7 +248,6 @@ private:
   std::uint64_t FLine;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;
-  bool FAtLineStart;
 };
 static_assert(TokenWriter<THtmlWriter>);
 
@@ -266,6 +268,7 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
     AppendLine(Sink, "<pre class=\"default\">");
   }
   THtmlWriter Body(Sink, Styles, Options, Encoding, Source);
+  Body.Start();
   FeedTokens(Source, Body);
   AppendLine(Sink, "</pre>");
 }
