@@ -17,7 +17,9 @@ void SplitEscapedRtf(std::string_view Text, TPlain&& Plain, TEscaped&& Escaped) 
   SplitAtAnyOf<'\\', '{', '}'>(Text, Plain, Escaped);
 }
 
-void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
+// Out of line: the writers call it for few tokens, and inside their loop it
+// would take registers from the common path (core_bench's WriteRtf).
+[[gnu::noinline]] void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
   SplitEscapedRtf(
       Text, [&](std::string_view Bytes) { Sink.Append(Bytes); },
       [&](char C) {
