@@ -85,13 +85,7 @@ public:
   }
 
   void Token(const TTokenView& Token) {
-    const std::string_view Markup = Step(Token.Kind);
-    if (FSpecials.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
-    } else {
-      FSink.Append(Markup);
-      AppendEscapedHtml(FSink, Token.Text);
-    }
+    AppendToken(FSink, FSpecials, Step(Token.Kind), Token.Text, AppendEscapedHtml);
   }
 
   void EndLine(const TTokenView&, bool) { FSink.Append(Step(tkEndOfLine)); }

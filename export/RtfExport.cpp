@@ -81,13 +81,7 @@ public:
   }
 
   void Token(const TTokenView& Token) {
-    const std::string_view Markup = Step(Token.Kind);
-    if (FSpecials.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
-    } else {
-      FSink.Append(Markup);
-      AppendEscapedRtf(FSink, Token.Text);
-    }
+    AppendToken(FSink, FSpecials, Step(Token.Kind), Token.Text, AppendEscapedRtf);
   }
 
   // The last line gets no paragraph mark: the document's closing brace
