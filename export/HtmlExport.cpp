@@ -39,7 +39,9 @@ void SplitEscapedHtml(std::string_view Text, TAppend&& Append) {
   SplitAtAnyOf<'"', '&', '<', '>'>(Text, Append, [&](char C) { Append(Entity(C)); });
 }
 
-void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
+// Out of line: the writers call it for few tokens, and inside their loop it
+// would take registers from the common path (core_bench's WriteHtml).
+[[gnu::noinline]] void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
   SplitEscapedHtml(Text, [&](std::string_view Bytes) { Sink.Append(Bytes); });
 }
 
@@ -192,11 +194,8 @@ public:
     if (FTabs.Active()) {
       FSink.Append(Markup);
       FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendEscapedHtml(FSink, Piece); });
-    } else if (FSpecials.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
     } else {
-      FSink.Append(Markup);
-      AppendEscapedHtml(FSink, Token.Text);
+      AppendToken(FSink, FSpecials, Markup, Token.Text, AppendEscapedHtml);
     }
   }
 

@@ -20,7 +20,9 @@ void SplitEscapedRtf(std::string_view Text, TPlain&& Plain, TEscaped&& Escaped) 
   SplitAtAnyOf<'\\', '{', '}'>(Text, Plain, Escaped);
 }
 
-void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
+// Out of line: the writers call it for few tokens, and inside their loop it
+// would take registers from the common path (core_bench's WriteRtf).
+[[gnu::noinline]] void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
   SplitEscapedRtf(
       Text, [&](std::string_view Bytes) { Sink.Append(Bytes); },
       [&](char C) {
@@ -170,14 +172,13 @@ public:
 
   void Token(const TTokenView& Token) {
     const std::string_view Markup = Step(Token.Kind);
-    if (FConvert && (FTabs.Active() || !FSpecialsOrHigh.Clean(Token.Text))) {
+    if (!FConvert) {
+      AppendToken(FSink, FSpecials, Markup, Token.Text, AppendEscapedRtf);
+    } else if (FTabs.Active() || !FSpecialsOrHigh.Clean(Token.Text)) {
       FSink.Append(Markup);
       AppendText(Token.Text);
-    } else if (FConvert || FSpecials.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
     } else {
-      FSink.Append(Markup);
-      AppendEscapedRtf(FSink, Token.Text);
+      FSink.Append(Markup, Token.Text);
     }
   }
 

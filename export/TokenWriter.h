@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "export/ByteSearch.h"
 #include "export/ByteSink.h"
 #include "tokenizer/DelphiParse.h"
 
@@ -62,4 +63,17 @@ inline std::string_view TokenBytes(const TSourceText& Source) {
   if (Source.Empty()) return {};
   const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
   return {Source.Data(), Last.Start + Last.Length};
+}
+
+// What an escaping writer appends for one token: its markup, then its text,
+// which goes through Escape(Sink, Text) only when Specials finds a byte to
+// escape in it.
+template <class TScan, class TEscape>
+void AppendToken(TByteSink& Sink, TScan& Specials, std::string_view Markup, std::string_view Text, TEscape&& Escape) {
+  if (Specials.Clean(Text)) {
+    Sink.Append(Markup, Text);
+  } else {
+    Sink.Append(Markup);
+    Escape(Sink, Text);
+  }
 }
