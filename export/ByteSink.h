@@ -107,8 +107,9 @@ private:
     std::memcpy(To + Size - Width, Tail, Width);
   }
 
-  // Kept apart so that the common path of Append stays small enough to inline.
-  void AppendLarge(std::string_view Bytes) {
+  // Out of line, so that the common path of Append stays small enough to
+  // inline into the writers' loops (core_bench's Write*).
+  [[gnu::noinline]] void AppendLarge(std::string_view Bytes) {
     Flush();
     if (Bytes.size() < BlockSize) {
       std::memcpy(FPos, Bytes.data(), Bytes.size());

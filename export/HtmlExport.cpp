@@ -148,7 +148,7 @@ public:
   THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
               TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links)
       : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
-        FLinks(Links), FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn()), FAtLineStart(FLinePrefix) {
+        FLinks(Links), FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn() && !Source.Empty()) {
     std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -178,19 +178,23 @@ public:
     }
   }
 
+  // Before the first token: the first line's number or anchor. Each
+  // further line's follows the line end before it.
+  void Start() {
+    if (FLinePrefix) StartLine();
+  }
+
   void Token(const TTokenView& Token) {
-    if (FAtLineStart) StartLine();
     if (FNext < FLinks.size() && (FInLink || FLinks[FNext].Text.data() < Token.Text.data() + Token.Text.size()))
       LinkedToken(Token);
     else
       Piece(Token.Kind, Token.Text);
   }
 
-  void EndLine(const TTokenView&, bool) {
-    if (FAtLineStart) StartLine();
+  void EndLine(const TTokenView&, bool Last) {
     FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
-    FAtLineStart = FLinePrefix;
+    if (FLinePrefix && !Last) StartLine();
   }
   void Finish() {}
 
@@ -201,11 +205,8 @@ private:
     if (FTabs.Active()) {
       FSink.Append(Markup);
       FTabs.Expand(Text, [&](std::string_view Part) { AppendEscapedHtml(FSink, Part); });
-    } else if (FSpecials.Clean(Text)) {
-      FSink.Append(Markup, Text);
     } else {
-      FSink.Append(Markup);
-      AppendEscapedHtml(FSink, Text);
+      AppendToken(FSink, FSpecials, Markup, Text, AppendEscapedHtml);
     }
   }
 
@@ -253,13 +254,13 @@ private:
   }
 
   void StartLine() {
-    FAtLineStart = false;
     FSink.Append("<span id=\"L");
     AppendNumber(FSink, FLine);
     FSink.Put('"');
     if (FOptions.LineNumbers && FOptions.InlineStyles) {
       // A style attribute cannot generate content: the number is text,
-      // padded to the gutter's width.
+      // right-aligned in a box the gutter's width, and is copied with a
+      // selection.
       FSink.Append(" style=\"");
       FSink.Append(FInlineGutterStyle);
       FSink.Append("\">");
@@ -288,7 +289,6 @@ private:
   std::uint64_t FLine;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;
-  bool FAtLineStart;
 };
 static_assert(TokenWriter<THtmlWriter>);
 
@@ -311,6 +311,7 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
     AppendLine(Sink, "<pre class=\"default\">");
   }
   THtmlWriter Body(Sink, Styles, Options, Encoding, Source, Links);
+  Body.Start();
   if (Tokens.empty()) FeedTokens(Source, Body);
   else FeedTokens(Tokens, Body);
   AppendLine(Sink, "</pre>");
@@ -318,7 +319,9 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
 
 } // namespace
 
-void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
+// Out of line: the writers call it for few tokens, and inside their loop it
+// would take registers from the common path (core_bench's WriteHtml).
+[[gnu::noinline]] void AppendEscapedHtml(TByteSink& Sink, std::string_view Text) {
   SplitEscapedHtml(Text, [&](std::string_view Bytes) { Sink.Append(Bytes); });
 }
 

@@ -20,7 +20,9 @@ void SplitEscapedRtf(std::string_view Text, TPlain&& Plain, TEscaped&& Escaped) 
   SplitAtAnyOf<'\\', '{', '}'>(Text, Plain, Escaped);
 }
 
-void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
+// Out of line: the writers call it for few tokens, and inside their loop it
+// would take registers from the common path (core_bench's WriteRtf).
+[[gnu::noinline]] void AppendEscapedRtf(TByteSink& Sink, std::string_view Text) {
   SplitEscapedRtf(
       Text, [&](std::string_view Bytes) { Sink.Append(Bytes); },
       [&](char C) {
@@ -137,7 +139,8 @@ public:
   TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
              const TSourceText& Source)
       : FSink(Sink), FSpecials(TokenBytes(Source)), FSpecialsOrHigh(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
-        FLine(Options.LineStart), FNumbers(Options.LineNumbers), FAtLineStart(Options.LineNumbers && !Source.Empty()) {
+        FLine(Options.LineStart), FNumbers(Options.LineNumbers && !Source.Empty()),
+        FConvert(FTabs.Active() || !FChars.Plain()) {
     std::array<TRtfFormat, States> Formats;
     Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
     for (std::size_t Style = 0; Style < StyleCount; ++Style)
@@ -161,17 +164,21 @@ public:
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
 
+  // Before the first token: the first line's number. Each further line's
+  // follows the paragraph mark before it.
+  void Start() {
+    if (FNumbers) StartLine();
+  }
+
   void Token(const TTokenView& Token) {
-    if (FAtLineStart) StartLine();
     const std::string_view Markup = Step(Token.Kind);
-    if (FTabs.Active() || (!FChars.Plain() && !FSpecialsOrHigh.Clean(Token.Text))) {
+    if (!FConvert) {
+      AppendToken(FSink, FSpecials, Markup, Token.Text, AppendEscapedRtf);
+    } else if (FTabs.Active() || !FSpecialsOrHigh.Clean(Token.Text)) {
       FSink.Append(Markup);
       AppendText(Token.Text);
-    } else if (!FChars.Plain() || FSpecials.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
     } else {
-      FSink.Append(Markup);
-      AppendEscapedRtf(FSink, Token.Text);
+      FSink.Append(Markup, Token.Text);
     }
   }
 
@@ -179,12 +186,11 @@ public:
   // follows its text. Only a document of one empty line, whose line end is
   // the first token of all, gets it even so.
   void EndLine(const TTokenView& Token, bool Last) {
-    if (FAtLineStart) StartLine();
     FLineEnded = true;
     if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
     FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
-    FAtLineStart = FNumbers;
+    if (FNumbers && !Last) StartLine();
   }
 
   // A text without lines reads as a single empty line, without a number.
@@ -218,7 +224,6 @@ private:
 
   // The number, right-aligned to the widest one.
   void StartLine() {
-    FAtLineStart = false;
     const std::string Number = std::to_string(FLine);
     for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) FSink.Put(' ');
     FSink.Append(Number);
@@ -238,7 +243,7 @@ private:
   std::uint64_t FLine;
   std::size_t FDigits = 1;
   const bool FNumbers;
-  bool FAtLineStart;
+  const bool FConvert; // tabs to expand or bytes above 127 to escape
 };
 static_assert(TokenWriter<TRtfWriter>);
 
@@ -293,6 +298,7 @@ void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Sty
   Sink.Append(std::to_string(Options.FontHalfPoints == 0 ? 20 : Options.FontHalfPoints));
   Sink.Append("\\cf0 ");
   TRtfWriter Body(Sink, Styles, Options, Encoding, Source);
+  Body.Start();
   FeedTokens(Source, Body);
   Sink.Append("}");
   Sink.Append(CrLf);

@@ -31,6 +31,7 @@
 #include <span>
 #include <string_view>
 
+#include "export/ByteSearch.h"
 #include "export/ByteSink.h"
 #include "tokenizer/DelphiParse.h"
 
@@ -74,4 +75,17 @@ void FeedTokens(std::span<const TTokenView> Tokens, TWriter& Writer) {
     else Writer.Token(Tokens[I]);
   }
   Writer.Finish();
+}
+
+// What an escaping writer appends for one token: its markup, then its text,
+// which goes through Escape(Sink, Text) only when Specials finds a byte to
+// escape in it.
+template <class TScan, class TEscape>
+void AppendToken(TByteSink& Sink, TScan& Specials, std::string_view Markup, std::string_view Text, TEscape&& Escape) {
+  if (Specials.Clean(Text)) {
+    Sink.Append(Markup, Text);
+  } else {
+    Sink.Append(Markup);
+    Escape(Sink, Text);
+  }
 }
