@@ -26,10 +26,12 @@
 #include "app/Config.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
+#include "app/SchemeMenu.h"
 #include "app/UserDialogs.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "styles/ColorSchemes.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
@@ -131,6 +133,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   resize(FOuterSize);
   createActions();
   createMenus();
+  createViewMenu();
   createStatusBar();
   FormCreate(Arguments);
 }
@@ -195,6 +198,15 @@ void TMainForm::createMenus() {
     RunGuarded(FDialogs, this, [&] { MostRecentFiles1MenuClick(Sender, Filename); });
   };
   MostRecentFiles1->Loaded();
+}
+
+void TMainForm::createViewMenu() {
+  View1 = new QMenu(QStringLiteral("&View"), this);
+  View1->setObjectName(QStringLiteral("View1"));
+  menuBar()->insertMenu(Help1->menuAction(), View1);
+  ColorScheme1 = AddColorSchemeMenu(View1, [this](const TColorScheme& Scheme) {
+    RunGuarded(FDialogs, this, [&] { TakeNewStyles(Scheme.Styles); });
+  });
 }
 
 void TMainForm::createStatusBar() {
@@ -402,11 +414,17 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
 }
 
 void TMainForm::Preferences1Click() {
+  TStyleTable Chosen;
   {
     TConfigForm Dialog(this);
     if (Dialog.exec() != QDialog::Accepted) return;
-    TokenStyles = Dialog.Styles();
+    Chosen = Dialog.Styles();
   }
+  TakeNewStyles(Chosen);
+}
+
+void TMainForm::TakeNewStyles(const TStyleTable& Styles) {
+  TokenStyles = Styles;
   SaveColorSettings();
   HighlightDocument();
 }

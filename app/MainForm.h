@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <string>
 
+#include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
@@ -58,6 +59,8 @@ public:
   const std::string& SettingsFile() const { return FSettingsFile; }
 
   QMenu* File1 = nullptr;
+  QMenu* View1 = nullptr;
+  QMenu* ColorScheme1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Open1 = nullptr;
   QAction* N2 = nullptr;
@@ -78,6 +81,7 @@ private:
   void createActions();
   void createMenus();
   void createStatusBar();
+  void createViewMenu();
   void FormCreate(const QStringList& Arguments);
   void readSettings();
   void FormDestroy();
@@ -87,6 +91,9 @@ private:
   void TextToHtml1Click();
   void TextToRtf1Click();
   void Preferences1Click();
+  // Puts Styles into effect as the preferences dialog's Save does: the
+  // global styles, the settings file, the document highlighted anew.
+  void TakeNewStyles(const TStyleTable& Styles);
   void Exit1Click();
   void About1Click();
   void MostRecentFiles1MenuClick(QAction* Sender, const std::string& Filename);

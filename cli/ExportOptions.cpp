@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "styles/ColorSchemes.h"
+
 #ifndef TW_VERSION
 #define TW_VERSION "unknown"
 #endif
@@ -25,7 +27,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs };
 
 struct TOptionName {
   std::string_view Name;
@@ -38,6 +40,7 @@ constexpr TOptionName ShortValueOptions[] = {
 };
 constexpr TOptionName LongValueOptions[] = {
     {"--settings", TValueOption::Settings},
+    {"--scheme", TValueOption::Scheme},
     {"--title", TValueOption::Title},
 };
 
@@ -55,6 +58,11 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Output: Once(Options.OutputFile); break;
   case TValueOption::Dir: Once(Options.OutputDir); break;
   case TValueOption::Settings: Once(Options.SettingsFile); break;
+  case TValueOption::Scheme:
+    if (!FindColorScheme(Value))
+      throw EUsageError("unknown scheme '" + std::string(Value) + "' (use " + ColorSchemeKeys() + ")");
+    Once(Options.Scheme);
+    break;
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
   }
@@ -63,6 +71,8 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
 void CheckCombination(const TExportOptions& Options) {
   if (Options.Paths.empty()) throw EUsageError("no input files");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
+  if (Options.Scheme && Options.SettingsFile)
+    throw EUsageError("--scheme and --settings cannot be used together");
   if (Options.Paths.size() > 1 && !Options.OutputDir)
     throw EUsageError("several inputs need -d DIR for their outputs");
 }
@@ -124,8 +134,9 @@ std::string_view OutputExtension(TOutputFormat Format) {
 }
 
 std::string HelpText() {
-  return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR] [--settings FILE]\n"
-         "                       [--title TEXT] [-j N] [-q] PATH...\n"
+  return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR]\n"
+         "                       [--settings FILE | --scheme NAME] [--title TEXT] [-j N] [-q]\n"
+         "                       PATH...\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages or RTF\n"
          "documents, or lists their tokens.\n"
          "\n"
@@ -139,6 +150,8 @@ std::string HelpText() {
          "                      files (any letter case) and its tree is mirrored in DIR\n"
          "  --settings FILE     take the colors from this settings file instead of the\n"
          "                      viewer's (the built-in colors when the viewer has none)\n"
+         "  --scheme NAME       take the colors of a color scheme of the viewer's View\n"
+         "                      menu instead: " + ColorSchemeKeys() + "\n"
          "  --title TEXT        HTML page title (default: the input's file name)\n"
          "  -j N                convert N files at a time (default: one per core)\n"
          "  -q                  no progress line\n"

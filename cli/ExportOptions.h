@@ -21,6 +21,7 @@ struct TExportOptions {
   std::optional<std::string> OutputFile;  // "-o"; "-" is standard output
   std::optional<std::string> OutputDir;   // "-d"
   std::optional<std::string> SettingsFile;
+  std::optional<std::string> Scheme;      // "--scheme": a known scheme's key
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
   bool Quiet = false;
@@ -31,7 +32,8 @@ struct TExportOptions {
 
 // Args excludes the program name. Throws EUsageError for unknown options,
 // missing or malformed values, and combinations that make no sense
-// (-o with -d, several inputs without -d, no input at all). With --help or
+// (-o with -d, --scheme with --settings, several inputs without -d, no
+// input at all) and for a scheme name no scheme has. With --help or
 // --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args);
 

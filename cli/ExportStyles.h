@@ -12,5 +12,8 @@
 // missing altogether, give the built-in defaults. Throws EUsageError when
 // SettingsFile names something that cannot be read: exporting in other
 // colors than asked for, without a word, would be worse than stopping.
+// With Scheme (a key FindColorScheme knows), that scheme's styles and no
+// file at all.
 TStyleTable LoadExportStyles(const std::optional<std::string>& SettingsFile,
+                             const std::optional<std::string>& Scheme,
                              const std::string& ProgramPath);

@@ -259,7 +259,7 @@ int RunExporter(int argc, char** argv) {
   TStyleTable Styles;
   TBatchPlan Plan;
   try {
-    Styles = LoadExportStyles(Options.SettingsFile, argc > 0 ? argv[0] : ProgramName.data());
+    Styles = LoadExportStyles(Options.SettingsFile, Options.Scheme, argc > 0 ? argv[0] : ProgramName.data());
     Plan = PlanBatch(Options);
   } catch (const EUsageError& E) {
     return UsageError(E.what());

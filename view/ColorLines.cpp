@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "view/DisplayLines.h"
+#include "view/PlatformColors.h"
 
 namespace {
 
@@ -14,6 +15,23 @@ constexpr int TabSize = 8;
 constexpr std::size_t PaintPieceBytes = 256;
 constexpr TColor GutterGray = 0xEEEEEE;
 constexpr TColor clGray = 0x808080;
+
+// The number box, its digits and the two bevel lines at its right edge.
+struct TGutterColors {
+  TColor Box;
+  TColor Digits;
+  TColor Light;
+  TColor Shadow;
+};
+
+// On a light palette the box keeps its fixed light gray with digits in the
+// text color; on a dark one light gray under light digits would be
+// unreadable, so box, digits and bevel all come from the palette.
+TGutterColors GutterColorsFor(const QPalette& Palette) {
+  if (!IsDarkPalette(Palette)) return {GutterGray, clWindowText, clWhite, clGray};
+  return {FromQColor(Palette.color(QPalette::Window)), FromQColor(Palette.color(QPalette::WindowText)),
+          FromQColor(Palette.color(QPalette::Light)), FromQColor(Palette.color(QPalette::Dark))};
+}
 
 // Windows-1252 to UTF-16. The five bytes the code page leaves undefined map
 // to the C1 control of the same number, as the platform does.
@@ -340,15 +358,17 @@ void TColorLines::PaintGutter(TBaseDisplayLines*, int LineIndex, const TRect& Re
   FCanvas.BrushColor = Color();
   FCanvas.FillRect(Rect);
   if (!FShowLineNums) return;
-  FCanvas.BrushColor = GutterGray;
+  const TGutterColors Colors = GutterColorsFor(palette());
+  FCanvas.BrushColor = Colors.Box;
+  FCanvas.FontColor = Colors.Digits;
   const TRect Box{Rect.Left, Rect.Top, G - 8, Rect.Bottom};
   FCanvas.SetTextAlign(TTextAlign::taRight);
   FCanvas.TextRect(Box, Box.Right - 4, Box.Top, QString::number(LineIndex + 1));
   FCanvas.SetTextAlign(TTextAlign::taLeft);
-  FCanvas.PenColor = clWhite;
+  FCanvas.PenColor = Colors.Light;
   FCanvas.MoveTo(G - 10, Box.Top);
   FCanvas.LineTo(G - 10, Box.Bottom);
-  FCanvas.PenColor = clGray;
+  FCanvas.PenColor = Colors.Shadow;
   FCanvas.MoveTo(G - 9, Box.Top);
   FCanvas.LineTo(G - 9, Box.Bottom);
 }
