@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QFont>
 #include <QKeySequence>
@@ -36,6 +38,7 @@
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
 #include "styles/TokenStyles.h"
+#include "tokenizer/PascalFiles.h"
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
 #include "view/Highlight.h"
@@ -49,8 +52,17 @@ const char* const KeyTop = "Bounds.Top";
 const char* const KeyWidth = "Bounds.Width";
 const char* const KeyHeight = "Bounds.Height";
 
-const QString OpenFilter = QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr");
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
+
+// Delphi's own two first, then every Pascal source the exporter's folder
+// walk takes, then anything at all.
+QString OpenFilter() {
+  QStringList Patterns;
+  for (const std::string_view Extension : PascalExtensions)
+    Patterns << QLatin1Char('*') + QString::fromLatin1(Extension.data(), Extension.size());
+  return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|Pascal Files|") +
+         Patterns.join(u';') + QStringLiteral("|All Files (*)|*");
+}
 
 QString FromLocal(const std::string& Name) {
   return QFile::decodeName(QByteArray::fromStdString(Name));
@@ -130,6 +142,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(ApplicationTitle);
   FSettingsFile = SettingsFilePath(RunningExecutablePath());
+  FStartFolder = QDir::currentPath() + u'/';
   resize(FOuterSize);
   createActions();
   createMenus();
@@ -243,8 +256,8 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
 
 void TMainForm::readSettings() {
   const TIniFile Ini(FSettingsFile);
-  FOpenDlgDir = FromLocal(Ini.ReadString(
-      SectionSetup, KeyOpenDlgDir, ToLocal(QApplication::applicationDirPath() + u'/')));
+  // Empty: no folder chosen yet (see OpenDialogFolder).
+  FOpenDlgDir = FromLocal(Ini.ReadString(SectionSetup, KeyOpenDlgDir, ""));
   LoadStyleSettings(Ini, TokenStyles);
 
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
@@ -326,9 +339,17 @@ void TMainForm::OpenFile(const std::string& FileName) {
 
 void TMainForm::HighlightDocument() { HighlightLines(*FView, FDocument, TokenStyles); }
 
+QString TMainForm::OpenDialogFolder() const {
+  if (!FOpenDlgDir.isEmpty()) return FOpenDlgDir;
+  // An installed program's own folder (/usr/bin) holds no sources: the open
+  // document's folder is likelier, then where the program was started.
+  if (!FCurrentFile.empty()) return FromLocal(ExtractFilePath(AbsoluteName(FCurrentFile)));
+  return FStartFolder;
+}
+
 void TMainForm::Open1Click() {
-  const std::optional<QString> Chosen =
-      FDialogs.GetOpenFileName(this, TFileRequest{OpenTitle, OpenFilter, FOpenDlgDir, {}, {}});
+  const std::optional<QString> Chosen = FDialogs.GetOpenFileName(
+      this, TFileRequest{OpenTitle, OpenFilter(), OpenDialogFolder(), {}, {}});
   if (!Chosen) return;
   const std::string FileName = ToLocal(*Chosen);
   OpenFile(FileName);
@@ -340,35 +361,47 @@ void TMainForm::MostRecentFiles1MenuClick(QAction*, const std::string& Filename)
   FOpenDlgDir = FromLocal(ExtractFilePath(Filename));
 }
 
+// The local files of a drop, in its order; only the first is opened.
+static QStringList DroppedFiles(const QMimeData* Data) {
+  QStringList Files;
+  for (const QUrl& Url : Data->urls())
+    if (Url.isLocalFile()) Files << Url.toLocalFile();
+  return Files;
+}
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
-  for (const QUrl& Url : Event->mimeData()->urls()) {
-    if (Url.isLocalFile()) {
-      Event->acceptProposedAction();
-      return;
-    }
-  }
+  // A folder would only fail to open: the cursor says so before the drop.
+  const QStringList Files = DroppedFiles(Event->mimeData());
+  if (!Files.isEmpty() && !QFileInfo(Files.constFirst()).isDir()) Event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
-  for (const QUrl& Url : Event->mimeData()->urls()) {
-    if (!Url.isLocalFile()) continue;
-    Event->acceptProposedAction();
-    OpenDroppedFile(ToLocal(Url.toLocalFile()));
-    return;
-  }
+  const QStringList Files = DroppedFiles(Event->mimeData());
+  if (Files.isEmpty() || QFileInfo(Files.constFirst()).isDir()) return;
+  Event->acceptProposedAction();
+  if (OpenDroppedFile(ToLocal(Files.constFirst())) && Files.size() > 1)
+    ReportDropOfSeveral(Files);
 }
 
-void TMainForm::OpenDroppedFile(const std::string& FileName) {
+void TMainForm::ReportDropOfSeveral(const QStringList& Files) {
+  statusBar()->showMessage(QStringLiteral("%1 files dropped: opened the first, %2")
+                               .arg(Files.size())
+                               .arg(QFileInfo(Files.constFirst()).fileName()));
+}
+
+bool TMainForm::OpenDroppedFile(const std::string& FileName) {
   try {
     OpenFile(FileName);
+    return true;
   } catch (...) {
     // A drop that cannot be opened is simply not taken.
+    return false;
   }
 }
 
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
-      "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
+      "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
       [](const TSourceText& Source, std::ostream& Stream, const std::string& Title) {
         WriteHtml(Source, Stream, Title);
       }};
@@ -391,18 +424,25 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
                          FromLocal(ChangeFileExt(FCurrentFile, Format.Extension)),
                          QString::fromLatin1(Format.DefaultExt)});
   if (!Chosen) return;
-  if (SameFile(ToLocal(*Chosen), FCurrentFile)) {
+  // Not every file dialog adds the suffix itself (a desktop portal's may
+  // not), so a name typed without an extension gets it here.
+  const QString Target = QFileInfo(*Chosen).suffix().isEmpty()
+                             ? *Chosen + QLatin1Char('.') + QString::fromLatin1(Format.DefaultExt)
+                             : *Chosen;
+  if (SameFile(ToLocal(Target), FCurrentFile)) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
-                             .arg(*Chosen));
+                             .arg(Target));
     return;
   }
+  // One slip in the dialog must not destroy an unrelated file.
+  if (QFileInfo(Target).isFile() && !FDialogs.ConfirmReplace(this, ApplicationTitle, Target)) return;
 
   // The output goes to a temporary file beside the target and replaces it
   // only when complete: a failed export leaves an existing file as it was.
-  QSaveFile Output(*Chosen);
-  if (!Output.open(QIODevice::WriteOnly)) throw CreateError(*Chosen, Output.errorString());
+  QSaveFile Output(Target);
+  if (!Output.open(QIODevice::WriteOnly)) throw CreateError(Target, Output.errorString());
   TDeviceStreamBuf Buffer(Output);
   std::ostream Stream(&Buffer);
   Format.Write(FDocument, Stream, ExtractFileName(FCurrentFile));
@@ -410,7 +450,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   if (!Stream) throw EStreamError();
   if (!Output.commit())
     throw std::runtime_error(
-        ToLocal(QStringLiteral("Cannot write file \"%1\". %2").arg(*Chosen, Output.errorString())));
+        ToLocal(QStringLiteral("Cannot write file \"%1\". %2").arg(Target, Output.errorString())));
 }
 
 void TMainForm::Preferences1Click() {

@@ -53,8 +53,12 @@ public:
   const TSourceText& Document() const { return FDocument; }
   TColorLines* View() const { return FView; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
-  // Where the Open dialog starts.
+  // The folder last chosen in the Open dialog or from the recent files;
+  // empty while there is none.
   const QString& OpenDlgDir() const { return FOpenDlgDir; }
+  // Where the Open dialog starts: OpenDlgDir, else the open document's
+  // folder, else the working folder the program was started in.
+  QString OpenDialogFolder() const;
   // The settings file this window reads and writes.
   const std::string& SettingsFile() const { return FSettingsFile; }
 
@@ -97,7 +101,9 @@ private:
   void Exit1Click();
   void About1Click();
   void MostRecentFiles1MenuClick(QAction* Sender, const std::string& Filename);
-  void OpenDroppedFile(const std::string& FileName);
+  // Whether the file was opened; a failure shows nothing.
+  bool OpenDroppedFile(const std::string& FileName);
+  void ReportDropOfSeveral(const QStringList& Files);
 
   struct TExportFormat;
   void ExportDocument(const TExportFormat& Format);
@@ -112,6 +118,7 @@ private:
   std::string FCurrentFile;
   TSourceText FDocument;
   QString FOpenDlgDir;
+  QString FStartFolder;
   std::string FSettingsFile;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 enum class TMsgIcon { Information, Warning, Critical };
@@ -33,6 +34,9 @@ public:
   // A box with an OK button.
   virtual void ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
                            const QString& Text) = 0;
+  // Asks whether the existing file FileName is to be replaced: true for
+  // Replace, false for Cancel (also Escape and the close box).
+  virtual bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -42,7 +46,12 @@ public:
   std::optional<QString> GetSaveFileName(QWidget* Parent, const TFileRequest& Request) override;
   void ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
                    const QString& Text) override;
+  bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) override;
 
+  // The replace question as it is shown: "&Replace" and "&Cancel", Cancel
+  // the default, so that Enter pressed in haste destroys nothing.
+  static std::unique_ptr<QMessageBox> MakeReplaceBox(QWidget* Parent, const QString& Title,
+                                                     const QString& FileName);
   // The dialogs as they are shown, for a look at their settings.
   static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileRequest& Request);
   static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileRequest& Request);
@@ -50,6 +59,7 @@ public:
 
 // "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes
 // "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)": Qt reads the patterns from the
-// last parentheses, separated by blanks. Pairs are joined by ";;"; a lone
+// last parentheses, separated by blanks. A description that already ends in
+// them ("All Files (*)") is kept as it is. Pairs are joined by ";;"; a lone
 // description without patterns is kept as it is.
 QString QtNameFilters(const QString& Filter);

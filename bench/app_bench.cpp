@@ -66,6 +66,8 @@ public:
   void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
     std::fprintf(stderr, "message: %s\n", Text.toLocal8Bit().constData());
   }
+  // Each round of a save replaces the output of the round before.
+  bool ConfirmReplace(QWidget*, const QString&, const QString&) override { return true; }
 };
 
 void OpenFortyMegabytes(benchmark::State& State) {

@@ -8,19 +8,11 @@
 #include <system_error>
 #include <utility>
 
+#include "tokenizer/PascalFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view SourceExtensions[] = {".pas", ".dpr", ".pp", ".inc", ".lpr", ".dpk"};
-
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool EqualNoCase(std::string_view A, std::string_view B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(),
-                    [](char X, char Y) { return LowerAscii(X) == LowerAscii(Y); });
-}
 
 struct TFoundFile {
   fs::path Input;     // what the messages show
@@ -110,14 +102,6 @@ void CheckOutputsAreNotInputs(const std::vector<TExportJob>& Jobs) {
 }
 
 } // namespace
-
-bool IsPascalSourceName(std::string_view FileName) {
-  const std::size_t Dot = FileName.rfind('.');
-  if (Dot == std::string_view::npos || Dot == 0) return false;
-  const std::string_view Extension = FileName.substr(Dot);
-  return std::any_of(std::begin(SourceExtensions), std::end(SourceExtensions),
-                     [&](std::string_view Known) { return EqualNoCase(Extension, Known); });
-}
 
 TBatchPlan PlanBatch(const TExportOptions& Options) {
   TBatchPlan Plan;

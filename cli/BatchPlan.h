@@ -28,5 +28,3 @@ struct TBatchPlan {
 // output, and an output that is one of the inputs.
 TBatchPlan PlanBatch(const TExportOptions& Options);
 
-// .pas .dpr .pp .inc .lpr .dpk, in any letter case.
-bool IsPascalSourceName(std::string_view FileName);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "styles/ColorSchemes.h"
+#include "tokenizer/PascalFiles.h"
 
 #ifndef TW_VERSION
 #define TW_VERSION "unknown"
@@ -133,6 +134,20 @@ std::string_view OutputExtension(TOutputFormat Format) {
   return ".html";
 }
 
+namespace {
+
+// ".pas .pp .inc ...": the names a folder walk takes.
+std::string ExtensionList() {
+  std::string List;
+  for (const std::string_view Extension : PascalExtensions) {
+    if (!List.empty()) List += ' ';
+    List += Extension;
+  }
+  return List;
+}
+
+} // namespace
+
 std::string HelpText() {
   return "Usage: tintwell-export [-f html|rtf|tokens] [-o FILE | -d DIR]\n"
          "                       [--settings FILE | --scheme NAME] [--title TEXT] [-j N] [-q]\n"
@@ -146,7 +161,7 @@ std::string HelpText() {
          "                      output, the default for a single input)\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
          "                      with the extension .html, .rtf or .tokens; a folder among\n"
-         "                      the PATHs is searched for .pas .dpr .pp .inc .lpr .dpk\n"
+         "                      the PATHs is searched for " + ExtensionList() + "\n"
          "                      files (any letter case) and its tree is mirrored in DIR\n"
          "  --settings FILE     take the colors from this settings file instead of the\n"
          "                      viewer's (the built-in colors when the viewer has none)\n"

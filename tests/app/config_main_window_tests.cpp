@@ -39,6 +39,10 @@ public:
   void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
     Messages.push_back(Text);
   }
+  bool ConfirmReplace(QWidget*, const QString&, const QString& FileName) override {
+    Messages.push_back(FileName);
+    return false;
+  }
   std::vector<QString> Messages;
 };
 

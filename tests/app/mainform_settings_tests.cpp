@@ -90,11 +90,12 @@ TEST_F(SettingsTest, FirstSaveWritesColorsAndStylesThenClosingAddsTheRest) {
 TEST_F(SettingsTest, NormalCloseWritesBoundsThenFolder) {
   Start();
   Window->setGeometry(30, 40, 500, 300);
-  const std::string Folder = QApplication::applicationDirPath().toStdString() + "/";
+  // No folder was chosen: none is stored, and the next start looks for one
+  // afresh.
   Close();
   EXPECT_EQ(SectionText(ReadFile(Settings), "[Setup]"),
             "[Setup]\nBounds.Left=30\nBounds.Top=40\nBounds.Width=500\nBounds.Height=300\n"
-            "OpenDlgDir=" + Folder + "\n\n");
+            "OpenDlgDir=\n\n");
 }
 
 TEST_F(SettingsTest, StoredFolderIsWhereTheOpenDialogStarts) {

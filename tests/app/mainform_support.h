@@ -53,12 +53,22 @@ public:
   void ShowMessage(QWidget*, TMsgIcon Icon, const QString& Title, const QString& Text) override {
     Messages.push_back({Icon, Title, Text});
   }
+  // Answered from ReplaceAnswers; an empty queue cancels.
+  bool ConfirmReplace(QWidget*, const QString& Title, const QString& FileName) override {
+    ReplaceQuestions.push_back({TMsgIcon::Warning, Title, FileName});
+    if (ReplaceAnswers.empty()) return false;
+    const bool Answer = ReplaceAnswers.front();
+    ReplaceAnswers.pop_front();
+    return Answer;
+  }
 
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::vector<TFileRequest> OpenRequests;
   std::vector<TFileRequest> SaveRequests;
   std::vector<TMessage> Messages;
+  std::deque<bool> ReplaceAnswers;
+  std::vector<TMessage> ReplaceQuestions; // Text holds the file asked about
 
 private:
   static std::optional<QString> Next(std::deque<std::optional<QString>>& Answers) {
