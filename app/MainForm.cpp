@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -51,6 +52,7 @@ const char* const KeyLeft = "Bounds.Left";
 const char* const KeyTop = "Bounds.Top";
 const char* const KeyWidth = "Bounds.Width";
 const char* const KeyHeight = "Bounds.Height";
+const char* const KeyMaximized = "Maximized";
 
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
 
@@ -245,6 +247,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   FView->setFocus();
 
   readSettings();
+  if (FStartMaximized) setWindowState(windowState() | Qt::WindowMaximized);
   FView->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
@@ -260,6 +263,7 @@ void TMainForm::readSettings() {
   FOpenDlgDir = FromLocal(Ini.ReadString(SectionSetup, KeyOpenDlgDir, ""));
   LoadStyleSettings(Ini, TokenStyles);
 
+  FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
   const int Top = Ini.ReadInteger(SectionSetup, KeyTop, 0);
   const int Width = Ini.ReadInteger(SectionSetup, KeyWidth, -1);
@@ -305,19 +309,40 @@ void TMainForm::FitOuterSize() {
 
 void TMainForm::FormDestroy() {
   FDocument = TSourceText();
-  writeSettings();
+  if (!FSettingsWritten) writeSettings();
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  QMainWindow::closeEvent(Event);
+  if (!Event->isAccepted()) return;
+  // While the window is still there: a run started the moment it goes
+  // away must find the settings of this one, however long the process
+  // takes to end.
+  FSettingsWritten = RunGuarded(FDialogs, this, [this] { writeSettings(); });
+  try {
+    MostRecentFiles1->SaveToIni();
+  } catch (...) {
+    // The list is a convenience; it tries again as it is destroyed.
+  }
 }
 
 void TMainForm::writeSettings() {
-  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // A minimised window may be on its way anywhere: nothing is taken from it.
+  if (windowState() & Qt::WindowMinimized) return;
+  const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
-  const QRect Bounds = frameGeometry();
   TIniUpdate Batch(Ini);
-  Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
-  Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
-  Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
-  Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  // The bounds of a maximised window are the screen's; the ones it goes
+  // back to are kept as they were stored.
+  if (!Maximized) {
+    const QRect Bounds = frameGeometry();
+    Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
+    Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
+    Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
+    Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  }
   Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
+  Ini.WriteBool(SectionSetup, KeyMaximized, Maximized);
   Batch.Commit();
 }
 

@@ -6,9 +6,11 @@
 // Construction is the window's creation: the actions and menus are built,
 // the recent files list reads its entries, then the view is made, the
 // settings are read and the file named first in Arguments is opened.
-// Destruction is its end: the window's bounds and the Open dialog's folder
-// are written (only from a window in the normal state), then the recent
-// files list writes its own section.
+// Closing it writes the settings at once, before the window goes: the
+// bounds (only from a window in the normal state), the Open dialog's folder
+// and whether it is maximised (nothing from a minimised one), then the
+// recent files. Destruction writes them if no close did, and the recent
+// files list writes its own section again as it goes.
 //
 // Every command runs under the general error handler (RunGuarded): an
 // exception that leaves it is shown in a critical box titled "Tintwell"
@@ -80,6 +82,7 @@ protected:
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
 private:
   void createActions();
@@ -129,4 +132,8 @@ private:
   QSize FOuterSize{780, 488};
   QSize FFrameFitted{-1, -1};
   bool FShownOnce = false;
+  // "[Setup] Maximized" as read; the window opens maximised.
+  bool FStartMaximized = false;
+  // Written on closing already: the end has nothing left to write.
+  bool FSettingsWritten = false;
 };
