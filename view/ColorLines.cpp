@@ -58,15 +58,15 @@ bool IsPrintableAscii(std::string_view Bytes) {
   return Outside == 0;
 }
 
-void AppendBlanks(QString& Text, int& Column) {
-  const int Next = (Column / TabSize + 1) * TabSize;
-  Text.append(QString(Next - Column, QLatin1Char(' ')));
+void AppendBlanks(QString& Text, std::int64_t& Column) {
+  const std::int64_t Next = (Column / TabSize + 1) * TabSize;
+  Text.append(QString(static_cast<qsizetype>(Next - Column), QLatin1Char(' ')));
   Column = Next;
 }
 
 // Decodes Bytes into Text, expanding tabs from Column on. Utf8 bytes must be
 // whole, valid characters.
-void Decode(std::string_view Bytes, bool Utf8, QString& Text, int& Column) {
+void Decode(std::string_view Bytes, bool Utf8, QString& Text, std::int64_t& Column) {
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
   while (P < End) {
@@ -186,8 +186,8 @@ void TColorLines::ScanText(std::string_view Bytes) {
       std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
         return C != '\t' && static_cast<unsigned char>(C) < 0x80;
       })) {
-    FLineColumns += static_cast<std::int32_t>(Bytes.size());
-    FLineColumnsUtf8 += static_cast<std::int32_t>(Bytes.size());
+    FLineColumns += static_cast<std::int64_t>(Bytes.size());
+    FLineColumnsUtf8 += static_cast<std::int64_t>(Bytes.size());
     return;
   }
   // One pass over the run's bytes: the line's columns both ways it may be
@@ -267,7 +267,7 @@ void TColorLines::EndLine() {
 
 int TColorLines::GetLineCount() const { return static_cast<int>(FLineStarts.size()); }
 
-int TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
+std::int64_t TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
 
 std::size_t TColorLines::RunEnd(std::size_t Index) const {
   return Index + 1 < FRuns.size() ? FRuns[Index + 1].Offset : FText.size();
@@ -291,13 +291,13 @@ std::size_t TColorLines::MemoryBytes() const {
          FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*);
 }
 
-void TColorLines::PaintLine(int LineIndex, int X, int Y) {
+void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
   const bool Utf8 = IsUtf8();
   const int RightEdge = viewport()->width();
   std::size_t Index = static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(LineIndex)]);
   std::size_t Drawn = FRuns[Index].Offset; // bytes before this are on screen already
-  int Column = 0;
+  std::int64_t Column = 0;
   bool LineEnded = false;
   while (!LineEnded && Index < FRuns.size()) {
     const std::uint32_t Style = FRuns[Index].Flags >> 1;
@@ -337,16 +337,18 @@ void TColorLines::PaintLine(int LineIndex, int X, int Y) {
       At = PieceEnd;
       // Far left of the screen, a piece of printable ASCII in a fixed-pitch
       // face is stepped over by its length alone, without decoding it.
-      if (const int Advance = FCanvas.FixedAdvance();
-          Advance != 0 && X + static_cast<int>(Piece.size()) * Advance <= 0 && IsPrintableAscii(Piece)) {
-        X += static_cast<int>(Piece.size()) * Advance;
-        Column += static_cast<int>(Piece.size());
+      if (const std::int64_t Advance = FCanvas.FixedAdvance();
+          Advance != 0 && X + static_cast<std::int64_t>(Piece.size()) * Advance <= 0 &&
+          IsPrintableAscii(Piece)) {
+        X += static_cast<std::int64_t>(Piece.size()) * Advance;
+        Column += static_cast<std::int64_t>(Piece.size());
         continue;
       }
       FPaintText.clear();
       Decode(Piece, Utf8, FPaintText, Column);
       const int Width = FCanvas.TextWidth(FPaintText);
-      if (X + Width > 0) FCanvas.TextOut(X, Y, FPaintText);
+      // On screen, X lies between -Width and the right edge: an int again.
+      if (X + Width > 0) FCanvas.TextOut(static_cast<int>(X), Y, FPaintText);
       X += Width;
     }
   }

@@ -285,7 +285,7 @@ public:
   std::vector<int> Painted;
 
 protected:
-  void PaintLine(int LineIndex, int X, int Y) override {
+  void PaintLine(int LineIndex, std::int64_t X, int Y) override {
     Painted.push_back(LineIndex);
     TColorLines::PaintLine(LineIndex, X, Y);
   }
