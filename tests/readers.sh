@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   xvfb
   xauth
+  openbox
+  wmctrl
 )
 missing=()
 for p in "${packages[@]}"; do
