@@ -11,6 +11,8 @@
 #include <QShowEvent>
 #include <utility>
 
+#include "view/PlatformColors.h"
+
 namespace {
 
 TUrlOpener& CurrentOpener() {
@@ -82,6 +84,12 @@ TAboutForm::TAboutForm(QWidget* MainWindow)
   FormFont.setPixelSize(11);
   setFont(FormFont);
 
+  // Black captions and blue links are kept for light themes; on a dark one
+  // they would hardly show, and take the palette's text and link colors.
+  const bool Dark = IsDarkPalette(palette());
+  const QColor Ink = Dark ? palette().color(QPalette::WindowText) : QColor(Qt::black);
+  const QColor LinkInk = Dark ? palette().color(QPalette::Link) : QColor(Qt::blue);
+
   auto* Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   Panel1->setGeometry(31, 26, 298, 135);
@@ -100,22 +108,22 @@ TAboutForm::TAboutForm(QWidget* MainWindow)
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(82, 14, 174, 19);
   Label1->setFont(ArialFont(16, true));
-  SetTextColor(Label1, Qt::black);
+  SetTextColor(Label1, Ink);
 
   Label2 = new QLabel(QStringLiteral("Version 2.0"), Panel1);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setGeometry(83, 32, 70, 16);
   Label2->setFont(ArialFont(13, true));
-  SetTextColor(Label2, Qt::black);
+  SetTextColor(Label2, Ink);
 
   Label4 = new QLabel(QStringLiteral("Delphi sources, highlighted and exported."), Panel1);
   Label4->setObjectName(QStringLiteral("Label4"));
   Label4->setGeometry(11, 58, 274, 16);
   Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label4->setFont(ArialFont(12, false));
-  SetTextColor(Label4, Qt::black);
+  SetTextColor(Label4, Ink);
 
-  const auto MakeLink = [Panel1](const QString& Name, const QString& Text, QRect Bounds,
+  const auto MakeLink = [Panel1, LinkInk](const QString& Name, const QString& Text, QRect Bounds,
                                  std::function<void()> OnClick) {
     auto* Link = new TClickLabel(Text, Panel1, std::move(OnClick));
     Link->setObjectName(Name);
@@ -124,7 +132,7 @@ TAboutForm::TAboutForm(QWidget* MainWindow)
     QFont Font = ArialFont(12, true);
     Font.setUnderline(true);
     Link->setFont(Font);
-    SetTextColor(Link, Qt::blue);
+    SetTextColor(Link, LinkInk);
     Link->setCursor(Qt::PointingHandCursor);
     // The caption is plain text: the label itself is the link, not a
     // rich-text anchor inside it.

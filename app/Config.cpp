@@ -110,7 +110,7 @@ const std::vector<std::string>& TConfigForm::SampleLines() {
 TConfigForm::TConfigForm(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("ConfigForm"));
   setWindowTitle(QStringLiteral("Tintwell - Color Preferences ..."));
-  resize(780, 370);
+  setFixedSize(780, 370);
   QFont FormFont(QStringLiteral("Arial"));
   FormFont.setPixelSize(12);
   setFont(FormFont);
@@ -209,6 +209,7 @@ void TConfigForm::FormCreate() {
   FStyles = TokenStyles;
   lbTokens->setCurrentRow(0);
   lbTokensClick();
+  FEdited = false;
   bSave->setEnabled(false);
 }
 
@@ -224,15 +225,21 @@ int TConfigForm::SelectedRow() const {
 
 void TConfigForm::lbTokensClick() {
   FUpdating = true;
-  const bool SaveEnabled = bSave->isEnabled();
   const TTokenStyle& Style = FStyles[SelectedRow()];
   eFgColor->setText(ColorText(Style.FgColor));
   eBkColor->setText(ColorText(Style.BkColor));
   cbBold->setChecked(Style.Bold);
   cbItalics->setChecked(Style.Italic);
-  bSave->setEnabled(SaveEnabled);
+  // The boxes now show stored, valid colors: Save depends only on whether
+  // anything was edited, never on a half-typed text the row change threw
+  // away.
+  UpdateSaveButton();
   FUpdating = false;
   UpdateExample();
+}
+
+void TConfigForm::UpdateSaveButton() {
+  bSave->setEnabled(FEdited && IsColorText(eFgColor->text()) && IsColorText(eBkColor->text()));
 }
 
 void TConfigForm::eFgColorChange(QLineEdit* Sender) {
@@ -244,8 +251,9 @@ void TConfigForm::eFgColorChange(QLineEdit* Sender) {
   if (Valid) {
     TTokenStyle& Style = FStyles[SelectedRow()];
     (Sender == eFgColor ? Style.FgColor : Style.BkColor) = TextColor(Sender->text());
+    FEdited = true;
   }
-  bSave->setEnabled(IsColorText(eFgColor->text()) && IsColorText(eBkColor->text()));
+  UpdateSaveButton();
   if (Valid) UpdateExample();
 }
 
@@ -254,7 +262,10 @@ void TConfigForm::cbBoldClick() {
   TTokenStyle& Style = FStyles[SelectedRow()];
   Style.Bold = cbBold->isChecked();
   Style.Italic = cbItalics->isChecked();
-  bSave->setEnabled(true);
+  FEdited = true;
+  // A box left half-typed would save its last good color while showing
+  // something else: Save waits until both boxes are valid again.
+  UpdateSaveButton();
   UpdateExample();
 }
 
@@ -281,9 +292,9 @@ void TConfigForm::UpdatePreview() {
 void TConfigForm::keyPressEvent(QKeyEvent* Event) {
   switch (Event->key()) {
   case Qt::Key_Escape:
-    // The dialog has no cancel button; only Cancel and the close box leave
-    // it without saving.
+    // As Cancel: leaves without saving.
     Event->accept();
+    bCancel->click();
     return;
   case Qt::Key_Return:
   case Qt::Key_Enter:
@@ -302,7 +313,9 @@ void TConfigForm::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
   if (FShownOnce) return;
   FShownOnce = true;
-  // 780 by 370 is the outer size; the frame is known only once shown.
+  // 780 by 370 is the outer size; the frame is known only once shown. The
+  // controls sit at fixed places, so the size is fixed too: a smaller
+  // dialog would hide Save and Cancel.
   const QSize Frame = frameGeometry().size() - geometry().size();
-  resize(QSize(780, 370) - Frame);
+  setFixedSize(QSize(780, 370) - Frame);
 }

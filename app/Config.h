@@ -5,9 +5,9 @@
 // The dialog never touches the global styles, the settings file or the main
 // window. The caller runs exec(); only when it returns QDialog::Accepted (the
 // Save button) should it copy Styles() into TokenStyles, save and highlight
-// again. Cancel and the close box return QDialog::Rejected. Neither button
-// is a default or an escape button: Escape never closes the dialog, and
-// Enter presses only a button that has the focus.
+// again. Cancel, Escape and the close box return QDialog::Rejected. Neither
+// button is the default: Enter presses only a button that has the focus.
+// The dialog has a fixed size, so that no control is ever cut off.
 //
 // Every control carries its designer name as objectName ("lbTokens",
 // "eFgColor", "eBkColor", "cbBold", "cbItalics", "pnlExample", "pnlDisplay",
@@ -52,6 +52,8 @@ protected:
 
 private:
   void FormCreate();
+  // Save: enabled once anything was edited, while both boxes are valid.
+  void UpdateSaveButton();
   void lbTokensClick();
   void eFgColorChange(QLineEdit* Sender);
   void cbBoldClick();
@@ -75,6 +77,8 @@ private:
   QPushButton* bCancel = nullptr;
 
   bool FUpdating = false;
+  // Some style was changed since the dialog opened.
+  bool FEdited = false;
   bool FShownOnce = false;
   TColorLines* FPreview = nullptr;
   TStyleTable FStyles{};

@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -24,14 +27,17 @@
 #include "app/Config.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
+#include "app/SchemeMenu.h"
 #include "app/UserDialogs.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
 #include "files/FileError.h"
+#include "files/Names.h"
 #include "files/ReplaceFile.h"
 #include "files/SameFile.h"
+#include "styles/ColorSchemes.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
@@ -49,9 +55,19 @@ const char* const KeyTop = "Bounds.Top";
 const char* const KeyWidth = "Bounds.Width";
 const char* const KeyHeight = "Bounds.Height";
 const char* const KeySyntax = "Syntax";
+const char* const KeyMaximized = "Maximized";
 
-const QString OpenFilter = QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr");
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
+
+// Delphi's own two first, then every Pascal source the exporter's folder
+// walk takes, then anything at all.
+QString OpenFilter() {
+  QStringList Patterns;
+  for (const std::string_view Extension : PascalSourceExtensions())
+    Patterns << QLatin1Char('*') + QString::fromLatin1(Extension.data(), Extension.size());
+  return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|Pascal Files|") +
+         Patterns.join(u';') + QStringLiteral("|All Files (*)|*");
+}
 
 QString FromLocal(const std::string& Name) {
   return QFile::decodeName(QByteArray::fromStdString(Name));
@@ -91,11 +107,13 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(ApplicationTitle);
   FSettingsFile = SettingsFilePath(RunningExecutablePath());
+  FStartFolder = QDir::currentPath() + u'/';
   resize(FOuterSize);
   createActions();
   createEditActions();
   createMenus();
   createEditMenus();
+  createViewMenu();
   createSyntaxAction();
   createStatusBar();
   createStatusFields();
@@ -164,6 +182,14 @@ void TMainForm::createMenus() {
   MostRecentFiles1->Loaded();
 }
 
+// After the view's own entries in the View menu.
+void TMainForm::createViewMenu() {
+  View1->addSeparator();
+  ColorScheme1 = AddColorSchemeMenu(View1, [this](const TColorScheme& Scheme) {
+    RunGuarded(FDialogs, this, [&] { TakeNewStyles(Scheme.Styles); });
+  });
+}
+
 void TMainForm::createStatusBar() {
   QFont Font(QStringLiteral("Arial"));
   Font.setPixelSize(12);
@@ -188,6 +214,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   createViewExtras();
 
   readSettings();
+  if (FStartMaximized) setWindowState(windowState() | Qt::WindowMaximized);
   FView->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
@@ -199,12 +226,13 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
 
 void TMainForm::readSettings() {
   const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
-  FOpenDlgDir = FromLocal(Ini.ReadString(
-      SectionSetup, KeyOpenDlgDir, ToLocal(QApplication::applicationDirPath() + u'/')));
+  // Empty: no folder chosen yet (see OpenDialogFolder).
+  FOpenDlgDir = FromLocal(Ini.ReadString(SectionSetup, KeyOpenDlgDir, ""));
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
 
+  FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
   const int Top = Ini.ReadInteger(SectionSetup, KeyTop, 0);
   const int Width = Ini.ReadInteger(SectionSetup, KeyWidth, -1);
@@ -250,19 +278,40 @@ void TMainForm::FitOuterSize() {
 
 void TMainForm::FormDestroy() {
   FDocument = TSourceText();
-  writeSettings();
+  if (!FSettingsWritten) writeSettings();
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  QMainWindow::closeEvent(Event);
+  if (!Event->isAccepted()) return;
+  // While the window is still there: a run started the moment it goes
+  // away must find the settings of this one, however long the process
+  // takes to end.
+  FSettingsWritten = RunGuarded(FDialogs, this, [this] { writeSettings(); });
+  try {
+    MostRecentFiles1->SaveToIni();
+  } catch (...) {
+    // The list is a convenience; it tries again as it is destroyed.
+  }
 }
 
 void TMainForm::writeSettings() {
-  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // A minimised window may be on its way anywhere: nothing is taken from it.
+  if (windowState() & Qt::WindowMinimized) return;
+  const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
-  const QRect Bounds = frameGeometry();
   TIniUpdate Batch(Ini);
-  Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
-  Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
-  Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
-  Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  // The bounds of a maximised window are the screen's; the ones it goes
+  // back to are kept as they were stored.
+  if (!Maximized) {
+    const QRect Bounds = frameGeometry();
+    Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
+    Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
+    Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
+    Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  }
   Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
+  Ini.WriteBool(SectionSetup, KeyMaximized, Maximized);
   Batch.Commit();
 }
 
@@ -283,15 +332,8 @@ void TMainForm::OpenFile(const std::string& FileName) {
   MostRecentFiles1->AddFile(AbsoluteName(FCurrentFile));
 }
 
-// Before Help, where a View menu stands in most programs.
+// Beside the color schemes: both choose how the document is shown.
 void TMainForm::createSyntaxAction() {
-  if (!View1) {
-    View1 = new QMenu(QStringLiteral("&View"), this);
-    View1->setObjectName(QStringLiteral("View1"));
-    menuBar()->insertMenu(Help1->menuAction(), View1);
-  } else {
-    View1->addSeparator();
-  }
   ModernSyntax1 = new QAction(QStringLiteral("&Modern Syntax"), this);
   ModernSyntax1->setObjectName(QStringLiteral("ModernSyntax1"));
   ModernSyntax1->setCheckable(true);
@@ -319,9 +361,17 @@ void TMainForm::HighlightDocument() {
   UpdateDocumentFields();
 }
 
+QString TMainForm::OpenDialogFolder() const {
+  if (!FOpenDlgDir.isEmpty()) return FOpenDlgDir;
+  // An installed program's own folder (/usr/bin) holds no sources: the open
+  // document's folder is likelier, then where the program was started.
+  if (!FCurrentFile.empty()) return FromLocal(ExtractFilePath(AbsoluteName(FCurrentFile)));
+  return FStartFolder;
+}
+
 void TMainForm::Open1Click() {
-  const std::optional<QString> Chosen =
-      FDialogs.GetOpenFileName(this, TFileRequest{OpenTitle, OpenFilter, FOpenDlgDir, {}, {}});
+  const std::optional<QString> Chosen = FDialogs.GetOpenFileName(
+      this, TFileRequest{OpenTitle, OpenFilter(), OpenDialogFolder(), {}, {}});
   if (!Chosen) return;
   const std::string FileName = ToLocal(*Chosen);
   OpenFile(FileName);
@@ -333,35 +383,47 @@ void TMainForm::MostRecentFiles1MenuClick(QAction*, const std::string& Filename)
   FOpenDlgDir = FromLocal(ExtractFilePath(Filename));
 }
 
+// The local files of a drop, in its order; only the first is opened.
+static QStringList DroppedFiles(const QMimeData* Data) {
+  QStringList Files;
+  for (const QUrl& Url : Data->urls())
+    if (Url.isLocalFile()) Files << Url.toLocalFile();
+  return Files;
+}
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
-  for (const QUrl& Url : Event->mimeData()->urls()) {
-    if (Url.isLocalFile()) {
-      Event->acceptProposedAction();
-      return;
-    }
-  }
+  // A folder would only fail to open: the cursor says so before the drop.
+  const QStringList Files = DroppedFiles(Event->mimeData());
+  if (!Files.isEmpty() && !QFileInfo(Files.constFirst()).isDir()) Event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
-  for (const QUrl& Url : Event->mimeData()->urls()) {
-    if (!Url.isLocalFile()) continue;
-    Event->acceptProposedAction();
-    OpenDroppedFile(ToLocal(Url.toLocalFile()));
-    return;
-  }
+  const QStringList Files = DroppedFiles(Event->mimeData());
+  if (Files.isEmpty() || QFileInfo(Files.constFirst()).isDir()) return;
+  Event->acceptProposedAction();
+  if (OpenDroppedFile(ToLocal(Files.constFirst())) && Files.size() > 1)
+    ReportDropOfSeveral(Files);
 }
 
-void TMainForm::OpenDroppedFile(const std::string& FileName) {
+void TMainForm::ReportDropOfSeveral(const QStringList& Files) {
+  statusBar()->showMessage(QStringLiteral("%1 files dropped: opened the first, %2")
+                               .arg(Files.size())
+                               .arg(QFileInfo(Files.constFirst()).fileName()));
+}
+
+bool TMainForm::OpenDroppedFile(const std::string& FileName) {
   try {
     OpenFile(FileName);
+    return true;
   } catch (...) {
     // A drop that cannot be opened is simply not taken.
+    return false;
   }
 }
 
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
-      "htm", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
+      "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
       [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
         WriteHtml(Source, Sink, Title, TokenStyles);
       }};
@@ -384,17 +446,24 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
                          FromLocal(ChangeFileExt(FCurrentFile, Format.Extension)),
                          QString::fromLatin1(Format.DefaultExt)});
   if (!Chosen) return;
-  if (SameFile(ToLocal(*Chosen), FCurrentFile)) {
+  // Not every file dialog adds the suffix itself (a desktop portal's may
+  // not), so a name typed without an extension gets it here.
+  const QString Target = QFileInfo(*Chosen).suffix().isEmpty()
+                             ? *Chosen + QLatin1Char('.') + QString::fromLatin1(Format.DefaultExt)
+                             : *Chosen;
+  if (SameFile(ToLocal(Target), FCurrentFile)) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
-                             .arg(*Chosen));
+                             .arg(Target));
     return;
   }
+  // One slip in the dialog must not destroy an unrelated file.
+  if (QFileInfo(Target).isFile() && !FDialogs.ConfirmReplace(this, ApplicationTitle, Target)) return;
 
   // The output replaces an existing file only when complete: a failed
   // export leaves it as it was.
-  const std::string OutputName = ToLocal(*Chosen);
+  const std::string OutputName = ToLocal(Target);
   TReplaceFile Output(OutputName);
   TFileSink Sink(Output.Fd(), OutputName);
   Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
@@ -402,12 +471,18 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
 }
 
 void TMainForm::Preferences1Click() {
+  TStyleTable Chosen;
   {
     TConfigForm Dialog(this);
     Dialog.SetPreviewFont(FView->font());
     if (Dialog.exec() != QDialog::Accepted) return;
-    TokenStyles = Dialog.Styles();
+    Chosen = Dialog.Styles();
   }
+  TakeNewStyles(Chosen);
+}
+
+void TMainForm::TakeNewStyles(const TStyleTable& Styles) {
+  TokenStyles = Styles;
   SaveColorSettings();
   HighlightDocument();
 }

@@ -6,9 +6,11 @@
 // Construction is the window's creation: the actions and menus are built,
 // the recent files list reads its entries, then the view is made, the
 // settings are read and the file named first in Arguments is opened.
-// Destruction is its end: the window's bounds and the Open dialog's folder
-// are written (only from a window in the normal state), then the recent
-// files list writes its own section.
+// Closing it writes the settings at once, before the window goes: the
+// bounds (only from a window in the normal state), the Open dialog's folder
+// and whether it is maximised (nothing from a minimised one), then the
+// recent files. Destruction writes them if no close did, and the recent
+// files list writes its own section again as it goes.
 //
 // Every command runs under the general error handler (RunGuarded): an
 // exception that leaves it is shown in a critical box titled "Tintwell"
@@ -21,6 +23,7 @@
 #include <QStringList>
 #include <string>
 
+#include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
@@ -55,12 +58,17 @@ public:
   const TSourceText& Document() const { return FDocument; }
   TColorLines* View() const { return FView; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
-  // Where the Open dialog starts.
+  // The folder last chosen in the Open dialog or from the recent files;
+  // empty while there is none.
   const QString& OpenDlgDir() const { return FOpenDlgDir; }
+  // Where the Open dialog starts: OpenDlgDir, else the open document's
+  // folder, else the working folder the program was started in.
+  QString OpenDialogFolder() const;
   // The settings file this window reads and writes.
   const std::string& SettingsFile() const { return FSettingsFile; }
 
   QMenu* File1 = nullptr;
+  QMenu* ColorScheme1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Open1 = nullptr;
   QAction* N2 = nullptr;
@@ -109,6 +117,7 @@ protected:
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
 private:
   void createActions();
@@ -137,6 +146,7 @@ private:
   void NormalSize1Click();
   void Font1Click();
   void LineNumbers1Click();
+  void createViewMenu();
   void FormCreate(const QStringList& Arguments);
   void readSettings();
   void FormDestroy();
@@ -149,10 +159,15 @@ private:
   void TextToHtml1Click();
   void TextToRtf1Click();
   void Preferences1Click();
+  // Puts Styles into effect as the preferences dialog's Save does: the
+  // global styles, the settings file, the document highlighted anew.
+  void TakeNewStyles(const TStyleTable& Styles);
   void Exit1Click();
   void About1Click();
   void MostRecentFiles1MenuClick(QAction* Sender, const std::string& Filename);
-  void OpenDroppedFile(const std::string& FileName);
+  // Whether the file was opened; a failure shows nothing.
+  bool OpenDroppedFile(const std::string& FileName);
+  void ReportDropOfSeveral(const QStringList& Files);
 
   struct TExportFormat;
   void ExportDocument(const TExportFormat& Format);
@@ -174,6 +189,7 @@ private:
   std::string FCurrentFile;
   TSourceText FDocument;
   QString FOpenDlgDir;
+  QString FStartFolder;
   std::string FSettingsFile;
   TSyntax FSyntax = TSyntax::Classic;
   // Makes the outer size FOuterSize and centres the window, once the
@@ -185,4 +201,8 @@ private:
   QSize FOuterSize{780, 488};
   QSize FFrameFitted{-1, -1};
   bool FShownOnce = false;
+  // "[Setup] Maximized" as read; the window opens maximised.
+  bool FStartMaximized = false;
+  // Written on closing already: the end has nothing left to write.
+  bool FSettingsWritten = false;
 };

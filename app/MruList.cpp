@@ -70,7 +70,13 @@ void TMruList::SaveToIni(TIniFile& Ini) const {
 }
 
 std::string MruCaption(std::size_t Index, const std::string& FileName, bool ShowFullPath) {
-  return "&" + std::to_string(Index + 1) + "  " + (ShowFullPath ? FileName : ExtractFileName(FileName));
+  std::string Caption = "&" + std::to_string(Index + 1) + "  ";
+  // A menu takes "&" as the mark of the access key; doubled, it is shown.
+  for (const char C : ShowFullPath ? FileName : ExtractFileName(FileName)) {
+    if (C == '&') Caption += '&';
+    Caption += C;
+  }
+  return Caption;
 }
 
 std::string MruIniFileName(const std::string& IniFile, const std::string& SettingsFile,

@@ -56,7 +56,9 @@ private:
 };
 
 // "&1  Unit1.pas": the number, two blanks and the name, the whole path when
-// ShowFullPath is set, else only the part after the last '/'.
+// ShowFullPath is set, else only the part after the last '/'. Every "&" of
+// the name is doubled, so that the menu shows it instead of taking the next
+// character for the entry's access key.
 std::string MruCaption(std::size_t Index, const std::string& FileName, bool ShowFullPath);
 
 // The INI file of the list: IniFile itself when it has a folder part; the

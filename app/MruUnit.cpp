@@ -189,6 +189,19 @@ void TMostRecentFiles::RebuildMenu() {
   if (!FOwnerMenuItem) return;
   TQMenuItems Items(*FOwnerMenuItem, [this](QAction* Sender) { MenuItemClick(Sender); });
   RebuildMruMenu(Items, FList.Files(), FMenuPosition, FShowFullPath);
+  // The captions may show the bare name only: the whole path is one hover
+  // away, as tooltip and in the status bar.
+  const auto& Files = FList.Files();
+  std::size_t Entry = 0;
+  for (QAction* Action : FOwnerMenuItem->actions()) {
+    if (!Items.IsTagged(static_cast<int>(FOwnerMenuItem->actions().indexOf(Action))) ||
+        Action->isSeparator() || Entry >= Files.size())
+      continue;
+    const QString Path = QFile::decodeName(QByteArray::fromStdString(Files[Entry++]));
+    Action->setToolTip(Path);
+    Action->setStatusTip(Path);
+  }
+  FOwnerMenuItem->setToolTipsVisible(true);
 }
 
 void TMostRecentFiles::AddFile(const std::string& FileName) {

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
@@ -21,7 +22,11 @@ QString QtNameFilters(const QString& Filter) {
     QStringList Patterns;
     for (const QString& Pattern : Parts[I + 1].split(u';', Qt::SkipEmptyParts))
       if (!Pattern.trimmed().isEmpty()) Patterns << Pattern.trimmed();
-    Filters << QStringLiteral("%1 (%2)").arg(Description, Patterns.join(u' '));
+    // "All Files (*)" already ends in its patterns as Qt reads them.
+    if (Description.endsWith(QStringLiteral("(%1)").arg(Patterns.join(u' '))))
+      Filters << Description;
+    else
+      Filters << QStringLiteral("%1 (%2)").arg(Description, Patterns.join(u' '));
   }
   return Filters.join(QStringLiteral(";;"));
 }
@@ -72,6 +77,28 @@ std::optional<QString> TQtDialogs::GetOpenFileName(QWidget* Parent, const TFileR
 
 std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileRequest& Request) {
   return Run(*MakeSaveDialog(Parent, Request));
+}
+
+std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
+                                                        const QString& FileName) {
+  auto Box = std::make_unique<QMessageBox>(
+      QMessageBox::Warning, Title,
+      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(FileName),
+      QMessageBox::NoButton, Parent && Parent->isVisible() ? Parent : nullptr);
+  Box->setObjectName(QStringLiteral("ReplaceBox"));
+  QPushButton* Replace = Box->addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+  Replace->setObjectName(QStringLiteral("Replace"));
+  QPushButton* Cancel = Box->addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
+  Cancel->setObjectName(QStringLiteral("Cancel"));
+  Box->setDefaultButton(Cancel);
+  Box->setEscapeButton(Cancel);
+  return Box;
+}
+
+bool TQtDialogs::ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) {
+  const auto Box = MakeReplaceBox(Parent, Title, FileName);
+  Box->exec();
+  return Box->clickedButton() && Box->clickedButton()->objectName() == QLatin1String("Replace");
 }
 
 void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,

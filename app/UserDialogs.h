@@ -12,6 +12,7 @@
 class QFileDialog;
 class QFont;
 class QInputDialog;
+class QMessageBox;
 class QWidget;
 
 enum class TMsgIcon { Information, Warning, Critical };
@@ -40,6 +41,9 @@ public:
   virtual std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) = 0;
   // A monospaced font, starting from Current; nullopt when cancelled.
   virtual std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) = 0;
+  // Asks whether the existing file FileName is to be replaced: true for
+  // Replace, false for Cancel (also Escape and the close box).
+  virtual bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -51,7 +55,12 @@ public:
                    const QString& Text) override;
   std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) override;
   std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) override;
+  bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) override;
 
+  // The replace question as it is shown: "&Replace" and "&Cancel", Cancel
+  // the default, so that Enter pressed in haste destroys nothing.
+  static std::unique_ptr<QMessageBox> MakeReplaceBox(QWidget* Parent, const QString& Title,
+                                                     const QString& FileName);
   // The dialogs as they are shown, for a look at their settings.
   static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileRequest& Request);
   static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileRequest& Request);
@@ -60,6 +69,7 @@ public:
 
 // "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes
 // "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)": Qt reads the patterns from the
-// last parentheses, separated by blanks. Pairs are joined by ";;"; a lone
+// last parentheses, separated by blanks. A description that already ends in
+// them ("All Files (*)") is kept as it is. Pairs are joined by ";;"; a lone
 // description without patterns is kept as it is.
 QString QtNameFilters(const QString& Filter);

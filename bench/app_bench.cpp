@@ -72,6 +72,8 @@ public:
   }
   std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
   std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
+  // Each round of a save replaces the output of the round before.
+  bool ConfirmReplace(QWidget*, const QString&, const QString&) override { return true; }
 };
 
 void OpenFortyMegabytes(benchmark::State& State) {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QPainter>
 
 #include <algorithm>
@@ -317,6 +318,38 @@ void BM_CountMatches(benchmark::State& State) {
   State.counters["MB"] = static_cast<double>(View.Text().size()) / (1 << 20);
 }
 BENCHMARK(BM_CountMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A single 100 MB line, plain ASCII (0) or two-byte UTF-8 characters (1),
+// with the horizontal thumb dragged to its far end: what one repaint there
+// costs. Both should cost about the same.
+void BM_DragToTheEndOfAHundredMegabyteLine(benchmark::State& State) {
+  const bool Utf8 = State.range(0) != 0;
+  auto View = NewView();
+  const std::size_t Bytes = std::size_t(100) << 20;
+  std::string Line;
+  Line.reserve(Bytes);
+  while (Line.size() < Bytes) Line += Utf8 ? "\xC3\xA9" : "e";
+  View->AddFmtBlock(Line, clBlack, clWhite, false, false);
+  View->EndLine();
+  View->ResetView();
+  QScrollBar* Bar = View->horizontalScrollBar();
+  QImage Image(View->viewport()->size(), QImage::Format_RGB32);
+  std::int64_t Reached = 0;
+  for (auto _ : State) {
+    Bar->setSliderDown(true);
+    Bar->setSliderPosition(Bar->maximum());
+    Bar->setSliderDown(false);
+    View->viewport()->render(&Image);
+    benchmark::DoNotOptimize(Image.constBits());
+    State.PauseTiming();
+    Reached = View->HorzOffset();
+    View->ResetView();
+    State.ResumeTiming();
+  }
+  State.SetLabel(Utf8 ? "utf-8" : "ascii");
+  State.counters["horz_offset"] = static_cast<double>(Reached);
+}
+BENCHMARK(BM_DragToTheEndOfAHundredMegabyteLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

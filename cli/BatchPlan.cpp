@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "files/Names.h"
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "cli/LayoutOptions.h"
+#include "styles/ColorSchemes.h"
 
 #ifndef TW_VERSION
 #define TW_VERSION "unknown"
@@ -56,7 +57,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Title, Jobs, Syntax, Site };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Site };
 
 struct TOptionName {
   std::string_view Name;
@@ -69,6 +70,7 @@ constexpr TOptionName ShortValueOptions[] = {
 };
 constexpr TOptionName LongValueOptions[] = {
     {"--settings", TValueOption::Settings},
+    {"--scheme", TValueOption::Scheme},
     {"--title", TValueOption::Title},
     {"--syntax", TValueOption::Syntax},
     {"--site", TValueOption::Site},
@@ -88,6 +90,11 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Output: Once(Options.OutputFile); break;
   case TValueOption::Dir: Once(Options.OutputDir); break;
   case TValueOption::Settings: Once(Options.SettingsFile); break;
+  case TValueOption::Scheme:
+    if (!FindColorScheme(Value))
+      throw EUsageError("unknown scheme '" + std::string(Value) + "' (use " + ColorSchemeKeys() + ")");
+    Once(Options.Scheme);
+    break;
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
   case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
@@ -114,6 +121,8 @@ void CheckCombination(const TExportOptions& Options) {
     return;
   }
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
+  if (Options.Scheme && Options.SettingsFile)
+    throw EUsageError("--scheme and --settings cannot be used together");
   if (Options.Paths.size() > 1 && !Options.OutputDir)
     throw EUsageError("several inputs need -d DIR for their outputs");
 }
@@ -173,12 +182,24 @@ std::string_view OutputExtension(TOutputFormat Format) { return InfoOf(Format).E
 
 std::string_view FormatName(TOutputFormat Format) { return InfoOf(Format).Name; }
 
+namespace {
+
+// ".pas .pp .inc ...": the names a folder walk takes.
+std::string ExtensionList() {
+  std::string List;
+  for (const std::string_view Extension : PascalSourceExtensions()) {
+    if (!List.empty()) List += ' ';
+    List += Extension;
+  }
+  return List;
+}
+
+} // namespace
+
 std::string HelpText() {
-  std::string Extensions;
-  for (const std::string_view Extension : PascalSourceExtensions())
-    Extensions.append(Extensions.empty() ? "" : " ").append(Extension);
-  return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR] [--settings FILE]\n"
-         "                       [--title TEXT] [--syntax classic|modern] [--keep-extension]\n"
+  return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR]\n"
+         "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
+         "                       [--syntax classic|modern] [--keep-extension]\n"
          "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
          "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
@@ -199,13 +220,15 @@ std::string HelpText() {
          "                      output, the default for a single input)\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
          "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
-         "                      folder among the PATHs is searched for " + Extensions + "\n"
+         "                      folder among the PATHs is searched for " + ExtensionList() + "\n"
          "                      files (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
          "                      and x.inc do not both want x.html\n"
          "  --settings FILE     take the colors from this settings file instead of the\n"
          "                      viewer's (the built-in colors when the viewer has none)\n"
+         "  --scheme NAME       take the colors of a color scheme of the viewer's View\n"
+         "                      menu instead: " + ColorSchemeKeys() + "\n"
          "  --title TEXT        HTML page title (default: the input's file name, or\n"
          "                      stdin for standard input)\n"
          "  --syntax classic|modern\n"

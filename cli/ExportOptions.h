@@ -25,6 +25,7 @@ struct TExportOptions {
   std::optional<std::string> OutputDir;   // "-d"
   std::optional<std::string> SiteDir;     // "--site": a browsable site of the PATHs (cli/SiteExport.h)
   std::optional<std::string> SettingsFile;
+  std::optional<std::string> Scheme;      // "--scheme": a known scheme's key
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
   TSyntax Syntax = TSyntax::Classic;      // "--syntax"
@@ -56,10 +57,11 @@ enum TLayoutOption : unsigned {
 
 // Args excludes the program name. Throws EUsageError for unknown options,
 // missing or malformed values, and combinations that make no sense
-// (-o with -d, several inputs without -d). No PATH at all reads standard
-// input when InputIsTerminal is false (Paths becomes {"-"}) and is an error
-// when it is true, since a person at a terminal has most likely forgotten
-// the file. With --help or --version nothing else is checked.
+// (-o with -d, --scheme with --settings, several inputs without -d) and for
+// a scheme name no scheme has. No PATH at all reads standard input when
+// InputIsTerminal is false (Paths becomes {"-"}) and is an error when it is
+// true, since a person at a terminal has most likely forgotten the file.
+// With --help or --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal = true);
 
 // Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi"

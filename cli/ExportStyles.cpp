@@ -6,6 +6,7 @@
 #include "cli/ExportOptions.h"
 #include "files/FileError.h"
 #include "files/ReadFile.h"
+#include "styles/ColorSchemes.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
@@ -28,7 +29,13 @@ std::string ViewerPath(const std::string& ProgramPath) {
 } // namespace
 
 TStyleTable LoadExportStyles(const std::optional<std::string>& SettingsFile,
+                             const std::optional<std::string>& Scheme,
                              const std::string& ProgramPath) {
+  if (Scheme) {
+    const TColorScheme* Found = FindColorScheme(*Scheme);
+    if (!Found) throw EUsageError("unknown scheme '" + *Scheme + "'");
+    return Found->Styles;
+  }
   TStyleTable Styles = DefaultStyles();
   if (SettingsFile) {
     TIniSnapshot Settings;

@@ -14,5 +14,8 @@
 // file (a FIFO would hold the export up, a device need never end), or is
 // larger than SettingsSizeLimit: exporting in other colors than asked for,
 // without a word, would be worse than stopping. Either file is read once.
+// With Scheme (a key FindColorScheme knows), that scheme's styles and no
+// file at all.
 TStyleTable LoadExportStyles(const std::optional<std::string>& SettingsFile,
+                             const std::optional<std::string>& Scheme,
                              const std::string& ProgramPath);

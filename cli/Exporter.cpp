@@ -103,7 +103,7 @@ int RunExporter(int argc, char** argv) {
   TStyleTable Styles;
   TBatchPlan Plan;
   try {
-    Styles = LoadExportStyles(Options.SettingsFile, argc > 0 ? argv[0] : ProgramName.data());
+    Styles = LoadExportStyles(Options.SettingsFile, Options.Scheme, argc > 0 ? argv[0] : ProgramName.data());
     if (Options.PrintStyle) {
       TMemorySink Sheet;
       WriteHtmlStyleSheet(Sheet, Styles, Options.Document);

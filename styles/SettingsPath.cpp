@@ -1,5 +1,6 @@
 #include "styles/SettingsPath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +24,19 @@ std::string HomeFolder() {
   return "";
 }
 
+// Where packages put programs: a settings file there would be shared by
+// every user, or be left behind by a root run.
+bool IsSystemFolder(const fs::path& Folder) {
+  const fs::path Normal = Folder.lexically_normal();
+  for (const char* System : {"/usr", "/bin", "/sbin"}) {
+    const fs::path Root(System);
+    auto [RootEnd, Rest] = std::mismatch(Root.begin(), Root.end(), Normal.begin(), Normal.end());
+    (void)Rest;
+    if (RootEnd == Root.end()) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 std::string SettingsFilePath(std::string_view ExePath) {
@@ -34,9 +48,8 @@ std::string SettingsFilePath(std::string_view ExePath) {
     Path.replace_extension(".ini");
     Portable = Path.string();
     std::error_code Ec;
-    if (fs::exists(Portable, Ec)) return Portable;
-    const fs::path Folder = Path.parent_path();
-    if (::access(Folder.empty() ? "." : Folder.c_str(), W_OK) == 0) return Portable;
+    if (!IsSystemFolder(fs::absolute(Path, Ec).parent_path()) && fs::is_regular_file(Portable, Ec))
+      return Portable;
   }
 
   fs::path Config = EnvOrEmpty("XDG_CONFIG_HOME");

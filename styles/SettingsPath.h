@@ -9,10 +9,13 @@
 // The settings file for the viewer executable at ExePath (the exporter,
 // installed beside it, passes its own folder + "tintwell"):
 // 1. $TINTWELL_SETTINGS when set and not empty;
-// 2. ExePath with its extension replaced by ".ini" when that file exists or
-//    the executable's folder is writable (a portable copy);
+// 2. ExePath with its extension replaced by ".ini" when that file already
+//    exists and the executable does not sit in a system folder (/usr/...,
+//    /bin, /sbin): a portable copy carries its settings along. A writable
+//    folder alone is no reason, since root may write everywhere;
 // 3. else $XDG_CONFIG_HOME/tintwell/tintwell.ini, or with XDG_CONFIG_HOME
-//    unset, empty or relative, ~/.config/tintwell/tintwell.ini.
+//    unset, empty or relative, ~/.config/tintwell/tintwell.ini; with no home
+//    folder at all, the file of rule 2 even when it does not exist yet.
 // An empty ExePath skips rule 2. Creates nothing.
 std::string SettingsFilePath(std::string_view ExePath);
 

@@ -12,6 +12,8 @@ packages=(
   chromium
   texlive-latex-base
   texlive-latex-recommended
+  openbox
+  wmctrl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -33,9 +33,10 @@ int ShiftFor(std::int64_t N) {
   return Shift;
 }
 
-// Thumb positions travel as signed 16-bit numbers.
-int ThumbValue(int Pos, int Shift) {
-  return static_cast<int>(static_cast<std::int16_t>(Pos)) * (1 << Shift);
+// Thumb positions travel as signed 16-bit numbers; shifted back, a
+// position may stand for more pixels than an int holds.
+std::int64_t ThumbValue(int Pos, int Shift) {
+  return static_cast<std::int64_t>(static_cast<std::int16_t>(Pos)) * (std::int64_t(1) << Shift);
 }
 
 // One notch of a mouse wheel is 120 eighths of a degree and scrolls three
@@ -100,9 +101,7 @@ void TBaseDisplayLines::MeasureFont() {
 
 void TBaseDisplayLines::UpdateVertShift() { FVertShift = ShiftFor(GetLineCount()); }
 
-void TBaseDisplayLines::UpdateHorzShift() {
-  FHorzShift = ShiftFor(static_cast<std::int64_t>(GetMaxLineLength()) * FCharWidth);
-}
+void TBaseDisplayLines::UpdateHorzShift() { FHorzShift = ShiftFor(GetMaxLineLength() * FCharWidth); }
 
 void TBaseDisplayLines::UpdateVertScrollBar() {
   FVertInfo.Min = 0;
@@ -113,13 +112,25 @@ void TBaseDisplayLines::UpdateVertScrollBar() {
 }
 
 void TBaseDisplayLines::UpdateHorzScrollBar() {
-  const std::int64_t Range =
-      std::max<std::int64_t>(0, static_cast<std::int64_t>(GetMaxLineLength() - 1) * FCharWidth);
+  // Range and page in the pixels the clamp goes by: the last pixel of the
+  // longest line, and the whole text area, so that the thumb at its end
+  // shows the last character whole (whole columns and one character less
+  // would stop up to a character short).
+  const std::int64_t Range = std::max<std::int64_t>(0, GetMaxLineLength() * FCharWidth - 1);
   FHorzInfo.Min = 0;
   FHorzInfo.Max = static_cast<int>(Range >> FHorzShift);
-  FHorzInfo.Pos = FHorzOffset >> FHorzShift;
-  FHorzInfo.Page = (VisibleColumns() * FCharWidth) >> FHorzShift;
+  FHorzInfo.Page = std::max(0, TextAreaWidth()) >> FHorzShift;
+  FHorzInfo.Pos = HorzThumbPos(FHorzOffset);
   SetScrollInfo(horizontalScrollBar(), FHorzInfo);
+}
+
+int TBaseDisplayLines::HorzThumbPos(std::int64_t Offset) const {
+  // The end of the line is the thumb's end, which halving may put a little
+  // past the halved offset.
+  const int Pos = static_cast<int>(Offset >> FHorzShift);
+  if (Offset > 0 && Offset == LastHorzOffset())
+    return std::max(Pos, std::max(FHorzInfo.Min, FHorzInfo.Max - FHorzInfo.Page + 1));
+  return Pos;
 }
 
 bool TBaseDisplayLines::VScroll(int Code, int Pos) {
@@ -139,16 +150,23 @@ bool TBaseDisplayLines::VScroll(int Code, int Pos) {
 
 bool TBaseDisplayLines::HScroll(int Code, int Pos) {
   const int W = TextAreaWidth();
-  int NewOffset = 0;
+  std::int64_t NewOffset = 0;
   switch (Code) {
   case SB_LINELEFT: NewOffset = FHorzOffset - FCharWidth; break;
   case SB_LINERIGHT: NewOffset = FHorzOffset + FCharWidth; break;
   case SB_PAGELEFT: NewOffset = FHorzOffset - W; break;
   case SB_PAGERIGHT: NewOffset = FHorzOffset + W; break;
-  case SB_THUMBTRACK: NewOffset = ThumbValue(Pos, FHorzShift); break;
+  case SB_THUMBTRACK:
+    // The thumb's last position is the end of the line, whatever the
+    // halving of the bar's values rounded away.
+    NewOffset = static_cast<std::int16_t>(Pos) >= horizontalScrollBar()->maximum() &&
+                        horizontalScrollBar()->maximum() > 0
+                    ? LastHorzOffset()
+                    : ThumbValue(Pos, FHorzShift);
+    break;
   default: return false;
   }
-  const int Before = FHorzOffset;
+  const std::int64_t Before = FHorzOffset;
   MoveHorzTo(NewOffset);
   return FHorzOffset != Before;
 }
@@ -162,13 +180,12 @@ void TBaseDisplayLines::MoveVertTo(int NewTop) {
   if (NewTop != FTopLine) ScrollVert(FTopLine, NewTop);
 }
 
-void TBaseDisplayLines::MoveHorzTo(int NewOffset) {
-  const std::int64_t Last =
-      static_cast<std::int64_t>(GetMaxLineLength()) * FCharWidth - TextAreaWidth();
-  if (NewOffset < 0)
-    NewOffset = 0;
-  else if (NewOffset > Last)
-    NewOffset = static_cast<int>(std::max<std::int64_t>(0, Last));
+std::int64_t TBaseDisplayLines::LastHorzOffset() const {
+  return std::max<std::int64_t>(0, GetMaxLineLength() * FCharWidth - TextAreaWidth());
+}
+
+void TBaseDisplayLines::MoveHorzTo(std::int64_t NewOffset) {
+  NewOffset = std::clamp<std::int64_t>(NewOffset, 0, LastHorzOffset());
   if (NewOffset != FHorzOffset) ScrollHorz(FHorzOffset, NewOffset);
 }
 
@@ -185,15 +202,23 @@ void TBaseDisplayLines::ScrollVert(int OldTop, int NewTop) {
   emit Scrolled();
 }
 
-void TBaseDisplayLines::ScrollHorz(int OldOffset, int NewOffset) {
+void TBaseDisplayLines::ScrollHorz(std::int64_t OldOffset, std::int64_t NewOffset) {
   FHorzOffset = NewOffset;
-  FHorzInfo.Pos = NewOffset >> FHorzShift;
+  FHorzInfo.Pos = HorzThumbPos(NewOffset);
   horizontalScrollBar()->setValue(FHorzInfo.Pos);
   // The gutter never moves sideways.
   const QRect Area(QPoint(FMargins.Left, FMargins.Top),
                    QPoint(viewport()->width() - FMargins.Right - 1,
                           viewport()->height() - FMargins.Bottom - 1));
-  if (Area.isValid()) viewport()->scroll(OldOffset - NewOffset, 0, Area);
+  // A jump of more than the area keeps no pixel: repaint it whole (and keep
+  // the distance, which may exceed an int, out of the scroll call).
+  const std::int64_t Dx = OldOffset - NewOffset;
+  if (Area.isValid()) {
+    if (Dx <= -Area.width() || Dx >= Area.width())
+      viewport()->update(Area);
+    else
+      viewport()->scroll(static_cast<int>(Dx), 0, Area);
+  }
   emit Scrolled();
 }
 
@@ -333,7 +358,7 @@ void TBaseDisplayLines::wheelEvent(QWheelEvent* Event) {
   // A positive delta turns the wheel away from the user: the text moves
   // down, the view up.
   if (Lines != 0) MoveVertTo(FTopLine - Lines);
-  if (Columns != 0) MoveHorzTo(FHorzOffset - Columns * FCharWidth);
+  if (Columns != 0) MoveHorzTo(FHorzOffset - static_cast<std::int64_t>(Columns) * FCharWidth);
   if (PixelsRight != 0) MoveHorzTo(FHorzOffset + PixelsRight);
   Event->accept();
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "view/DisplayLines.h"
+#include "view/PlatformColors.h"
 
 #include "tokenizer/TextEncoding.h"
 #include "view/LineColumns.h"
@@ -21,17 +22,34 @@ constexpr TColor clGray = 0x808080;
 constexpr TColor MatchBack = MatchColor;
 constexpr TColor MatchText = clBlack;
 
+// The number box, its digits and the two bevel lines at its right edge.
+struct TGutterColors {
+  TColor Box;
+  TColor Digits;
+  TColor Light;
+  TColor Shadow;
+};
+
+// On a light palette the box keeps its fixed light gray with digits in the
+// text color; on a dark one light gray under light digits would be
+// unreadable, so box, digits and bevel all come from the palette.
+TGutterColors GutterColorsFor(const QPalette& Palette) {
+  if (!IsDarkPalette(Palette)) return {GutterGray, clWindowText, clWhite, clGray};
+  return {FromQColor(Palette.color(QPalette::Window)), FromQColor(Palette.color(QPalette::WindowText)),
+          FromQColor(Palette.color(QPalette::Light)), FromQColor(Palette.color(QPalette::Dark))};
+}
+
 bool IsContinuation(unsigned char Byte) { return IsUtf8Continuation(Byte); }
 
-void AppendBlanks(QString& Text, int& Column) {
-  const int Next = (Column / TabSize + 1) * TabSize;
-  Text.append(QString(Next - Column, QLatin1Char(' ')));
+void AppendBlanks(QString& Text, std::int64_t& Column) {
+  const std::int64_t Next = (Column / TabSize + 1) * TabSize;
+  Text.append(QString(static_cast<qsizetype>(Next - Column), QLatin1Char(' ')));
   Column = Next;
 }
 
 // Decodes Bytes into Text, expanding tabs from Column on. Utf8 bytes must be
 // whole, valid characters.
-void Decode(std::string_view Bytes, bool Utf8, QString& Text, int& Column) {
+void Decode(std::string_view Bytes, bool Utf8, QString& Text, std::int64_t& Column) {
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
   while (P < End) {
@@ -156,8 +174,8 @@ void TColorLines::ScanText(std::string_view Bytes) {
       std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
         return C != '\t' && static_cast<unsigned char>(C) < 0x80;
       })) {
-    FLineColumns += static_cast<std::int32_t>(Bytes.size());
-    FLineColumnsUtf8 += static_cast<std::int32_t>(Bytes.size());
+    FLineColumns += static_cast<std::int64_t>(Bytes.size());
+    FLineColumnsUtf8 += static_cast<std::int64_t>(Bytes.size());
     return;
   }
   // One pass over the run's bytes: the line's columns both ways it may be
@@ -237,7 +255,7 @@ void TColorLines::EndLine() {
 
 int TColorLines::GetLineCount() const { return static_cast<int>(FLineStarts.size()); }
 
-int TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
+std::int64_t TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
 
 std::size_t TColorLines::RunEnd(std::size_t Index) const {
   return Index + 1 < FRuns.size() ? FRuns[Index + 1].Offset : FText.size();
@@ -305,7 +323,7 @@ private:
 
 } // namespace
 
-void TColorLines::PaintLine(int LineIndex, int X, int Y) {
+void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
   const bool Utf8 = IsUtf8();
   const int RightEdge = viewport()->width();
@@ -355,10 +373,10 @@ void TColorLines::PaintLine(int LineIndex, int X, int Y) {
       if (X >= RightEdge) return; // nothing more shows
       // Left of the screen the characters are stepped over by their
       // columns, without decoding or measuring them, whatever their bytes.
-      if (const int Advance = FCanvas.FixedAdvance(); Advance != 0 && X < 0) {
+      if (const std::int64_t Advance = FCanvas.FixedAdvance(); Advance != 0 && X < 0) {
         const std::string_view Rest = std::string_view(FText).substr(At, End - At);
         const TColumnHit Hit = CharAtColumn(Rest, Utf8, Column + (-X) / Advance, Column);
-        X += static_cast<int>(Hit.Column - Column) * Advance;
+        X += (Hit.Column - Column) * Advance;
         Column = Hit.Column;
         At += Hit.Byte;
         if (At >= End) break;
@@ -378,18 +396,18 @@ void TColorLines::PaintLine(int LineIndex, int X, int Y) {
                           : Mark == TLineMarks::mkMatch  ? MatchText
                                                          : RunStyle.FgColor;
       FPaintText.clear();
-      int DecodeColumn = static_cast<int>(Column);
-      Decode(Piece, Utf8, FPaintText, DecodeColumn);
-      Column = DecodeColumn;
+      Decode(Piece, Utf8, FPaintText, Column);
       const int Width = FCanvas.TextWidth(FPaintText);
-      if (X + Width > 0) FCanvas.TextOut(X, Y, FPaintText);
+      // On screen, X lies between -Width and the right edge: an int again.
+      if (X + Width > 0) FCanvas.TextOut(static_cast<int>(X), Y, FPaintText);
       X += Width;
     }
   }
   // A selected line break shows as half a character cell.
-  if (BreakSelected && X < RightEdge) {
+  if (BreakSelected && X < RightEdge && X > -FCharWidth) {
     FCanvas.BrushColor = HighlightBack;
-    FCanvas.FillRect({X, Y, X + std::max(1, FCharWidth / 2), Y + FLineHeight});
+    const int Left = static_cast<int>(X);
+    FCanvas.FillRect({Left, Y, Left + std::max(1, FCharWidth / 2), Y + FLineHeight});
   }
 }
 
@@ -399,15 +417,17 @@ void TColorLines::PaintGutter(TBaseDisplayLines*, int LineIndex, const TRect& Re
   FCanvas.BrushColor = Color();
   FCanvas.FillRect(Rect);
   if (!FShowLineNums) return;
-  FCanvas.BrushColor = GutterGray;
+  const TGutterColors Colors = GutterColorsFor(palette());
+  FCanvas.BrushColor = Colors.Box;
+  FCanvas.FontColor = Colors.Digits;
   const TRect Box{Rect.Left, Rect.Top, G - 8, Rect.Bottom};
   FCanvas.SetTextAlign(TTextAlign::taRight);
   FCanvas.TextRect(Box, Box.Right - 4, Box.Top, QString::number(LineIndex + 1));
   FCanvas.SetTextAlign(TTextAlign::taLeft);
-  FCanvas.PenColor = clWhite;
+  FCanvas.PenColor = Colors.Light;
   FCanvas.MoveTo(G - 10, Box.Top);
   FCanvas.LineTo(G - 10, Box.Bottom);
-  FCanvas.PenColor = clGray;
+  FCanvas.PenColor = Colors.Shadow;
   FCanvas.MoveTo(G - 9, Box.Top);
   FCanvas.LineTo(G - 9, Box.Bottom);
 }

@@ -91,7 +91,8 @@ public:
 
   // The scroll position: first line shown, pixels scrolled out on the left.
   int TopLine() const { return FTopLine; }
-  int HorzOffset() const { return FHorzOffset; }
+  // Pixels: a line of hundreds of millions of columns is wider than an int.
+  std::int64_t HorzOffset() const { return FHorzOffset; }
   int LineHeight() const { return FLineHeight; }
   int CharWidth() const { return FCharWidth; }
   int VertShift() const { return FVertShift; }
@@ -112,8 +113,9 @@ public:
   bool HScroll(int Code, int Pos = 0);
 
   virtual int GetLineCount() const = 0;
-  // Length of the longest line in characters (columns).
-  virtual int GetMaxLineLength() const = 0;
+  // Length of the longest line in characters (columns); 64 bits, since a
+  // line of tabs counts eight columns a byte.
+  virtual std::int64_t GetMaxLineLength() const = 0;
 
   TKeyEvent OnKeyDown;
 
@@ -124,14 +126,14 @@ signals:
 protected:
   // Paints line LineIndex on FCanvas, its text starting at viewport x X and
   // its top at viewport y Y.
-  virtual void PaintLine(int LineIndex, int X, int Y) = 0;
+  virtual void PaintLine(int LineIndex, std::int64_t X, int Y) = 0;
 
   void UpdateVertShift();
   void UpdateHorzShift();
   void UpdateVertScrollBar();
   void UpdateHorzScrollBar();
   void ScrollVert(int OldTop, int NewTop);
-  void ScrollHorz(int OldOffset, int NewOffset);
+  void ScrollHorz(std::int64_t OldOffset, std::int64_t NewOffset);
 
   void changeEvent(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -146,7 +148,7 @@ protected:
   TCanvas FCanvas;
   int FLineHeight = 0;
   int FCharWidth = 0;
-  int FHorzOffset = 0;
+  std::int64_t FHorzOffset = 0;
   int FTopLine = 0;
   TRect FMargins{10, 5, 5, 5};
   int FHorzShift = 0;
@@ -155,7 +157,12 @@ protected:
 
   // Move to NewTop / NewOffset, clamped as the scroll codes clamp.
   void MoveVertTo(int NewTop);
-  void MoveHorzTo(int NewOffset);
+  void MoveHorzTo(std::int64_t NewOffset);
+  // The largest offset: the longest line's last pixel at the text area's
+  // right edge.
+  std::int64_t LastHorzOffset() const;
+  // The bar position that shows Offset.
+  int HorzThumbPos(std::int64_t Offset) const;
   int TextAreaWidth() const;
 
 private:
@@ -220,7 +227,7 @@ public:
   void Compact();
 
   int GetLineCount() const override;
-  int GetMaxLineLength() const override;
+  std::int64_t GetMaxLineLength() const override;
 
   // Gutter width for the current line count when numbers are shown.
   void UpdateGutterWidth();
@@ -289,7 +296,7 @@ signals:
   void ZoomRequested(int Steps);
 
 protected:
-  void PaintLine(int LineIndex, int X, int Y) override;
+  void PaintLine(int LineIndex, std::int64_t X, int Y) override;
   void PaintGutter(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect);
 
   void keyPressEvent(QKeyEvent* Event) override;
@@ -388,11 +395,11 @@ private:
   bool FShowLineNums = false;
   // Longest closed line in columns, counted as Windows-1252 and as UTF-8;
   // GetMaxLineLength picks by IsUtf8.
-  std::int32_t FLongestLine = 0;
-  std::int32_t FLongestLineUtf8 = 0;
+  std::int64_t FLongestLine = 0;
+  std::int64_t FLongestLineUtf8 = 0;
   // Columns of the line being filled, counted the same two ways.
-  std::int32_t FLineColumns = 0;
-  std::int32_t FLineColumnsUtf8 = 0;
+  std::int64_t FLineColumns = 0;
+  std::int64_t FLineColumnsUtf8 = 0;
   // The last run does not end its line (false when there is no run).
   bool FLineOpen = false;
   std::vector<std::int32_t> FLineStarts;

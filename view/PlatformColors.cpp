@@ -69,4 +69,8 @@ TColor FromQColor(const QColor& Color) {
   return static_cast<TColor>(Rgb.red() | (Rgb.green() << 8) | (Rgb.blue() << 16));
 }
 
+bool IsDarkPalette(const QPalette& Palette) {
+  return Palette.color(QPalette::Window).lightness() < Palette.color(QPalette::WindowText).lightness();
+}
+
 void InstallSysColorResolver() { SetSysColorResolver(&PaletteSysColor); }

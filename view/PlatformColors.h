@@ -3,6 +3,7 @@
 // system-color resolver taken from the application palette.
 
 #include <QColor>
+#include <QPalette>
 
 #include "styles/TokenStyles.h"
 
@@ -16,3 +17,8 @@ TColor FromQColor(const QColor& Color);
 // the text color, clBtnFace from the button color, and a few more. Call once
 // a QApplication exists.
 void InstallSysColorResolver();
+
+// A palette whose window is darker than its text: a dark desktop theme.
+// Colors fixed for light themes (a light-gray box, black captions) would
+// vanish on it and follow the palette instead.
+bool IsDarkPalette(const QPalette& Palette);

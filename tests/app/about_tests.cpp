@@ -135,6 +135,38 @@ TEST_F(AboutBox, LinkLabelsLookLikeLinks) {
   }
 }
 
+// On a dark theme black captions and blue links on the dark face would
+// hardly show: every text takes the palette's light colors instead.
+TEST_F(AboutBox, TextsFollowADarkPalette) {
+  const QPalette Before = QApplication::palette();
+  QPalette Dark = Before;
+  Dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  Dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+  Dark.setColor(QPalette::Link, QColor(0x80, 0xC0, 0xFF));
+  QApplication::setPalette(Dark);
+  struct TRestore {
+    QPalette Palette;
+    ~TRestore() { QApplication::setPalette(Palette); }
+  } Restore{Before};
+  TAboutForm Box(Main.get());
+  Box.show();
+  for (const char* Name : {"Label1", "Label2", "Label4", "Label5", "Label6"}) {
+    SCOPED_TRACE(Name);
+    QLabel* L = Label(Box, Name);
+    ASSERT_NE(L, nullptr);
+    const QImage Shot = Snapshot(L);
+    EXPECT_GT(CountPixels(Shot, [](QColor C) { return C.lightness() > 0x90; }), 20);
+    // Letters blend from the face (0x20) up to their ink: nothing darker.
+    EXPECT_EQ(CountPixels(Shot, [](QColor C) { return C.lightness() < 0x18; }), 0)
+        << "no black ink";
+  }
+  for (const char* Name : {"Label5", "Label6"})
+    EXPECT_GT(CountPixels(Snapshot(Label(Box, Name)),
+                          [](QColor C) { return C == QColor(0x80, 0xC0, 0xFF); }),
+              5)
+        << Name << ": links in the palette's link color";
+}
+
 TEST_F(AboutBox, OpensCentredOverTheMainWindowOnEveryShow) {
   // Sizes are outer (frame) sizes, given as the main window's excess over
   // the box's, so the figures hold whatever frame the window manager draws.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -504,6 +505,62 @@ int RunModal(TConfigForm& Dialog, const std::function<void(TConfigForm&)>& Act) 
   return StillOpen ? -1 : Result;
 }
 
+// The fault this guards against: an invalid entry, a change of row and back
+// left Save disabled for good, with both boxes showing valid colors.
+TEST_F(ConfigDialog, SaveFollowsTheEditsAfterAnInvalidEntryAndARowChange) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Edit; // on row "Identifier"
+    bool SaveAfterwards;        // once another row and back are chosen
+  };
+  const TCase Cases[] = {
+      {"valid color, then half-typed", [&] { Retype(Fg(), "#FF0000"); Retype(Fg(), "#FF00"); }, true},
+      {"check box, then half-typed", [&] { Click("cbBold"); Retype(Bk(), "#1"); }, true},
+      {"only half-typed: nothing to save", [&] { Retype(Fg(), "#12"); }, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Open();
+    Case.Edit();
+    EXPECT_FALSE(Save()->isEnabled()) << "a box holds an invalid text";
+    ClickRow(siStr);
+    EXPECT_EQ(Save()->isEnabled(), Case.SaveAfterwards);
+    ClickRow(siDefault);
+    const QRegularExpression Color(QStringLiteral("^#[0-9A-F]{6}$"));
+    EXPECT_TRUE(Color.match(Fg()->text()).hasMatch() && Color.match(Bk()->text()).hasMatch());
+    EXPECT_EQ(Save()->isEnabled(), Case.SaveAfterwards);
+  }
+  // A check box clicked while a box is half-typed waits for a valid text.
+  Open();
+  Retype(Fg(), "#12");
+  Click("cbItalics");
+  EXPECT_FALSE(Save()->isEnabled());
+  Retype(Fg(), "#123456");
+  EXPECT_TRUE(Save()->isEnabled());
+}
+
+// Nothing can be hidden: the size is fixed and every control, with its
+// whole caption, lies inside the dialog.
+TEST_F(ConfigDialog, HasAFixedSizeThatShowsEveryControlWhole) {
+  Open();
+  EXPECT_EQ(Dialog->minimumSize(), Dialog->maximumSize());
+  Dialog->resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(Dialog->size(), Dialog->maximumSize()) << "cannot be made smaller";
+  const QRect Client = Dialog->rect();
+  for (const char* Name : {"lbTokens", "gbConfigure", "pnlDisplay", "bSave", "bCancel", "Label3"}) {
+    auto* Control = Get<QWidget>(Name);
+    ASSERT_NE(Control, nullptr);
+    EXPECT_TRUE(Client.contains(Control->geometry())) << Name;
+  }
+  for (const char* Name : {"Label1", "Label2", "cbBold", "cbItalics", "Label3"}) {
+    auto* Control = Get<QWidget>(Name);
+    ASSERT_NE(Control, nullptr);
+    EXPECT_LE(Control->sizeHint().width(), Control->width()) << Name << " cut off";
+    EXPECT_TRUE(Control->parentWidget()->rect().contains(Control->geometry())) << Name;
+  }
+}
+
 TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
   const auto Key = [](const char* Name, int K) {
     return [Name, K](TConfigForm& D) {
@@ -527,8 +584,9 @@ TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
     int Result;
   };
   const Case Cases[] = {
-      {"Escape in the list", Key("lbTokens", Qt::Key_Escape), -1},
-      {"Escape in a color box", Key("eFgColor", Qt::Key_Escape), -1},
+      {"Escape in the list", Key("lbTokens", Qt::Key_Escape), QDialog::Rejected},
+      {"Escape in a color box", Key("eFgColor", Qt::Key_Escape), QDialog::Rejected},
+      {"Escape after an edit", Edited(Key("cbItalics", Qt::Key_Escape)), QDialog::Rejected},
       {"Enter in a color box", Edited(Key("eFgColor", Qt::Key_Return)), -1},
       {"Enter in the list", Edited(Key("lbTokens", Qt::Key_Enter)), -1},
       {"Enter on a check box", Edited(Key("cbBold", Qt::Key_Return)), -1},

@@ -42,6 +42,10 @@ public:
   }
   std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
   std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
+  bool ConfirmReplace(QWidget*, const QString&, const QString& FileName) override {
+    Messages.push_back(FileName);
+    return false;
+  }
   std::vector<QString> Messages;
 };
 

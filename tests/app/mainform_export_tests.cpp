@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -30,7 +32,7 @@ struct TFormat {
 };
 
 const TFormat Html{"Html", &TMainForm::TextToHtml1, "Save file in HTML format ...",
-                   "HTML Files (*.html, *.htm)|*.html; *.htm", "htm", ".html"};
+                   "HTML Files (*.html, *.htm)|*.html; *.htm", "html", ".html"};
 const TFormat Rtf{"Rtf", &TMainForm::TextToRtf1, "Save file in Rich Text format ...",
                   "Rich Text Files (*.rtf)|*.rtf", "rtf", ".rtf"};
 
@@ -101,28 +103,70 @@ TEST_F(ExportTest, EachCommandSetsItsOwnDialogEveryTime) {
   }
 }
 
-TEST_F(ExportTest, WritesWhatTheWritersMakeAndOverwritesWithoutAsking) {
+TEST_F(ExportTest, WritesWhatTheWritersMakeAndAsksBeforeReplacing) {
   const std::string Document = MakeFile("src/Unit1.pas", UnitText);
   Start({QString::fromStdString(Document)});
   const TSourceText Source = LoadSource(Document);
-  struct {
+  const std::string Older = "an older file, longer than nothing at all";
+  std::filesystem::create_directories(Dir / "out");
+  struct TCase {
+    const char* Name;
     const TFormat& Format;
-    std::string Expected;
-  } const Cases[] = {{Html, HtmlOf(Source, "Unit1.pas")}, {Rtf, RtfOf(Source)}};
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Format.Name);
-    const std::string Out = MakeFile(std::string("out/result") + Case.Format.Extension,
-                                     "an older file, longer than nothing at all");
-    Run(Case.Format, QString::fromStdString(Out));
-    EXPECT_EQ(ReadBytes(Out), Case.Expected);
+    const char* Answer;            // what the dialog returns, under out/
+    bool Exists;                   // the target is there before
+    std::optional<bool> Replace;   // the answer to the question; none: not asked
+    const char* Written;           // the file that must hold the export, under out/
+  };
+  const TCase Cases[] = {
+      {"new file, no question", Html, "new.html", false, std::nullopt, "new.html"},
+      {"existing file replaced", Html, "old.html", true, true, "old.html"},
+      {"existing file kept", Rtf, "keep.rtf", true, false, nullptr},
+      {"no extension typed: .html added", Html, "plain", false, std::nullopt, "plain.html"},
+      {"no extension typed: .rtf added", Rtf, "plain", false, std::nullopt, "plain.rtf"},
+      {"the added extension names an existing file", Rtf, "was", true, true, "was.rtf"},
+      {"another extension is kept", Html, "notes.txt", false, std::nullopt, "notes.txt"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Target =
+        Path(std::string("out/") + (Case.Written ? Case.Written : Case.Answer));
+    if (Case.Exists) MakeFile(Target.substr(Dir.string().size() + 1), Older);
+    Dialogs.ReplaceQuestions.clear();
+    if (Case.Replace) Dialogs.ReplaceAnswers = {*Case.Replace};
+    Run(Case.Format, QPath(std::string("out/") + Case.Answer));
+    ASSERT_EQ(Dialogs.ReplaceQuestions.size(), Case.Replace ? 1u : 0u);
+    if (Case.Replace) {
+      EXPECT_EQ(Dialogs.ReplaceQuestions[0].Title, "Tintwell");
+      EXPECT_EQ(Dialogs.ReplaceQuestions[0].Text, QString::fromStdString(Target));
+    }
+    const std::string Expected = &Case.Format == &Html ? HtmlOf(Source, "Unit1.pas") : RtfOf(Source);
+    EXPECT_EQ(ReadBytes(Target), Case.Written ? Expected : Older);
   }
-  EXPECT_TRUE(Dialogs.Messages.empty()) << "no question before overwriting";
+  EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_EQ(ReadBytes(Document), UnitText);
   std::vector<std::string> Left;
   for (const auto& Entry : std::filesystem::directory_iterator(Dir / "out"))
     Left.push_back(Entry.path().filename().string());
   std::sort(Left.begin(), Left.end());
-  EXPECT_EQ(Left, (std::vector<std::string>{"result.html", "result.rtf"})) << "no temporary left";
+  EXPECT_EQ(Left, (std::vector<std::string>{"keep.rtf", "new.html", "notes.txt", "old.html",
+                                            "plain.html", "plain.rtf", "was.rtf"}))
+      << "no temporary left, no file without its extension";
+}
+
+// The real question box: Replace must be chosen on purpose.
+TEST(ReplaceBox, OffersReplaceAndCancelWithCancelTheDefault) {
+  EnsureApplication();
+  const auto Box = TQtDialogs::MakeReplaceBox(nullptr, "Tintwell", "/tmp/x.html");
+  EXPECT_EQ(Box->windowTitle(), "Tintwell");
+  EXPECT_TRUE(Box->text().contains("\"/tmp/x.html\""));
+  QStringList Buttons;
+  for (const QAbstractButton* Button : Box->buttons()) Buttons << Button->text();
+  Buttons.sort();
+  EXPECT_EQ(Buttons, (QStringList{"&Cancel", "&Replace"}));
+  ASSERT_NE(Box->defaultButton(), nullptr);
+  EXPECT_EQ(Box->defaultButton()->text(), "&Cancel");
+  ASSERT_NE(Box->escapeButton(), nullptr);
+  EXPECT_EQ(Box->escapeButton()->text(), "&Cancel");
 }
 
 // Saved files say which characters they hold, as the view reads them.
@@ -229,6 +273,7 @@ TEST_F(ExportTest, AFailedExportLeavesTheExistingFileAsItWas) {
     SCOPED_TRACE(Format->Name);
     const std::string Out = MakeFile(std::string("out/kept") + Format->Extension, "precious");
     Dialogs.Messages.clear();
+    Dialogs.ReplaceAnswers = {true};
     {
       const TFileSizeLimit Limit(4096);
       Run(*Format, QString::fromStdString(Out));
@@ -252,8 +297,10 @@ TEST(DialogFilters, PatternsBecomeWhatQtFiltersBy) {
   } const Cases[] = {
       {"Delphi Files (*.pas;*.dpr)|*.pas;*.dpr", "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)"},
       {"HTML Files (*.html, *.htm)|*.html; *.htm", "HTML Files (*.html, *.htm) (*.html *.htm)"},
-      {"Rich Text Files (*.rtf)|*.rtf", "Rich Text Files (*.rtf) (*.rtf)"},
+      {"Rich Text Files (*.rtf)|*.rtf", "Rich Text Files (*.rtf)"},
       {"Pascal|*.pas|All|*", "Pascal (*.pas);;All (*)"},
+      {"All Files (*)|*", "All Files (*)"},
+      {"Two (*.a *.b)|*.a;*.b", "Two (*.a *.b)"},
       {"", ""},
   };
   for (const auto& Case : Cases) EXPECT_EQ(QtNameFilters(Case.Ours), Case.Qt) << Case.Ours;
@@ -285,18 +332,33 @@ QStringList Listed(QFileDialog& Dialog) {
   return Names;
 }
 
-TEST_F(FileDialogTest, OpenDialogListsOnlyDelphiFilesAndTakesOne) {
-  for (const char* Name : {"a.pas", "b.dpr", "c.txt", "d.html"}) MakeFile(Name, "x");
-  const auto Dialog = TQtDialogs::MakeOpenDialog(
-      nullptr, TFileRequest{"Open Delphi File ...", "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr",
-                            QString::fromStdString(Dir.string()), {}, {}});
+TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
+  for (const char* Name : {"a.pas", "b.dpr", "c.txt", "d.html", "e.pp", "f.inc", "g.lpr", "h.dpk",
+                           "README"})
+    MakeFile(Name, "x");
+  // The filter as the window asks for it.
+  Start();
+  Window->Open1->trigger();
+  ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
+  TFileRequest Request = Dialogs.OpenRequests[0];
+  Request.Directory = QString::fromStdString(Dir.string());
+  const auto Dialog = TQtDialogs::MakeOpenDialog(nullptr, Request);
   Dialog->setOption(QFileDialog::DontUseNativeDialog);
   Dialog->show();
   EXPECT_EQ(Dialog->windowTitle(), "Open Delphi File ...");
   EXPECT_EQ(Dialog->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(Dialog->selectedNameFilter(), "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)");
+  const QStringList Filters = Dialog->nameFilters();
+  ASSERT_EQ(Filters.size(), 3);
+  EXPECT_EQ(Filters[0], "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)");
+  EXPECT_EQ(Dialog->selectedNameFilter(), Filters[0]) << "Delphi files come first";
+  EXPECT_TRUE(Filters[1].startsWith("Pascal Files (")) << Filters[1].toStdString();
+  EXPECT_EQ(Filters[2], "All Files (*)");
   EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr"}));
+  Dialog->selectNameFilter(Filters[1]);
+  EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr", "e.pp", "f.inc", "g.lpr", "h.dpk"}));
+  Dialog->selectNameFilter(Filters[2]);
+  EXPECT_EQ(Listed(*Dialog).size(), 9);
 }
 
 TEST_F(FileDialogTest, SaveDialogNeverAsksAndAddsItsSuffix) {
@@ -304,10 +366,11 @@ TEST_F(FileDialogTest, SaveDialogNeverAsksAndAddsItsSuffix) {
   const auto Dialog = TQtDialogs::MakeSaveDialog(
       nullptr, TFileRequest{"Save file in HTML format ...",
                             "HTML Files (*.html, *.htm)|*.html; *.htm", {}, QPath("src/Unit1.html"),
-                            "htm"});
+                            "html"});
   EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptSave);
+  // The window asks itself, after adding a missing extension.
   EXPECT_TRUE(Dialog->testOption(QFileDialog::DontConfirmOverwrite));
-  EXPECT_EQ(Dialog->defaultSuffix(), "htm");
+  EXPECT_EQ(Dialog->defaultSuffix(), "html");
   EXPECT_EQ(Dialog->directory().absolutePath(), QPath("src"));
   EXPECT_EQ(Dialog->nameFilters(), (QStringList{"HTML Files (*.html, *.htm) (*.html *.htm)"}));
 }

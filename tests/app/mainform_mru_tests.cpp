@@ -2,6 +2,7 @@
 // captions and separators, choosing them, a file that has gone, and what is
 // kept for the next start.
 
+#include <QKeySequence>
 #include <QSettings>
 
 #include "app/MruList.h"
@@ -47,6 +48,34 @@ TEST_F(RecentFilesTest, EntriesSitBetweenTheirSeparatorsBeforeExit) {
   const auto Actions = Window->File1->actions();
   for (int I = 0; I < Actions.size(); ++I)
     EXPECT_EQ(Actions[I]->data().toInt() == MruTag, I >= 6 && I <= 8) << I;
+}
+
+// A caption may show the bare name only; the whole path is in the tooltip
+// and the status tip. An "&" in a name is shown, not taken for the key.
+TEST_F(RecentFilesTest, EntriesShowTheirPathOnHoverAndAmpersandsAsTheyAre) {
+  const std::string Plain = MakeFile("src/Unit1.pas", "unit Unit1;");
+  const std::string Amp = MakeFile("R&D/Fish & Chips.pas", "unit X;");
+  const std::string Two = MakeFile("a/&&.pas", "unit Y;");
+  Start();
+  OpenAll({Plain, Amp, Two});
+  EXPECT_EQ(FileMenu().mid(7, 3),
+            (QStringList{"&1  &&&&.pas", "&2  Fish && Chips.pas", "&3  Unit1.pas"}));
+  EXPECT_TRUE(Window->File1->toolTipsVisible());
+  const auto Actions = Window->File1->actions();
+  const std::string Expected[] = {Two, Amp, Plain};
+  for (int I = 0; I < 3; ++I) {
+    SCOPED_TRACE(I);
+    const QAction* Entry = Actions[7 + I];
+    EXPECT_EQ(Entry->toolTip(), QString::fromStdString(Expected[I]));
+    EXPECT_EQ(Entry->statusTip(), QString::fromStdString(Expected[I]));
+  }
+  // What the menu draws: the "&" of the names stays, the number is the key.
+  EXPECT_EQ(QKeySequence::mnemonic(Actions[8]->text()), QKeySequence(Qt::ALT | Qt::Key_2));
+  // Whole paths shown: the "&" of the folder is doubled too.
+  Window->MostRecentFiles()->SetShowFullPath(true);
+  EXPECT_EQ(Window->File1->actions()[8]->text(),
+            QString::fromStdString("&2  " + Path("R&&D/Fish && Chips.pas")));
+  EXPECT_EQ(Window->File1->actions()[8]->toolTip(), QString::fromStdString(Amp));
 }
 
 TEST_F(RecentFilesTest, OrderFollowsOpeningAndTheFifthDropsTheOldest) {

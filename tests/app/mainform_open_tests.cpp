@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QDir>
+#include <QStatusBar>
+
 #include "tests/app/mainform_support.h"
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
@@ -71,14 +74,14 @@ class OpenCommandTest : public MainWindowTest {};
 TEST_F(OpenCommandTest, AsksForOneDelphiFileAndMovesTheFolder) {
   const std::string Unit = MakeFile("src/Unit1.pas", UnitText);
   TMainForm& W = Start();
-  const QString StartDir = QApplication::applicationDirPath() + "/";
-  EXPECT_EQ(W.OpenDlgDir(), StartDir) << "without settings the dialog starts beside the program";
+  const QString StartDir = QDir::currentPath() + "/";
+  EXPECT_EQ(W.OpenDialogFolder(), StartDir) << "without settings the dialog starts where the program did";
 
   Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
   W.Open1->trigger();
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   EXPECT_EQ(Dialogs.OpenRequests[0].Title, "Open Delphi File ...");
-  EXPECT_EQ(Dialogs.OpenRequests[0].Filter, "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr");
+  EXPECT_TRUE(Dialogs.OpenRequests[0].Filter.startsWith("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|"));
   EXPECT_EQ(Dialogs.OpenRequests[0].Directory, StartDir);
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Unit));
   EXPECT_EQ(W.OpenDlgDir(), QPath("src/"));
@@ -89,6 +92,46 @@ TEST_F(OpenCommandTest, AsksForOneDelphiFileAndMovesTheFolder) {
   EXPECT_EQ(Dialogs.OpenRequests[1].Directory, QPath("src/"));
   EXPECT_EQ(W.CurrentFile(), Unit);
   EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+// Where the dialog starts: the folder chosen last, else the open
+// document's, else the working folder; never the program's own (/usr/bin
+// once installed).
+TEST_F(OpenCommandTest, StartFolderFollowsStoredFolderThenDocumentThenWorkingFolder) {
+  const std::string Unit = MakeFile("docs/Unit1.pas", UnitText);
+  // Started elsewhere than beside the program, as from a desktop menu.
+  const QString Before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QPath("docs/..")));
+  struct TRestore {
+    QString Folder;
+    ~TRestore() { QDir::setCurrent(Folder); }
+  } Restore{Before};
+  const QString Working = QDir::currentPath() + "/";
+  ASSERT_NE(Working, QApplication::applicationDirPath() + "/");
+  struct TCase {
+    const char* Name;
+    std::string Settings;     // "" for no settings file
+    QStringList Arguments;
+    QString Expected;
+  };
+  const TCase Cases[] = {
+      {"nothing known", "", {}, Working},
+      {"empty stored folder", "[Setup]\nOpenDlgDir=\n", {}, Working},
+      {"document open", "", {QString::fromStdString(Unit)}, QPath("docs/")},
+      {"stored folder wins", "[Setup]\nOpenDlgDir=/srv/code/\n", {QString::fromStdString(Unit)},
+       "/srv/code/"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::filesystem::remove(Settings);
+    if (!Case.Settings.empty()) MakeFile("settings.ini", Case.Settings);
+    Dialogs.OpenRequests.clear();
+    Start(Case.Arguments);
+    Window->Open1->trigger();
+    ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
+    EXPECT_EQ(Dialogs.OpenRequests[0].Directory, Case.Expected);
+    Close();
+  }
 }
 
 TEST_F(OpenCommandTest, TheDocumentIsShownHighlighted) {
@@ -166,17 +209,19 @@ TEST_F(OpenCommandTest, EmptyFileGivesOneEmptyLine) {
 
 class DropTest : public MainWindowTest {
 protected:
-  void Drop(const std::vector<std::string>& Names) {
+  // Returns whether the drag was welcome (the cursor shows a copy).
+  bool Drop(const std::vector<std::string>& Names) {
     QMimeData Data;
     QList<QUrl> Urls;
     for (const std::string& Name : Names) Urls << QUrl::fromLocalFile(QString::fromStdString(Name));
     Data.setUrls(Urls);
     QDragEnterEvent Enter(QPoint(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Window.get(), &Enter);
-    EXPECT_TRUE(Enter.isAccepted()) << "local files are taken";
     QDropEvent Drop(QPointF(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Window.get(), &Drop);
+    return Enter.isAccepted();
   }
+  QString StatusMessage() const { return Window->statusBar()->currentMessage(); }
 };
 
 TEST_F(DropTest, OpensTheFirstOfThreeAndLeavesTheFolder) {
@@ -186,8 +231,9 @@ TEST_F(DropTest, OpensTheFirstOfThreeAndLeavesTheFolder) {
   TMainForm& W = Start();
   ASSERT_TRUE(W.acceptDrops());
   const QString Folder = W.OpenDlgDir();
-  Drop({A, B, C});
+  EXPECT_TRUE(Drop({A, B, C}));
   EXPECT_EQ(W.CurrentFile(), A);
+  EXPECT_EQ(StatusMessage(), "3 files dropped: opened the first, A.pas");
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + A));
   EXPECT_EQ(W.OpenDlgDir(), Folder);
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{A}));
@@ -198,8 +244,32 @@ TEST_F(DropTest, UnreadableDropChangesNothingAndSaysNothing) {
   TMainForm& W = Start({QString::fromStdString(A)});
   Drop({Path("Missing.pas"), A});
   EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_EQ(StatusMessage(), "") << "nothing was opened, so nothing is said";
   EXPECT_EQ(W.CurrentFile(), A);
   EXPECT_EQ(W.View()->GetLineCount(), 5);
+}
+
+TEST_F(DropTest, OneFileNeedsNoWordInTheStatusBar) {
+  const std::string A = MakeFile("A.pas", UnitText);
+  Start();
+  EXPECT_TRUE(Drop({A}));
+  EXPECT_EQ(Window->CurrentFile(), A);
+  EXPECT_EQ(StatusMessage(), "");
+}
+
+// A folder cannot be opened: the drag is refused before the drop, and a
+// drop that comes anyway changes nothing.
+TEST_F(DropTest, AFolderIsRefused) {
+  const std::string A = MakeFile("A.pas", UnitText);
+  MakeFile("sub/B.pas", UnitText);
+  TMainForm& W = Start({QString::fromStdString(A)});
+  for (const std::vector<std::string>& Names :
+       {std::vector<std::string>{Path("sub")}, std::vector<std::string>{Path("sub"), A}}) {
+    EXPECT_FALSE(Drop(Names)) << Names.size();
+    EXPECT_EQ(W.CurrentFile(), A);
+    EXPECT_EQ(StatusMessage(), "");
+  }
+  EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
 TEST_F(DropTest, LongNamesArriveWhole) {

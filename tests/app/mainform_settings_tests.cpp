@@ -66,6 +66,19 @@ bool SameStyles(const TStyleTable& A, const TStyleTable& B) {
 
 class SettingsTest : public MainWindowTest {};
 
+// Runs Action when the watched window is hidden.
+class TOnHide : public QObject {
+public:
+  TOnHide(std::function<void()> Action, QObject* Parent) : QObject(Parent), FAction(std::move(Action)) {}
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Hide && FAction) std::exchange(FAction, nullptr)();
+    return false;
+  }
+
+private:
+  std::function<void()> FAction;
+};
+
 TEST_F(SettingsTest, FirstSaveWritesColorsAndStylesThenClosingAddsTheRest) {
   Start();
   ASSERT_FALSE(std::filesystem::exists(Settings)) << "starting creates nothing";
@@ -90,11 +103,12 @@ TEST_F(SettingsTest, FirstSaveWritesColorsAndStylesThenClosingAddsTheRest) {
 TEST_F(SettingsTest, NormalCloseWritesBoundsThenFolder) {
   Start();
   Window->setGeometry(30, 40, 500, 300);
-  const std::string Folder = QApplication::applicationDirPath().toStdString() + "/";
+  // No folder was chosen: none is stored, and the next start looks for one
+  // afresh.
   Close();
   EXPECT_EQ(SectionText(ReadBytes(Settings), "[Setup]"),
             "[Setup]\nBounds.Left=30\nBounds.Top=40\nBounds.Width=500\nBounds.Height=300\n"
-            "OpenDlgDir=" + Folder + "\n\n");
+            "OpenDlgDir=\nMaximized=0\n\n");
 }
 
 TEST_F(SettingsTest, StoredFolderIsWhereTheOpenDialogStarts) {
@@ -108,18 +122,70 @@ TEST_F(SettingsTest, StoredFolderIsWhereTheOpenDialogStarts) {
   EXPECT_NE(ReadBytes(Settings).find("[Setup]\nOpenDlgDir=/srv/code/\nBounds.Left="), std::string::npos);
 }
 
-TEST_F(SettingsTest, ClosingWhenNotNormalLeavesTheFileAsItWas) {
+TEST_F(SettingsTest, ClosingMinimisedLeavesTheFileAsItWas) {
   const std::string Original =
       "[Setup]\nBounds.Left=10\nBounds.Top=20\nBounds.Width=600\nBounds.Height=400\n"
       "OpenDlgDir=/srv/code/\n\n[MRU List]\n1=\n2=\n3=\n4=\n";
-  for (const Qt::WindowState State : {Qt::WindowMaximized, Qt::WindowMinimized}) {
-    MakeFile("settings.ini", Original);
+  MakeFile("settings.ini", Original);
+  Start();
+  Window->setGeometry(0, 0, 300, 200);
+  Window->setWindowState(Qt::WindowMinimized);
+  Close();
+  EXPECT_EQ(ReadBytes(Settings), Original);
+}
+
+// A maximised window keeps the bounds it goes back to and says that it was
+// maximised; the next start opens maximised, at the stored normal size once
+// restored.
+TEST_F(SettingsTest, MaximisedStateIsKeptAndRestored) {
+  const std::string Bounds = "Bounds.Left=10\nBounds.Top=20\nBounds.Width=600\nBounds.Height=400\n";
+  MakeFile("settings.ini", "[Setup]\n" + Bounds + "OpenDlgDir=/srv/code/\n");
+  Start();
+  EXPECT_FALSE(Window->windowState() & Qt::WindowMaximized);
+  Window->setGeometry(0, 0, 300, 200);
+  Window->setWindowState(Qt::WindowMaximized);
+  Close();
+  EXPECT_EQ(SectionText(ReadBytes(Settings), "[Setup]"),
+            "[Setup]\n" + Bounds + "OpenDlgDir=/srv/code/\nMaximized=1\n\n");
+
+  Start();
+  EXPECT_TRUE(Window->windowState() & Qt::WindowMaximized);
+  Window->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(Window->isMaximized());
+  Window->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(Window->size(), QSize(600, 400)) << "the stored size is the one it goes back to";
+  Close();
+  EXPECT_NE(ReadBytes(Settings).find("\nMaximized=0\n"), std::string::npos) << ReadBytes(Settings);
+
+  struct {
+    const char* Value;
+    bool Maximized;
+  } const Reads[] = {{"1", true}, {"2", true}, {"0", false}, {"yes", false}, {"", false}};
+  for (const auto& Read : Reads) {
+    MakeFile("settings.ini", std::string("[Setup]\nMaximized=") + Read.Value + "\n");
     Start();
-    Window->setGeometry(0, 0, 300, 200);
-    Window->setWindowState(State);
+    EXPECT_EQ(bool(Window->windowState() & Qt::WindowMaximized), Read.Maximized) << Read.Value;
     Close();
-    EXPECT_EQ(ReadBytes(Settings), Original) << State;
   }
+}
+
+// Closing writes everything at once, while the window is still there.
+TEST_F(SettingsTest, ClosingWritesTheSettingsBeforeTheWindowGoes) {
+  const std::string Unit = MakeFile("Unit1.pas", "unit Unit1;");
+  Start({QString::fromStdString(Unit)});
+  Window->show();
+  Window->setGeometry(30, 40, 500, 300);
+  QApplication::processEvents();
+  std::string AtClose;
+  Window->installEventFilter(new TOnHide([&] { AtClose = ReadBytes(Settings); }, Window.get()));
+  ASSERT_TRUE(Window->close());
+  EXPECT_NE(AtClose.find("[Setup]\nBounds.Left="), std::string::npos) << AtClose;
+  EXPECT_NE(AtClose.find("[MRU List]\n1=" + Unit + "\n"), std::string::npos) << AtClose;
+  const std::string Closed = ReadBytes(Settings);
+  Close();
+  EXPECT_EQ(ReadBytes(Settings), Closed) << "the end writes nothing new";
 }
 
 struct TBoundsCase {

@@ -62,6 +62,14 @@ public:
     FontRequests.push_back(Current);
     return Next(FontAnswers);
   }
+  // Answered from ReplaceAnswers; an empty queue cancels.
+  bool ConfirmReplace(QWidget*, const QString& Title, const QString& FileName) override {
+    ReplaceQuestions.push_back({TMsgIcon::Warning, Title, FileName});
+    if (ReplaceAnswers.empty()) return false;
+    const bool Answer = ReplaceAnswers.front();
+    ReplaceAnswers.pop_front();
+    return Answer;
+  }
 
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
@@ -73,6 +81,8 @@ public:
   std::vector<std::pair<int, int>> LineRequests;
   std::deque<std::optional<QFont>> FontAnswers;
   std::vector<QFont> FontRequests;
+  std::deque<bool> ReplaceAnswers;
+  std::vector<TMessage> ReplaceQuestions; // Text holds the file asked about
 
 private:
   template <class T>

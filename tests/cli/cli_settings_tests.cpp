@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "styles/ColorSchemes.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
 #include "tests/cli/CliTestSupport.h"
@@ -64,6 +65,33 @@ TEST(SettingsFile, ColorsReachTheSiteStyleSheet) {
   const std::string Page = ReadBytes(Dir / "www/Unit1.pas.html");
   EXPECT_NE(Page.find("<span class=\"comment\">"), std::string::npos);
   EXPECT_EQ(Page.find("<span class=\"string\">"), std::string::npos);
+}
+
+// A scheme gives the same page as the viewer's settings file after the
+// scheme was chosen there, whatever that file holds otherwise.
+TEST(SettingsFile, SchemeGivesThePageOfTheViewerAfterChoosingIt) {
+  TTempFolder Dir;
+  const auto Source = Dir.Write("Unit1.pas", SampleSource);
+  const auto Viewer = Dir.Write("viewer.ini", UserSettings);
+  for (const TColorScheme& Scheme : ColorSchemes()) {
+    SCOPED_TRACE(std::string(Scheme.Key));
+    const auto Chosen = Dir / (std::string(Scheme.Key) + ".ini");
+    {
+      TIniFile Ini(Chosen.string(), true);
+      SaveColorSettings(Ini, Scheme.Styles);
+    }
+    TRunOptions WithViewerFile;
+    WithViewerFile.Env["TINTWELL_SETTINGS"] = Viewer.string();
+    for (const char* Format : {"html", "rtf"}) {
+      const TRunResult ByScheme =
+          RunExporter({"-f", Format, "--scheme", std::string(Scheme.Key), Source.string()}, WithViewerFile);
+      const TRunResult ByFile = RunExporter({"-f", Format, "--settings", Chosen.string(), Source.string()});
+      EXPECT_EQ(ByScheme.Exit, 0) << ByScheme.Err;
+      EXPECT_EQ(ByScheme.Out, ByFile.Out) << Format;
+    }
+  }
+  const TRunResult Dark = RunExporter({"--scheme=dark", Source.string()});
+  EXPECT_NE(Dark.Out.find("background: #1E1E1E"), std::string::npos) << Dark.Out.substr(0, 600);
 }
 
 TEST(SettingsFile, TheViewersFileIsUsedWithoutTheOption) {

@@ -126,6 +126,8 @@ TEST(MruList, CaptionsNumberTheEntries) {
   EXPECT_EQ(MruCaption(0, "/src/Unit1.pas", false), "&1  Unit1.pas");
   EXPECT_EQ(MruCaption(7, "/src/Unit1.pas", true), "&8  /src/Unit1.pas");
   EXPECT_EQ(MruCaption(1, "Unit2.pas", false), "&2  Unit2.pas");
+  EXPECT_EQ(MruCaption(2, "/R&D/a&b.pas", false), "&3  a&&b.pas");
+  EXPECT_EQ(MruCaption(2, "/R&D/a&b.pas", true), "&3  /R&&D/a&&b.pas");
   // Same name in two folders: only the numbers tell them apart.
   EXPECT_EQ(MruCaption(0, "/x/U.pas", false).substr(2), MruCaption(1, "/y/U.pas", false).substr(2));
 }

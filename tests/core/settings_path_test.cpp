@@ -25,8 +25,13 @@ protected:
 };
 
 TEST_F(SettingsPathTest, Rules) {
+  // "port" holds a portable copy's settings file; "bin" is a writable
+  // program folder without one, as every folder is to root.
   fs::create_directories(Folder.File("bin"));
-  fs::create_directories(Folder.File("opt.d"));
+  fs::create_directories(Folder.File("port.d"));
+  WriteFileBytes(Folder.File("port.d/tintwell.ini"), "");
+  WriteFileBytes(Folder.File("port.d/tintwell-other.ini"), "");
+  fs::create_directories(Folder.File("dir/tintwell.ini"));
   struct TCase {
     const char* Name;
     const char* Override; // TINTWELL_SETTINGS, nullptr for unset
@@ -35,18 +40,22 @@ TEST_F(SettingsPathTest, Rules) {
     std::string Expected;
   };
   const TCase Cases[] = {
-      {"writable program folder: beside the program", nullptr, nullptr, Folder.File("bin/tintwell"),
-       Folder.File("bin/tintwell.ini")},
-      {"extension replaced", nullptr, nullptr, Folder.File("bin/tintwell.bin"),
-       Folder.File("bin/tintwell.ini")},
-      {"a dot in the folder is no extension", nullptr, nullptr, Folder.File("opt.d/tintwell"),
-       Folder.File("opt.d/tintwell.ini")},
-      {"program folder unusable: home config", nullptr, nullptr, MissingBin, HomeIni},
+      {"portable copy: the file beside the program", nullptr, "/xdg", Folder.File("port.d/tintwell"),
+       Folder.File("port.d/tintwell.ini")},
+      {"extension replaced, a dot in the folder is no extension", nullptr, nullptr,
+       Folder.File("port.d/tintwell-other.bin"), Folder.File("port.d/tintwell-other.ini")},
+      {"writable program folder without the file: home config", nullptr, nullptr,
+       Folder.File("bin/tintwell"), HomeIni},
+      {"a folder of that name is no settings file", nullptr, nullptr, Folder.File("dir/tintwell"),
+       HomeIni},
+      {"installed program: config folder", nullptr, "/xdg/conf", "/usr/bin/tintwell",
+       "/xdg/conf/tintwell/tintwell.ini"},
+      {"program folder missing: home config", nullptr, nullptr, MissingBin, HomeIni},
       {"no program path: home config", nullptr, nullptr, "", HomeIni},
       {"XDG_CONFIG_HOME", nullptr, "/xdg/conf", MissingBin, "/xdg/conf/tintwell/tintwell.ini"},
       {"empty XDG_CONFIG_HOME is unset", nullptr, "", MissingBin, HomeIni},
       {"relative XDG_CONFIG_HOME is ignored", nullptr, "conf", MissingBin, HomeIni},
-      {"override wins over a portable copy", "/etc/tw.ini", "/xdg", Folder.File("bin/tintwell"),
+      {"override wins over a portable copy", "/etc/tw.ini", "/xdg", Folder.File("port.d/tintwell"),
        "/etc/tw.ini"},
       {"override wins over the config folder", "rel/tw.ini", "/xdg", MissingBin, "rel/tw.ini"},
       {"empty override is unset", "", nullptr, MissingBin, HomeIni},
@@ -57,6 +66,15 @@ TEST_F(SettingsPathTest, Rules) {
     TEnvVar X("XDG_CONFIG_HOME", Case.Xdg);
     EXPECT_EQ(SettingsFilePath(Case.ExePath), Case.Expected);
   }
+}
+
+TEST_F(SettingsPathTest, RootRunOfAnInstalledProgramNeverWritesBesideIt) {
+  // The real place of an installed viewer: /usr/bin is writable to root,
+  // and a root run must still keep its settings in its own home.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to whom every folder is writable";
+  ASSERT_EQ(::access("/usr/bin", W_OK), 0);
+  EXPECT_EQ(SettingsFilePath("/usr/bin/tintwell"), HomeIni);
+  EXPECT_EQ(SettingsFilePath("/usr/local/bin/tintwell"), HomeIni);
 }
 
 // Root may write into any folder, so the read-only folder is checked from a

@@ -94,6 +94,41 @@ TEST_F(PaintTest, GutterWithNumbers) {
   EXPECT_EQ(CountOther(Image, QRect(0, LineTop(3), G, 30), Px(Back)), 0);
 }
 
+// A dark desktop theme: light digits on the fixed light-gray box would be
+// unreadable, so box, digits and bevel take the palette's colors.
+TEST_F(PaintTest, GutterFollowsADarkPalette) {
+  QPalette Dark = View->palette();
+  Dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  Dark.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
+  Dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+  Dark.setColor(QPalette::Dark, QColor(0x10, 0x10, 0x10));
+  View->setPalette(Dark);
+  View->SetShowLineNums(true);
+  FillNumbered(*View, 3);
+  const QImage Image = Shot(*View);
+  const int G = View->Margins().Left;
+  const QRgb Box = qRgb(0x30, 0x30, 0x30);
+  for (int Line = 0; Line < 3; ++Line) {
+    SCOPED_TRACE(Line);
+    for (int Y = LineTop(Line); Y < LineTop(Line) + Lh; ++Y) {
+      ASSERT_EQ(Image.pixel(0, Y), Box);
+      ASSERT_EQ(Image.pixel(G - 10, Y), qRgb(0x50, 0x50, 0x50));
+      ASSERT_EQ(Image.pixel(G - 9, Y), qRgb(0x10, 0x10, 0x10));
+      for (int X = G - 8; X < G; ++X) ASSERT_EQ(Image.pixel(X, Y), Px(Back));
+    }
+    // The digits are drawn in the palette's text color, and nothing of the
+    // light gray of light themes is left.
+    const QRect Digits(0, LineTop(Line), G - 10, Lh);
+    int Light = 0;
+    for (int Y = Digits.top(); Y <= Digits.bottom(); ++Y)
+      for (int X = Digits.left(); X <= Digits.right(); ++X) {
+        EXPECT_NE(Image.pixel(X, Y), Px(0xEEEEEE));
+        if (qGray(Image.pixel(X, Y)) > 0xC0) ++Light;
+      }
+    EXPECT_GT(Light, 0);
+  }
+}
+
 TEST_F(PaintTest, NumbersStartAtOneRightAligned) {
   View->SetShowLineNums(true);
   FillNumbered(*View, 12);
@@ -250,7 +285,7 @@ public:
   std::vector<int> Painted;
 
 protected:
-  void PaintLine(int LineIndex, int X, int Y) override {
+  void PaintLine(int LineIndex, std::int64_t X, int Y) override {
     Painted.push_back(LineIndex);
     TColorLines::PaintLine(LineIndex, X, Y);
   }

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "ViewTestSupport.h"
@@ -106,9 +107,12 @@ TEST_F(ScrollTest, BarsDescribeTheDocument) {
   View->ResetView();
   const int Cw = View->CharWidth();
   const TScrollInfo& Horz = View->HorzScrollInfo();
-  EXPECT_EQ(Horz.Max, 99 * Cw);
-  EXPECT_EQ(Horz.Page, View->VisibleColumns() * Cw);
-  EXPECT_EQ(View->horizontalScrollBar()->maximum(), 99 * Cw - Horz.Page + 1);
+  const int W = View->viewport()->width() - View->Margins().Left - View->Margins().Right;
+  // In pixels, as the clamp counts: the last pixel of the line, the whole
+  // text area as the page.
+  EXPECT_EQ(Horz.Max, 100 * Cw - 1);
+  EXPECT_EQ(Horz.Page, W);
+  EXPECT_EQ(View->horizontalScrollBar()->maximum(), 100 * Cw - W);
 }
 
 TEST_F(ScrollTest, EmptyViewHidesVerticalBar) {
@@ -197,17 +201,121 @@ TEST_F(ScrollTest, HorizontalStepsAndClamp) {
   View->HScroll(SB_THUMBTRACK, 0x7FFF);
   EXPECT_EQ(View->HorzOffset(), Last);
   EXPECT_FALSE(View->HScroll(SB_LINERIGHT));
-  // The thumb's range comes from (longest - 1) characters and whole columns,
-  // so it stops at its end, a little short of the offset itself.
+  // The thumb's end is that offset itself: the last character shows whole.
   QScrollBar* Bar = View->horizontalScrollBar();
   EXPECT_EQ(Bar->value(), Bar->maximum());
-  EXPECT_LE(Bar->maximum(), Last);
-  EXPECT_GT(Bar->maximum(), Last - 2 * Cw);
+  EXPECT_EQ(Bar->maximum(), Last);
   View->HScroll(SB_THUMBTRACK, 3 * Cw);
   EXPECT_EQ(View->HorzOffset(), 3 * Cw);
   // Lines that fit leave nothing to scroll.
   FillNumbered(*View, 3);
   EXPECT_FALSE(View->HScroll(SB_LINERIGHT));
+}
+
+// Drags the horizontal thumb of View to Position as the bar reports it.
+void DragHorizontalThumb(TBaseDisplayLines& View, int Position) {
+  QScrollBar* Bar = View.horizontalScrollBar();
+  // As the mouse does it: the bar reports each move while held down.
+  Bar->setSliderDown(true);
+  Bar->setSliderPosition(Position);
+  Bar->setSliderDown(false);
+}
+
+// With the thumb at the far right, the longest line's last character ends
+// at the text area's right edge, whatever the widths and the halving of
+// the bar's values.
+TEST_F(ScrollTest, ThumbAtTheEndShowsTheLastCharacterWhole) {
+  struct TCase {
+    const char* Name;
+    int ViewWidth;
+    int Columns;
+  };
+  const TCase Cases[] = {
+      {"area a whole number of columns", 0, 200},
+      {"area with a part column", 1, 200},
+      {"area with a larger part column", 3, 333},
+      {"halved bar values", 2, 100000},
+      {"many times halved", 5, 3000000},
+  };
+  const int Cw = View->CharWidth();
+  const int Side = View->Margins().Left + View->Margins().Right;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    View->resize(Side + 37 * Cw + (Case.ViewWidth ? Case.ViewWidth * Cw / 4 + 1 : 0), View->height());
+    Fill(*View, {{{std::string(static_cast<std::size_t>(Case.Columns), 'x')}}});
+    const int W = View->viewport()->width() - Side;
+    DragHorizontalThumb(*View, View->horizontalScrollBar()->maximum());
+    EXPECT_EQ(View->HorzOffset() + W, static_cast<std::int64_t>(Case.Columns) * Cw)
+        << "shift " << View->HorzShift();
+    EXPECT_FALSE(View->HScroll(SB_LINERIGHT)) << "the arrow goes no further than the thumb";
+  }
+}
+
+// A line of tabs counts eight columns a byte: past 2^31 pixels, a thumb
+// position times the halving no longer fits an int.
+TEST_F(ScrollTest, FortyMegabytesOfTabsScrollToTheirEnd) {
+  View->Clear();
+  View->AddFmtBlock(std::string(40u << 20, '\t'), clBlack, clWhite, false, false);
+  View->EndLine();
+  View->ResetView();
+  const std::int64_t Pixels = (std::int64_t(40) << 20) * 8 * View->CharWidth();
+  ASSERT_EQ(View->GetMaxLineLength(), (std::int64_t(40) << 20) * 8);
+  QScrollBar* Bar = View->horizontalScrollBar();
+  ASSERT_GT(Bar->maximum(), 0);
+  ASSERT_LE(Bar->maximum(), 32766);
+  const int Side = View->Margins().Left + View->Margins().Right;
+  struct {
+    int Position;
+    std::int64_t Low, High; // the offset it must reach, in pixels
+  } const Drags[] = {
+      {Bar->maximum() / 2, Pixels / 2 - Pixels / 100, Pixels / 2 + Pixels / 100},
+      {Bar->maximum() - 1, Pixels - Pixels / 100, Pixels},
+      {Bar->maximum(), Pixels - (View->viewport()->width() - Side), Pixels - (View->viewport()->width() - Side)},
+  };
+  for (const auto& Drag : Drags) {
+    SCOPED_TRACE(Drag.Position);
+    DragHorizontalThumb(*View, Drag.Position);
+    EXPECT_GE(View->HorzOffset(), Drag.Low);
+    EXPECT_LE(View->HorzOffset(), Drag.High);
+    EXPECT_EQ(Bar->value(), Drag.Position) << "the thumb stays where it was dragged";
+  }
+  View->HScroll(SB_LINELEFT);
+  EXPECT_EQ(View->HorzOffset(), Pixels - (View->viewport()->width() - Side) - View->CharWidth());
+}
+
+// The base's arithmetic for a line longer than 2^31 columns (a 300 MB
+// line of tabs), without the memory such a line takes.
+class TWideLines : public TBaseDisplayLines {
+public:
+  std::int64_t Columns = 0;
+  int GetLineCount() const override { return 1; }
+  std::int64_t GetMaxLineLength() const override { return Columns; }
+  void Refresh() {
+    UpdateHorzShift();
+    ResetView();
+  }
+
+protected:
+  void PaintLine(int, std::int64_t, int) override {}
+};
+
+TEST(WideLines, ABarAndAnEndBeyondTwoBillionColumns) {
+  TestApplication();
+  TWideLines View;
+  View.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  View.resize(400, 200);
+  View.Columns = std::int64_t(300) << 23; // 300 MB of tabs, eight columns each
+  View.Refresh();
+  QScrollBar* Bar = View.horizontalScrollBar();
+  EXPECT_GT(Bar->maximum(), 16000) << "the bar still spans the line";
+  EXPECT_LE(Bar->maximum(), 32766);
+  DragHorizontalThumb(View, Bar->maximum());
+  const int W = View.viewport()->width() - View.Margins().Left - View.Margins().Right;
+  EXPECT_EQ(View.HorzOffset(), View.Columns * View.CharWidth() - W);
+  DragHorizontalThumb(View, Bar->maximum() / 4);
+  EXPECT_NEAR(static_cast<double>(View.HorzOffset()),
+              static_cast<double>(View.Columns * View.CharWidth()) / 4,
+              static_cast<double>(View.Columns * View.CharWidth()) / 1000);
 }
 
 TEST_F(ScrollTest, ResizeKeepsTopLine) {

@@ -1,0 +1,40 @@
+// The bash completion of tintwell-export offers what the program takes: a
+// list kept by hand beside the program must not drift from it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "styles/ColorSchemes.h"
+
+namespace {
+
+// The words bash would offer after Words, the last of them being completed.
+std::string Offered(const std::string& Words, int Current) {
+  const std::string Script = "source '" TW_COMPLETION "'; COMP_WORDS=(" + Words +
+                             "); COMP_CWORD=" + std::to_string(Current) +
+                             "; _tintwell_export; echo \"${COMPREPLY[*]}\"";
+  std::string Command = "bash -c '";
+  for (const char C : Script) Command += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  Command += "' 2>&1";
+  std::string Text;
+  if (FILE* Pipe = ::popen(Command.c_str(), "r")) {
+    char Buffer[256];
+    for (std::size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) Text.append(Buffer, N);
+    ::pclose(Pipe);
+  }
+  if (!Text.empty() && Text.back() == '\n') Text.pop_back();
+  return Text;
+}
+
+TEST(ExportCompletion, OffersTheSchemesFormatsAndOptionsTheProgramTakes) {
+  std::string Keys;
+  for (const TColorScheme& Scheme : ColorSchemes()) Keys += (Keys.empty() ? "" : " ") + std::string(Scheme.Key);
+  EXPECT_EQ(Offered("tintwell-export --scheme ''", 2), Keys);
+  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens");
+  EXPECT_EQ(Offered("tintwell-export --sch", 1), "--scheme");
+  EXPECT_EQ(Offered("tintwell-export --se", 1), "--settings");
+}
+
+} // namespace
