@@ -50,11 +50,37 @@ std::string HtmlBodyText(std::string_view Page) {
   return Text;
 }
 
-// The document's text at the top level, \par as LF. Groups inside (the font
+int HexValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& Text, char32_t Code) {
+  if (Code < 0x80) {
+    Text += static_cast<char>(Code);
+  } else if (Code < 0x800) {
+    Text += static_cast<char>(0xC0 | (Code >> 6));
+    Text += static_cast<char>(0x80 | (Code & 0x3F));
+  } else if (Code < 0x10000) {
+    Text += static_cast<char>(0xE0 | (Code >> 12));
+    Text += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    Text += static_cast<char>(0x80 | (Code & 0x3F));
+  } else {
+    Text += static_cast<char>(0xF0 | (Code >> 18));
+    Text += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+    Text += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    Text += static_cast<char>(0x80 | (Code & 0x3F));
+  }
+}
+
+// The document's text at the top level, with code page bytes and UTF-16
+// units turned back into the document's own bytes, \par as LF. Groups inside (the font
 // and color tables) hold no text of the document.
 std::string RtfText(std::string_view Rtf) {
   std::string Text;
   int Depth = 0;
+  std::uint16_t HighSurrogate = 0;
   for (std::size_t I = 0; I < Rtf.size();) {
     const char C = Rtf[I];
     if (C == '{' || C == '}') {
@@ -79,16 +105,51 @@ std::string RtfText(std::string_view Rtf) {
       I += 2;
       continue;
     }
+    if (Next == '\'') { // a code page byte: the document's own byte
+      FUZZ_CHECK(I + 3 < Rtf.size());
+      const int Hi = HexValue(Rtf[I + 2]), Lo = HexValue(Rtf[I + 3]);
+      FUZZ_CHECK(Hi >= 0 && Lo >= 0);
+      if (Depth == 1) Text += static_cast<char>(Hi * 16 + Lo);
+      I += 4;
+      continue;
+    }
     std::size_t End = I + 1;
-    while (End < Rtf.size() && ((Rtf[End] >= 'a' && Rtf[End] <= 'z') || (Rtf[End] >= '0' && Rtf[End] <= '9')))
-      ++End;
+    while (End < Rtf.size() && Rtf[End] >= 'a' && Rtf[End] <= 'z') ++End;
     FUZZ_CHECK(End > I + 1);
     const std::string_view Word = Rtf.substr(I + 1, End - I - 1);
+    const std::size_t NumberBegin = End;
+    if (End < Rtf.size() && Rtf[End] == '-') ++End;
+    while (End < Rtf.size() && Rtf[End] >= '0' && Rtf[End] <= '9') ++End;
+    const std::string Number(Rtf.substr(NumberBegin, End - NumberBegin));
+    if (Word == "u") {
+      // A UTF-16 unit of a character beyond ASCII, then its one fallback
+      // character (\uc1), which a reader skips.
+      FUZZ_CHECK(!Number.empty());
+      const auto Unit = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::stol(Number)));
+      if (End + 3 < Rtf.size() && Rtf[End] == '\\' && Rtf[End + 1] == '\'') End += 4;
+      else {
+        FUZZ_CHECK(End < Rtf.size() && Rtf[End] != '\\' && Rtf[End] != '{' && Rtf[End] != '}');
+        ++End;
+      }
+      if (Unit >= 0xD800 && Unit <= 0xDBFF) {
+        FUZZ_CHECK(HighSurrogate == 0);
+        HighSurrogate = Unit;
+      } else if (Unit >= 0xDC00 && Unit <= 0xDFFF) {
+        FUZZ_CHECK(HighSurrogate != 0);
+        if (Depth == 1) AppendUtf8(Text, 0x10000 + ((char32_t(HighSurrogate) - 0xD800) << 10) + (Unit - 0xDC00));
+        HighSurrogate = 0;
+      } else {
+        FUZZ_CHECK(HighSurrogate == 0);
+        if (Depth == 1) AppendUtf8(Text, Unit);
+      }
+      I = End;
+      continue;
+    }
     if (End < Rtf.size() && Rtf[End] == ' ') ++End; // the delimiter belongs to the word
     if (Word == "par" && Depth == 1) Text += '\n';
     I = End;
   }
-  FUZZ_CHECK(Depth == 0);
+  FUZZ_CHECK(Depth == 0 && HighSurrogate == 0);
   return Text;
 }
 
