@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "styles/ColorSchemes.h"
+#include "tests/cli/CliTestSupport.h"
 
 namespace {
 
@@ -32,9 +34,29 @@ TEST(ExportCompletion, OffersTheSchemesFormatsAndOptionsTheProgramTakes) {
   std::string Keys;
   for (const TColorScheme& Scheme : ColorSchemes()) Keys += (Keys.empty() ? "" : " ") + std::string(Scheme.Key);
   EXPECT_EQ(Offered("tintwell-export --scheme ''", 2), Keys);
-  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens");
+  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex");
+  EXPECT_EQ(Offered("tintwell-export --syntax ''", 2), "classic modern");
   EXPECT_EQ(Offered("tintwell-export --sch", 1), "--scheme");
   EXPECT_EQ(Offered("tintwell-export --se", 1), "--settings");
+}
+
+// Every option the help text names is offered, so that an option added to the
+// program and its help cannot be forgotten here.
+TEST(ExportCompletion, OffersEveryOptionOfTheHelp) {
+  const TRunResult Help = RunExporter({"--help"});
+  ASSERT_EQ(Help.Exit, 0);
+  std::string All = " " + Offered("tintwell-export -", 1) + " ";
+  std::size_t Named = 0;
+  for (std::size_t At = Help.Out.find(" -"); At != std::string::npos; At = Help.Out.find(" -", At + 1)) {
+    std::size_t End = At + 2;
+    while (End < Help.Out.size() && (std::isalnum(static_cast<unsigned char>(Help.Out[End])) || Help.Out[End] == '-'))
+      ++End;
+    const std::string Option = Help.Out.substr(At + 1, End - At - 1);
+    if (Option.size() < 2 || Option == "--" || !std::isalpha(static_cast<unsigned char>(Option.back()))) continue;
+    ++Named;
+    EXPECT_NE(All.find(" " + Option + " "), std::string::npos) << Option;
+  }
+  EXPECT_GT(Named, 20u) << "the help text names the options";
 }
 
 } // namespace
