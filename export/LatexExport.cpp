@@ -19,8 +19,7 @@ std::string HexColor(TColor Color) { return ColorToHtml(Color).substr(1); }
 // other characters of Windows-1252.
 bool Typesets(char32_t Code) {
   if (Code >= 0xA0 && Code <= 0xFF) return true;
-  const unsigned char Byte = UnicodeToWindows1252(Code);
-  return Byte >= 0x80 && Byte < 0xA0 && Code > 0xFF;
+  return Code > 0xFF && UnicodeToCp1252(Code).has_value();
 }
 
 // A run of tokens of one kind is one group of commands, opened before its

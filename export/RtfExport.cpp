@@ -85,7 +85,7 @@ private:
       return;
     }
     AppendUnit(Sink, static_cast<int>(Code));
-    if (const unsigned char Fallback = UnicodeToWindows1252(Code); Fallback >= 0x80) AppendHexByte(Sink, Fallback);
+    if (const auto Fallback = UnicodeToCp1252(Code); Fallback && *Fallback >= 0x80) AppendHexByte(Sink, *Fallback);
     else Sink.Put('?');
   }
 
