@@ -28,6 +28,7 @@
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/SchemeMenu.h"
+#include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
@@ -47,15 +48,6 @@
 #include "view/Highlight.h"
 
 namespace {
-
-const char* const SectionSetup = "Setup";
-const char* const KeyOpenDlgDir = "OpenDlgDir";
-const char* const KeyLeft = "Bounds.Left";
-const char* const KeyTop = "Bounds.Top";
-const char* const KeyWidth = "Bounds.Width";
-const char* const KeyHeight = "Bounds.Height";
-const char* const KeySyntax = "Syntax";
-const char* const KeyMaximized = "Maximized";
 
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
 

@@ -20,6 +20,7 @@
 #include "app/BusyCursor.h"
 #include "app/FindBar.h"
 #include "app/MainForm.h"
+#include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
 #include "styles/IniFile.h"
 #include "styles/TokenStyles.h"
@@ -29,10 +30,6 @@
 
 namespace {
 
-const char* const SectionSetup = "Setup";
-const char* const KeyFontName = "FontName";
-const char* const KeyFontSize = "FontSize";
-const char* const KeyLineNumbers = "LineNumbers";
 const char* const DefaultFontName = "Courier New";
 
 QFont ViewFont(const QString& Family, int Points) {

@@ -111,6 +111,7 @@ struct TPageJob {
   const fs::path& Site;
   const std::string& TopName;
   const TStyleTable& Styles;
+  TSyntax Syntax;
   std::atomic<std::uint64_t>& Links;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
@@ -120,7 +121,7 @@ struct TPageJob {
     const TSitePlace Place{Source.SitePath, TopName};
     TSourceText Text;
     try {
-      Text = LoadSource(Source.Input);
+      Text = LoadSource(Source.Input).WithSyntax(Syntax);
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::exception& E) {
@@ -176,7 +177,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Links};
+  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links};
   Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;

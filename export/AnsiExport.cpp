@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "export/CharacterStream.h"
 #include "export/ControlChars.h"
-#include "export/TabStops.h"
+#include "export/TableWriter.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -78,17 +77,20 @@ std::string Sequence(const TTokenStyle& Style, const TTokenStyle& Default, TAnsi
   return Text + 'm';
 }
 
+// The terminal's own look, and at most one look per kind.
+constexpr std::size_t Looks = 1 + TokenKindCount;
+
 // Blanks keep the style in force, as in the other formats, so that a run of
 // one style with blanks inside is one stretch; identifiers go back to the
 // terminal's own look. Kinds that look alike share a look, so that a switch
 // between them writes nothing. The sequence before a token depends only on
 // the look in force and the token's kind, and is looked up in a table made
 // once per document. Look 0 is the terminal's own.
-class TAnsiWriter {
+class TAnsiWriter : public TTableWriter<TAnsiWriter, Looks, TScanAhead<&FindUnprintableOrAnyOf<>>> {
 public:
   TAnsiWriter(TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors, const TDocumentOptions& Options,
               TTextEncoding Encoding, const TSourceText& Source)
-      : FSink(Sink), FPlain(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding), FChars(Encoding) {
+      : TTableWriter(Sink, TokenBytes(Source), Options.TabWidth, Encoding) {
     std::array<std::string, TokenKindCount> Sequences; // empty: the terminal's own look
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -99,56 +101,30 @@ public:
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const auto K = static_cast<std::size_t>(Kind);
       if (Kind == tkSpace) {
-        FAfter[K] = Keep;
+        FTable.After(K) = FTable.Keep;
         continue;
       }
       if (Sequences[K].empty()) continue;
       std::size_t Same = 0;
       while (Sequences[Same] != Sequences[K]) ++Same;
-      FAfter[K] = static_cast<std::uint8_t>(Same + 1);
+      FTable.After(K) = static_cast<std::uint8_t>(Same + 1);
       LookSequence[Same + 1] = Sequences[K];
     }
     for (std::size_t Look = 0; Look < Looks; ++Look) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         const auto K = static_cast<std::size_t>(Kind);
-        std::string& Markup = FMarkup[Look][K];
+        std::string& Markup = FTable.Markup(Look, K);
         if (Kind == tkEndOfLine) {
           Markup = Look == 0 ? "\n" : std::string(Reset) + "\n";
-        } else if (FAfter[K] != Keep && FAfter[K] != Look) {
-          Markup = FAfter[K] == 0 ? std::string(Reset) : LookSequence[FAfter[K]];
+        } else if (FTable.After(K) != FTable.Keep && FTable.After(K) != Look) {
+          Markup = FTable.After(K) == 0 ? std::string(Reset) : LookSequence[FTable.After(K)];
         }
       }
     }
   }
 
-  void Token(const TTokenView& Token) {
-    const std::string_view Markup = Step(Token.Kind);
-    if (FPlain.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
-      FTabs.Advance(Token.Text.size());
-      return;
-    }
-    FSink.Append(Markup);
-    FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
-  }
-
-  void EndLine(const TTokenView&, bool) {
-    FSink.Append(Step(tkEndOfLine));
-    FTabs.NewLine();
-  }
-  void Finish() {}
-
 private:
-  static constexpr std::size_t Looks = 1 + TokenKindCount;
-  static constexpr std::uint8_t Keep = 0xFF;
-
-  // The sequence before a token of Kind; moves to the look after it.
-  std::string_view Step(TTokenKind Kind) {
-    const std::string_view Markup = FMarkup[FLook][Kind];
-    const std::uint8_t After = FAfter[Kind];
-    FLook = After == Keep ? FLook : After;
-    return Markup;
-  }
+  friend TTableWriter;
 
   void AppendText(std::string_view Text) {
     FChars.Split(
@@ -159,14 +135,6 @@ private:
           else AppendUtf8(FSink, Code);
         });
   }
-
-  TByteSink& FSink;
-  TScanAhead<&FindUnprintableOrAnyOf<>> FPlain;
-  std::array<std::array<std::string, TokenKindCount>, Looks> FMarkup; // [look in force][next kind]
-  std::array<std::uint8_t, TokenKindCount> FAfter{};                  // the look after a kind
-  std::uint8_t FLook = 0;
-  TTabStops FTabs;
-  TCharacterStream FChars;
 };
 static_assert(TokenWriter<TAnsiWriter>);
 

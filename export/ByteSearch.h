@@ -63,23 +63,6 @@ private:
 template <char... Set>
 using TSpecialScan = TScanAhead<&FindAnyOf<Set...>>;
 
-// Kernel: the byte-class scan for bytes above 127, measured by core_bench's
-// WriteHtml and WriteRtf (every document is checked for its character set
-// first). The first byte in [P, End) above 127, or End.
-inline const char* FindHighByte(const char* P, const char* End) {
-#if defined(__SSE2__)
-  while (End - P >= 16) {
-    const unsigned Mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))));
-    if (Mask != 0) return P + std::countr_zero(Mask);
-    P += 16;
-  }
-#endif
-  for (; P < End; ++P)
-    if (static_cast<unsigned char>(*P) >= 0x80) return P;
-  return End;
-}
-
 // Kernel: the RTF writer's bytes to escape in a document beyond ASCII, with
 // the scan ahead measured by core_bench's WriteRtf: a backslash, a brace or
 // a byte above 127. The first such byte in [P, End), or End.

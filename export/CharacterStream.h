@@ -25,7 +25,7 @@ public:
       if (I > Run) Plain(Text.substr(Run, I - Run));
       Run = I + 1;
       if (Byte < 0x80) Other(char32_t(Byte));
-      else if (!FUtf8) Other(Windows1252ToUnicode(Byte));
+      else if (!FUtf8) Other(Cp1252ToUtf16(Byte));
       else if (char32_t Code; FReader.Feed(Byte, Code)) Other(Code);
     }
     if (Text.size() > Run) Plain(Text.substr(Run));

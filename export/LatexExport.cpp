@@ -4,9 +4,8 @@
 #include <string>
 
 #include "export/ByteSearch.h"
-#include "export/CharacterStream.h"
 #include "export/ControlChars.h"
-#include "export/TabStops.h"
+#include "export/TableWriter.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -19,21 +18,21 @@ std::string HexColor(TColor Color) { return ColorToHtml(Color).substr(1); }
 // other characters of Windows-1252.
 bool Typesets(char32_t Code) {
   if (Code >= 0xA0 && Code <= 0xFF) return true;
-  const unsigned char Byte = UnicodeToWindows1252(Code);
-  return Byte >= 0x80 && Byte < 0xA0 && Code > 0xFF;
+  return Code > 0xFF && UnicodeToCp1252(Code).has_value();
 }
 
 // A run of tokens of one kind is one group of commands, opened before its
 // first token and closed after its last, never across a line end; blanks
 // and identifiers stand bare, as in the HTML page. So the markup before a
 // token depends only on the group open and the token's kind, and is looked
-// up in a table made once per document.
-class TLatexWriter {
+// up in a table made once per document, by the group open (tkIdentifier
+// for none). Printable ASCII without a command character goes as it is.
+class TLatexWriter
+    : public TTableWriter<TLatexWriter, TokenKindCount, TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>>> {
 public:
   TLatexWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
                const TSourceText& Source)
-      : FSink(Sink), FPlain(TokenBytes(Source)),
-        FTabs(Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding), FChars(Encoding) {
+      : TTableWriter(Sink, TokenBytes(Source), Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding) {
     const TTokenStyle& Default = Styles[siDefault];
     std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
@@ -61,44 +60,20 @@ public:
     }
     // tkIdentifier, which never gets a group, stands for none open.
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FAfter[static_cast<std::size_t>(Kind)] =
+      FTable.After(static_cast<std::size_t>(Kind)) =
           Open[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
     for (int Opened = 0; Opened < TokenKindCount; ++Opened) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         if (Kind == Opened) continue;
-        std::string& Markup = FMarkup[static_cast<std::size_t>(Opened)][static_cast<std::size_t>(Kind)];
+        std::string& Markup = FTable.Markup(static_cast<std::size_t>(Opened), static_cast<std::size_t>(Kind));
         Markup = Close[static_cast<std::size_t>(Opened)];
         Markup += Kind == tkEndOfLine ? std::string("\n") : Open[static_cast<std::size_t>(Kind)];
       }
     }
   }
 
-  void Token(const TTokenView& Token) {
-    const std::string_view Markup = Step(Token.Kind);
-    // Printable ASCII without a command character goes as it is, one
-    // column a byte.
-    if (FPlain.Clean(Token.Text)) {
-      FSink.Append(Markup, Token.Text);
-      FTabs.Advance(Token.Text.size());
-      return;
-    }
-    FSink.Append(Markup);
-    FTabs.Expand(Token.Text, [&](std::string_view Piece) { AppendText(Piece); });
-  }
-
-  void EndLine(const TTokenView&, bool) {
-    FSink.Append(Step(tkEndOfLine));
-    FTabs.NewLine();
-  }
-  void Finish() {}
-
 private:
-  // The markup before a token of Kind; moves to the group open after it.
-  std::string_view Step(TTokenKind Kind) {
-    const std::string_view Markup = FMarkup[FOpen][Kind];
-    FOpen = FAfter[Kind];
-    return Markup;
-  }
+  friend TTableWriter;
 
   void AppendText(std::string_view Text) {
     FChars.Split(
@@ -117,14 +92,6 @@ private:
         Text, [&](std::string_view Plain) { FSink.Append(Plain); },
         [&](char C) { FSink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
   }
-
-  TByteSink& FSink;
-  TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;
-  std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [group open][next kind]
-  std::array<TTokenKind, TokenKindCount> FAfter;                              // the group open after a kind
-  TTokenKind FOpen = tkIdentifier;
-  TTabStops FTabs;
-  TCharacterStream FChars;
 };
 static_assert(TokenWriter<TLatexWriter>);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/ByteSearch.h"
+#include "export/MarkupTable.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -85,7 +86,7 @@ private:
       return;
     }
     AppendUnit(Sink, static_cast<int>(Code));
-    if (const unsigned char Fallback = UnicodeToWindows1252(Code); Fallback >= 0x80) AppendHexByte(Sink, Fallback);
+    if (const auto Fallback = UnicodeToCp1252(Code); Fallback && *Fallback >= 0x80) AppendHexByte(Sink, *Fallback);
     else Sink.Put('?');
   }
 
@@ -147,17 +148,17 @@ public:
       Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].BkColor, Styles[Style].Bold, Styles[Style].Italic};
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const auto K = static_cast<std::size_t>(Kind);
-      if (Kind == tkSpace) FAfter[K] = Keep;
-      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FAfter[K] = Reset;
-      else FAfter[K] = static_cast<std::uint8_t>(1 + StyleByKind[K]);
+      if (Kind == tkSpace) FTable.After(K) = FTable.Keep;
+      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FTable.After(K) = Reset;
+      else FTable.After(K) = static_cast<std::uint8_t>(1 + StyleByKind[K]);
     }
     for (std::size_t State = 0; State < States; ++State) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         const auto K = static_cast<std::size_t>(Kind);
-        if (FAfter[K] == Keep) continue;
-        const int ColorIndex = FAfter[K] == Reset ? 0 : Styles[FAfter[K] - 1u].ColorIndex;
-        FMarkup[State][K] = SwitchFormat(Formats[State], Formats[FAfter[K]], ColorIndex, Options.Backgrounds);
-        if (Kind == tkEndOfLine) FMarkup[State][K] += "\r\n\\par ";
+        if (FTable.After(K) == FTable.Keep) continue;
+        const int ColorIndex = FTable.After(K) == Reset ? 0 : Styles[FTable.After(K) - 1u].ColorIndex;
+        FTable.Markup(State, K) = SwitchFormat(Formats[State], Formats[FTable.After(K)], ColorIndex, Options.Backgrounds);
+        if (Kind == tkEndOfLine) FTable.Markup(State, K) += "\r\n\\par ";
       }
     }
     const std::uint64_t LineCount = Source.LineCount();
@@ -171,7 +172,7 @@ public:
   }
 
   void Token(const TTokenView& Token) {
-    const std::string_view Markup = Step(Token.Kind);
+    const std::string_view Markup = FTable.Step(Token.Kind);
     if (!FConvert) {
       AppendToken(FSink, FSpecials, Markup, Token.Text, AppendEscapedRtf);
     } else if (FTabs.Active() || !FSpecialsOrHigh.Clean(Token.Text)) {
@@ -188,28 +189,19 @@ public:
   void EndLine(const TTokenView& Token, bool Last) {
     FLineEnded = true;
     if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
-    FSink.Append(Step(tkEndOfLine));
+    FSink.Append(FTable.Step(tkEndOfLine));
     FTabs.NewLine();
     if (FNumbers && !Last) StartLine();
   }
 
   // A text without lines reads as a single empty line, without a number.
   void Finish() {
-    if (!FLineEnded) FSink.Append(Step(tkEndOfLine));
+    if (!FLineEnded) FSink.Append(FTable.Step(tkEndOfLine));
   }
 
 private:
   static constexpr std::size_t States = 1 + StyleCount;
-  static constexpr std::uint8_t Reset = 0;
-  static constexpr std::uint8_t Keep = 0xFF;
-
-  // The markup before a token of Kind; moves to the state after it.
-  std::string_view Step(TTokenKind Kind) {
-    const std::string_view Markup = FMarkup[FState][Kind];
-    const std::uint8_t After = FAfter[Kind];
-    FState = After == Keep ? FState : After;
-    return Markup;
-  }
+  static constexpr std::uint8_t Reset = 0; // the table's first state
 
   // Identifiers, reserved words, numbers and blanks never hold a backslash
   // or a brace, but every kind may hold bytes above 127.
@@ -234,9 +226,7 @@ private:
   TByteSink& FSink;
   TSpecialScan<'\\', '{', '}'> FSpecials;
   TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
-  std::array<std::array<std::string, TokenKindCount>, States> FMarkup; // [state][next kind]
-  std::array<std::uint8_t, TokenKindCount> FAfter;                     // the state after a kind
-  std::uint8_t FState = Reset;
+  TMarkupTable<States> FTable; // starts in Reset
   bool FLineEnded = false;
   TRtfCharacters FChars;
   TTabStops FTabs;

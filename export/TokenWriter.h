@@ -25,7 +25,10 @@
 // RtfExport.cpp, AnsiExport.cpp, LatexExport.cpp and TokenList.cpp are the
 // ones that exist. The escaping
 // writers find the bytes to escape with the scans of ByteSearch.h, so that
-// texts without one are appended whole.
+// texts without one are appended whole. Markup that depends only on the
+// state the tokens before left and the token's kind goes in a TMarkupTable
+// (MarkupTable.h); TableWriter.h is the whole loop for such a writer whose
+// output is UTF-8 text.
 
 #include <cstddef>
 #include <span>

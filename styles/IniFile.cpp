@@ -251,6 +251,7 @@ std::optional<std::string> ReadContent(const std::string& FileName) {
 } // namespace
 
 TIniFile::TDocument TIniFile::ReadDocument(bool ForWrite) const {
+  if (FFileName.empty()) return TDocument{};
   try {
     const std::optional<std::string> Content = ReadContent(FFileName);
     return Content ? ParseDocument(*Content) : TDocument{};
@@ -261,6 +262,7 @@ TIniFile::TDocument TIniFile::ReadDocument(bool ForWrite) const {
 }
 
 void TIniFile::Modify(const TEdit& Edit) const {
+  if (FFileName.empty()) return;
   std::string Target;
   try {
     Target = ReplaceTarget(FFileName);

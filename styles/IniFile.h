@@ -77,7 +77,8 @@ private:
 class TIniFile {
 public:
   // MakeFolder: when storing, create the file's missing folders first (for
-  // a per-user settings folder that may not exist yet).
+  // a per-user settings folder that may not exist yet). An empty FileName,
+  // a settings file with nowhere to live, reads as empty and drops writes.
   explicit TIniFile(std::string FileName, bool MakeFolder = false);
   ~TIniFile();
   TIniFile(TIniFile&&) noexcept;

@@ -55,8 +55,13 @@ std::string SettingsFilePath(std::string_view ExePath) {
   fs::path Config = EnvOrEmpty("XDG_CONFIG_HOME");
   if (Config.empty() || Config.is_relative()) {
     const std::string Home = HomeFolder();
-    // Without a home there is nowhere better than beside the program.
-    if (Home.empty()) return Portable;
+    // Without a home the program's own folder is the last place left, but
+    // never a system one: every user (and root) would share that file.
+    if (Home.empty()) {
+      std::error_code Ec;
+      if (Portable.empty() || IsSystemFolder(fs::absolute(Portable, Ec).parent_path())) return {};
+      return Portable;
+    }
     Config = fs::path(Home) / ".config";
   }
   return (Config / "tintwell" / "tintwell.ini").string();

@@ -14,8 +14,12 @@
 //    /bin, /sbin): a portable copy carries its settings along. A writable
 //    folder alone is no reason, since root may write everywhere;
 // 3. else $XDG_CONFIG_HOME/tintwell/tintwell.ini, or with XDG_CONFIG_HOME
-//    unset, empty or relative, ~/.config/tintwell/tintwell.ini; with no home
-//    folder at all, the file of rule 2 even when it does not exist yet.
+//    unset, empty or relative, ~/.config/tintwell/tintwell.ini, where ~ is
+//    $HOME or, with HOME unset or empty, the account's home from the
+//    password database;
+// 4. with no home folder at all, the file of rule 2 even when it does not
+//    exist yet, unless it would sit in a system folder: then empty, and
+//    there is nowhere to keep settings.
 // An empty ExePath skips rule 2. Creates nothing.
 std::string SettingsFilePath(std::string_view ExePath);
 

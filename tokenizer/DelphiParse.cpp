@@ -42,6 +42,7 @@
 
 #include "tokenizer/DelphiParse.h"
 
+#include "tokenizer/TextEncoding.h"
 #include "tokenizer/Utf8.h"
 
 #include <algorithm>
@@ -494,23 +495,9 @@ TDelphiParser::TDelphiParser(const TStrings& Lines, TSyntax Syntax)
 
 namespace {
 
-// Each line on its own: a sequence split by a line break is broken, even
-// where the lines lie back to back in the buffer. Between the lines the
-// buffer holds only line breaks, so a buffer of pure ASCII, the usual case,
-// needs one pass and no look at the lines.
-bool AllLinesUtf8(const TSourceText& Source) {
-  if (Source.Empty()) return true;
-  const TLineSpan& First = Source.Spans()[0];
-  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
-  if (IsAscii({Source.Data() + First.Start, Last.Start + Last.Length - First.Start})) return true;
-  for (std::size_t I = 0; I < Source.LineCount(); ++I)
-    if (!IsValidUtf8(Source.Line(I))) return false;
-  return true;
-}
-
 const std::uint8_t* ActionsFor(const TSourceText& Source) {
   if (Source.Syntax() == TSyntax::Classic) return ClassicActions.data();
-  return AllLinesUtf8(Source) ? ModernUtf8Actions.data() : ModernActions.data();
+  return IsUtf8Document(Source) ? ModernUtf8Actions.data() : ModernActions.data();
 }
 
 } // namespace

@@ -12,21 +12,8 @@ constexpr std::array<char16_t, 32> Cp1252High = {
 };
 
 void AppendCodePoint(std::string& Out, char32_t Code) {
-  if (Code < 0x80) {
-    Out.push_back(static_cast<char>(Code));
-  } else if (Code < 0x800) {
-    Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
-    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  } else if (Code < 0x10000) {
-    Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
-    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  } else {
-    Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
-    Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-  }
+  char Bytes[4];
+  Out.append(Bytes, EncodeUtf8(Code, Bytes));
 }
 
 } // namespace
@@ -35,11 +22,27 @@ char16_t Cp1252ToUtf16(unsigned char Byte) {
   return Byte >= 0x80 && Byte < 0xA0 ? Cp1252High[Byte - 0x80] : char16_t(Byte);
 }
 
-std::optional<unsigned char> Utf16ToCp1252(char16_t Code) {
+std::optional<unsigned char> UnicodeToCp1252(char32_t Code) {
   if (Code < 0x80 || (Code >= 0xA0 && Code <= 0xFF)) return static_cast<unsigned char>(Code);
   for (std::size_t At = 0; At < Cp1252High.size(); ++At)
     if (Cp1252High[At] == Code) return static_cast<unsigned char>(0x80 + At);
   return std::nullopt;
+}
+
+bool IsAsciiDocument(const TSourceText& Source) {
+  if (Source.Empty()) return true;
+  // Between the lines the buffer holds only line breaks, so one pass over
+  // it all answers for every line.
+  const TLineSpan& First = Source.Spans()[0];
+  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
+  return IsAscii({Source.Data() + First.Start, Last.Start + Last.Length - First.Start});
+}
+
+bool IsUtf8Document(const TSourceText& Source) {
+  if (IsAsciiDocument(Source)) return true;
+  for (std::size_t I = 0; I < Source.LineCount(); ++I)
+    if (!IsValidUtf8(Source.Line(I))) return false;
+  return true;
 }
 
 void AppendAsUtf8(std::string& Out, std::string_view Bytes, bool Utf8) {
@@ -64,8 +67,7 @@ std::optional<std::string> EncodeForDocument(std::string_view Utf8Text, bool Utf
   std::string Bytes;
   bool Representable = true;
   ForEachCodePoint(Utf8Text, [&](char32_t Code) {
-    const auto Byte = Code < 0x10000 ? Utf16ToCp1252(static_cast<char16_t>(Code)) : std::nullopt;
-    if (Byte)
+    if (const auto Byte = UnicodeToCp1252(Code))
       Bytes.push_back(static_cast<char>(*Byte));
     else
       Representable = false;

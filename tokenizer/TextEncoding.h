@@ -1,23 +1,34 @@
 #pragma once
 // How the document's 8-bit text is read as characters. A document is shown
-// as UTF-8 when all of its bytes form valid UTF-8, else as Windows-1252;
-// these helpers turn its bytes into Unicode and back for the clipboard, the
-// view and the search, without any locale.
+// as UTF-8 when each of its lines is valid UTF-8, else as Windows-1252;
+// these helpers decide it and turn its bytes into Unicode and back for the
+// clipboard, the view, the search and the writers, without any locale.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tokenizer/SourceText.h"
+#include "tokenizer/Utf8.h"
+
 // Windows-1252 to UTF-16. The five bytes the code page leaves undefined map
 // to the C1 control of the same number.
 char16_t Cp1252ToUtf16(unsigned char Byte);
 
 // The byte that stands for Code in Windows-1252, if any.
-std::optional<unsigned char> Utf16ToCp1252(char16_t Code);
+std::optional<unsigned char> UnicodeToCp1252(char32_t Code);
 
 // A continuation byte of a UTF-8 sequence (10xxxxxx).
 constexpr bool IsUtf8Continuation(unsigned char Byte) { return (Byte & 0xC0) == 0x80; }
+
+// Whether the document holds no byte above 127.
+bool IsAsciiDocument(const TSourceText& Source);
+
+// Whether the document reads as UTF-8: each line on its own is valid, so a
+// sequence split by a line break is broken, even where the lines lie back
+// to back in the buffer. A document of ASCII alone is UTF-8.
+bool IsUtf8Document(const TSourceText& Source);
 
 // Appends Bytes to Out as UTF-8: copied when Utf8 (they must be whole,
 // valid characters), else decoded from Windows-1252.
@@ -31,17 +42,7 @@ std::optional<std::string> EncodeForDocument(std::string_view Utf8Text, bool Utf
 // Code points of well-formed UTF-8 Bytes, calling Out(code point) for each.
 template <class TOut>
 void ForEachCodePoint(std::string_view Bytes, TOut&& Out) {
-  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
-  const auto* End = P + Bytes.size();
-  while (P < End) {
-    const unsigned char Byte = *P++;
-    if (Byte < 0x80) {
-      Out(static_cast<char32_t>(Byte));
-      continue;
-    }
-    int Need = Byte >= 0xF0 ? 3 : Byte >= 0xE0 ? 2 : 1;
-    char32_t Code = Byte & (0x3F >> Need);
-    for (; Need > 0 && P < End; --Need, ++P) Code = (Code << 6) | (*P & 0x3F);
-    Out(Code);
-  }
+  TUtf8Reader Reader;
+  for (const char Byte : Bytes)
+    if (char32_t Code; Reader.Feed(static_cast<unsigned char>(Byte), Code)) Out(Code);
 }

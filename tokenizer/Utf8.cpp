@@ -44,7 +44,7 @@ static_assert(Ordered());
 // of Tokenize/BatchModern against Tokenize/Batch (which runs no check): a
 // byte loop per line 86 against 54 ms; eight bytes a step per line 1.3 times
 // the classic time; 32 bytes a step over the whole buffer of an ASCII
-// document (AllLinesUtf8 in DelphiParse.cpp) within a few percent of it.
+// document (IsUtf8Document in TextEncoding.cpp) within a few percent of it.
 constexpr std::uint64_t HighBits = 0x8080808080808080ull;
 
 inline std::uint64_t Word(const unsigned char* P) {
@@ -73,21 +73,10 @@ bool IsValidUtf8(std::string_view Text) {
   while (P < End) {
     P = SkipAscii(P, End);
     if (P == End) break;
-    const unsigned char Lead = *P;
-    // The range of the first continuation byte excludes overlong forms,
-    // surrogates and values above U+10FFFF.
-    std::size_t Need;
-    unsigned char Lo = 0x80, Hi = 0xBF;
-    if (Lead >= 0xC2 && Lead <= 0xDF) Need = 1;
-    else if (Lead == 0xE0) Need = 2, Lo = 0xA0;
-    else if (Lead == 0xED) Need = 2, Hi = 0x9F;
-    else if (Lead >= 0xE1 && Lead <= 0xEF) Need = 2;
-    else if (Lead == 0xF0) Need = 3, Lo = 0x90;
-    else if (Lead >= 0xF1 && Lead <= 0xF3) Need = 3;
-    else if (Lead == 0xF4) Need = 3, Hi = 0x8F;
-    else return false;
-    if (static_cast<std::size_t>(End - P) <= Need) return false;
-    if (P[1] < Lo || P[1] > Hi) return false;
+    const TUtf8Lead Lead = Utf8LeadOf(*P);
+    const auto Need = static_cast<std::size_t>(Lead.Need);
+    if (Need == 0 || static_cast<std::size_t>(End - P) <= Need) return false;
+    if (P[1] < Lead.Lo || P[1] > Lead.Hi) return false;
     for (std::size_t I = 2; I <= Need; ++I)
       if ((P[I] & 0xC0) != 0x80) return false;
     P += Need + 1;

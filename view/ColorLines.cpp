@@ -112,10 +112,7 @@ void TColorLines::Clear() {
   FLineColumns = 0;
   FLineColumnsUtf8 = 0;
   FLineOpen = false;
-  FUtf8Bad = false;
-  FUtf8Need = 0;
-  FUtf8Lo = 0x80;
-  FUtf8Hi = 0xBF;
+  FUtf8 = {};
   FAnchor = FCaret = TTextPos{};
   FDrag = TDragUnit::None;
   FMatches.clear();
@@ -170,7 +167,7 @@ std::uint32_t TColorLines::LookUpStyle(const TRunStyle& Style, std::uint64_t Col
 
 void TColorLines::ScanText(std::string_view Bytes) {
   // Most runs are plain ASCII without tabs: one column per byte both ways.
-  if (FUtf8Need == 0 &&
+  if (FUtf8.AtBoundary() &&
       std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
         return C != '\t' && static_cast<unsigned char>(C) < 0x80;
       })) {
@@ -189,37 +186,11 @@ void TColorLines::ScanText(std::string_view Bytes) {
       ++FLineColumns;
       if (!IsContinuation(Byte)) ++FLineColumnsUtf8;
     }
-    if (Byte < 0x80 && FUtf8Need == 0) continue;
-    if (FUtf8Bad) continue;
-    if (FUtf8Need > 0) {
-      if (Byte < FUtf8Lo || Byte > FUtf8Hi) {
-        FUtf8Bad = true;
-        continue;
-      }
-      --FUtf8Need;
-      FUtf8Lo = 0x80;
-      FUtf8Hi = 0xBF;
-      continue;
-    }
-    // Lead bytes; the narrower second-byte ranges rule out overlong forms,
-    // surrogates and code points past U+10FFFF.
-    if (Byte >= 0xC2 && Byte <= 0xDF) {
-      FUtf8Need = 1;
-    } else if (Byte >= 0xE0 && Byte <= 0xEF) {
-      FUtf8Need = 2;
-      if (Byte == 0xE0) FUtf8Lo = 0xA0;
-      if (Byte == 0xED) FUtf8Hi = 0x9F;
-    } else if (Byte >= 0xF0 && Byte <= 0xF4) {
-      FUtf8Need = 3;
-      if (Byte == 0xF0) FUtf8Lo = 0x90;
-      if (Byte == 0xF4) FUtf8Hi = 0x8F;
-    } else {
-      FUtf8Bad = true;
-    }
+    FUtf8.Feed(Byte);
   }
 }
 
-bool TColorLines::IsUtf8() const { return !FUtf8Bad && FUtf8Need == 0; }
+bool TColorLines::IsUtf8() const { return FUtf8.Valid(); }
 
 void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
                               bool Italic) {
@@ -248,7 +219,7 @@ void TColorLines::EndLine() {
   FLineColumns = 0;
   FLineColumnsUtf8 = 0;
   // No character continues into the next line.
-  if (FUtf8Need > 0) FUtf8Bad = true;
+  FUtf8.Break();
   UpdateVertShift();
   UpdateHorzShift();
 }

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "styles/TokenStyles.h"
+#include "tokenizer/Utf8.h"
 #include "view/Canvas.h"
 
 // Scroll codes: what a user's action on a scroll bar asks for.
@@ -415,14 +416,9 @@ private:
   static constexpr unsigned StyleCacheBits = 6;
   std::array<std::uint32_t, std::size_t(1) << StyleCacheBits> FStyleCache{};
   std::unordered_map<TRunStyle, std::uint32_t, TRunStyleHash> FStyleIndex;
-  // Running UTF-8 check over every byte added since Clear: FUtf8Bad once a
-  // byte broke the encoding; FUtf8Need continuation bytes still expected.
-  // FUtf8Lo..FUtf8Hi bound the next continuation byte (the first one after
-  // some lead bytes is narrower).
-  bool FUtf8Bad = false;
-  int FUtf8Need = 0;
-  std::uint8_t FUtf8Lo = 0x80;
-  std::uint8_t FUtf8Hi = 0xBF;
+  // Running UTF-8 check over every byte added since Clear, broken at each
+  // line's end.
+  TUtf8Check FUtf8;
   // Reused while painting a line.
   QString FPaintText;
 };

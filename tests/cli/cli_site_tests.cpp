@@ -156,6 +156,36 @@ TEST(Site, EveryLineHasItsAnchorAndNumber) {
   }
 }
 
+// An escaped reserved word and a number with its radix prefix read as one
+// token each only by the modern rules.
+TEST(Site, PagesAreReadByTheChosenSyntax) {
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("m.pas", "&begin:=&17;\n");
+  const std::string Gutter = "<span id=\"L1\" class=\"gutter\" data-line=\"1\"></span>";
+  struct TCase {
+    std::vector<std::string> Syntax;
+    std::string Line;
+  };
+  const TCase Cases[] = {
+      {{"--syntax", "modern"}, "&amp;begin<span class=\"symbol\">:=</span><span class=\"number\">&amp;17</span>"
+                               "<span class=\"symbol\">;</span>"},
+      {{"--syntax=classic"}, "<span class=\"symbol\">&amp;</span><span class=\"reserved\">begin</span>"
+                             "<span class=\"symbol\">:=&amp;</span><span class=\"number\">17</span>"
+                             "<span class=\"symbol\">;</span>"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Syntax.back());
+    const fs::path Site = Dir / ("www-" + Case.Syntax.back());
+    std::vector<std::string> Args = {"-q"};
+    Args.insert(Args.end(), Case.Syntax.begin(), Case.Syntax.end());
+    Args.insert(Args.end(), {"--site", Site.string(), Source.string()});
+    const TRunResult Run = RunExporter(Args);
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(LinesStartingWith(ReadBytes(Site / "m.pas.html"), Gutter),
+              std::vector<std::string>{Gutter + Case.Line});
+  }
+}
+
 TEST(Site, PagesShowTheirPathAsCrumbsAndTheirFigures) {
   TTempFolder Dir;
   const fs::path Site = WriteFixtureSite(Dir);

@@ -387,6 +387,28 @@ TEST_F(IniFileTest, FailedBatchStoresNoneOfItsKeys) {
   EXPECT_FALSE(fs::exists(Folder.File("missing")));
 }
 
+// The settings file of an account without a home: the program runs on
+// with its defaults and keeps nothing, anywhere.
+TEST_F(IniFileTest, WithoutAFileNameReadsAsEmptyAndKeepsNothing) {
+  const fs::path Before = fs::current_path();
+  fs::current_path(Folder.Path());
+  for (const bool MakeFolder : {false, true}) {
+    SCOPED_TRACE(MakeFolder ? "making folders" : "plain");
+    TIniFile Ini("", MakeFolder);
+    EXPECT_NO_THROW(Ini.WriteString("A", "k", "v"));
+    EXPECT_EQ(Ini.Load().ReadString("A", "k", "d"), "d");
+    EXPECT_NO_THROW({
+      TIniUpdate Update(Ini);
+      Ini.WriteInteger("A", "n", 1);
+      EXPECT_EQ(Ini.Load().ReadInteger("A", "n", 0), 1); // the batch's own copy
+      Update.Commit();
+    });
+    EXPECT_EQ(Ini.Load().ReadInteger("A", "n", 0), 0);
+  }
+  fs::current_path(Before);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+}
+
 TEST_F(IniFileTest, BatchWithoutChangesDoesNotCreateTheFile) {
   TIniFile Ini(Path);
   TIniUpdate Update(Ini);

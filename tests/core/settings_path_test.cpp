@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,40 @@ TEST_F(SettingsPathTest, ReadOnlyProgramFolderUsesAnExistingFileBesideTheProgram
   EXPECT_EQ(Result, 0)
       << "1: existing file beside the program not used; 2: missing one not skipped; 100: could "
          "not drop root; 4: folder writable";
+}
+
+TEST_F(SettingsPathTest, WithoutHomeVariableTheAccountsHomeIsUsed) {
+  const passwd* Account = ::getpwuid(::getuid());
+  if (!Account || !Account->pw_dir || !*Account->pw_dir) GTEST_SKIP() << "this account has no home";
+  const std::string AccountIni = std::string(Account->pw_dir) + "/.config/tintwell/tintwell.ini";
+  for (const char* HomeValue : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(HomeValue ? "HOME empty" : "HOME unset");
+    TEnvVar H("HOME", HomeValue);
+    EXPECT_EQ(SettingsFilePath("/usr/bin/tintwell"), AccountIni);
+    EXPECT_EQ(SettingsFilePath(MissingBin), AccountIni);
+  }
+}
+
+// Only an account missing from the password database has no home at all,
+// so the check runs in a child that has become such a user.
+TEST_F(SettingsPathTest, WithoutAnyHomeNeverASystemFolder) {
+  constexpr unsigned Unlisted = 3999999;
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to become a user without an account";
+  if (::getpwuid(Unlisted)) GTEST_SKIP() << "user " << Unlisted << " has an account here";
+  TEnvVar H("HOME", nullptr);
+  const std::string Bin = Folder.File("bin/tintwell");
+  const int Result = RunUnprivileged(
+      [&] {
+        if (::getpwuid(::getuid())) return 3;
+        for (const char* System : {"/usr/bin/tintwell", "/usr/local/bin/tintwell", "/bin/tintwell",
+                                   "/sbin/../usr/bin/tintwell"})
+          if (!SettingsFilePath(System).empty()) return 1;
+        if (!SettingsFilePath("").empty()) return 1;
+        return SettingsFilePath(Bin) == Folder.File("bin/tintwell.ini") ? 0 : 2;
+      },
+      Unlisted);
+  EXPECT_EQ(Result, 0) << "1: a system folder (or nothing) was given; 2: the program's own "
+                          "folder was not; 3: the user has an account; 100: could not switch user";
 }
 
 TEST_F(SettingsPathTest, SettingsFileCreatesItsFolderOnFirstStore) {

@@ -36,14 +36,14 @@ private:
 };
 
 // Root may read and write any file, so checks of permission failures run
-// Body in a child process that has given up root (as "nobody"). Returns
-// Body's result, 100 when root could not be dropped, 101 when the child
-// did not exit normally.
-template <class TBody> int RunUnprivileged(TBody Body) {
+// Body in a child process that has given up root (as "nobody", or as the
+// user and group Id). Returns Body's result, 100 when root could not be
+// dropped, 101 when the child did not exit normally.
+template <class TBody> int RunUnprivileged(TBody Body, unsigned Id = 65534) {
   const pid_t Child = ::fork();
   if (Child < 0) return 101;
   if (Child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    if (::geteuid() == 0 && (::setgid(Id) != 0 || ::setuid(Id) != 0)) ::_exit(100);
     ::_exit(Body());
   }
   int Status = 0;

@@ -42,22 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(Windows1252, EveryByteComesBackFromItsCharacter) {
-  for (int Byte = 1; Byte < 256; ++Byte)
-    EXPECT_EQ(UnicodeToWindows1252(Windows1252ToUnicode(static_cast<unsigned char>(Byte))), Byte) << Byte;
-  EXPECT_EQ(static_cast<std::uint32_t>(Windows1252ToUnicode(0x80)), 0x20ACu);
-  EXPECT_EQ(static_cast<std::uint32_t>(Windows1252ToUnicode(0x9F)), 0x0178u);
-  EXPECT_EQ(static_cast<std::uint32_t>(Windows1252ToUnicode(0xE9)), 0x00E9u);
+  for (int Byte = 0; Byte < 256; ++Byte)
+    EXPECT_EQ(UnicodeToCp1252(Cp1252ToUtf16(static_cast<unsigned char>(Byte))), Byte) << Byte;
+  EXPECT_EQ(static_cast<std::uint32_t>(Cp1252ToUtf16(0x80)), 0x20ACu);
+  EXPECT_EQ(static_cast<std::uint32_t>(Cp1252ToUtf16(0x9F)), 0x0178u);
+  EXPECT_EQ(static_cast<std::uint32_t>(Cp1252ToUtf16(0xE9)), 0x00E9u);
   // Characters the code page lacks.
-  for (const char32_t Code : {U'\u0100', U'\u2192', U'\U0001F600', U'\u0080'}) EXPECT_EQ(UnicodeToWindows1252(Code), 0) << static_cast<std::uint32_t>(Code);
-}
-
-TEST(Utf8Reader, CharactersFedAByteAtATime) {
-  const std::string Text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
-  TUtf8Reader Reader;
-  std::u32string Read;
-  for (const char C : Text)
-    if (char32_t Code; Reader.Feed(static_cast<unsigned char>(C), Code)) Read += Code;
-  EXPECT_TRUE(Read == U"a\u00E9\u20AC\U0001F600");
+  for (const char32_t Code : {U'\u0100', U'\u2192', U'\U0001F600', U'\u0080'}) EXPECT_EQ(UnicodeToCp1252(Code), std::nullopt) << static_cast<std::uint32_t>(Code);
 }
 
 } // namespace

@@ -152,7 +152,7 @@ std::string ReadRtfText(const std::string& Text) {
       Result += Next;
       Pos += 2;
     } else if (Next == '\'') {
-      Result += Utf8Of(Windows1252ToUnicode(static_cast<unsigned char>(std::stoi(Text.substr(Pos + 2, 2), nullptr, 16))));
+      Result += Utf8Of(Cp1252ToUtf16(static_cast<unsigned char>(std::stoi(Text.substr(Pos + 2, 2), nullptr, 16))));
       Pos += 4;
     } else {
       std::size_t End = Pos + 1;

@@ -36,7 +36,23 @@ TEST(Utf8, ValidAndInvalidTexts) {
       {"F5 lead", "\xF5\x80\x80\x80", false},
       {"FF byte", "\xFF", false},
   };
-  for (const TCase& Case : Cases) EXPECT_EQ(IsValidUtf8(Case.Text), Case.Valid) << Case.Name;
+  for (const TCase& Case : Cases) {
+    EXPECT_EQ(IsValidUtf8(Case.Text), Case.Valid) << Case.Name;
+    // Fed a byte at a time the answer is the same, and a break between two
+    // bytes of one character breaks it.
+    TUtf8Check Whole;
+    for (const char C : Case.Text) Whole.Feed(static_cast<unsigned char>(C));
+    EXPECT_EQ(Whole.Valid(), Case.Valid) << Case.Name;
+    for (std::size_t Cut = 1; Cut < Case.Text.size(); ++Cut) {
+      TUtf8Check Broken;
+      for (std::size_t I = 0; I < Case.Text.size(); ++I) {
+        if (I == Cut) Broken.Break();
+        Broken.Feed(static_cast<unsigned char>(Case.Text[I]));
+      }
+      const bool CutsACharacter = (static_cast<unsigned char>(Case.Text[Cut]) & 0xC0) == 0x80;
+      EXPECT_EQ(Broken.Valid(), Case.Valid && !CutsACharacter) << Case.Name << " cut at " << Cut;
+    }
+  }
 }
 
 // The ASCII runs are skipped in steps of 32 and 8 bytes: a byte beyond ASCII
@@ -71,7 +87,18 @@ TEST(Utf8, DecodesEachLength) {
     const TCodePoint Char = DecodeUtf8(reinterpret_cast<const unsigned char*>(Case.Bytes));
     EXPECT_EQ(Char.Value, Case.Value) << Case.Bytes;
     EXPECT_EQ(Char.Length, Case.Length) << Case.Bytes;
+    char Bytes[4];
+    EXPECT_EQ(std::string(Bytes, EncodeUtf8(Case.Value, Bytes)), Case.Bytes);
   }
+}
+
+TEST(Utf8Reader, CharactersFedAByteAtATime) {
+  const std::string Text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  TUtf8Reader Reader;
+  std::u32string Read;
+  for (const char C : Text)
+    if (char32_t Code; Reader.Feed(static_cast<unsigned char>(C), Code)) Read += Code;
+  EXPECT_TRUE(Read == U"a\u00E9\u20AC\U0001F600");
 }
 
 TEST(Utf8, LettersOfIdentifiers) {
