@@ -100,14 +100,14 @@ std::vector<TLineSpan> FindLines(std::string_view Text) {
 
 TSourceText::TSourceText() {
   auto Data = std::make_shared<TData>();
-  Data->Bytes = std::make_unique<char[]>(Padding);
+  Data->Bytes = TFileBuffer(new char[Padding]());
   FData = std::move(Data);
 }
 
 TSourceText::TSourceText(const TStrings& Lines) {
   auto Data = std::make_shared<TData>();
   for (const std::string& Line : Lines) Data->TextBytes += Line.size();
-  Data->Bytes = std::make_unique_for_overwrite<char[]>(Data->TextBytes + Padding);
+  Data->Bytes = TFileBuffer(new char[Data->TextBytes + Padding]);
   Data->Lines.reserve(Lines.size());
   char* Out = Data->Bytes.get();
   std::size_t Pos = 0;
@@ -120,7 +120,10 @@ TSourceText::TSourceText(const TStrings& Lines) {
   FData = std::move(Data);
 }
 
-TSourceText::TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size) {
+TSourceText::TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size)
+    : TSourceText(TFileBuffer(Bytes.release()), Size) {}
+
+TSourceText::TSourceText(TFileBuffer Bytes, std::size_t Size) {
   auto Data = std::make_shared<TData>();
   std::memset(Bytes.get() + Size, 0, Padding);
   Data->Lines = FindLines(std::string_view(Bytes.get(), Size));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/ReadFile.h"
 #include "tokenizer/Syntax.h"
 
 // Lines of a document: bytes 0..255, no line terminators, no decoding.
@@ -45,6 +46,8 @@ public:
   // Takes Bytes[0, Size) as the text and splits it with FindLines. Bytes must
   // hold at least Size + Padding bytes; the padding is overwritten.
   TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size);
+  // The same over a file's buffer as ReadWholeFile gives it.
+  TSourceText(TFileBuffer Bytes, std::size_t Size);
 
   // Copies Text into a new buffer and splits it with FindLines.
   static TSourceText FromText(std::string_view Text);
@@ -81,7 +84,7 @@ public:
 
 private:
   struct TData {
-    std::unique_ptr<char[]> Bytes;
+    TFileBuffer Bytes;
     std::vector<TLineSpan> Lines;
     std::size_t TextBytes = 0;
   };
