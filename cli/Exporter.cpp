@@ -56,9 +56,6 @@ void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const
   }
 }
 
-std::uint64_t TextBytes(const TSourceText& Source) {
-  return Source.TextBytes() + Source.LineCount(); // one byte per line break at least
-}
 
 } // namespace
 
@@ -67,7 +64,10 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
   TJobResult Result;
   TSourceText Source;
   try {
-    Source = LoadSource(ReadablePath(Job.Input)).WithSyntax(Job.Syntax);
+    // The writers go through the text once and need its line table only
+    // for the width of the line numbers.
+    const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
+    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table).WithSyntax(Job.Syntax);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -75,7 +75,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
     Result.Message = ShownPath(Job.Input) + ": " + E.what();
     return Result;
   }
-  Result.InputBytes = TextBytes(Source);
+  Result.InputBytes = Source.Size();
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {

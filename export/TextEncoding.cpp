@@ -65,9 +65,14 @@ TTextEncoding DetectTextEncoding(const TSourceText& Source) {
   if (Source.Empty()) return TTextEncoding::Ascii;
   // The lines lie in order in one buffer with ASCII breaks between them, so
   // one scan over it all settles the common case of a document of ASCII.
-  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
-  const char* const End = Source.Data() + Last.Start + Last.Length;
+  const char* const End = Source.Data() + Source.LinesEnd();
   if (FindHighByte(Source.Data(), End) == End) return TTextEncoding::Ascii;
+  // Without a line table, the ASCII breaks split a sequence just as the
+  // table would.
+  if (!Source.HasLineTable()) {
+    const TLineCheck Check = CheckLine({Source.Data(), Source.Size()});
+    return !Check.Valid ? TTextEncoding::Windows1252 : Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Ascii;
+  }
   bool NonAscii = false;
   for (std::size_t I = 0; I < Source.LineCount(); ++I) {
     const TLineCheck Check = CheckLine(Source.Line(I));

@@ -61,9 +61,7 @@ void FeedTokens(const TSourceText& Source, TWriter& Writer) {
 
 // The bytes in which every token of Source lies, in the order of the text.
 inline std::string_view TokenBytes(const TSourceText& Source) {
-  if (Source.Empty()) return {};
-  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
-  return {Source.Data(), Last.Start + Last.Length};
+  return {Source.Data(), Source.LinesEnd()};
 }
 
 // The same calls over a stream already read whole (ReadAllTokens in

@@ -10,9 +10,13 @@
 #include <random>
 #include <string>
 
+#include "export/AnsiExport.h"
 #include "export/HtmlExport.h"
+#include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "export/TextEncoding.h"
+#include "export/TokenList.h"
+#include "tests/support/FileBytes.h"
 #include "tests/core/tokenizer_support.h"
 #include "tokenizer/SourceLines.h"
 
@@ -192,6 +196,58 @@ TEST(WritersOverSourceText, EmptyAndSingleEmptyLine) {
     const std::string Document = Rtf(TSourceText(Lines), DefaultStyles());
     EXPECT_EQ(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()),
               PlainRtfBody(Lines, DefaultStyles()));
+  }
+}
+
+// Every writer, over a text loaded without a line table, as the exporter
+// loads it when no line numbers are asked for: the same bytes as over the
+// text with its table, and the same encoding found. The texts end with and
+// without breaks of every kind and hold ASCII, UTF-8, broken UTF-8 (a
+// sequence cut by a break) and Windows-1252.
+TEST(WritersOverSourceText, SameBytesWithoutLineTable) {
+  std::vector<std::string> Texts = {"",
+                                    "\n",
+                                    "\r\n",
+                                    "x",
+                                    "a\n\n",
+                                    "a\n\r",
+                                    "begin\r\n  s := '<&\">';\r\nend.\r\n",
+                                    "{ caf\xC3\xA9 }\nx := 1;\r",
+                                    "s := 'bad \xC3\n\xA9';",
+                                    "\xE9t\xE9 := \t'\xFC';\r\n\r\n",
+                                    "asm\n  mov eax, 1\nend;\n{$IFDEF X}\n(* open"};
+  for (const std::string& Path : RealSourceFiles()) Texts.push_back(ReadBytes(Path));
+  TDocumentOptions Options;
+  Options.Anchors = true;
+  Options.TabWidth = 4;
+  const TStyleTable Styles = DefaultStyles();
+  const auto Formats = [&](const TSourceText& Source) {
+    std::vector<std::string> Out;
+    const auto Add = [&](auto&& Write) {
+      TMemorySink Sink;
+      Write(Sink);
+      Out.push_back(Sink.Bytes());
+    };
+    Add([&](TByteSink& Sink) { WriteHtml(Source, Sink, "T", Styles); });
+    Add([&](TByteSink& Sink) { WriteHtml(Source, Sink, "T", Styles, Options); });
+    Add([&](TByteSink& Sink) { WriteRtf(Source, Sink, Styles); });
+    Add([&](TByteSink& Sink) { WriteRtf(Source, Sink, Styles, Options); });
+    Add([&](TByteSink& Sink) { WriteAnsi(Source, Sink, Styles, TAnsiColors::TrueColor, Options); });
+    Add([&](TByteSink& Sink) { WriteLatex(Source, Sink, Styles, Options); });
+    Add([&](TByteSink& Sink) { WriteTokenList(Source, Sink); });
+    return Out;
+  };
+  for (const std::string& Text : Texts) {
+    for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+      SCOPED_TRACE(Text.substr(0, 40) + (Syntax == TSyntax::Modern ? " (modern)" : ""));
+      const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+      TFileBuffer Bytes(new char[Text.size() + TSourceText::Padding]);
+      std::copy(Text.begin(), Text.end(), Bytes.get());
+      const TSourceText Unsplit = TSourceText::WithoutLineTable(std::move(Bytes), Text.size()).WithSyntax(Syntax);
+      EXPECT_EQ(Unsplit.LinesEnd(), Split.LinesEnd());
+      EXPECT_EQ(DetectTextEncoding(Unsplit), DetectTextEncoding(Split));
+      EXPECT_EQ(Formats(Unsplit), Formats(Split));
+    }
   }
 }
 
