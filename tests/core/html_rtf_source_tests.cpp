@@ -1,5 +1,6 @@
 // The writers over a TSourceText: the golden bytes from a loaded file, and
-// the bytes of a plain token-by-token writer for random texts and styles.
+// the bytes of a plain token-by-token writer for random texts and styles
+// (the token listing's too).
 // The plain writers below follow the page and document rules one token at a
 // time with no tables, batches or word copies, which is what the real ones
 // must amount to.
@@ -32,6 +33,24 @@ std::string Rtf(const TSourceText& Source, const TStyleTable& Styles) {
   TMemorySink Out;
   WriteRtf(Source, Out, Styles);
   return Out.Bytes();
+}
+
+std::string TokenList(const TSourceText& Source) {
+  TMemorySink Out;
+  WriteTokenList(Source, Out);
+  return Out.Bytes();
+}
+
+std::string PlainTokenList(const TStrings& Lines) {
+  std::string List;
+  TDelphiParser Parser(Lines);
+  TToken Token;
+  while (!Parser.Eof()) {
+    Parser.NextToken(Token);
+    List += std::to_string(Token.Line) + "\t" + std::to_string(Token.Column) + "\t" +
+            std::string(TokenKindName(Token.Kind)) + "\t" + EscapeTokenText(Token.Text) + "\n";
+  }
+  return List;
 }
 
 // The page body: the lines inside the preformatted block.
@@ -184,6 +203,7 @@ TEST(WritersOverSourceText, MatchAPlainTokenByTokenWriter) {
     EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()) ==
                 PlainRtfBody(Lines, Styles))
         << "round " << Round;
+    EXPECT_TRUE(TokenList(Source) == PlainTokenList(Lines)) << "round " << Round;
     if (HasFailure()) break;
   }
 }
@@ -196,6 +216,7 @@ TEST(WritersOverSourceText, EmptyAndSingleEmptyLine) {
     const std::string Document = Rtf(TSourceText(Lines), DefaultStyles());
     EXPECT_EQ(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()),
               PlainRtfBody(Lines, DefaultStyles()));
+    EXPECT_EQ(TokenList(TSourceText(Lines)), Lines.empty() ? "" : PlainTokenList(Lines));
   }
 }
 
