@@ -8,14 +8,41 @@ Not run by CI.
   python3 bench/exporter_side_by_side.py [--core N] [--runs R] [--format F]
                                          FILE EXPORTER...
 
+  python3 bench/exporter_side_by_side.py --tree [--jobs N] ... FOLDER EXPORTER...
+
 Each EXPORTER is a path to a tintwell-export binary (the build before a
 change and the build after it, for example); FILE is converted to /dev/null.
+With --tree, FOLDER is converted with -d --keep-extension into an empty folder and then once
+more into the same one, so that the second run replaces every output; both
+are timed (wall time, with -j N; --core is not used).
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
+import tempfile
 import time
+
+
+def tree_runs(args):
+    new = {e: [] for e in args.exporters}
+    replace = {e: [] for e in args.exporters}
+    for _ in range(args.runs):
+        for exporter in args.exporters:
+            out = tempfile.mkdtemp(prefix="tw_side_by_side_")
+            try:
+                for times in (new[exporter], replace[exporter]):
+                    start = time.perf_counter()
+                    subprocess.run([exporter, "-q", "--keep-extension", "-j", str(args.jobs), "-d", out, args.file],
+                                   check=True)
+                    times.append(time.perf_counter() - start)
+            finally:
+                shutil.rmtree(out)
+    print(f"{args.file}: -d into a new folder, then again into it; -j {args.jobs}, median of {args.runs} runs")
+    for exporter in args.exporters:
+        print(f"  {exporter}: new outputs {statistics.median(new[exporter]) * 1000:7.1f} ms   "
+              f"replaced outputs {statistics.median(replace[exporter]) * 1000:7.1f} ms")
 
 
 def main():
@@ -23,9 +50,14 @@ def main():
     parser.add_argument("--core", default="8", help="the one core every run is pinned to (taskset -c)")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens"])
+    parser.add_argument("--tree", action="store_true", help="FILE is a folder, converted twice with -d")
+    parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("file")
     parser.add_argument("exporters", nargs="+")
     args = parser.parse_args()
+    if args.tree:
+        tree_runs(args)
+        return
 
     size = os.path.getsize(args.file)
     cpu = {e: [] for e in args.exporters}
