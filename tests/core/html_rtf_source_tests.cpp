@@ -171,7 +171,8 @@ TStyleTable RandomStyles(std::mt19937& Random) {
 }
 
 // Random lines with the bytes the writers escape, and now and then a long
-// comment or string, or enough lines to fill several output blocks.
+// comment or string, or enough lines to fill several output blocks. Every
+// other round is pure ASCII, which an RTF document writes by its fast loop.
 TStrings RandomText(std::mt19937& Random, int Round) {
   constexpr std::string_view Special = "<>&\"\\{}";
   std::uniform_int_distribution<std::size_t> PickSpecial(0, Special.size() - 1), Long(17, 120);
@@ -179,7 +180,7 @@ TStrings RandomText(std::mt19937& Random, int Round) {
   TStrings Lines;
   const int Parts = Round % 25 == 0 ? 1500 : 1;
   for (int Part = 0; Part < Parts; ++Part)
-    for (std::string& Line : RandomLines(Random)) Lines.push_back(std::move(Line));
+    for (std::string& Line : RandomLines(Random, Round % 2 == 0)) Lines.push_back(std::move(Line));
   for (std::string& Line : Lines) {
     const int What = Choice(Random);
     if (What < 3) Line.insert(Line.size() / 2, 1, Special[PickSpecial(Random)]);
