@@ -30,6 +30,7 @@
 #include "files/Names.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
+#include "export/TokenList.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceLines.h"
 
@@ -161,7 +162,7 @@ void BM_Load(benchmark::State& State) {
 
 // The formats the exporter writes; HtmlNumbered is -n --anchors, the page
 // with the most markup per line.
-enum class TFormat { Html, Rtf, HtmlNumbered, Ansi, Ansi256, Latex };
+enum class TFormat { Html, Rtf, HtmlNumbered, Ansi, Ansi256, Latex, Tokens };
 
 template <TFormat Format>
 void WriteOne(const TSourceText& Text, TByteSink& Out) {
@@ -177,8 +178,10 @@ void WriteOne(const TSourceText& Text, TByteSink& Out) {
     WriteAnsi(Text, Out, DefaultStyles(), TAnsiColors::TrueColor);
   } else if constexpr (Format == TFormat::Ansi256) {
     WriteAnsi(Text, Out, DefaultStyles(), TAnsiColors::Xterm256);
-  } else {
+  } else if constexpr (Format == TFormat::Latex) {
     WriteLatex(Text, Out, DefaultStyles());
+  } else {
+    WriteTokenList(Text, Out);
   }
 }
 
@@ -231,8 +234,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("WriteAnsi/Source", BM_Write<TFormat::Ansi>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteAnsi256/Source", BM_Write<TFormat::Ansi256>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteLatex/Source", BM_Write<TFormat::Latex>)->Unit(Ms);
+  benchmark::RegisterBenchmark("WriteTokens/Source", BM_Write<TFormat::Tokens>)->Unit(Ms);
   benchmark::RegisterBenchmark("ExportHtml/Source", BM_Export<TFormat::Html>)->Unit(Ms);
   benchmark::RegisterBenchmark("ExportRtf/Source", BM_Export<TFormat::Rtf>)->Unit(Ms);
+  benchmark::RegisterBenchmark("ExportTokens/Source", BM_Export<TFormat::Tokens>)->Unit(Ms);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

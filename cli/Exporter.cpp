@@ -56,8 +56,32 @@ void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const
   }
 }
 
-std::uint64_t TextBytes(const TSourceText& Source) {
-  return Source.TextBytes() + Source.LineCount(); // one byte per line break at least
+
+// Contiguous runs of jobs that write into one folder, cut into slices of at
+// most Slice jobs, as units for RunJobs. Jobs of one folder stand together
+// in a plan.
+//
+// Workers take whole folders, or slices of a large one, rather than one file
+// at a time: workers writing into one folder queue on its lock for every
+// create and rename, which kept a batch from scaling past a few threads
+// (bench/exporter_side_by_side.py --tree). The slices are small enough that
+// the last ones still spread over every worker.
+std::vector<std::size_t> FolderSlices(const std::vector<TExportJob>& Jobs, std::size_t Slice) {
+  std::vector<std::size_t> Starts;
+  std::string_view Folder;
+  std::size_t InUnit = 0;
+  for (std::size_t I = 0; I < Jobs.size(); ++I) {
+    const std::string_view Output = Jobs[I].Output;
+    const std::string_view Parent = Output.substr(0, Output.find_last_of('/') + 1);
+    if (I == 0 || Parent != Folder || InUnit == Slice) {
+      Starts.push_back(I);
+      Folder = Parent;
+      InUnit = 0;
+    }
+    ++InUnit;
+  }
+  Starts.push_back(Jobs.size());
+  return Starts;
 }
 
 } // namespace
@@ -67,7 +91,10 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
   TJobResult Result;
   TSourceText Source;
   try {
-    Source = LoadSource(ReadablePath(Job.Input)).WithSyntax(Job.Syntax);
+    // The writers go through the text once and need its line table only
+    // for the width of the line numbers.
+    const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
+    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table).WithSyntax(Job.Syntax);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -75,7 +102,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
     Result.Message = ShownPath(Job.Input) + ": " + E.what();
     return Result;
   }
-  Result.InputBytes = TextBytes(Source);
+  Result.InputBytes = Source.Size();
 
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
@@ -139,7 +166,8 @@ int RunExporter(int argc, char** argv) {
   ThreadCount = static_cast<unsigned>(std::min<std::size_t>(ThreadCount, Plan.Jobs.size()));
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
   const bool MakeFolders = Options.OutputDir.has_value();
-  Ok = RunJobs(Plan.Jobs.size(), ThreadCount, ShowProgress,
+  const std::size_t Slice = std::max<std::size_t>(1, Plan.Jobs.size() / (std::size_t{8} * ThreadCount));
+  Ok = RunJobs(FolderSlices(Plan.Jobs, Slice), ThreadCount, ShowProgress,
                [&](std::size_t Index) {
                  return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
                }) &&

@@ -78,6 +78,15 @@ void ReportLine(std::string_view Message) {
 
 bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job) {
+  std::vector<std::size_t> Units(Count + 1);
+  for (std::size_t I = 0; I <= Count; ++I) Units[I] = I;
+  return RunJobs(Units, ThreadCount, ShowProgress, Job);
+}
+
+bool RunJobs(const std::vector<std::size_t>& Units, unsigned ThreadCount, bool ShowProgress,
+             const std::function<TJobResult(std::size_t)>& Job) {
+  const std::size_t Count = Units.empty() ? 0 : Units.back();
+  const std::size_t UnitCount = Units.empty() ? 0 : Units.size() - 1;
   std::vector<TJobResult> Results(Count);
   std::vector<char> Finished(Count, 0);
   std::atomic<std::size_t> Next{0};
@@ -86,26 +95,29 @@ bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
   std::size_t DoneCount = 0;
   std::uint64_t DoneBytes = 0;
 
+  const auto RunOne = [&](std::size_t Index) {
+    TJobResult Result = Job(Index);
+    // The reporter wakes on its own every ProgressInterval; waking it for
+    // every file would cost a context switch per file.
+    bool Wake = !Result.Message.empty();
+    {
+      std::lock_guard Lock(Mutex);
+      DoneBytes += Result.InputBytes;
+      Results[Index] = std::move(Result);
+      Finished[Index] = 1;
+      Wake = Wake || ++DoneCount == Count;
+    }
+    if (Wake) Changed.notify_one();
+  };
   auto Worker = [&] {
     for (;;) {
-      const std::size_t Index = Next.fetch_add(1);
-      if (Index >= Count) return;
-      TJobResult Result = Job(Index);
-      // The reporter wakes on its own every ProgressInterval; waking it for
-      // every file would cost a context switch per file.
-      bool Wake = !Result.Message.empty();
-      {
-        std::lock_guard Lock(Mutex);
-        DoneBytes += Result.InputBytes;
-        Results[Index] = std::move(Result);
-        Finished[Index] = 1;
-        Wake = Wake || ++DoneCount == Count;
-      }
-      if (Wake) Changed.notify_one();
+      const std::size_t Unit = Next.fetch_add(1);
+      if (Unit >= UnitCount) return;
+      for (std::size_t Index = Units[Unit]; Index < Units[Unit + 1]; ++Index) RunOne(Index);
     }
   };
-  // No more threads than jobs, and one at least.
-  const std::size_t ThreadsWanted = std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(Count, 1));
+  // No more threads than units, and one at least.
+  const std::size_t ThreadsWanted = std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(UnitCount, 1));
   std::vector<std::thread> Threads;
   Threads.reserve(ThreadsWanted);
   for (std::size_t i = 0; i < ThreadsWanted; ++i) Threads.emplace_back(Worker);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TJobResult {
   std::string Message;       // "PATH: REASON", empty when the conversion succeeded
@@ -20,6 +21,11 @@ struct TJobResult {
 // of threads, and draws a progress line on standard error when ShowProgress.
 // Returns true when no job gave a message.
 bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
+             const std::function<TJobResult(std::size_t)>& Job);
+// The same with the jobs handed out in units: a thread takes jobs
+// Units[K] .. Units[K + 1] - 1 together, in order. Units rises from 0 to the
+// number of jobs.
+bool RunJobs(const std::vector<std::size_t>& Units, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job);
 
 // The cores this process may run on (taskset, cgroup cpusets), which can be

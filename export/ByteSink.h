@@ -51,6 +51,16 @@ public:
     *FPos++ = C;
   }
 
+  // Direct stores into the block, for a writer that stores whole words and
+  // keeps only part of them: at least Size bytes (at most BlockSize) of room
+  // start at the returned position, and Release(End) takes the bytes before
+  // End as appended. No other call may come between the two.
+  char* Claim(std::size_t Size) {
+    if (Room() < Size) Flush();
+    return FPos;
+  }
+  void Release(char* End) { FPos = End; }
+
   // Hands everything pending to the destination. Throws EStreamError.
   void Flush() {
     const auto Pending = static_cast<std::size_t>(FPos - FBlock.get());

@@ -8,6 +8,7 @@
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
+#include "export/TransitionKernel.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -170,6 +171,12 @@ public:
         Markup += Kind == tkEndOfLine ? std::string(CrLf) : OpenTags[static_cast<std::size_t>(Kind)];
       }
     }
+    for (int Open = 0; Open < TokenKindCount; ++Open)
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+        FTable.Set(Open, Kind, FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)]);
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      FTable.After[static_cast<std::size_t>(Kind)] = static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]);
+    FMarkupAlone = FTable.Fits && !FLinePrefix && !FTabs.Active() && FLinks.empty();
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();
       const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
@@ -195,6 +202,20 @@ public:
     FSink.Append(Step(tkEndOfLine));
     FTabs.NewLine();
     if (FLinePrefix && !Last) StartLine();
+  }
+  // A page whose body is nothing but markup and text goes through the
+  // table-driven kernel; any other the token-by-token path above.
+  void Tokens(std::span<const TTokenView> Batch, bool Last) {
+    if (FMarkupAlone) {
+      std::uint8_t State = FOpen;
+      WriteTransitions(FSink, FTable, State, Batch, FSpecials, AppendEscapedHtml);
+      FOpen = static_cast<TTokenKind>(State);
+      return;
+    }
+    for (std::size_t I = 0; I < Batch.size(); ++I) {
+      if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
+      else Token(Batch[I]);
+    }
   }
   void Finish() {}
 
@@ -286,6 +307,8 @@ private:
   std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [open span][next kind]
   std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
   TTokenKind FOpen = tkIdentifier;
+  TTransitionTable<TokenKindCount> FTable; // FMarkup and FAfter for the kernel
+  bool FMarkupAlone = false;
   std::uint64_t FLine;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;

@@ -33,6 +33,10 @@ public:
     return Markup;
   }
 
+  // The state in force, for a kernel that writes many tokens at once and
+  // hands the state back.
+  std::uint8_t& State() { return FState; }
+
 private:
   std::array<std::array<std::string, TokenKindCount>, States> FMarkup;
   std::array<std::uint8_t, TokenKindCount> FAfter{};

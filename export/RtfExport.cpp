@@ -8,6 +8,7 @@
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
+#include "export/TransitionKernel.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -161,6 +162,11 @@ public:
         if (Kind == tkEndOfLine) FTable.Markup(State, K) += "\r\n\\par ";
       }
     }
+    for (std::size_t State = 0; State < States; ++State)
+      for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FTable.Markup(State, Kind));
+    for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.After[Kind] = FTable.After(Kind);
+    static_assert(TMarkupTable<States>::Keep == TTransitionTable<States>::KeepState);
+    FMarkupAlone = FKernel.Fits && !FNumbers && !FConvert;
     const std::uint64_t LineCount = Source.LineCount();
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
@@ -192,6 +198,27 @@ public:
     FSink.Append(FTable.Step(tkEndOfLine));
     FTabs.NewLine();
     if (FNumbers && !Last) StartLine();
+  }
+
+  // A document whose body is nothing but control words and text goes
+  // through the table-driven kernel, all but the last line's end, which
+  // EndLine above decides on; any other the token-by-token path.
+  void Tokens(std::span<const TTokenView> Batch, bool Last) {
+    if (Batch.empty()) return;
+    if (!FMarkupAlone) {
+      for (std::size_t I = 0; I < Batch.size(); ++I) {
+        if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
+        else Token(Batch[I]);
+      }
+      return;
+    }
+    // Tokens come in lines, so the batch has a line end by the time the
+    // document finishes.
+    FLineEnded = true;
+    const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
+    WriteTransitions(FSink, FKernel, FTable.State(), LastLineEnd ? Batch.first(Batch.size() - 1) : Batch, FSpecials,
+                     AppendEscapedRtf);
+    if (LastLineEnd) EndLine(Batch.back(), true);
   }
 
   // A text without lines reads as a single empty line, without a number.
@@ -227,6 +254,8 @@ private:
   TSpecialScan<'\\', '{', '}'> FSpecials;
   TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
   TMarkupTable<States> FTable; // starts in Reset
+  TTransitionTable<States> FKernel; // FTable's markup for the kernel
+  bool FMarkupAlone = false;
   bool FLineEnded = false;
   TRtfCharacters FChars;
   TTabStops FTabs;

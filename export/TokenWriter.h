@@ -18,6 +18,15 @@
 // The views stay valid for the whole of FeedTokens; Token.Text of a line end
 // is empty.
 //
+// A writer whose loop is a kernel may take whole batches instead of Token
+// and EndLine:
+//
+//     void Tokens(std::span<const TTokenView> Batch, bool Last);
+//
+// gets every token, line ends included, in the order of the text; Last is
+// set for the batch that ends with the last line's end. Finish follows as
+// above.
+//
 // To add an output format: write such a class over a TByteSink, taking what
 // it needs to know about each style from StyleInfos (styles/StyleInfo.h) and
 // the looks from the TStyleTable it is given; write the document's head to
@@ -45,7 +54,14 @@ concept TokenWriter = requires(T& Writer, const TTokenView& Token, bool Last) {
   Writer.Finish();
 };
 
-template <TokenWriter TWriter>
+template <class T>
+concept BatchTokenWriter = requires(T& Writer, std::span<const TTokenView> Batch, bool Last) {
+  Writer.Tokens(Batch, Last);
+  Writer.Finish();
+};
+
+template <class TWriter>
+  requires TokenWriter<TWriter> || BatchTokenWriter<TWriter>
 void FeedTokens(const TSourceText& Source, TWriter& Writer) {
   // Batches rather than one token per call: the tokenizer keeps its state
   // in registers across a batch.
@@ -54,9 +70,13 @@ void FeedTokens(const TSourceText& Source, TWriter& Writer) {
   TTokenView Batch[BatchSize];
   while (const std::size_t Count = Parser.NextTokens(Batch, BatchSize)) {
     const bool LastBatch = Parser.Eof();
-    for (std::size_t I = 0; I < Count; ++I) {
-      if (Batch[I].Kind == tkEndOfLine) Writer.EndLine(Batch[I], LastBatch && I + 1 == Count);
-      else Writer.Token(Batch[I]);
+    if constexpr (BatchTokenWriter<TWriter>) {
+      Writer.Tokens(std::span<const TTokenView>(Batch, Count), LastBatch);
+    } else {
+      for (std::size_t I = 0; I < Count; ++I) {
+        if (Batch[I].Kind == tkEndOfLine) Writer.EndLine(Batch[I], LastBatch && I + 1 == Count);
+        else Writer.Token(Batch[I]);
+      }
     }
   }
   Writer.Finish();
@@ -64,9 +84,7 @@ void FeedTokens(const TSourceText& Source, TWriter& Writer) {
 
 // The bytes in which every token of Source lies, in the order of the text.
 inline std::string_view TokenBytes(const TSourceText& Source) {
-  if (Source.Empty()) return {};
-  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
-  return {Source.Data(), Last.Start + Last.Length};
+  return {Source.Data(), Source.LinesEnd()};
 }
 
 // The same calls over a stream already read whole (ReadAllTokens in

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,31 @@ bool WaitReadable(int Fd) {
   }
 }
 
+// Kernel: the input buffer, measured by the whole exporter on a 20 MB file
+// (bench/exporter_side_by_side.py). A large file's buffer is mapped with
+// huge-page advice, so that filling it costs one fault per 2 MiB instead of
+// one per 4 KiB page; that was a tenth of a whole conversion. Small files
+// keep new[], whose memory is reused from file to file in a batch.
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+TFileBuffer AllocateBuffer(std::size_t Size) {
+  if (Size >= HugePage) {
+    const std::size_t Mapped = (Size + HugePage - 1) / HugePage * HugePage;
+    void* const Bytes = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Bytes != MAP_FAILED) {
+      ::madvise(Bytes, Mapped, MADV_HUGEPAGE);
+      return TFileBuffer(static_cast<char*>(Bytes), TBufferRelease{Mapped});
+    }
+  }
+  return TFileBuffer(new char[Size]);
+}
+
 } // namespace
+
+void TBufferRelease::operator()(char* Bytes) const noexcept {
+  if (MappedBytes != 0) ::munmap(Bytes, MappedBytes);
+  else delete[] Bytes;
+}
 
 TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, before
@@ -53,12 +78,12 @@ TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_
   // One byte more than announced, so that a file of the size it claims ends
   // on the next read rather than on a grown buffer.
   std::size_t Capacity = Regular ? static_cast<std::size_t>(Info.st_size) + 1 : 65536;
-  TFileBytes File{std::make_unique_for_overwrite<char[]>(Capacity + Spare), 0};
+  TFileBytes File{AllocateBuffer(Capacity + Spare), 0};
   for (;;) {
     if (File.Size > Limit) throw EReadError(Path, TooLarge(Limit));
     if (File.Size == Capacity) {
       const std::size_t Grown = static_cast<std::size_t>(std::min<std::uint64_t>(Capacity * 2, Limit + 1));
-      auto Larger = std::make_unique_for_overwrite<char[]>(Grown + Spare);
+      TFileBuffer Larger = AllocateBuffer(Grown + Spare);
       std::memcpy(Larger.get(), File.Buffer.get(), File.Size);
       File.Buffer = std::move(Larger);
       Capacity = Grown;

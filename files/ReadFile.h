@@ -25,8 +25,15 @@ enum class TFileKinds {
 inline constexpr std::uint64_t SourceSizeLimit = std::uint64_t{256} << 20; // 256 MiB
 inline constexpr std::uint64_t SettingsSizeLimit = std::uint64_t{64} << 20; // 64 MiB
 
+// Frees a buffer the way it was made: new[], or a mapping of MappedBytes.
+struct TBufferRelease {
+  std::size_t MappedBytes = 0;
+  void operator()(char* Bytes) const noexcept;
+};
+using TFileBuffer = std::unique_ptr<char[], TBufferRelease>;
+
 struct TFileBytes {
-  std::unique_ptr<char[]> Buffer; // Size bytes of the file, then at least the Spare asked for
+  TFileBuffer Buffer; // Size bytes of the file, then at least the Spare asked for
   std::size_t Size = 0;
 };
 

@@ -38,7 +38,8 @@
 // of its bytes and no copy; a TToken adds one copy into Token.Text, which
 // reuses the caller's capacity. Identifier and blank runs are measured 16
 // bytes at a time, and a reserved word is found by one probe of a perfect
-// hash, without allocating.
+// hash, without allocating. A text loaded without a line table has each
+// line's end found when the scan reaches it, by the same rules as the table.
 
 #include "tokenizer/DelphiParse.h"
 
@@ -351,6 +352,31 @@ inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned ch
 }
 #endif
 
+// Kernel: a line's end in a text without a line table, measured by the whole
+// exporter, which skips the table (bench/exporter_side_by_side.py). The first
+// CR or LF in [P, End), or End, 16 bytes at a time; the padding after the
+// text holds neither.
+inline const unsigned char* FindBreak(const unsigned char* P, const unsigned char* End) {
+#if defined(__SSE2__)
+  for (; P < End; P += 16) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const auto Breaks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')))));
+    if (Breaks != 0) return std::min(P + std::countr_zero(Breaks), End);
+  }
+  return End;
+#else
+  while (P < End && *P != '\r' && *P != '\n') ++P;
+  return P;
+#endif
+}
+
+// Where the line after the break at LineEnd starts; a CR LF is one break.
+inline const unsigned char* AfterBreak(const unsigned char* LineEnd, const unsigned char* End) {
+  if (LineEnd >= End) return End;
+  return LineEnd[0] == '\r' && LineEnd + 1 < End && LineEnd[1] == '\n' ? LineEnd + 2 : LineEnd + 1;
+}
+
 // Digits of Class with "_" between them. AfterDigit: the byte before P was
 // a digit, so an "_" may come first.
 inline const unsigned char* SkipDigitRun(const unsigned char* P, const unsigned char* End, std::uint8_t Class,
@@ -502,10 +528,16 @@ const std::uint8_t* ActionsFor(const TSourceText& Source) {
 
 } // namespace
 
-TDelphiParser::TDelphiParser(TSourceText Source)
-    : FSource(std::move(Source)),
-      FLines{reinterpret_cast<const unsigned char*>(FSource.Data()), FSource.Spans(),
-             FSource.Spans() + FSource.LineCount(), ActionsFor(FSource)} {
+TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
+  const auto* const Base = reinterpret_cast<const unsigned char*>(FSource.Data());
+  const bool Table = FSource.HasLineTable();
+  FLines = {Base,
+            Table ? FSource.Spans() : nullptr,
+            Table ? FSource.Spans() + FSource.LineCount() : nullptr,
+            ActionsFor(FSource),
+            Table,
+            Base + FSource.Size(),
+            FSource.Empty()};
   FState.NextSpan = FLines.Spans;
   NextLine(FState, FLines);
 }
@@ -513,6 +545,18 @@ TDelphiParser::TDelphiParser(TSourceText Source)
 // Moves to the line FState.NextSpan points at, or to the end of the text.
 inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   ++State.PosY;
+  if (!Lines.LineTable) {
+    const unsigned char* const Begin = State.PosY == 0 ? Lines.Base : AfterBreak(State.LineEnd, Lines.TextEnd);
+    // A break at the very end adds no empty line.
+    if (Begin >= Lines.TextEnd) {
+      State.Eof = true;
+      return;
+    }
+    State.LineBegin = Begin;
+    State.Pos = Begin;
+    State.LineEnd = FindBreak(Begin, Lines.TextEnd);
+    return;
+  }
   if (State.NextSpan == Lines.End) {
     State.Eof = true;
     return;
@@ -535,7 +579,7 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
     Token.Kind = tkEndOfLine;
     if (!State.Eof) NextLine(State, Lines);
     // An empty text never had a line to stand on.
-    else if (Lines.Spans == Lines.End) Token.Column = -1;
+    else if (Lines.NoLines) Token.Column = -1;
     return;
   }
 

@@ -79,6 +79,11 @@ private:
     const TLineSpan* Spans;
     const TLineSpan* End;
     const std::uint8_t* StartActions; // one entry per byte value
+    // Without a line table (Spans and End unused), each line's end is
+    // found when the scan reaches the line; the text ends at TextEnd.
+    bool LineTable;
+    const unsigned char* TextEnd;
+    bool NoLines;
   };
   // What is open at the current position and carries over line ends.
   enum TOpen : std::uint8_t { opNone, opBrace, opParen, opString };

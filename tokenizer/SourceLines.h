@@ -17,5 +17,8 @@
 // does, so that a FIFO or a device cannot hold it up before its window
 // appears. Throws EFOpenError when it cannot be opened (missing, no access,
 // a folder, a kind that Kinds excludes) and EReadError when reading it
-// fails part way or it is too large.
-TSourceText LoadSource(const std::string& Path, TFileKinds Kinds = TFileKinds::AnyReadable);
+// fails part way or it is too large. Table: whether the text gets its line
+// table (TSourceText::WithoutLineTable).
+enum class TLineTable : bool { Built, Skipped };
+TSourceText LoadSource(const std::string& Path, TFileKinds Kinds = TFileKinds::AnyReadable,
+                       TLineTable Table = TLineTable::Built);

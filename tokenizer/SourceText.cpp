@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,7 +37,7 @@ bool FindLfLines(const char* Data, std::size_t Size, std::vector<TLineSpan>& Lin
     std::size_t Length = Lf - Start;
     // Every CR here belongs to a break.
     Length -= Length > 0 && Data[Lf - 1] == '\r';
-    Lines.push_back({Start, Length});
+    Lines.push_back({static_cast<std::uint32_t>(Start), static_cast<std::uint32_t>(Length)});
     Start = Lf + 1;
   };
   std::size_t Pos = 0;
@@ -54,7 +55,7 @@ bool FindLfLines(const char* Data, std::size_t Size, std::vector<TLineSpan>& Lin
     if (Data[Pos] == '\n') EndLine(Pos);
     else if (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n')) return false;
   }
-  if (Start < Size) Lines.push_back({Start, Size - Start});
+  if (Start < Size) Lines.push_back({static_cast<std::uint32_t>(Start), static_cast<std::uint32_t>(Size - Start)});
   return true;
 }
 
@@ -62,7 +63,7 @@ bool FindLfLines(const char* Data, std::size_t Size, std::vector<TLineSpan>& Lin
 // line starts. A CR directly followed by LF is one break.
 inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std::size_t Size, std::size_t Start,
                            std::size_t Break) {
-  Lines.push_back({Start, Break - Start});
+  Lines.push_back({static_cast<std::uint32_t>(Start), static_cast<std::uint32_t>(Break - Start)});
   return Data[Break] == '\r' && Break + 1 < Size && Data[Break + 1] == '\n' ? Break + 2 : Break + 1;
 }
 
@@ -71,6 +72,7 @@ inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std:
 std::vector<TLineSpan> FindLines(std::string_view Text) {
   const char* const Data = Text.data();
   const std::size_t Size = Text.size();
+  if (Size >= MaxTextBytes) throw std::length_error("text too large for one document");
   std::vector<TLineSpan> Lines;
   if (FindLfLines(Data, Size, Lines)) return Lines;
 
@@ -94,25 +96,27 @@ std::vector<TLineSpan> FindLines(std::string_view Text) {
   for (; Pos < Size; ++Pos)
     if ((Data[Pos] == '\n' || Data[Pos] == '\r') && Pos >= Start) Start = EndLine(Lines, Data, Size, Start, Pos);
   // The last line, unless the text ended with its break.
-  if (Start < Size) Lines.push_back({Start, Size - Start});
+  if (Start < Size) Lines.push_back({static_cast<std::uint32_t>(Start), static_cast<std::uint32_t>(Size - Start)});
   return Lines;
 }
 
 TSourceText::TSourceText() {
   auto Data = std::make_shared<TData>();
-  Data->Bytes = std::make_unique<char[]>(Padding);
+  Data->Bytes = TFileBuffer(new char[Padding]());
   FData = std::move(Data);
 }
 
 TSourceText::TSourceText(const TStrings& Lines) {
   auto Data = std::make_shared<TData>();
   for (const std::string& Line : Lines) Data->TextBytes += Line.size();
-  Data->Bytes = std::make_unique_for_overwrite<char[]>(Data->TextBytes + Padding);
+  Data->Size = Data->TextBytes;
+  if (Data->TextBytes >= MaxTextBytes) throw std::length_error("text too large for one document");
+  Data->Bytes = TFileBuffer(new char[Data->TextBytes + Padding]);
   Data->Lines.reserve(Lines.size());
   char* Out = Data->Bytes.get();
   std::size_t Pos = 0;
   for (const std::string& Line : Lines) {
-    Data->Lines.push_back({Pos, Line.size()});
+    Data->Lines.push_back({static_cast<std::uint32_t>(Pos), static_cast<std::uint32_t>(Line.size())});
     if (!Line.empty()) std::memcpy(Out + Pos, Line.data(), Line.size());
     Pos += Line.size();
   }
@@ -120,19 +124,47 @@ TSourceText::TSourceText(const TStrings& Lines) {
   FData = std::move(Data);
 }
 
-TSourceText::TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size) {
+TSourceText::TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size)
+    : TSourceText(TFileBuffer(Bytes.release()), Size) {}
+
+TSourceText::TSourceText(TFileBuffer Bytes, std::size_t Size) {
   auto Data = std::make_shared<TData>();
   std::memset(Bytes.get() + Size, 0, Padding);
   Data->Lines = FindLines(std::string_view(Bytes.get(), Size));
   for (const TLineSpan& Span : Data->Lines) Data->TextBytes += Span.Length;
+  Data->Size = Size;
   Data->Bytes = std::move(Bytes);
   FData = std::move(Data);
+}
+
+TSourceText TSourceText::WithoutLineTable(TFileBuffer Bytes, std::size_t Size) {
+  if (Size >= MaxTextBytes) throw std::length_error("text too large for one document");
+  auto Data = std::make_shared<TData>();
+  std::memset(Bytes.get() + Size, 0, Padding);
+  Data->Size = Size;
+  Data->HasLineTable = false;
+  Data->Bytes = std::move(Bytes);
+  TSourceText Text;
+  Text.FData = std::move(Data);
+  return Text;
 }
 
 TSourceText TSourceText::FromText(std::string_view Text) {
   auto Bytes = std::make_unique_for_overwrite<char[]>(Text.size() + Padding);
   if (!Text.empty()) std::memcpy(Bytes.get(), Text.data(), Text.size());
   return TSourceText(std::move(Bytes), Text.size());
+}
+
+std::size_t TSourceText::LinesEnd() const {
+  if (FData->HasLineTable) return FData->Lines.empty() ? 0 : FData->Lines.back().Start + FData->Lines.back().Length;
+  const char* const Bytes = FData->Bytes.get();
+  std::size_t End = FData->Size;
+  if (End > 0 && Bytes[End - 1] == '\n') --End;
+  else if (End > 0 && Bytes[End - 1] == '\r') --End;
+  else return End;
+  // A CR LF is one break; a lone CR before a final LF is a break of its own.
+  if (Bytes[End] == '\n' && End > 0 && Bytes[End - 1] == '\r') --End;
+  return End;
 }
 
 TStrings TSourceText::ToLines() const {

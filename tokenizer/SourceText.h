@@ -4,25 +4,31 @@
 // the tokenizer reads without copying the bytes again.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/ReadFile.h"
 #include "tokenizer/Syntax.h"
 
 // Lines of a document: bytes 0..255, no line terminators, no decoding.
 using TStrings = std::vector<std::string>;
 
-// Line i of a text is Text[Start, Start + Length).
+// Line i of a text is Text[Start, Start + Length). Four bytes each: a line
+// table is then a fifth of a text of real code rather than two fifths, and
+// a text holds less than MaxTextBytes.
 struct TLineSpan {
-  std::size_t Start = 0;
-  std::size_t Length = 0;
+  std::uint32_t Start = 0;
+  std::uint32_t Length = 0;
 };
+inline constexpr std::size_t MaxTextBytes = 0xFFFFFFFFu;
 
 // Where the lines of Text lie. CR LF, LF and CR alone each end a line; a
 // break at the very end adds no empty line, and an empty text has no lines.
-// Every other byte, NUL included, belongs to its line.
+// Every other byte, NUL included, belongs to its line. Throws
+// std::length_error for a text of MaxTextBytes or more.
 std::vector<TLineSpan> FindLines(std::string_view Text);
 
 // A cheap handle: copies share the same bytes, which never change once
@@ -40,22 +46,39 @@ public:
   // No lines.
   TSourceText();
   // Copies the lines, back to back, into one buffer. They are taken as they
-  // are: a CR or LF inside a line is one of its bytes, not a break.
+  // are: a CR or LF inside a line is one of its bytes, not a break. Throws
+  // std::length_error when they hold MaxTextBytes or more.
   explicit TSourceText(const TStrings& Lines);
   // Takes Bytes[0, Size) as the text and splits it with FindLines. Bytes must
   // hold at least Size + Padding bytes; the padding is overwritten.
   TSourceText(std::unique_ptr<char[]> Bytes, std::size_t Size);
+  // The same over a file's buffer as ReadWholeFile gives it.
+  TSourceText(TFileBuffer Bytes, std::size_t Size);
 
   // Copies Text into a new buffer and splits it with FindLines.
   static TSourceText FromText(std::string_view Text);
+  // Bytes[0, Size) as the text without a line table, for a reader that goes
+  // through it once, line after line, finding each line's end as it comes
+  // to it (the tokenizer does): no pass over the text and no table before
+  // the first token. Such a text answers only HasLineTable (false), Empty,
+  // Size and Data; Bytes as above. The line rules are those of FindLines.
+  static TSourceText WithoutLineTable(TFileBuffer Bytes, std::size_t Size);
 
   // Copies share the bytes. There is no move: a moved-from text would have
   // none, so a move copies the handle too and both stay valid.
   TSourceText(const TSourceText&) = default;
   TSourceText& operator=(const TSourceText&) = default;
 
+  // LineCount, Line, Spans, TextBytes and ToLines need the line table.
+  bool HasLineTable() const { return FData->HasLineTable; }
   std::size_t LineCount() const { return FData->Lines.size(); }
-  bool Empty() const { return FData->Lines.empty(); }
+  // No lines.
+  bool Empty() const { return FData->HasLineTable ? FData->Lines.empty() : FData->Size == 0; }
+  // Bytes of the text, line breaks included.
+  std::size_t Size() const { return FData->Size; }
+  // Where the last line ends: Size() less a break at the very end, with or
+  // without a line table. Every line lies in Data()[0, LinesEnd()).
+  std::size_t LinesEnd() const;
   // Index must be below LineCount().
   std::string_view Line(std::size_t Index) const {
     const TLineSpan& Span = FData->Lines[Index];
@@ -81,7 +104,9 @@ public:
 
 private:
   struct TData {
-    std::unique_ptr<char[]> Bytes;
+    TFileBuffer Bytes;
+    std::size_t Size = 0;
+    bool HasLineTable = true;
     std::vector<TLineSpan> Lines;
     std::size_t TextBytes = 0;
   };

@@ -33,13 +33,14 @@ bool IsAsciiDocument(const TSourceText& Source) {
   if (Source.Empty()) return true;
   // Between the lines the buffer holds only line breaks, so one pass over
   // it all answers for every line.
-  const TLineSpan& First = Source.Spans()[0];
-  const TLineSpan& Last = Source.Spans()[Source.LineCount() - 1];
-  return IsAscii({Source.Data() + First.Start, Last.Start + Last.Length - First.Start});
+  return IsAscii({Source.Data(), Source.LinesEnd()});
 }
 
 bool IsUtf8Document(const TSourceText& Source) {
   if (IsAsciiDocument(Source)) return true;
+  // The breaks between the lines of a text without a table are ASCII, so
+  // they split a sequence just as the table would.
+  if (!Source.HasLineTable()) return IsValidUtf8({Source.Data(), Source.Size()});
   for (std::size_t I = 0; I < Source.LineCount(); ++I)
     if (!IsValidUtf8(Source.Line(I))) return false;
   return true;

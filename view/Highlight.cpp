@@ -19,16 +19,44 @@ void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTa
   } Finish{View};
 
   // The view copies each run's text into its own buffer, so the tokens
-  // need no copy of their own.
+  // need no copy of their own. Neighbouring tokens of one style go in as
+  // one run: the view draws them alike either way, and a run for each
+  // identifier and blank between them costs memory for nothing (a fifth
+  // of the store on real code: view_bench's BM_Fill, store_per_source).
+  // Tokens of a line lie back to back in the
+  // source, so such a run is one stretch of its bytes.
+  if (Source.Empty()) {
+    View.EndLine();
+    return;
+  }
   TDelphiParser Parser(Source);
-  TTokenView Token;
-  do {
-    Parser.NextToken(Token);
-    if (Token.Kind == tkEndOfLine) {
-      View.EndLine();
-    } else {
-      const TTokenStyle& Style = Styles[static_cast<std::size_t>(StyleByKind[Token.Kind])];
-      View.AddFmtBlock(Token.Text, Style.FgColor, Style.BkColor, Style.Bold, Style.Italic);
+  TTokenView Batch[256];
+  const char* RunBegin = nullptr;
+  std::size_t RunLength = 0;
+  int RunStyle = -1; // none pending
+  const auto AddRun = [&] {
+    if (RunStyle < 0) return;
+    const TTokenStyle& Style = Styles[static_cast<std::size_t>(RunStyle)];
+    View.AddFmtBlock(std::string_view(RunBegin, RunLength), Style.FgColor, Style.BkColor, Style.Bold, Style.Italic);
+    RunStyle = -1;
+  };
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
+    for (std::size_t I = 0; I < Count; ++I) {
+      const TTokenView& Token = Batch[I];
+      if (Token.Kind == tkEndOfLine) {
+        AddRun();
+        View.EndLine();
+        continue;
+      }
+      const int Style = StyleByKind[Token.Kind];
+      if (Style == RunStyle) {
+        RunLength += Token.Text.size();
+        continue;
+      }
+      AddRun();
+      RunBegin = Token.Text.data();
+      RunLength = Token.Text.size();
+      RunStyle = Style;
     }
-  } while (!Parser.Eof());
+  }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Fills a line view with a highlighted document: every token of a fresh
-// tokenizer over the text becomes one run in the style of its kind, every end
-// of line closes a view line. Shared by the main window and the preferences
+// Fills a line view with a highlighted document: the tokens of a fresh
+// tokenizer over the text become runs in the styles of their kinds (one run
+// for neighbouring tokens of one style), every end of line closes a view
+// line. Shared by the main window and the preferences
 // preview.
 
 #include "styles/TokenStyles.h"

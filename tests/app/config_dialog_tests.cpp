@@ -123,6 +123,20 @@ protected:
     }
     return Result;
   }
+  // The run that holds the first Text of line Line; neighbouring tokens of
+  // one style share a run. A run with no text when there is none.
+  TRun RunHolding(int Line, const std::string& Text) const {
+    std::size_t At = 0;
+    const std::vector<TRun> LineRuns = Runs(Line);
+    std::string Joined;
+    for (const TRun& R : LineRuns) Joined += R.Text;
+    const std::size_t Found = Joined.find(Text);
+    for (const TRun& R : LineRuns) {
+      if (Found != std::string::npos && Found >= At && Found + Text.size() <= At + R.Text.size()) return R;
+      At += R.Text.size();
+    }
+    return {"", -1, false, false};
+  }
   QImage PreviewPixels() { return Snapshot(Dialog->Preview()->viewport()); }
 
   TStyleTable Saved{};
@@ -227,9 +241,9 @@ TEST_F(ConfigDialog, OpensOnIdentifierInTheCurrentStylesWithSaveDisabled) {
   ASSERT_FALSE(First.empty());
   EXPECT_EQ(First[0].Text, "procedure");
   EXPECT_EQ(First[0].Style, siRes);
-  EXPECT_EQ(First[2].Text, "TMainForm");
-  EXPECT_EQ(First[2].Style, siDefault);
-  EXPECT_TRUE(First[2].Bold);
+  const TRun Identifier = RunHolding(0, "TMainForm");
+  EXPECT_EQ(Identifier.Style, siDefault);
+  EXPECT_TRUE(Identifier.Bold);
   const QImage Pixels = PreviewPixels();
   EXPECT_EQ(Pixels.pixelColor(Pixels.width() - 3, Pixels.height() - 3), QColor(0xFF, 0xFF, 0xE0));
 }
@@ -296,11 +310,9 @@ TEST_F(ConfigDialog, PreviewShowsTheSampleInTheStylesOfItsKinds) {
       {3, "i", siDefault},
   };
   for (const Spot& S : Spots) {
-    const std::vector<TRun> LineRuns = Runs(S.Line - 1);
-    const auto Found = std::find_if(LineRuns.begin(), LineRuns.end(),
-                                    [&](const TRun& R) { return R.Text == S.Text; });
-    ASSERT_NE(Found, LineRuns.end()) << S.Text;
-    EXPECT_EQ(Found->Style, S.Style) << S.Text;
+    const TRun Run = RunHolding(S.Line - 1, S.Text);
+    ASSERT_FALSE(Run.Text.empty()) << S.Text;
+    EXPECT_EQ(Run.Style, S.Style) << S.Text;
   }
 }
 

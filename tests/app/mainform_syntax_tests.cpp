@@ -84,7 +84,8 @@ TEST_F(SyntaxTest, TogglingRehighlightsAndKeepsTheChoiceAtOnce) {
   EXPECT_TRUE(W.ModernSyntax1->isChecked());
   EXPECT_EQ(PixelsOf(CommentBk), 0);
   EXPECT_GT(PixelsOf(DirectiveBk), 50);
-  EXPECT_EQ(RunsOfLine(1), (QStringList{"(*$R-*)", " ", "x", " ", ":", "=", " ", "&17", ";"}));
+  // Runs of the view: neighbouring tokens of one style share one.
+  EXPECT_EQ(RunsOfLine(1), (QStringList{"(*$R-*)", " x ", ":=", " ", "&17", ";"}));
   EXPECT_NE(SettingsText().find("Syntax=modern"), std::string::npos) << SettingsText();
   EXPECT_EQ(W.View()->TopLine(), 0);
 

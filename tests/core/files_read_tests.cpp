@@ -69,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadWholeFile, GivesEveryByteWithRoomToSpare) {
   TTempFolder Folder;
   const std::string Bytes = "unit A;\r\n\0\xFF"s + std::string(70000, 'z');
-  for (const std::string& Content : {std::string(), std::string("x"), Bytes}) {
+  // Large buffers are mapped in whole 2 MiB pages: one that just fits, and
+  // one whose spare bytes spill into a page of their own.
+  const std::string JustFits = std::string((2u << 20) - 17, 'q') + "\xFE";
+  const std::string Spills = std::string((4u << 20) - 8, 'r') + "end.";
+  for (const std::string& Content : {std::string(), std::string("x"), Bytes, JustFits, Spills}) {
     const std::string Path = Folder.Write("a.pas", Content);
     const TFileBytes File = ReadWholeFile(Path, TFileKinds::RegularOnly, Content.size(), 16);
     ASSERT_EQ(File.Size, Content.size());
@@ -106,7 +110,8 @@ TEST(ReadWholeFile, PipeIsReadToItsEndWhereAnyKindWanted) {
   TTempFolder Folder;
   const std::string Fifo = Folder.File("pipe.pas");
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
-  const std::string Text = std::string(200000, 'p') + "end.";
+  // Long enough that the buffer grows past the size where it is mapped.
+  const std::string Text = std::string(3u << 20, 'p') + "end.";
   std::thread Writer([&] {
     // Opens after the reader has started, in two pieces with a pause, so the
     // reader sees a FIFO with no writer yet and then an empty pipe.
@@ -117,7 +122,7 @@ TEST(ReadWholeFile, PipeIsReadToItsEndWhereAnyKindWanted) {
     (void)!::write(Fd, Text.data() + 100000, Text.size() - 100000);
     ::close(Fd);
   });
-  const TFileBytes File = ReadWholeFile(Fifo, TFileKinds::AnyReadable, 1 << 20);
+  const TFileBytes File = ReadWholeFile(Fifo, TFileKinds::AnyReadable, 8 << 20);
   Writer.join();
   EXPECT_EQ(std::string(File.Buffer.get(), File.Size), Text);
 }

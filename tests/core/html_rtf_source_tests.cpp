@@ -1,5 +1,6 @@
 // The writers over a TSourceText: the golden bytes from a loaded file, and
-// the bytes of a plain token-by-token writer for random texts and styles.
+// the bytes of a plain token-by-token writer for random texts and styles
+// (the token listing's too).
 // The plain writers below follow the page and document rules one token at a
 // time with no tables, batches or word copies, which is what the real ones
 // must amount to.
@@ -10,9 +11,13 @@
 #include <random>
 #include <string>
 
+#include "export/AnsiExport.h"
 #include "export/HtmlExport.h"
+#include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "export/TextEncoding.h"
+#include "export/TokenList.h"
+#include "tests/support/FileBytes.h"
 #include "tests/core/tokenizer_support.h"
 #include "tokenizer/SourceLines.h"
 
@@ -28,6 +33,24 @@ std::string Rtf(const TSourceText& Source, const TStyleTable& Styles) {
   TMemorySink Out;
   WriteRtf(Source, Out, Styles);
   return Out.Bytes();
+}
+
+std::string TokenList(const TSourceText& Source) {
+  TMemorySink Out;
+  WriteTokenList(Source, Out);
+  return Out.Bytes();
+}
+
+std::string PlainTokenList(const TStrings& Lines) {
+  std::string List;
+  TDelphiParser Parser(Lines);
+  TToken Token;
+  while (!Parser.Eof()) {
+    Parser.NextToken(Token);
+    List += std::to_string(Token.Line) + "\t" + std::to_string(Token.Column) + "\t" +
+            std::string(TokenKindName(Token.Kind)) + "\t" + EscapeTokenText(Token.Text) + "\n";
+  }
+  return List;
 }
 
 // The page body: the lines inside the preformatted block.
@@ -148,7 +171,8 @@ TStyleTable RandomStyles(std::mt19937& Random) {
 }
 
 // Random lines with the bytes the writers escape, and now and then a long
-// comment or string, or enough lines to fill several output blocks.
+// comment or string, or enough lines to fill several output blocks. Every
+// other round is pure ASCII, which an RTF document writes by its fast loop.
 TStrings RandomText(std::mt19937& Random, int Round) {
   constexpr std::string_view Special = "<>&\"\\{}";
   std::uniform_int_distribution<std::size_t> PickSpecial(0, Special.size() - 1), Long(17, 120);
@@ -156,7 +180,7 @@ TStrings RandomText(std::mt19937& Random, int Round) {
   TStrings Lines;
   const int Parts = Round % 25 == 0 ? 1500 : 1;
   for (int Part = 0; Part < Parts; ++Part)
-    for (std::string& Line : RandomLines(Random)) Lines.push_back(std::move(Line));
+    for (std::string& Line : RandomLines(Random, Round % 2 == 0)) Lines.push_back(std::move(Line));
   for (std::string& Line : Lines) {
     const int What = Choice(Random);
     if (What < 3) Line.insert(Line.size() / 2, 1, Special[PickSpecial(Random)]);
@@ -180,6 +204,7 @@ TEST(WritersOverSourceText, MatchAPlainTokenByTokenWriter) {
     EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()) ==
                 PlainRtfBody(Lines, Styles))
         << "round " << Round;
+    EXPECT_TRUE(TokenList(Source) == PlainTokenList(Lines)) << "round " << Round;
     if (HasFailure()) break;
   }
 }
@@ -192,6 +217,59 @@ TEST(WritersOverSourceText, EmptyAndSingleEmptyLine) {
     const std::string Document = Rtf(TSourceText(Lines), DefaultStyles());
     EXPECT_EQ(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()),
               PlainRtfBody(Lines, DefaultStyles()));
+    EXPECT_EQ(TokenList(TSourceText(Lines)), Lines.empty() ? "" : PlainTokenList(Lines));
+  }
+}
+
+// Every writer, over a text loaded without a line table, as the exporter
+// loads it when no line numbers are asked for: the same bytes as over the
+// text with its table, and the same encoding found. The texts end with and
+// without breaks of every kind and hold ASCII, UTF-8, broken UTF-8 (a
+// sequence cut by a break) and Windows-1252.
+TEST(WritersOverSourceText, SameBytesWithoutLineTable) {
+  std::vector<std::string> Texts = {"",
+                                    "\n",
+                                    "\r\n",
+                                    "x",
+                                    "a\n\n",
+                                    "a\n\r",
+                                    "begin\r\n  s := '<&\">';\r\nend.\r\n",
+                                    "{ caf\xC3\xA9 }\nx := 1;\r",
+                                    "s := 'bad \xC3\n\xA9';",
+                                    "\xE9t\xE9 := \t'\xFC';\r\n\r\n",
+                                    "asm\n  mov eax, 1\nend;\n{$IFDEF X}\n(* open"};
+  for (const std::string& Path : RealSourceFiles()) Texts.push_back(ReadBytes(Path));
+  TDocumentOptions Options;
+  Options.Anchors = true;
+  Options.TabWidth = 4;
+  const TStyleTable Styles = DefaultStyles();
+  const auto Formats = [&](const TSourceText& Source) {
+    std::vector<std::string> Out;
+    const auto Add = [&](auto&& Write) {
+      TMemorySink Sink;
+      Write(Sink);
+      Out.push_back(Sink.Bytes());
+    };
+    Add([&](TByteSink& Sink) { WriteHtml(Source, Sink, "T", Styles); });
+    Add([&](TByteSink& Sink) { WriteHtml(Source, Sink, "T", Styles, Options); });
+    Add([&](TByteSink& Sink) { WriteRtf(Source, Sink, Styles); });
+    Add([&](TByteSink& Sink) { WriteRtf(Source, Sink, Styles, Options); });
+    Add([&](TByteSink& Sink) { WriteAnsi(Source, Sink, Styles, TAnsiColors::TrueColor, Options); });
+    Add([&](TByteSink& Sink) { WriteLatex(Source, Sink, Styles, Options); });
+    Add([&](TByteSink& Sink) { WriteTokenList(Source, Sink); });
+    return Out;
+  };
+  for (const std::string& Text : Texts) {
+    for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+      SCOPED_TRACE(Text.substr(0, 40) + (Syntax == TSyntax::Modern ? " (modern)" : ""));
+      const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+      TFileBuffer Bytes(new char[Text.size() + TSourceText::Padding]);
+      std::copy(Text.begin(), Text.end(), Bytes.get());
+      const TSourceText Unsplit = TSourceText::WithoutLineTable(std::move(Bytes), Text.size()).WithSyntax(Syntax);
+      EXPECT_EQ(Unsplit.LinesEnd(), Split.LinesEnd());
+      EXPECT_EQ(DetectTextEncoding(Unsplit), DetectTextEncoding(Split));
+      EXPECT_EQ(Formats(Unsplit), Formats(Split));
+    }
   }
 }
 

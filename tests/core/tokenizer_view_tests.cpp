@@ -81,6 +81,65 @@ void ExpectSameStream(const TSourceText& Source, const TStrings& Lines, const st
   }
 }
 
+// Each token of Source as text, with where its view points (an offset into
+// the buffer), read in batches of BatchSize (0: one NextToken at a time).
+std::string PlacedTokens(const TSourceText& Source, std::size_t BatchSize) {
+  std::string Listing;
+  const auto Add = [&](const TTokenView& View) {
+    Listing += FormatTokens({ToToken(View)});
+    if (View.Text.data() != nullptr) Listing += "@" + std::to_string(View.Text.data() - Source.Data()) + "\n";
+  };
+  TDelphiParser Parser(Source);
+  if (BatchSize == 0) {
+    TTokenView View;
+    do {
+      Parser.NextToken(View);
+      Add(View);
+    } while (!Parser.Eof());
+    return Listing;
+  }
+  std::vector<TTokenView> Batch(BatchSize);
+  while (const std::size_t Count = Parser.NextTokens(Batch.data(), Batch.size()))
+    for (std::size_t I = 0; I < Count; ++I) Add(Batch[I]);
+  return Listing;
+}
+
+// A text without a line table gives the stream of the same bytes with one,
+// every token pointing at the same place, however it is read.
+void ExpectSameWithoutLineTable(const std::string& Text, const std::string& What) {
+  SCOPED_TRACE(What);
+  const TSourceText Split = TSourceText::FromText(Text);
+  TFileBuffer Bytes(new char[Text.size() + TSourceText::Padding]);
+  std::copy(Text.begin(), Text.end(), Bytes.get());
+  const TSourceText Unsplit = TSourceText::WithoutLineTable(std::move(Bytes), Text.size());
+  ASSERT_FALSE(Unsplit.HasLineTable());
+  EXPECT_EQ(Unsplit.Empty(), Split.Empty());
+  for (const std::size_t BatchSize : {0, 1, 7, 64})
+    EXPECT_EQ(PlacedTokens(Unsplit, BatchSize), PlacedTokens(Split, BatchSize)) << "batches of " << BatchSize;
+}
+
+TEST(SourceTextStream, WithoutLineTableAtEveryKindOfBreak) {
+  // Breaks at the start, doubled, at the very end and not at all; CR LF
+  // split across a line of its own; a comment left open over lines.
+  const char* const Texts[] = {"", "\n", "\r\n", "\r", "\n\n", "\r\r\n", "\n\r",
+                               "a", "a\n", "a\r\nb", "a\rb\r", "a\n\nb\n\n", "{ open\r\n\r\nstill } x",
+                               "(* a\r*) b\n// c", "x:=1..2;\r\n  end\r\n"};
+  for (const char* Text : Texts) ExpectSameWithoutLineTable(Text, "\"" + Replace(Replace(Text, '\n', "\\n"), '\r', "\\r") + "\"");
+}
+
+TEST(SourceTextStream, WithoutLineTableForRealFilesAndRandomTexts) {
+  for (const std::string& Path : RealSourceFiles()) ExpectSameWithoutLineTable(ReadBytes(Path), Path);
+  std::mt19937 Random(1223);
+  const char* const Breaks[] = {"\n", "\r\n", "\r"};
+  for (int Round = 0; Round < 500 && !HasFailure(); ++Round) {
+    std::string Text;
+    for (const std::string& Line : RandomLines(Random)) Text += Line + Breaks[Round % 3];
+    // Now and then without the last break.
+    if (Round % 5 == 0 && !Text.empty()) Text.pop_back();
+    ExpectSameWithoutLineTable(Text, "round " + std::to_string(Round));
+  }
+}
+
 TEST(SourceTextStream, RealFilesLoadedBothWaysWithEveryLineBreak) {
   for (const std::string& Path : RealSourceFiles()) {
     const TStrings Lines = LoadSource(Path).ToLines();

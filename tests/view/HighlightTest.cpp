@@ -71,7 +71,9 @@ TEST_F(HighlightTest, RunsTakeTheStyleOfTheirKind) {
     const char* Text;
     TStyleIndex Style;
   };
-  for (const TExpect& E : {TExpect{"begin", siRes}, TExpect{"x", siDefault}, TExpect{" ", siDefault},
+  // Neighbouring tokens of one style share a run: the blanks around "x",
+  // the two symbols of ":=".
+  for (const TExpect& E : {TExpect{"begin", siRes}, TExpect{" x ", siDefault}, TExpect{":=", siSym},
                            TExpect{"12", siNum}, TExpect{"{ c }", siCom}, TExpect{"'str'", siStr},
                            TExpect{";", siSym}}) {
     SCOPED_TRACE(E.Text);
@@ -81,6 +83,23 @@ TEST_F(HighlightTest, RunsTakeTheStyleOfTheirKind) {
     EXPECT_EQ(Run.BkColor, Style.BkColor);
     EXPECT_EQ(Run.Bold, Style.Bold);
     EXPECT_EQ(Run.Italic, Style.Italic);
+  }
+}
+
+TEST_F(HighlightTest, NeighbouringRunsOfALineDifferInStyle) {
+  // Every style differs from every other, so only merging can make two
+  // neighbours look alike.
+  for (int Index = 0; Index < StyleCount; ++Index) Styles[static_cast<std::size_t>(Index)].FgColor = 0x010101 * Index;
+  const TStrings Lines = {"  x := y + 1; // c", "", "if a then b else 'q'#13 (* p", "*) {$R+} end."};
+  HighlightLines(*View, TSourceText(Lines), Styles);
+  ASSERT_EQ(View->GetLineCount(), static_cast<int>(Lines.size()));
+  for (int Line = 0; Line < View->GetLineCount(); ++Line) {
+    EXPECT_EQ(LineText(Line), Lines[static_cast<std::size_t>(Line)]);
+    for (int Index = View->LineStart(Line); Index + 1 < View->BlockCount(); ++Index) {
+      const TFmtBlock Block = View->Block(Index);
+      if (Block.EndOfLine) break;
+      EXPECT_NE(Block.FgColor, View->Block(Index + 1).FgColor) << "line " << Line << ", run " << Index;
+    }
   }
 }
 

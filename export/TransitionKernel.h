@@ -1,0 +1,115 @@
+#pragma once
+// Kernel: the body loop of the HTML and RTF writers for a document without
+// line prefixes, tab stops or links, measured by core_bench's WriteHtml,
+// WriteRtf and Export* (and by bench/exporter_side_by_side.py on a large
+// file). Both formats put some markup before each token that depends only
+// on a small state (the HTML span left open, the RTF format in force) and
+// the token's kind; a writer describes that once per document as a table,
+// and this loop writes a batch of tokens straight into the sink's block:
+// per token it copies the table entry and the token's text as whole 16-byte
+// words and keeps what belongs, with no branch on the kind (the kinds of
+// real code follow each other too irregularly for one to be predicted).
+// Only a text longer than 32 bytes or one holding a byte to escape leaves
+// that path. A writer whose markup does not fit a table entry, or whose
+// document needs more than markup and text, uses its plain loop instead.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "export/ByteSink.h"
+#include "tokenizer/DelphiParse.h"
+
+// The markup before one token.
+struct TTransition {
+  static constexpr std::size_t Capacity = 47;
+  char Bytes[Capacity] = {};
+  std::uint8_t Length = 0;
+
+  // False, and nothing added, when Text does not fit.
+  bool Append(std::string_view Text) {
+    if (Text.size() > Capacity - Length) return false;
+    if (!Text.empty()) std::memcpy(Bytes + Length, Text.data(), Text.size());
+    Length = static_cast<std::uint8_t>(Length + Text.size());
+    return true;
+  }
+};
+static_assert(sizeof(TTransition) == 48);
+
+// Steps[State][Kind] is the markup before a token of Kind in State; the
+// state after it is After[Kind], or the state before it when that is
+// KeepState. Fits is false when some markup was too
+// long for its entry, and the table must not be used.
+template <std::size_t States>
+struct TTransitionTable {
+  static constexpr std::uint8_t KeepState = 0xFF;
+  std::array<std::array<TTransition, TokenKindCount>, States> Steps{};
+  std::array<std::uint8_t, TokenKindCount> After{};
+  bool Fits = true;
+
+  void Set(std::size_t State, std::size_t Kind, std::string_view Markup) {
+    Fits = Steps[State][Kind].Append(Markup) && Fits;
+  }
+};
+
+// Writes Tokens, each after its markup, in the order of the text, starting
+// in State and leaving State after the last. The texts lie in a
+// TSourceText, whose padding the word copies read. Specials is the writer's
+// scan ahead (ByteSearch.h) over the text; Escape(Sink, Text) appends a
+// text that holds a special byte.
+template <std::size_t States, class TScan, class TEscape>
+void WriteTransitions(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint8_t& State,
+                      std::span<const TTokenView> Tokens, TScan& Specials, TEscape&& Escape) {
+  // Copies go by words of 16 bytes. A text of up to two words is copied
+  // whole: from a token's start and, for a text past one word, from 16
+  // bytes on (still in its line), the padding lets 16 bytes be read.
+  constexpr std::size_t Word = 16;
+  constexpr std::size_t ShortText = 2 * Word;
+  static_assert(TSourceText::Padding >= Word);
+  constexpr std::size_t Room = sizeof(TTransition::Bytes) + ShortText;
+  // Claims stay within one block.
+  constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room;
+
+  while (!Tokens.empty()) {
+    const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch));
+    Tokens = Tokens.subspan(Some.size());
+    // The position and the state live in locals: the byte stores through P
+    // could alias any member, forcing a reload of each after each store.
+    char* P = Sink.Claim(Room * Some.size());
+    std::uint8_t Now = State;
+    const TTokenView* const End = Some.data() + Some.size();
+    for (const TTokenView* Token = Some.data(); Token != End; ++Token) {
+      const TTokenKind Kind = Token->Kind;
+      const char* const Text = Token->Text.data();
+      const std::size_t Length = Token->Text.size();
+      const TTransition& Step = Table.Steps[Now][Kind];
+      // A select rather than a load, so that no chain of loads runs from
+      // token to token.
+      const std::uint8_t After = Table.After[Kind];
+      Now = After == Table.KeepState ? Now : After;
+      std::memcpy(P, Step.Bytes, 2 * Word);
+      if (Step.Length > 2 * Word) [[unlikely]]
+        std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
+      P += Step.Length;
+      if (Length <= ShortText) {
+        std::memcpy(P, Text, Word);
+        if (Length > Word) [[unlikely]]
+          std::memcpy(P + Word, Text + Word, Word);
+        if (Specials.Clean(Token->Text)) {
+          P += Length;
+          continue;
+        }
+      }
+      // A long text or one to escape, kept off the path of the short ones.
+      Sink.Release(P);
+      if (Specials.Clean(Token->Text)) Sink.Append(Token->Text);
+      else Escape(Sink, Token->Text);
+      P = Sink.Claim(Room * static_cast<std::size_t>(End - Token));
+    }
+    Sink.Release(P);
+    State = Now;
+  }
+}
