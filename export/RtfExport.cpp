@@ -165,7 +165,7 @@ public:
       for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FTable.Set(State, Kind, FMarkup[State][Kind]);
     FTable.After = FAfter;
     static_assert(Keep == TTransitionTable<States>::KeepState);
-    FMarkupAlone = FTable.Fits && !FNumbers && !FConvert;
+    FMarkupAlone = FTable.Fits && !FNumbers && !FTabs.Active();
     const std::uint64_t LineCount = Source.LineCount();
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
@@ -199,9 +199,10 @@ public:
     if (FNumbers && !Last) StartLine();
   }
 
-  // A document whose body is nothing but control words and text goes
-  // through the table-driven kernel, all but the last line's end, which
-  // EndLine above decides on; any other the token-by-token path.
+  // A document whose body is nothing but control words and text, its
+  // characters beyond ASCII escaped as AppendText does, goes through the
+  // table-driven kernel, all but the last line's end, which EndLine above
+  // decides on; any other the token-by-token path.
   void Tokens(std::span<const TTokenView> Batch, bool Last) {
     if (Batch.empty()) return;
     if (!FMarkupAlone) {
@@ -215,8 +216,13 @@ public:
     // document finishes.
     FLineEnded = true;
     const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
-    WriteTransitions(FSink, FTable, FState, LastLineEnd ? Batch.first(Batch.size() - 1) : Batch, FSpecials,
-                     AppendEscapedRtf);
+    const std::span<const TTokenView> Body = LastLineEnd ? Batch.first(Batch.size() - 1) : Batch;
+    if (FChars.Plain()) {
+      WriteTransitions(FSink, FTable, FState, Body, FSpecials, AppendEscapedRtf);
+    } else {
+      WriteTransitions(FSink, FTable, FState, Body, FSpecialsOrHigh,
+                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
+    }
     if (LastLineEnd) EndLine(Batch.back(), true);
   }
 
