@@ -166,7 +166,7 @@ public:
       for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FTable.Markup(State, Kind));
     for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.After[Kind] = FTable.After(Kind);
     static_assert(TMarkupTable<States>::Keep == TTransitionTable<States>::KeepState);
-    FMarkupAlone = FKernel.Fits && !FNumbers && !FConvert;
+    FMarkupAlone = FKernel.Fits && !FNumbers && !FTabs.Active();
     const std::uint64_t LineCount = Source.LineCount();
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
@@ -200,9 +200,10 @@ public:
     if (FNumbers && !Last) StartLine();
   }
 
-  // A document whose body is nothing but control words and text goes
-  // through the table-driven kernel, all but the last line's end, which
-  // EndLine above decides on; any other the token-by-token path.
+  // A document whose body is nothing but control words and text, its
+  // characters beyond ASCII escaped as AppendText does, goes through the
+  // table-driven kernel, all but the last line's end, which EndLine above
+  // decides on; any other the token-by-token path.
   void Tokens(std::span<const TTokenView> Batch, bool Last) {
     if (Batch.empty()) return;
     if (!FMarkupAlone) {
@@ -216,8 +217,13 @@ public:
     // document finishes.
     FLineEnded = true;
     const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
-    WriteTransitions(FSink, FKernel, FTable.State(), LastLineEnd ? Batch.first(Batch.size() - 1) : Batch, FSpecials,
-                     AppendEscapedRtf);
+    const std::span<const TTokenView> Body = LastLineEnd ? Batch.first(Batch.size() - 1) : Batch;
+    if (FChars.Plain()) {
+      WriteTransitions(FSink, FKernel, FTable.State(), Body, FSpecials, AppendEscapedRtf);
+    } else {
+      WriteTransitions(FSink, FKernel, FTable.State(), Body, FSpecialsOrHigh,
+                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
+    }
     if (LastLineEnd) EndLine(Batch.back(), true);
   }
 

@@ -60,56 +60,80 @@ struct TTransitionTable {
 // TSourceText, whose padding the word copies read. Specials is the writer's
 // scan ahead (ByteSearch.h) over the text; Escape(Sink, Text) appends a
 // text that holds a special byte.
+namespace TransitionKernelDetail {
+
+// Copies go by words of 16 bytes. A text of up to two words is copied
+// whole: from a token's start and, for a text past one word, from 16 bytes
+// on (still in its line), the padding lets 16 bytes be read.
+constexpr std::size_t Word = 16;
+constexpr std::size_t ShortText = 2 * Word;
+static_assert(TSourceText::Padding >= Word);
+constexpr std::size_t Room = sizeof(TTransition::Bytes) + ShortText;
+// Claims stay within one block.
+constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room;
+
+// Tokens, at most MaxBatch; without MayEscape none holds a special byte.
+template <bool MayEscape, std::size_t States, class TScan, class TEscape>
+void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint8_t& State,
+               std::span<const TTokenView> Tokens, TScan& Specials, TEscape& Escape) {
+  // The position and the state live in locals: the byte stores through P
+  // could alias any member, forcing a reload of each after each store.
+  char* P = Sink.Claim(Room * Tokens.size());
+  std::uint8_t Now = State;
+  const TTokenView* const End = Tokens.data() + Tokens.size();
+  for (const TTokenView* Token = Tokens.data(); Token != End; ++Token) {
+    const TTokenKind Kind = Token->Kind;
+    const char* const Text = Token->Text.data();
+    const std::size_t Length = Token->Text.size();
+    const TTransition& Step = Table.Steps[Now][Kind];
+    // A select rather than a load, so that no chain of loads runs from
+    // token to token.
+    const std::uint8_t After = Table.After[Kind];
+    Now = After == Table.KeepState ? Now : After;
+    std::memcpy(P, Step.Bytes, 2 * Word);
+    if (Step.Length > 2 * Word) [[unlikely]]
+      std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
+    P += Step.Length;
+    if (Length <= ShortText) {
+      std::memcpy(P, Text, Word);
+      if (Length > Word) [[unlikely]]
+        std::memcpy(P + Word, Text + Word, Word);
+      if (!MayEscape || Specials.Clean(Token->Text)) {
+        P += Length;
+        continue;
+      }
+    }
+    // A long text or one to escape, kept off the path of the short ones.
+    Sink.Release(P);
+    if (!MayEscape || Specials.Clean(Token->Text)) Sink.Append(Token->Text);
+    else Escape(Sink, Token->Text);
+    P = Sink.Claim(Room * static_cast<std::size_t>(End - Token));
+  }
+  Sink.Release(P);
+  State = Now;
+}
+
+} // namespace TransitionKernelDetail
+
+// Writes Tokens, each after its markup, in the order of the text, starting
+// in State and leaving State after the last. The texts lie in a
+// TSourceText, whose padding the word copies read. Specials is the writer's
+// scan ahead (ByteSearch.h) over the text; Escape(Sink, Text) appends a
+// text that holds a special byte.
 template <std::size_t States, class TScan, class TEscape>
 void WriteTransitions(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint8_t& State,
                       std::span<const TTokenView> Tokens, TScan& Specials, TEscape&& Escape) {
-  // Copies go by words of 16 bytes. A text of up to two words is copied
-  // whole: from a token's start and, for a text past one word, from 16
-  // bytes on (still in its line), the padding lets 16 bytes be read.
-  constexpr std::size_t Word = 16;
-  constexpr std::size_t ShortText = 2 * Word;
-  static_assert(TSourceText::Padding >= Word);
-  constexpr std::size_t Room = sizeof(TTransition::Bytes) + ShortText;
-  // Claims stay within one block.
-  constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room;
-
+  using namespace TransitionKernelDetail;
   while (!Tokens.empty()) {
     const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch));
     Tokens = Tokens.subspan(Some.size());
-    // The position and the state live in locals: the byte stores through P
-    // could alias any member, forcing a reload of each after each store.
-    char* P = Sink.Claim(Room * Some.size());
-    std::uint8_t Now = State;
-    const TTokenView* const End = Some.data() + Some.size();
-    for (const TTokenView* Token = Some.data(); Token != End; ++Token) {
-      const TTokenKind Kind = Token->Kind;
-      const char* const Text = Token->Text.data();
-      const std::size_t Length = Token->Text.size();
-      const TTransition& Step = Table.Steps[Now][Kind];
-      // A select rather than a load, so that no chain of loads runs from
-      // token to token.
-      const std::uint8_t After = Table.After[Kind];
-      Now = After == Table.KeepState ? Now : After;
-      std::memcpy(P, Step.Bytes, 2 * Word);
-      if (Step.Length > 2 * Word) [[unlikely]]
-        std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
-      P += Step.Length;
-      if (Length <= ShortText) {
-        std::memcpy(P, Text, Word);
-        if (Length > Word) [[unlikely]]
-          std::memcpy(P + Word, Text + Word, Word);
-        if (Specials.Clean(Token->Text)) {
-          P += Length;
-          continue;
-        }
-      }
-      // A long text or one to escape, kept off the path of the short ones.
-      Sink.Release(P);
-      if (Specials.Clean(Token->Text)) Sink.Append(Token->Text);
-      else Escape(Sink, Token->Text);
-      P = Sink.Claim(Room * static_cast<std::size_t>(End - Token));
-    }
-    Sink.Release(P);
-    State = Now;
+    // Most batches of real code hold no byte to escape at all (line breaks
+    // between the tokens never are one), and skip the test per token.
+    const char* const From = Some.front().Text.data();
+    const char* const To = Some.back().Text.data() + Some.back().Text.size();
+    if (Specials.Clean(std::string_view(From, static_cast<std::size_t>(To - From))))
+      WriteSome<false>(Sink, Table, State, Some, Specials, Escape);
+    else
+      WriteSome<true>(Sink, Table, State, Some, Specials, Escape);
   }
 }

@@ -40,7 +40,8 @@ public:
   // Readable bytes the buffer holds after the end of the text: from any
   // position inside a line, or at its end, the next 16 bytes may be read
   // (the tokenizer measures runs of blanks and identifier bytes a 16-byte
-  // word at a time). Nothing else reads past a token's end.
+  // word at a time; the token listing and the HTML and RTF kernel copy
+  // short token texts as whole words).
   static constexpr std::size_t Padding = 16;
 
   // No lines.
