@@ -150,30 +150,43 @@ public:
               TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links)
       : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
         FLinks(Links), FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn() && !Source.Empty()) {
-    std::array<std::string, TokenKindCount> OpenTags; // empty for a kind written bare
+    // The open tags, then every markup, each in one buffer with its place
+    // kept: strings of their own would cost over a hundred allocations per
+    // page, which a tree of small files feels (core_bench's ExportHtml).
+    std::string Tags;
+    std::array<TSpan, TokenKindCount> OpenTags{}; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
       const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
-      OpenTags[static_cast<std::size_t>(Kind)] =
-          Options.InlineStyles ? "<span style=\"" + Declarations(Info, Styles[Info.Index], Options) + "\">"
-                               : "<span class=\"" + std::string(Info.HtmlClass) + "\">";
+      const std::size_t Begin = Tags.size();
+      if (Options.InlineStyles) Tags.append("<span style=\"").append(Declarations(Info, Styles[Info.Index], Options));
+      else Tags.append("<span class=\"").append(Info.HtmlClass);
+      Tags.append("\">");
+      OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
+                                                  static_cast<std::uint32_t>(Tags.size() - Begin)};
     }
+    const auto TagOf = [&](int Kind) {
+      const TSpan Span = OpenTags[static_cast<std::size_t>(Kind)];
+      return std::string_view(Tags).substr(Span.Offset, Span.Length);
+    };
     // tkIdentifier, which never gets a span, stands for none open.
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FAfter[static_cast<std::size_t>(Kind)] =
-          OpenTags[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+      FAfter[static_cast<std::size_t>(Kind)] = TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+    FMarkupText.reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
     for (int Open = 0; Open < TokenKindCount; ++Open) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         if (Kind == Open) continue;
-        std::string& Markup = FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)];
-        if (Open != tkIdentifier) Markup = CloseTag;
-        Markup += Kind == tkEndOfLine ? std::string(CrLf) : OpenTags[static_cast<std::size_t>(Kind)];
+        const std::size_t Begin = FMarkupText.size();
+        if (Open != tkIdentifier) FMarkupText.append(CloseTag);
+        FMarkupText.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
+        FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)] = {
+            static_cast<std::uint32_t>(Begin), static_cast<std::uint32_t>(FMarkupText.size() - Begin)};
       }
     }
     for (int Open = 0; Open < TokenKindCount; ++Open)
       for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-        FTable.Set(Open, Kind, FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)]);
+        FTable.Set(Open, Kind, MarkupOf(static_cast<TTokenKind>(Open), static_cast<TTokenKind>(Kind)));
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
       FTable.After[static_cast<std::size_t>(Kind)] = static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]);
     FMarkupAlone = FTable.Fits && !FLinePrefix && !FTabs.Active() && FLinks.empty();
@@ -269,7 +282,7 @@ private:
 
   // The markup before a token of Kind; moves to the state after it.
   std::string_view Step(TTokenKind Kind) {
-    const std::string_view Markup = FMarkup[FOpen][Kind];
+    const std::string_view Markup = MarkupOf(FOpen, Kind);
     FOpen = FAfter[Kind];
     return Markup;
   }
@@ -304,7 +317,17 @@ private:
   std::span<const THtmlLink> FLinks;
   std::size_t FNext = 0;  // the first link not yet closed
   bool FInLink = false;
-  std::array<std::array<std::string, TokenKindCount>, TokenKindCount> FMarkup; // [open span][next kind]
+  struct TSpan {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+  };
+  std::string_view MarkupOf(TTokenKind Open, TTokenKind Kind) const {
+    const TSpan Span = FMarkup[Open][Kind];
+    return {FMarkupText.data() + Span.Offset, Span.Length};
+  }
+
+  std::string FMarkupText;
+  std::array<std::array<TSpan, TokenKindCount>, TokenKindCount> FMarkup{}; // [open span][next kind], in FMarkupText
   std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
   TTokenKind FOpen = tkIdentifier;
   TTransitionTable<TokenKindCount> FTable; // FMarkup and FAfter for the kernel
