@@ -38,5 +38,5 @@ void ReportLine(std::string_view Message);
 // is nowhere left to report it.
 void WriteStderr(std::string_view Text);
 
-// Creates the missing folders of Output's folder. Throws EOutputError.
+// Creates the missing folders of Output's folder. Throws EFCreateError.
 void EnsureFolderOf(const std::string& Output);

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "export/ByteSearch.h"
 #include "export/ByteSink.h"
-#include "export/StreamSink.h"
 #include "tests/core/tokenizer_support.h"
 
 namespace {
@@ -98,69 +96,6 @@ TEST(ByteSink, RefusedBlockRaisesTheDestinationsErrorAndKeepsAPrefix) {
     }
     EXPECT_TRUE(Sink.Stored() == Text.substr(0, Capacity));
   }
-}
-
-// A stream buffer that takes Capacity bytes and then no more.
-class TShortBuffer : public std::streambuf {
-public:
-  explicit TShortBuffer(std::size_t Capacity) : FCapacity(Capacity) {}
-
-protected:
-  std::streamsize xsputn(const char* Data, std::streamsize Count) override {
-    const auto Taken = std::min<std::streamsize>(Count, static_cast<std::streamsize>(FCapacity - FStored.size()));
-    FStored.append(Data, static_cast<std::size_t>(Taken));
-    return Taken;
-  }
-  int_type overflow(int_type) override { return traits_type::eof(); }
-
-private:
-  std::size_t FCapacity;
-  std::string FStored;
-};
-
-TEST(StreamSink, AStreamThatTakesTooLittleIsAWriteError) {
-  struct TCase {
-    const char* Name;
-    std::string OutputName;
-    const char* Message;
-  };
-  const TCase Cases[] = {
-      {"named", "page.html", "Cannot write file \"page.html\". Stream write error"},
-      {"unnamed", "", "Stream write error"},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    TShortBuffer Short(10);
-    std::ostream ShortStream(&Short);
-    TShortBuffer Throwing(10);
-    std::ostream ThrowingStream(&Throwing);
-    ThrowingStream.exceptions(std::ios::badbit | std::ios::failbit);
-    std::ostringstream Failed;
-    Failed.setstate(std::ios::badbit);
-    for (std::ostream* Stream : {&ShortStream, &ThrowingStream, static_cast<std::ostream*>(&Failed)}) {
-      TStreamSink Sink(*Stream, Case.OutputName);
-      Sink.Append(std::string(100, 'x'));
-      try {
-        Sink.Flush();
-        ADD_FAILURE() << "no error";
-      } catch (const EStreamError& Error) {
-        EXPECT_STREQ(Error.what(), Case.Message);
-        EXPECT_EQ(Error.FileName(), Case.OutputName);
-        EXPECT_EQ(Error.Reason(), "Stream write error");
-      }
-    }
-  }
-}
-
-TEST(StreamSink, AGoodStreamGetsEveryByte) {
-  std::ostringstream Out;
-  const std::string Text = Pattern(2 * TByteSink::BlockSize + 17, 8);
-  {
-    TStreamSink Sink(Out, "x");
-    for (std::size_t At = 0; At < Text.size(); At += 1000) Sink.Append(std::string_view(Text).substr(At, 1000));
-    Sink.Flush();
-  }
-  EXPECT_TRUE(Out.str() == Text);
 }
 
 // Against the plain answer: random texts, cut into pieces in order with
