@@ -316,7 +316,7 @@ void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
   FDocument = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
   FCurrentFile = FileName;
-  FFileSize = QFileInfo(FromLocal(FileName)).size();
+  FFileSize = static_cast<qint64>(FDocument.Size()); // the bytes just read
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open
