@@ -140,7 +140,11 @@ class TRtfWriter {
 public:
   TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
              const TSourceText& Source)
-      : FSink(Sink), FSpecials(TokenBytes(Source)), FSpecialsOrHigh(TokenBytes(Source)), FChars(Encoding), FTabs(Options.TabWidth, Encoding),
+      : FSink(Sink), FSpecials(TokenBytes(Source)),
+        // Only a document beyond ASCII asks this one, so an ASCII one is
+        // spared its first scan.
+        FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : TokenBytes(Source)),
+        FChars(Encoding), FTabs(Options.TabWidth, Encoding),
         FLine(Options.LineStart), FNumbers(Options.LineNumbers && !Source.Empty()),
         FConvert(FTabs.Active() || !FChars.Plain()) {
     std::array<TRtfFormat, States> Formats;

@@ -292,6 +292,7 @@ constexpr TStartActions MakeModernActions(bool Utf8) {
 }
 
 constexpr TStartActions ClassicActions = MakeClassicActions();
+static_assert(std::all_of(ClassicActions.begin(), ClassicActions.end(), [](std::uint8_t A) { return A <= saParen; }));
 constexpr TStartActions ModernActions = MakeModernActions(false);
 constexpr TStartActions ModernUtf8Actions = MakeModernActions(true);
 
@@ -537,15 +538,18 @@ TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
             ActionsFor(FSource),
             Table,
             Base + FSource.Size(),
-            FSource.Empty()};
+            FSource.Empty(),
+            FSource.Syntax() == TSyntax::Classic};
   FState.NextSpan = FLines.Spans;
-  NextLine(FState, FLines);
+  if (Table) NextLine<true>(FState, FLines);
+  else NextLine<false>(FState, FLines);
 }
 
 // Moves to the line FState.NextSpan points at, or to the end of the text.
+template <bool LineTable>
 inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   ++State.PosY;
-  if (!Lines.LineTable) {
+  if constexpr (!LineTable) {
     const unsigned char* const Begin = State.PosY == 0 ? Lines.Base : AfterBreak(State.LineEnd, Lines.TextEnd);
     // A break at the very end adds no empty line.
     if (Begin >= Lines.TextEnd) {
@@ -555,20 +559,21 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
     State.LineBegin = Begin;
     State.Pos = Begin;
     State.LineEnd = FindBreak(Begin, Lines.TextEnd);
-    return;
+  } else {
+    if (State.NextSpan == Lines.End) {
+      State.Eof = true;
+      return;
+    }
+    State.LineBegin = Lines.Base + State.NextSpan->Start;
+    State.Pos = State.LineBegin;
+    State.LineEnd = State.LineBegin + State.NextSpan->Length;
+    ++State.NextSpan;
   }
-  if (State.NextSpan == Lines.End) {
-    State.Eof = true;
-    return;
-  }
-  State.LineBegin = Lines.Base + State.NextSpan->Start;
-  State.Pos = State.LineBegin;
-  State.LineEnd = State.LineBegin + State.NextSpan->Length;
-  ++State.NextSpan;
 }
 
 // The one scanner behind every public form. Always inlined, so that each
 // form keeps the state in registers across its own loop.
+template <bool LineTable, bool Classic>
 [[gnu::always_inline]] inline void TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
   const unsigned char* const Start = State.Pos;
   const unsigned char* const End = State.LineEnd;
@@ -577,7 +582,7 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   if (Start >= End) {
     Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 0);
     Token.Kind = tkEndOfLine;
-    if (!State.Eof) NextLine(State, Lines);
+    if (!State.Eof) NextLine<LineTable>(State, Lines);
     // An empty text never had a line to stand on.
     else if (Lines.NoLines) Token.Column = -1;
     return;
@@ -602,7 +607,7 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   } else {
     // Symbols, blanks and identifiers make up three tokens in four; testing
     // for them first predicts better than one jump through a table.
-    const auto Action = static_cast<TStartAction>(Lines.StartActions[*Start]);
+    const auto Action = static_cast<TStartAction>(Classic ? ClassicActions[*Start] : Lines.StartActions[*Start]);
     if (Action == saSymbol) {
       P = Start + 1;
       Kind = tkSymbol;
@@ -614,6 +619,10 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
       P = SkipBlanks(Start + 1, End);
       Kind = tkSpace;
     } else {
+      // The classic table leads to none of the modern scanners, and saying
+      // so lets the classic scan leave them out.
+      if constexpr (Classic)
+        if (Action > saParen) __builtin_unreachable();
       switch (Action) {
       case saQuote:
         P = ScanQuoted(Start + 1, End);
@@ -746,22 +755,36 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   Token.Kind = Kind;
 }
 
-void TDelphiParser::NextToken(TTokenView& Token) { Scan(FState, FLines, Token); }
+void TDelphiParser::NextToken(TTokenView& Token) {
+  if (FLines.LineTable) {
+    if (FLines.Classic) Scan<true, true>(FState, FLines, Token);
+    else Scan<true, false>(FState, FLines, Token);
+  } else {
+    if (FLines.Classic) Scan<false, true>(FState, FLines, Token);
+    else Scan<false, false>(FState, FLines, Token);
+  }
+}
 
 void TDelphiParser::NextToken(TToken& Token) {
   TTokenView View;
-  Scan(FState, FLines, View);
+  NextToken(View);
   Token.Kind = View.Kind;
   Token.Text.assign(View.Text);
   Token.Column = View.Column;
   Token.Line = View.Line;
 }
 
-std::size_t TDelphiParser::NextTokens(TTokenView* Tokens, std::size_t Count) {
+template <bool LineTable, bool Classic>
+std::size_t TDelphiParser::Fill(TTokenView* Tokens, std::size_t Count) {
   TState State = FState;
   const TLines Lines = FLines;
   std::size_t Filled = 0;
-  while (Filled < Count && !State.Eof) Scan(State, Lines, Tokens[Filled++]);
+  while (Filled < Count && !State.Eof) Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]);
   FState = State;
   return Filled;
+}
+
+std::size_t TDelphiParser::NextTokens(TTokenView* Tokens, std::size_t Count) {
+  if (FLines.LineTable) return FLines.Classic ? Fill<true, true>(Tokens, Count) : Fill<true, false>(Tokens, Count);
+  return FLines.Classic ? Fill<false, true>(Tokens, Count) : Fill<false, false>(Tokens, Count);
 }

@@ -84,6 +84,7 @@ private:
     bool LineTable;
     const unsigned char* TextEnd;
     bool NoLines;
+    bool Classic; // StartActions is the classic table
   };
   // What is open at the current position and carries over line ends.
   enum TOpen : std::uint8_t { opNone, opBrace, opParen, opString };
@@ -102,8 +103,12 @@ private:
     bool AfterAt = false;
     std::int32_t StringQuotes = 0;            // the run of quotes that closes an opString
   };
-  static void NextLine(TState& State, const TLines& Lines);
-  static void Scan(TState& State, const TLines& Lines, TTokenView& Token);
+  // The scan is made once for each way the lines are found and each table
+  // of first-byte actions, both fixed for the parser's life, so that neither
+  // costs a test or a register per token.
+  template <bool LineTable> static void NextLine(TState& State, const TLines& Lines);
+  template <bool LineTable, bool Classic> static void Scan(TState& State, const TLines& Lines, TTokenView& Token);
+  template <bool LineTable, bool Classic> std::size_t Fill(TTokenView* Tokens, std::size_t Count);
 
   TSourceText FSource;
   TLines FLines;
