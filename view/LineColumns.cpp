@@ -1,5 +1,8 @@
 #include "view/LineColumns.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "tokenizer/TextEncoding.h"
 
 #if defined(__SSE2__)
@@ -116,4 +119,53 @@ std::size_t NextBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte) {
   if (Utf8)
     while (Byte < Bytes.size() && IsUtf8Continuation(static_cast<unsigned char>(Bytes[Byte]))) ++Byte;
   return Byte;
+}
+
+namespace {
+
+// Plain-line kernel: most lines of source hold neither a tab nor a byte
+// beyond ASCII, so that their width is their length either way; eight bytes
+// a step find them, and only the others are counted character by
+// character. The view measures every line before the first screen of a
+// shared document is shown (bench/open_bench: the first screen of a 200 MB
+// file; a byte loop over every line costs about 1 ns a byte).
+bool IsPlainLine(const unsigned char* P, std::size_t Length) {
+  constexpr std::uint64_t Ones = 0x0101010101010101ull;
+  constexpr std::uint64_t High = 0x8080808080808080ull;
+  constexpr std::uint64_t Tabs = Ones * '\t';
+  const auto Bad = [&](std::uint64_t W) {
+    const std::uint64_t T = W ^ Tabs; // a zero byte where W has a tab
+    return (W | ((T - Ones) & ~T)) & High;
+  };
+  std::uint64_t Word = 0;
+  for (; Length >= 8; P += 8, Length -= 8) {
+    std::memcpy(&Word, P, 8);
+    if (Bad(Word)) return false;
+  }
+  if (Length == 0) return true;
+  // The bytes after the line are readable (TSourceText::Padding); zeros in
+  // their place are neither tabs nor high bytes.
+  std::memcpy(&Word, P, 8);
+  Word &= ~std::uint64_t(0) >> (64 - 8 * Length);
+  return Bad(Word) == 0;
+}
+
+} // namespace
+
+TLineWidths LongestLine(const TSourceText& Source) {
+  TLineWidths Widest;
+  const auto* Base = reinterpret_cast<const unsigned char*>(Source.Data());
+  const TLineSpan* Spans = Source.Spans();
+  for (std::size_t Line = 0; Line < Source.LineCount(); ++Line) {
+    const TLineSpan Span = Spans[Line];
+    if (IsPlainLine(Base + Span.Start, Span.Length)) {
+      Widest.Bytes = std::max<std::int64_t>(Widest.Bytes, Span.Length);
+      Widest.Utf8 = std::max<std::int64_t>(Widest.Utf8, Span.Length);
+      continue;
+    }
+    const std::string_view Text(Source.Data() + Span.Start, Span.Length);
+    Widest.Bytes = std::max(Widest.Bytes, ColumnAfter(Text, false));
+    Widest.Utf8 = std::max(Widest.Utf8, ColumnAfter(Text, true));
+  }
+  return Widest;
 }
