@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/UserDialogs.h"
+#include "bench/SilentDialogs.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
@@ -63,18 +63,6 @@ const std::string& BigFile() {
   return Path;
 }
 
-class TSilentDialogs : public TUserDialogs {
-public:
-  std::optional<QString> GetOpenFileName(QWidget*, const TFileRequest&) override { return {}; }
-  std::optional<QString> GetSaveFileName(QWidget*, const TFileRequest&) override { return {}; }
-  void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
-    std::fprintf(stderr, "message: %s\n", Text.toLocal8Bit().constData());
-  }
-  std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
-  std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
-  // Each round of a save replaces the output of the round before.
-  bool ConfirmReplace(QWidget*, const QString&, const QString&) override { return true; }
-};
 
 void OpenFortyMegabytes(benchmark::State& State) {
   const std::string& File = BigFile();

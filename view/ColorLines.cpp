@@ -228,7 +228,6 @@ void TColorLines::FillStep() {
   if (!More && FFillStep) {
     FFillStep = nullptr;
     FFillTimer->stop();
-    emit FillFinished();
   }
 }
 

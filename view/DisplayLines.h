@@ -324,8 +324,6 @@ public:
   void ApplyFont(const QFont& Font);
 
 signals:
-  // The background fill has added its last line.
-  void FillFinished();
   void SelectionChanged();
   // Ctrl + wheel: Steps notches away from the user (zoom in) or, negative,
   // toward the user.
