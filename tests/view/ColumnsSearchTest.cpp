@@ -157,6 +157,36 @@ TEST_P(FindAllTest, FindsEveryMatch) {
   EXPECT_EQ(FindAll(Text, Starts, {*Bytes, C.MatchCase, C.WholeWords, C.Utf8}), C.Expected);
 }
 
+// A shared document's text keeps its breaks between the lines: the same
+// matches, each moved by the breaks before it.
+TEST_P(FindAllTest, FindsTheSameWithBreaksBetweenTheLines) {
+  const TSearchCase& C = GetParam();
+  std::string Plain;
+  std::vector<std::uint32_t> PlainStarts;
+  SplitLines(C.Text, Plain, PlainStarts);
+  std::string Text;
+  std::vector<std::uint32_t> Starts;
+  for (std::size_t Line = 0; Line < PlainStarts.size(); ++Line) {
+    if (Line > 0) Text += "\r\n";
+    Starts.push_back(static_cast<std::uint32_t>(Text.size()));
+    const std::uint32_t End = Line + 1 < PlainStarts.size() ? PlainStarts[Line + 1] : static_cast<std::uint32_t>(Plain.size());
+    Text += Plain.substr(PlainStarts[Line], End - PlainStarts[Line]);
+  }
+  Text += "\r\n";
+  std::vector<std::uint32_t> Expected;
+  for (const std::uint32_t At : C.Expected) {
+    const auto Line = static_cast<std::uint32_t>(std::upper_bound(PlainStarts.begin(), PlainStarts.end(), At) -
+                                                 PlainStarts.begin() - 1);
+    Expected.push_back(At + 2 * Line);
+  }
+  const std::optional<std::string> Bytes = EncodeForDocument(C.Query, C.Utf8);
+  ASSERT_TRUE(Bytes);
+  EXPECT_EQ(FindAll(Text, Starts, {*Bytes, C.MatchCase, C.WholeWords, C.Utf8}), Expected);
+  // Nor does a query find the breaks.
+  for (const char* Break : {"\r\n", "\n", "\r"})
+    EXPECT_EQ(FindAll(Text, Starts, {*Bytes + Break, C.MatchCase, C.WholeWords, C.Utf8}), std::vector<std::uint32_t>());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindAllTest,
     ::testing::Values(
