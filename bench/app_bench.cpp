@@ -1,7 +1,8 @@
-// Opening a 40 MB source in the main window: loading, highlighting the whole
-// document and painting its first screen, as the user waits for it after
-// choosing the file. The source is the project's examples/ and tests/data/
-// Pascal files repeated to 40 MB.
+// Opening a 40 MB source in the main window: loading, highlighting the
+// first screen and painting it, as the user waits for it after choosing the
+// file (the rest is highlighted from the event loop, which these rounds do
+// not run; open_bench times that too). The source is the project's
+// examples/ and tests/data/ Pascal files repeated to 40 MB.
 
 #include <benchmark/benchmark.h>
 

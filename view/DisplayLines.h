@@ -194,7 +194,8 @@ struct TTextPos {
 };
 
 // One formatted run as the store reports it. Text views the store's own
-// buffer and stays valid until the next AddFmtBlock, EndLine or Clear.
+// buffer, valid until the next AddFmtBlock, EndLine or Clear, or a shared
+// document's bytes, valid until the next Clear or SetSource.
 struct TFmtBlock {
   std::string_view Text;
   std::int32_t TextLen = 0;
@@ -239,7 +240,8 @@ public:
   // take style indexes 0 to StyleCount - 1, in the table's order. The
   // longest line and the encoding are the whole document's from the start.
   // An empty Source gives no lines and leaves the store as Clear does,
-  // for AddFmtBlock and EndLine.
+  // for AddFmtBlock and EndLine; a Source without a line table is copied
+  // once to get one.
   void SetSource(TSourceText Source, const TStyleTable& Styles);
   // Appends the next Length bytes of the current line of the shared
   // document as a run in style index Style; EndLine closes the line. The

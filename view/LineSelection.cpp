@@ -61,7 +61,8 @@ std::string_view TColorLines::LineText(int Line) const {
 
 std::vector<std::uint32_t> TColorLines::LineOffsets() const {
   std::vector<std::uint32_t> Offsets(static_cast<std::size_t>(GetLineCount()));
-  for (std::size_t Line = 0; Line < Offsets.size(); ++Line) Offsets[Line] = LineOffset(static_cast<int>(Line));
+  for (std::size_t Line = 0; Line < Offsets.size(); ++Line)
+    Offsets[Line] = FSpans ? FSpans[Line].Start : FRuns.Offset(static_cast<std::size_t>(FLineStarts[Line]));
   return Offsets;
 }
 
