@@ -10,7 +10,6 @@
 #include "view/DisplayLines.h"
 #include "view/PlatformColors.h"
 
-#include "styles/StyleInfo.h"
 #include "tokenizer/TextEncoding.h"
 #include "view/LineColumns.h"
 

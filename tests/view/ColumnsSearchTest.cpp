@@ -124,6 +124,41 @@ TEST(LineColumnsKernel, AgreesWithByteByByteCountingOnRandomLines) {
   }
 }
 
+// The widest line of a whole document, found by the scan for lines with
+// tabs and high bytes, against every line counted byte by byte: lines of
+// every length around the scan's 16-byte steps, the odd byte beyond ASCII
+// or tab at any place, breaks of every kind.
+TEST(LongestLineKernel, AgreesWithCountingEveryLine) {
+  std::mt19937 Random(29);
+  const std::string Plain = "ab ;:=";
+  const std::string Special = "\t\xC3\xA9\x80\xFF";
+  const char* const Breaks[] = {"\n", "\r\n", "\r"};
+  for (int Round = 0; Round < 400; ++Round) {
+    std::string Text;
+    const int Lines = std::uniform_int_distribution<int>(1, 12)(Random);
+    const int Rare = std::uniform_int_distribution<int>(0, 3)(Random); // how often a special byte comes
+    for (int Line = 0; Line < Lines; ++Line) {
+      const int Length = std::uniform_int_distribution<int>(0, 70)(Random);
+      for (int I = 0; I < Length; ++I) {
+        const bool Odd = Rare > 0 && std::uniform_int_distribution<int>(0, 20 * Rare)(Random) == 0;
+        const std::string& From = Odd ? Special : Plain;
+        Text += From[std::uniform_int_distribution<std::size_t>(0, From.size() - 1)(Random)];
+      }
+      Text += Breaks[std::uniform_int_distribution<int>(0, 2)(Random)];
+    }
+    if (std::uniform_int_distribution<int>(0, 1)(Random) == 0) Text.pop_back(); // no break at the end
+    const TSourceText Source = TSourceText::FromText(Text);
+    TLineWidths Want;
+    for (std::size_t Line = 0; Line < Source.LineCount(); ++Line) {
+      Want.Bytes = std::max(Want.Bytes, PlainColumnAfter(Source.Line(Line), false));
+      Want.Utf8 = std::max(Want.Utf8, PlainColumnAfter(Source.Line(Line), true));
+    }
+    const TLineWidths Got = LongestLine(Source);
+    ASSERT_EQ(Got.Bytes, Want.Bytes) << "round " << Round;
+    ASSERT_EQ(Got.Utf8, Want.Utf8) << "round " << Round;
+  }
+}
+
 struct TSearchCase {
   const char* Name;
   std::string Text; // lines joined by '\n', which the search must not cross
