@@ -357,7 +357,8 @@ private:
   // already there, and no more than one chunk stands unused. A run is the
   // offset of its first byte in the text and its style index; it ends where
   // the next run of its line starts, or at its line's end. Five bytes a run
-  // rather than eight: the runs are the largest part of the store.
+  // rather than eight: the runs are the largest part of the store (view_bench
+  // BM_Fill: 5.25 million runs for 33 MB of source, 16 MB less).
   class TRunList {
   public:
     std::size_t size() const { return FSize; }

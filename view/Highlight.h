@@ -23,6 +23,12 @@ void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTa
 // slice comes a line is drawn plainly in the default style. Everything
 // else the view offers (line count, widths, text, selection) is the whole
 // document's at once.
+// The first part takes a few milliseconds and holds all of most files, so
+// that they are complete when the window first paints. A slice takes about
+// 2 ms on one core (bench/open_bench: a 200 MB file in some 380 slices), so
+// a key or a scroll never waits longer than a frame. The work stays on the
+// window's thread: the store is then never read while it grows, and needs
+// no lock.
 inline constexpr std::size_t FirstHighlightBytes = 256 * 1024;
 inline constexpr std::size_t HighlightSliceBytes = 512 * 1024;
 void StartHighlight(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles,

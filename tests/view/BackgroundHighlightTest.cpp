@@ -130,6 +130,31 @@ TEST_F(BackgroundHighlightTest, FirstScreenIsRightBeforeTheRestAndAfterIt) {
   ExpectSameRuns(*View, *Reference);
 }
 
+TEST_F(BackgroundHighlightTest, EncodingAndWidthsAreTheWholeDocumentsFromTheStart) {
+  // What decides them stands only on the last line, which comes last.
+  struct TCase {
+    std::string Last;
+    bool Utf8;
+    std::int64_t Widest;
+  };
+  for (const TCase& C : {TCase{"s := 'caf\xE9';", false, 12},
+                         TCase{"s := 'caf\xC3\xA9';\t\t// far right", true, 36}}) {
+    SCOPED_TRACE(C.Last);
+    std::string Text;
+    for (int Line = 0; Line < 3000; ++Line) Text += "x := 1;\n";
+    Text += C.Last;
+    const TSourceText Source = TSourceText::FromText(Text);
+    StartHighlight(*View, Source, Styles, NoFirstBytes, SliceBytes);
+    HighlightLines(*Reference, Source, Styles);
+    ASSERT_TRUE(View->Filling());
+    EXPECT_EQ(View->IsUtf8(), C.Utf8);
+    EXPECT_EQ(View->GetMaxLineLength(), C.Widest);
+    EXPECT_EQ(Reference->GetMaxLineLength(), C.Widest);
+    EXPECT_EQ(View->HorzScrollInfo().Max, Reference->HorzScrollInfo().Max);
+    EXPECT_TRUE(SameImage(ShotNow(*View), ShotNow(*Reference)));
+  }
+}
+
 TEST_F(BackgroundHighlightTest, EndReachedDuringTheFillIsPlainThenRightOnceDone) {
   const TSourceText Source = MixedDocument(500);
   StartHighlight(*View, Source, Styles, NoFirstBytes, SliceBytes);
