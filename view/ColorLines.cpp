@@ -230,10 +230,6 @@ void TColorLines::FillStep() {
   }
 }
 
-void TColorLines::FinishFill() {
-  while (FFillStep) FillStep();
-}
-
 std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
   const std::uint64_t Colors =
       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Style.FgColor)) << 32) |

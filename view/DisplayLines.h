@@ -257,8 +257,6 @@ public:
   // SetSource and another SetBackgroundFill drop the work left.
   void SetBackgroundFill(std::function<bool()> Step);
   bool Filling() const { return static_cast<bool>(FFillStep); }
-  // Runs every step left, at once.
-  void FinishFill();
 
   int GetLineCount() const override;
   std::int64_t GetMaxLineLength() const override;
