@@ -349,7 +349,9 @@ void TMainForm::ModernSyntax1Click() {
 }
 
 void TMainForm::HighlightDocument() {
-  HighlightLines(*FView, FDocument, TokenStyles);
+  // The first screen at once, the rest while the window takes input: a
+  // large document would keep it blank for seconds.
+  StartHighlight(*FView, FDocument, TokenStyles);
   UpdateDocumentFields();
 }
 

@@ -1,7 +1,8 @@
-// Opening a 40 MB source in the main window: loading, highlighting the whole
-// document and painting its first screen, as the user waits for it after
-// choosing the file. The source is the project's examples/ and tests/data/
-// Pascal files repeated to 40 MB.
+// Opening a 40 MB source in the main window: loading, highlighting the
+// first screen and painting it, as the user waits for it after choosing the
+// file (the rest is highlighted from the event loop, which these rounds do
+// not run; open_bench times that too). The source is the project's
+// examples/ and tests/data/ Pascal files repeated to 40 MB.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/UserDialogs.h"
+#include "bench/SilentDialogs.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
@@ -63,18 +64,6 @@ const std::string& BigFile() {
   return Path;
 }
 
-class TSilentDialogs : public TUserDialogs {
-public:
-  std::optional<QString> GetOpenFileName(QWidget*, const TFileRequest&) override { return {}; }
-  std::optional<QString> GetSaveFileName(QWidget*, const TFileRequest&) override { return {}; }
-  void ShowMessage(QWidget*, TMsgIcon, const QString&, const QString& Text) override {
-    std::fprintf(stderr, "message: %s\n", Text.toLocal8Bit().constData());
-  }
-  std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
-  std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
-  // Each round of a save replaces the output of the round before.
-  bool ConfirmReplace(QWidget*, const QString&, const QString&) override { return true; }
-};
 
 void OpenFortyMegabytes(benchmark::State& State) {
   const std::string& File = BigFile();

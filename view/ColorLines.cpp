@@ -1,4 +1,5 @@
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,6 @@
 
 #include "tokenizer/TextEncoding.h"
 #include "view/LineColumns.h"
-#include "view/PlatformColors.h"
 
 namespace {
 
@@ -98,15 +98,17 @@ TColorLines::TColorLines(QWidget* Parent) : TBaseDisplayLines(Parent) {
 TColorLines::~TColorLines() = default;
 
 void TColorLines::Clear() {
+  FFillStep = nullptr;
+  if (FFillTimer) FFillTimer->stop();
   // Give the memory back: the next document may be far smaller.
   std::vector<std::int32_t>().swap(FLineStarts);
   FRuns.clear();
   std::string().swap(FText);
-  std::vector<TRunStyle>().swap(FStyles);
-  std::vector<std::uint64_t>().swap(FStyleColors);
-  std::vector<std::uint8_t>().swap(FStyleTypes);
-  FStyleCache.fill(0);
-  decltype(FStyleIndex)().swap(FStyleIndex);
+  FSource = TSourceText();
+  FSpans = nullptr;
+  FRunOffset = 0;
+  FBytes = {};
+  ClearStyles();
   FLongestLine = 0;
   FLongestLineUtf8 = 0;
   FLineColumns = 0;
@@ -122,7 +124,9 @@ void TColorLines::Clear() {
 }
 
 void TColorLines::Reserve(std::size_t TextBytes, std::size_t Lines) {
+  if (FSpans) return; // a shared document's room is known already
   FText.reserve(FText.size() + TextBytes);
+  FBytes = FText;
   FLineStarts.reserve(FLineStarts.size() + Lines);
 }
 
@@ -132,7 +136,98 @@ void TColorLines::Compact() {
     if (Container.capacity() - Container.size() > Container.size() / 8) Container.shrink_to_fit();
   };
   Shrink(FText);
+  if (!FSpans) FBytes = FText;
   Shrink(FLineStarts);
+}
+
+std::uint32_t TColorLines::RunStyle(std::size_t Index) const {
+  const std::uint8_t Style = FRuns.Style(Index);
+  if (Style != WideStyle) return Style;
+  const auto Found = std::lower_bound(
+      FWideStyles.begin(), FWideStyles.end(), Index,
+      [](const std::pair<std::uint32_t, std::uint32_t>& Entry, std::size_t At) { return Entry.first < At; });
+  return Found->second;
+}
+
+void TColorLines::ClearStyles() {
+  std::vector<TRunStyle>().swap(FStyles);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(FWideStyles);
+  std::vector<std::uint64_t>().swap(FStyleColors);
+  std::vector<std::uint8_t>().swap(FStyleTypes);
+  FStyleCache.fill(0);
+  decltype(FStyleIndex)().swap(FStyleIndex);
+}
+
+void TColorLines::SetSource(TSourceText Source, const TStyleTable& Styles) {
+  Clear();
+  // Style index i is the table's style i, even where two of them look
+  // alike; the look-up for AddFmtBlock finds the first of those.
+  for (const TTokenStyle& Style : Styles) {
+    const TRunStyle Run{Style.FgColor, Style.BkColor, Style.Bold, Style.Italic};
+    const auto Index = static_cast<std::uint32_t>(FStyles.size());
+    FStyles.push_back(Run);
+    FStyleColors.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(Run.FgColor)) << 32) |
+                           static_cast<std::uint32_t>(Run.BkColor));
+    FStyleTypes.push_back(static_cast<std::uint8_t>((Run.Bold ? 1 : 0) | (Run.Italic ? 2 : 0)));
+    FStyleIndex.emplace(Run, Index);
+  }
+  if (Source.Empty()) return;
+  if (!Source.HasLineTable()) Source = TSourceText::FromText({Source.Data(), Source.Size()}).WithSyntax(Source.Syntax());
+  if (Source.LineCount() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("The document has too many lines for the line view.");
+  FSource = std::move(Source);
+  FSpans = FSource.Spans();
+  FBytes = std::string_view(FSource.Data(), FSource.Size());
+  FLineStarts.reserve(FSource.LineCount());
+  const TLineWidths Widths = LongestLine(FSource);
+  FLongestLine = Widths.Bytes;
+  FLongestLineUtf8 = Widths.Utf8;
+  // The running check answers for the whole document: a byte that no
+  // UTF-8 text holds stands for whatever made it fail.
+  if (!IsUtf8Document(FSource)) FUtf8.Feed(0xFF);
+  UpdateVertShift();
+  UpdateHorzShift();
+}
+
+void TColorLines::AddRun(std::uint32_t Length, std::uint8_t Style) {
+  if (FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("The document is too large for the line view.");
+  if (!FLineOpen) {
+    FRunOffset = FSpans[FLineStarts.size()].Start;
+    FLineStarts.push_back(static_cast<std::int32_t>(FRuns.size()));
+    FLineOpen = true;
+  }
+  FRuns.push_back(FRunOffset, Style);
+  FRunOffset += Length;
+}
+
+void TColorLines::SetBackgroundFill(std::function<bool()> Step) {
+  FFillStep = std::move(Step);
+  if (!FFillStep) return;
+  if (!FFillTimer) {
+    FFillTimer = new QTimer(this);
+    FFillTimer->setInterval(0);
+    connect(FFillTimer, &QTimer::timeout, this, [this] { FillStep(); });
+  }
+  FFillTimer->start();
+}
+
+void TColorLines::FillStep() {
+  if (!FFillStep) {
+    FFillTimer->stop();
+    return;
+  }
+  const int Before = HighlightedLines();
+  // The step may end the work, and with it the function that runs.
+  const std::function<bool()> Step = FFillStep;
+  const bool More = Step();
+  const int After = HighlightedLines();
+  if (After > Before && Before <= FTopLine + VisibleLines() && After > FTopLine)
+    viewport()->update();
+  if (!More && FFillStep) {
+    FFillStep = nullptr;
+    FFillTimer->stop();
+  }
 }
 
 std::uint32_t TColorLines::InternStyle(const TRunStyle& Style) {
@@ -194,6 +289,7 @@ bool TColorLines::IsUtf8() const { return FUtf8.Valid(); }
 
 void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
                               bool Italic) {
+  if (FSpans) throw std::logic_error("AddFmtBlock on a line view that shows a shared document");
   // Run offsets are 32-bit, which bounds a document at 4 GiB of text.
   if (Text.size() > std::numeric_limits<std::uint32_t>::max() - FText.size() ||
       FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -203,18 +299,29 @@ void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkCo
     FLineOpen = true;
   }
   const auto Offset = static_cast<std::uint32_t>(FText.size());
+  const std::uint32_t Style = InternStyle({FgColor, BkColor, Bold, Italic});
   FText.append(Text);
-  FRuns.push_back({Offset, InternStyle({FgColor, BkColor, Bold, Italic}) << 1});
+  FBytes = FText;
+  if (Style >= WideStyle) FWideStyles.push_back({static_cast<std::uint32_t>(FRuns.size()), Style});
+  FRuns.push_back(Offset, static_cast<std::uint8_t>(std::min(Style, WideStyle)));
   ScanText(Text);
 }
 
 void TColorLines::EndLine() {
+  if (FSpans) {
+    // The document's lines and their widths are all known already.
+    if (!FLineOpen) {
+      if (FLineStarts.size() >= FSource.LineCount()) return;
+      AddRun(0, static_cast<std::uint8_t>(InternStyle({clBlack, clWindow, false, false})));
+    }
+    FLineOpen = false;
+    return;
+  }
   if (!FLineStarts.empty()) {
     FLongestLine = std::max(FLongestLine, FLineColumns);
     FLongestLineUtf8 = std::max(FLongestLineUtf8, FLineColumnsUtf8);
   }
   if (!FLineOpen) AddFmtBlock({}, clBlack, clWindow, false, false);
-  FRuns.back().Flags |= 1u;
   FLineOpen = false;
   FLineColumns = 0;
   FLineColumnsUtf8 = 0;
@@ -224,30 +331,55 @@ void TColorLines::EndLine() {
   UpdateHorzShift();
 }
 
-int TColorLines::GetLineCount() const { return static_cast<int>(FLineStarts.size()); }
+int TColorLines::GetLineCount() const {
+  return FSpans ? static_cast<int>(FSource.LineCount()) : static_cast<int>(FLineStarts.size());
+}
 
 std::int64_t TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
 
-std::size_t TColorLines::RunEnd(std::size_t Index) const {
-  return Index + 1 < FRuns.size() ? FRuns[Index + 1].Offset : FText.size();
+std::size_t TColorLines::LineRunsEnd(int Line) const {
+  const auto Next = static_cast<std::size_t>(Line) + 1;
+  return Next < FLineStarts.size() ? static_cast<std::size_t>(FLineStarts[Next]) : FRuns.size();
+}
+
+std::uint32_t TColorLines::LineEnd(int Line) const {
+  if (FSpans) {
+    const TLineSpan& Span = FSpans[static_cast<std::size_t>(Line)];
+    return Span.Start + Span.Length;
+  }
+  return LineOffset(Line + 1);
+}
+
+std::uint32_t TColorLines::RunEnd(int Line, std::size_t Index) const {
+  if (Index + 1 < LineRunsEnd(Line)) return FRuns.Offset(Index + 1);
+  // The line being filled ends, so far, where its last run does.
+  if (FSpans && FLineOpen && Line + 1 == HighlightedLines()) return FRunOffset;
+  return LineEnd(Line);
 }
 
 TFmtBlock TColorLines::Block(int Index) const {
   const auto At = static_cast<std::size_t>(Index);
-  if (At >= FRuns.size()) throw std::out_of_range("no such run in the line view");
-  const TRun& Run = FRuns[At];
-  const TRunStyle& Style = FStyles[Run.Flags >> 1];
-  const std::size_t Length = RunEnd(At) - Run.Offset;
-  return {std::string_view(FText).substr(Run.Offset, Length), static_cast<std::int32_t>(Length),
-          Style.FgColor, Style.BkColor, Style.Bold, Style.Italic, (Run.Flags & 1u) != 0};
+  if (Index < 0 || At >= FRuns.size()) throw std::out_of_range("no such run in the line view");
+  // The line whose runs start at or before Index.
+  const int Line = static_cast<int>(
+      std::upper_bound(FLineStarts.begin(), FLineStarts.end(), static_cast<std::int32_t>(Index)) -
+      FLineStarts.begin() - 1);
+  const TRunStyle& Style = FStyles[RunStyle(At)];
+  const std::uint32_t Offset = FRuns.Offset(At);
+  const std::size_t Length = RunEnd(Line, At) - Offset;
+  const bool EndOfLine = At + 1 == LineRunsEnd(Line) && !(FLineOpen && Line + 1 == HighlightedLines());
+  return {FBytes.substr(Offset, Length), static_cast<std::int32_t>(Length),
+          Style.FgColor, Style.BkColor, Style.Bold, Style.Italic, EndOfLine};
 }
 
 std::size_t TColorLines::MemoryBytes() const {
-  // The hash index holds one node per style plus its buckets.
+  // The hash index holds one node per style plus its buckets. A shared
+  // document's bytes and line table are the document's, not the store's.
   constexpr std::size_t NodeBytes = sizeof(TRunStyle) + sizeof(std::uint32_t) + 2 * sizeof(void*);
   return FText.capacity() + FRuns.MemoryBytes() +
          FLineStarts.capacity() * sizeof(std::int32_t) + FStyles.capacity() * sizeof(TRunStyle) +
-         FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*);
+         FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*) +
+         FWideStyles.capacity() * sizeof(FWideStyles[0]);
 }
 
 namespace {
@@ -310,31 +442,42 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   const TColor HighlightBack = FromQColor(palette().color(QPalette::Highlight));
   const TColor HighlightText = FromQColor(palette().color(QPalette::HighlightedText));
 
-  std::size_t Index = static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(LineIndex)]);
+  // A line without its runs yet is one run in the first style.
+  const bool Highlighted = LineIndex < HighlightedLines();
+  const std::size_t LineStop = LineEnd(LineIndex);
+  std::size_t Index = Highlighted ? static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(LineIndex)]) : 0;
+  const std::size_t RunsEnd = Highlighted ? LineRunsEnd(LineIndex) : 1;
+  const auto RunAt = [&](std::size_t At, std::size_t& RunBegin, std::size_t& RunStop) -> std::uint32_t {
+    if (!Highlighted) {
+      RunBegin = LineBegin;
+      RunStop = LineStop;
+      return 0;
+    }
+    RunBegin = FRuns.Offset(At);
+    RunStop = RunEnd(LineIndex, At);
+    return RunStyle(At);
+  };
   std::size_t Drawn = LineBegin; // bytes before this are on screen already
   std::int64_t Column = 0;
-  bool LineEnded = false;
-  while (!LineEnded && Index < FRuns.size()) {
-    const std::uint32_t Style = FRuns[Index].Flags >> 1;
-    const std::size_t Begin = std::max<std::size_t>(FRuns[Index].Offset, Drawn);
-    std::size_t End = RunEnd(Index);
-    LineEnded = (FRuns[Index].Flags & 1u) != 0;
+  while (Index < RunsEnd) {
+    std::size_t RunBegin = 0, End = 0;
+    const std::uint32_t Style = RunAt(Index, RunBegin, End);
+    const std::size_t Begin = std::max(RunBegin, Drawn);
     ++Index;
     if (Begin >= End) continue; // empty, or swallowed by a character begun before
     // Following runs in the same style join this one: one draw instead of
     // many, with the same pixels, since a fixed-pitch face does not kern.
     // Empty runs draw nothing and do not break the chain.
-    while (!LineEnded && Index < FRuns.size()) {
-      const std::size_t NextEnd = RunEnd(Index);
-      if (NextEnd != FRuns[Index].Offset && (FRuns[Index].Flags >> 1) != Style) break;
+    while (Index < RunsEnd) {
+      std::size_t NextBegin = 0, NextEnd = 0;
+      if (RunAt(Index, NextBegin, NextEnd) != Style && NextEnd != NextBegin) break;
       End = NextEnd;
-      LineEnded = (FRuns[Index].Flags & 1u) != 0;
       ++Index;
     }
     // A character that starts here is drawn whole, in this run's style,
     // even when its later bytes were added as runs of their own.
     if (Utf8)
-      while (End < FText.size() && IsContinuation(static_cast<unsigned char>(FText[End]))) ++End;
+      while (End < LineStop && IsContinuation(static_cast<unsigned char>(FBytes[End]))) ++End;
     Drawn = End;
     const TRunStyle& RunStyle = FStyles[Style];
     FCanvas.SetFontStyle(RunStyle.Bold, RunStyle.Italic);
@@ -345,7 +488,7 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
       // Left of the screen the characters are stepped over by their
       // columns, without decoding or measuring them, whatever their bytes.
       if (const std::int64_t Advance = FCanvas.FixedAdvance(); Advance != 0 && X < 0) {
-        const std::string_view Rest = std::string_view(FText).substr(At, End - At);
+        const std::string_view Rest = FBytes.substr(At, End - At);
         const TColumnHit Hit = CharAtColumn(Rest, Utf8, Column + (-X) / Advance, Column);
         X += (Hit.Column - Column) * Advance;
         Column = Hit.Column;
@@ -356,9 +499,9 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
       const TLineMarks::TKind Mark = Marks.At(At, MarkEnd);
       std::size_t PieceEnd = std::min({End, At + PaintPieceBytes, MarkEnd});
       if (Utf8)
-        while (PieceEnd < End && IsContinuation(static_cast<unsigned char>(FText[PieceEnd])))
+        while (PieceEnd < End && IsContinuation(static_cast<unsigned char>(FBytes[PieceEnd])))
           ++PieceEnd;
-      const std::string_view Piece = std::string_view(FText).substr(At, PieceEnd - At);
+      const std::string_view Piece = FBytes.substr(At, PieceEnd - At);
       At = PieceEnd;
       FCanvas.BrushColor = Mark == TLineMarks::mkSelection ? HighlightBack
                            : Mark == TLineMarks::mkMatch  ? MatchBack

@@ -9,14 +9,18 @@
 // action arrives as a scroll code (line, page, thumb track) and all codes,
 // keys and wheel steps go through the same clamping.
 //
-// TColorLines keeps its runs compactly: one growing byte buffer holds the
-// text of every run back to back, each run is an offset plus an interned
-// style, and each line is the index of its first run. Text is 8-bit; it is
-// drawn as UTF-8 when every byte added so far forms valid UTF-8, else as
-// Windows-1252; a character whose bytes were added as several runs is drawn
-// whole, in the style of the run where it starts. Tabs are drawn as blanks
-// to the next multiple of 8 columns and line lengths are counted in those
-// columns.
+// TColorLines keeps its runs compactly: each run is an offset into the text
+// plus a one-byte style index, and each line is the index of its first run.
+// The text is either its own growing buffer, which AddFmtBlock appends to
+// (lines back to back), or a document's bytes, shared with it (SetSource:
+// lines where the document has them, breaks between them). A shared
+// document's lines may be shown before they hold runs: such a line is drawn
+// in the first style until its runs come, in order from the top. Text is
+// 8-bit; it is drawn as UTF-8 when every byte added so far (every byte of a
+// shared document) forms valid UTF-8, else as Windows-1252; a character whose
+// bytes were added as several runs is drawn whole, in the style of the run
+// where it starts. Tabs are drawn as blanks to the next multiple of 8 columns
+// and line lengths are counted in those columns.
 //
 // The view is read-only but selectable: a selection runs between two text
 // positions (line, byte), set by the mouse, Shift with the scroll keys or
@@ -39,6 +43,7 @@
 #include <vector>
 
 #include "styles/TokenStyles.h"
+#include "tokenizer/SourceText.h"
 #include "tokenizer/Utf8.h"
 #include "view/Canvas.h"
 
@@ -189,7 +194,8 @@ struct TTextPos {
 };
 
 // One formatted run as the store reports it. Text views the store's own
-// buffer and stays valid until the next AddFmtBlock, EndLine or Clear.
+// buffer, valid until the next AddFmtBlock, EndLine or Clear, or a shared
+// document's bytes, valid until the next Clear or SetSource.
 struct TFmtBlock {
   std::string_view Text;
   std::int32_t TextLen = 0;
@@ -227,6 +233,31 @@ public:
   // Gives back room reserved but not used; the content stays as it is.
   void Compact();
 
+  // Clears the view and shows Source's lines over its own bytes, shared,
+  // not copied: every line counts, and is drawn in Styles' default style,
+  // at once; AddRun and EndLine then give the lines their runs, one line
+  // after the other from the top (HighlightedLines of them so far). Styles
+  // take style indexes 0 to StyleCount - 1, in the table's order. The
+  // longest line and the encoding are the whole document's from the start.
+  // An empty Source gives no lines and leaves the store as Clear does,
+  // for AddFmtBlock and EndLine; a Source without a line table is copied
+  // once to get one.
+  void SetSource(TSourceText Source, const TStyleTable& Styles);
+  // Appends the next Length bytes of the current line of the shared
+  // document as a run in style index Style; EndLine closes the line. The
+  // runs of a line must cover it exactly.
+  void AddRun(std::uint32_t Length, std::uint8_t Style);
+  // Lines that hold their runs: all of them unless a shared document is
+  // still being filled.
+  int HighlightedLines() const { return static_cast<int>(FLineStarts.size()); }
+
+  // Work that fills the view from the event loop a slice at a time: each
+  // call of Step adds what it can in a moment and returns whether more
+  // remains. The lines it adds are repainted where they are shown. Clear,
+  // SetSource and another SetBackgroundFill drop the work left.
+  void SetBackgroundFill(std::function<bool()> Step);
+  bool Filling() const { return static_cast<bool>(FFillStep); }
+
   int GetLineCount() const override;
   std::int64_t GetMaxLineLength() const override;
 
@@ -238,16 +269,18 @@ public:
   // Read access to the store.
   int BlockCount() const { return static_cast<int>(FRuns.size()); }
   TFmtBlock Block(int Index) const;
-  // Index of the first run of line Line (0-based).
+  // Index of the first run of line Line (0-based, below HighlightedLines).
   int LineStart(int Line) const { return FLineStarts[static_cast<std::size_t>(Line)]; }
   // Whether the text is drawn as UTF-8 (else as Windows-1252).
   bool IsUtf8() const;
   // Bytes held by the store's buffers (capacity, not just size).
   std::size_t MemoryBytes() const;
 
-  // The bytes of every line back to back, without breaks; line Line starts
-  // at LineOffset(Line), and LineOffset(GetLineCount()) is the end.
-  std::string_view Text() const { return FText; }
+  // The bytes of every line, in order: back to back, or a shared
+  // document's whole text with its breaks between them. Line Line starts at
+  // LineOffset(Line) and holds LineText(Line); LineOffset(GetLineCount()) is
+  // the end.
+  std::string_view Text() const { return FBytes; }
   std::uint32_t LineOffset(int Line) const;
   std::string_view LineText(int Line) const;
   // LineOffset of every line, in order.
@@ -318,50 +351,62 @@ private:
   struct TRunStyleHash {
     std::size_t operator()(const TRunStyle& S) const noexcept;
   };
-  // Offset of the run's first byte in FText; the run ends where the next
-  // one starts. Flags holds the style index shifted left by one and
-  // EndOfLine in bit 0.
-  struct TRun {
-    std::uint32_t Offset;
-    std::uint32_t Flags;
-  };
   // The runs in fixed-size chunks: appending never moves or copies the runs
-  // already there, and no more than one chunk stands unused.
+  // already there, and no more than one chunk stands unused. A run is the
+  // offset of its first byte in the text and its style index; it ends where
+  // the next run of its line starts, or at its line's end. Five bytes a run
+  // rather than eight: the runs are the largest part of the store (view_bench
+  // BM_Fill: 5.25 million runs for 33 MB of source, 16 MB less).
   class TRunList {
   public:
     std::size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
-    TRun& operator[](std::size_t Index) { return FChunks[Index >> ChunkBits][Index & ChunkMask]; }
-    const TRun& operator[](std::size_t Index) const {
-      return FChunks[Index >> ChunkBits][Index & ChunkMask];
+    std::uint32_t Offset(std::size_t Index) const {
+      return FChunks[Index >> ChunkBits]->Offsets[Index & ChunkMask];
     }
-    TRun& back() { return (*this)[FSize - 1]; }
-    void push_back(const TRun& Run) {
+    std::uint8_t Style(std::size_t Index) const {
+      return FChunks[Index >> ChunkBits]->Styles[Index & ChunkMask];
+    }
+    void push_back(std::uint32_t Offset, std::uint8_t Style) {
       if ((FSize >> ChunkBits) == FChunks.size())
-        FChunks.push_back(std::make_unique_for_overwrite<TRun[]>(ChunkSize));
-      (*this)[FSize++] = Run;
+        FChunks.push_back(std::make_unique_for_overwrite<TChunk>());
+      TChunk& Chunk = *FChunks[FSize >> ChunkBits];
+      Chunk.Offsets[FSize & ChunkMask] = Offset;
+      Chunk.Styles[FSize & ChunkMask] = Style;
+      ++FSize;
     }
     // Drops the runs and gives their memory back.
     void clear() {
-      std::vector<std::unique_ptr<TRun[]>>().swap(FChunks);
+      std::vector<std::unique_ptr<TChunk>>().swap(FChunks);
       FSize = 0;
     }
-    std::size_t capacity() const { return FChunks.size() * ChunkSize; }
     std::size_t MemoryBytes() const {
-      return capacity() * sizeof(TRun) + FChunks.capacity() * sizeof(void*);
+      return FChunks.size() * sizeof(TChunk) + FChunks.capacity() * sizeof(void*);
     }
 
   private:
     static constexpr unsigned ChunkBits = 12;
     static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkBits;
     static constexpr std::size_t ChunkMask = ChunkSize - 1;
-    std::vector<std::unique_ptr<TRun[]>> FChunks;
+    struct TChunk {
+      std::uint32_t Offsets[ChunkSize];
+      std::uint8_t Styles[ChunkSize];
+    };
+    std::vector<std::unique_ptr<TChunk>> FChunks;
     std::size_t FSize = 0;
   };
 
   std::uint32_t InternStyle(const TRunStyle& Style);
   std::uint32_t LookUpStyle(const TRunStyle& Style, std::uint64_t Colors, std::uint8_t Type);
-  std::size_t RunEnd(std::size_t Index) const;
+  void ClearStyles();
+  // The style index of run Index.
+  std::uint32_t RunStyle(std::size_t Index) const;
+  // Where line Line's runs end in FRuns, and where its bytes end in the text.
+  std::size_t LineRunsEnd(int Line) const;
+  std::uint32_t LineEnd(int Line) const;
+  // The end of run Index of line Line.
+  std::uint32_t RunEnd(int Line, std::size_t Index) const;
+  void FillStep();
   void ScanText(std::string_view Bytes);
   void InitSelection();
   TTextPos Clamped(TTextPos Pos) const;
@@ -405,8 +450,22 @@ private:
   bool FLineOpen = false;
   std::vector<std::int32_t> FLineStarts;
   TRunList FRuns;
+  // The store's own text, which AddFmtBlock fills; empty while a document
+  // is shared.
   std::string FText;
+  // The shared document (no lines when there is none), its line table and
+  // where the next run of the line being filled starts.
+  TSourceText FSource;
+  const TLineSpan* FSpans = nullptr;
+  std::uint32_t FRunOffset = 0;
+  // The text the lines lie in: FText or the shared document's bytes.
+  std::string_view FBytes;
+  // Every style index in use. A run whose index does not fit its byte has
+  // WideStyle there and its index in FWideStyles, by run, in run order:
+  // only AddFmtBlock with hundreds of different styles gets there.
+  static constexpr std::uint32_t WideStyle = 0xFF;
   std::vector<TRunStyle> FStyles;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> FWideStyles;
   // FStyles packed for a quick compare: both colors in one word, the type
   // (bit 0 bold, bit 1 italic) in a byte.
   std::vector<std::uint64_t> FStyleColors;
@@ -421,4 +480,6 @@ private:
   TUtf8Check FUtf8;
   // Reused while painting a line.
   QString FPaintText;
+  std::function<bool()> FFillStep;
+  QTimer* FFillTimer = nullptr;
 };

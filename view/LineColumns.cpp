@@ -1,5 +1,8 @@
 #include "view/LineColumns.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "tokenizer/TextEncoding.h"
 
 #if defined(__SSE2__)
@@ -116,4 +119,56 @@ std::size_t NextBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte) {
   if (Utf8)
     while (Byte < Bytes.size() && IsUtf8Continuation(static_cast<unsigned char>(Bytes[Byte]))) ++Byte;
   return Byte;
+}
+
+namespace {
+
+// Plain-text kernel: most lines of source hold neither a tab nor a byte
+// beyond ASCII, so that their width is their length either way. One scan
+// over the whole text, 16 bytes a step, finds the few lines that hold
+// either, and only those are counted character by character. The view
+// measures every line before the first screen of a document is shown
+// (bench/open_bench, first_screen_ms of a 200 MB file: testing each line
+// eight bytes a step took about 90 ms of it, this scan 23 ms).
+const unsigned char* NextTabOrHighByte(const unsigned char* P, const unsigned char* End) {
+#if defined(__SSE2__)
+  const __m128i Tabs = _mm_set1_epi8('\t');
+  for (; End - P >= 16; P += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const int Mask = _mm_movemask_epi8(_mm_or_si128(V, _mm_cmpeq_epi8(V, Tabs)));
+    if (Mask != 0) return P + std::countr_zero(static_cast<unsigned>(Mask));
+  }
+#endif
+  for (; P < End; ++P)
+    if (*P == '\t' || *P >= 0x80) return P;
+  return End;
+}
+
+} // namespace
+
+TLineWidths LongestLine(const TSourceText& Source) {
+  TLineWidths Widest;
+  const auto* Base = reinterpret_cast<const unsigned char*>(Source.Data());
+  const auto* End = Base + Source.LinesEnd();
+  const TLineSpan* Spans = Source.Spans();
+  const std::size_t Count = Source.LineCount();
+  std::uint32_t Plain = 0; // the longest line without a tab or a high byte
+  std::size_t Line = 0;
+  for (const unsigned char* P = Base; Line < Count;) {
+    const unsigned char* Found = NextTabOrHighByte(P, End);
+    const auto At = static_cast<std::size_t>(Found - Base);
+    // Breaks hold neither, so At lies in the first line that does not end
+    // before it (or is the end).
+    for (; Line < Count && std::size_t(Spans[Line].Start) + Spans[Line].Length <= At; ++Line)
+      Plain = std::max(Plain, Spans[Line].Length);
+    if (Line == Count) break;
+    const TLineSpan Span = Spans[Line++];
+    const std::string_view Text(Source.Data() + Span.Start, Span.Length);
+    Widest.Bytes = std::max(Widest.Bytes, ColumnAfter(Text, false));
+    Widest.Utf8 = std::max(Widest.Utf8, ColumnAfter(Text, true));
+    P = Base + Span.Start + Span.Length;
+  }
+  Widest.Bytes = std::max<std::int64_t>(Widest.Bytes, Plain);
+  Widest.Utf8 = std::max<std::int64_t>(Widest.Utf8, Plain);
+  return Widest;
 }

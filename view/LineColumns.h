@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tokenizer/SourceText.h"
+
 inline constexpr int TabSize = 8;
 
 // The column after Bytes when they start at Column. Utf8: Bytes are drawn as
@@ -36,3 +38,11 @@ std::size_t NearestBoundary(std::string_view Bytes, bool Utf8, std::int64_t Half
 // a boundary.
 std::size_t PreviousBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte);
 std::size_t NextBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte);
+
+// The widest line of Source (which needs its line table) in columns, drawn
+// byte by byte (Bytes) and drawn as UTF-8 (Utf8).
+struct TLineWidths {
+  std::int64_t Bytes = 0;
+  std::int64_t Utf8 = 0;
+};
+TLineWidths LongestLine(const TSourceText& Source);

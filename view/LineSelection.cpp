@@ -48,20 +48,21 @@ void TColorLines::InitSelection() {
 }
 
 std::uint32_t TColorLines::LineOffset(int Line) const {
-  if (Line >= GetLineCount()) return static_cast<std::uint32_t>(FText.size());
-  return FRuns[static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(Line)])].Offset;
+  if (Line >= GetLineCount()) return static_cast<std::uint32_t>(FBytes.size());
+  if (FSpans) return FSpans[static_cast<std::size_t>(Line)].Start;
+  return FRuns.Offset(static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(Line)]));
 }
 
 std::string_view TColorLines::LineText(int Line) const {
   if (Line < 0 || Line >= GetLineCount()) return {};
   const std::uint32_t Begin = LineOffset(Line);
-  return std::string_view(FText).substr(Begin, LineOffset(Line + 1) - Begin);
+  return FBytes.substr(Begin, LineEnd(Line) - Begin);
 }
 
 std::vector<std::uint32_t> TColorLines::LineOffsets() const {
   std::vector<std::uint32_t> Offsets(static_cast<std::size_t>(GetLineCount()));
   for (std::size_t Line = 0; Line < Offsets.size(); ++Line)
-    Offsets[Line] = FRuns[static_cast<std::size_t>(FLineStarts[Line])].Offset;
+    Offsets[Line] = FSpans ? FSpans[Line].Start : FRuns.Offset(static_cast<std::size_t>(FLineStarts[Line]));
   return Offsets;
 }
 

@@ -65,6 +65,8 @@ std::vector<std::uint32_t> FindAll(std::string_view Text, const std::vector<std:
   std::vector<std::uint32_t> Matches;
   const std::size_t N = Query.Bytes.size();
   if (N == 0 || N > Text.size()) return Matches;
+  // No line holds a break, though the bytes between lines may.
+  if (Query.Bytes.find_first_of("\r\n") != std::string::npos) return Matches;
   const TFoldTable& Fold = Query.MatchCase ? SameCase : Query.Utf8 ? FoldUtf8 : FoldCp1252;
   std::string Folded(Query.Bytes);
   for (char& C : Folded) C = static_cast<char>(Fold[static_cast<unsigned char>(C)]);

@@ -18,8 +18,9 @@ struct TSearchQuery {
 };
 
 // Every match of Query in Text, as the offset of its first byte, in order.
-// Text holds lines back to back without breaks; line i starts at
-// LineStarts[i] (ascending, the first one 0) and a match never runs from one
-// line into the next; matches do not overlap.
+// Text holds the lines in order, back to back or with their breaks (CR, LF)
+// between them; line i starts at LineStarts[i] (ascending, the first one 0)
+// and a match never runs from one line into the next, so a query that holds
+// a CR or LF finds nothing; matches do not overlap.
 std::vector<std::uint32_t> FindAll(std::string_view Text, const std::vector<std::uint32_t>& LineStarts,
                                    const TSearchQuery& Query);

@@ -250,6 +250,38 @@ TEST_F(EditCommandsTest, FindTakesAOneLineSelectionAndScrollsMatchesIntoView) {
   EXPECT_LT(X + 6 * V.CharWidth(), V.HorzOffset() + V.viewport()->width() - V.Margins().Left);
 }
 
+TEST_F(EditCommandsTest, WhileTheRestIsHighlightedEveryCommandSeesTheWholeDocument) {
+  // About 2 MB: the window shows the first screen and goes on later.
+  constexpr int Lines = 150000;
+  TMainForm& W = OpenNumbered(Lines);
+  TColorLines& V = *W.View();
+  ASSERT_TRUE(V.Filling());
+  EXPECT_EQ(V.GetLineCount(), Lines);
+  EXPECT_LT(V.HighlightedLines(), Lines / 2);
+
+  Dialogs.LineAnswers = {Lines};
+  W.GoToLine1->trigger();
+  EXPECT_EQ(Dialogs.LineRequests.back(), (std::pair<int, int>{1, Lines}));
+  EXPECT_EQ(V.TopLine(), Lines - V.VisibleLines());
+  EXPECT_EQ(Selected(), "x := 149999;");
+  W.Copy1->trigger();
+  EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), "x := 149999;");
+
+  W.Find1->trigger();
+  Type("x := 149998;");
+  EXPECT_EQ(W.FindBar()->CountText(), "1 of 1");
+  EXPECT_EQ(V.SelStart(), (TTextPos{Lines - 2, 0}));
+  ASSERT_TRUE(V.Filling()) << "every command above ran before the last slice";
+
+  for (int Round = 0; V.Filling() && Round < 100000; ++Round) QApplication::processEvents();
+  ASSERT_FALSE(V.Filling());
+  ASSERT_EQ(V.HighlightedLines(), Lines);
+  // The last line in the styles of its tokens: "x ", ":=", " ", the number, ";".
+  const TFmtBlock Number = V.Block(V.LineStart(Lines - 1) + 3);
+  EXPECT_EQ(Number.Text, "149999");
+  EXPECT_EQ(Number.FgColor, TokenStyles[siNum].FgColor);
+}
+
 TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) {
   TMainForm& W = OpenNumbered(300);
   TColorLines& V = *W.View();

@@ -124,6 +124,41 @@ TEST(LineColumnsKernel, AgreesWithByteByByteCountingOnRandomLines) {
   }
 }
 
+// The widest line of a whole document, found by the scan for lines with
+// tabs and high bytes, against every line counted byte by byte: lines of
+// every length around the scan's 16-byte steps, the odd byte beyond ASCII
+// or tab at any place, breaks of every kind.
+TEST(LongestLineKernel, AgreesWithCountingEveryLine) {
+  std::mt19937 Random(29);
+  const std::string Plain = "ab ;:=";
+  const std::string Special = "\t\xC3\xA9\x80\xFF";
+  const char* const Breaks[] = {"\n", "\r\n", "\r"};
+  for (int Round = 0; Round < 400; ++Round) {
+    std::string Text;
+    const int Lines = std::uniform_int_distribution<int>(1, 12)(Random);
+    const int Rare = std::uniform_int_distribution<int>(0, 3)(Random); // how often a special byte comes
+    for (int Line = 0; Line < Lines; ++Line) {
+      const int Length = std::uniform_int_distribution<int>(0, 70)(Random);
+      for (int I = 0; I < Length; ++I) {
+        const bool Odd = Rare > 0 && std::uniform_int_distribution<int>(0, 20 * Rare)(Random) == 0;
+        const std::string& From = Odd ? Special : Plain;
+        Text += From[std::uniform_int_distribution<std::size_t>(0, From.size() - 1)(Random)];
+      }
+      Text += Breaks[std::uniform_int_distribution<int>(0, 2)(Random)];
+    }
+    if (std::uniform_int_distribution<int>(0, 1)(Random) == 0) Text.pop_back(); // no break at the end
+    const TSourceText Source = TSourceText::FromText(Text);
+    TLineWidths Want;
+    for (std::size_t Line = 0; Line < Source.LineCount(); ++Line) {
+      Want.Bytes = std::max(Want.Bytes, PlainColumnAfter(Source.Line(Line), false));
+      Want.Utf8 = std::max(Want.Utf8, PlainColumnAfter(Source.Line(Line), true));
+    }
+    const TLineWidths Got = LongestLine(Source);
+    ASSERT_EQ(Got.Bytes, Want.Bytes) << "round " << Round;
+    ASSERT_EQ(Got.Utf8, Want.Utf8) << "round " << Round;
+  }
+}
+
 struct TSearchCase {
   const char* Name;
   std::string Text; // lines joined by '\n', which the search must not cross
@@ -155,6 +190,36 @@ TEST_P(FindAllTest, FindsEveryMatch) {
   const std::optional<std::string> Bytes = EncodeForDocument(C.Query, C.Utf8);
   ASSERT_TRUE(Bytes);
   EXPECT_EQ(FindAll(Text, Starts, {*Bytes, C.MatchCase, C.WholeWords, C.Utf8}), C.Expected);
+}
+
+// A shared document's text keeps its breaks between the lines: the same
+// matches, each moved by the breaks before it.
+TEST_P(FindAllTest, FindsTheSameWithBreaksBetweenTheLines) {
+  const TSearchCase& C = GetParam();
+  std::string Plain;
+  std::vector<std::uint32_t> PlainStarts;
+  SplitLines(C.Text, Plain, PlainStarts);
+  std::string Text;
+  std::vector<std::uint32_t> Starts;
+  for (std::size_t Line = 0; Line < PlainStarts.size(); ++Line) {
+    if (Line > 0) Text += "\r\n";
+    Starts.push_back(static_cast<std::uint32_t>(Text.size()));
+    const std::uint32_t End = Line + 1 < PlainStarts.size() ? PlainStarts[Line + 1] : static_cast<std::uint32_t>(Plain.size());
+    Text += Plain.substr(PlainStarts[Line], End - PlainStarts[Line]);
+  }
+  Text += "\r\n";
+  std::vector<std::uint32_t> Expected;
+  for (const std::uint32_t At : C.Expected) {
+    const auto Line = static_cast<std::uint32_t>(std::upper_bound(PlainStarts.begin(), PlainStarts.end(), At) -
+                                                 PlainStarts.begin() - 1);
+    Expected.push_back(At + 2 * Line);
+  }
+  const std::optional<std::string> Bytes = EncodeForDocument(C.Query, C.Utf8);
+  ASSERT_TRUE(Bytes);
+  EXPECT_EQ(FindAll(Text, Starts, {*Bytes, C.MatchCase, C.WholeWords, C.Utf8}), Expected);
+  // Nor does a query find the breaks.
+  for (const char* Break : {"\r\n", "\n", "\r"})
+    EXPECT_EQ(FindAll(Text, Starts, {*Bytes + Break, C.MatchCase, C.WholeWords, C.Utf8}), std::vector<std::uint32_t>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
