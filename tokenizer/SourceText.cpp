@@ -1,5 +1,6 @@
 #include "tokenizer/SourceText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,40 @@ inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std:
 }
 
 } // namespace
+
+std::size_t LineStartFrom(std::string_view Text, std::size_t Offset) {
+  if (Offset == 0 || Offset >= Text.size()) return std::min(Offset, Text.size());
+  // Offset is a line start when a break ends right before it, and a CR
+  // there is a whole break unless an LF follows.
+  for (std::size_t Pos = Offset - 1; Pos < Text.size(); ++Pos) {
+    if (Text[Pos] == '\n') return Pos + 1;
+    if (Text[Pos] == '\r') return Pos + 1 < Text.size() && Text[Pos + 1] == '\n' ? Pos + 2 : Pos + 1;
+  }
+  return Text.size();
+}
+
+// Kernel: counting the lines of a large text that the exporter cuts into
+// pieces for several threads (bench/exporter_side_by_side.py --jobs), 64
+// bytes at a time: every LF and every CR is a break, less each CR that an
+// LF follows.
+std::size_t CountBreaks(std::string_view Text) {
+  const char* const Data = Text.data();
+  const std::size_t Size = Text.size();
+  std::size_t Count = 0;
+  std::size_t Pos = 0;
+#if defined(__SSE2__)
+  for (; Size - Pos >= 64; Pos += 64) {
+    const std::uint64_t Cr = Mask64(Data + Pos, '\r');
+    const std::uint64_t Lf = Mask64(Data + Pos, '\n');
+    Count += static_cast<std::size_t>(std::popcount(Cr) + std::popcount(Lf) - std::popcount((Cr << 1) & Lf));
+    // A CR LF across the blocks' edge.
+    Count -= (Cr >> 63) != 0 && Pos + 64 < Size && Data[Pos + 64] == '\n';
+  }
+#endif
+  for (; Pos < Size; ++Pos)
+    Count += Data[Pos] == '\n' || (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n'));
+  return Count;
+}
 
 std::vector<TLineSpan> FindLines(std::string_view Text) {
   const char* const Data = Text.data();
