@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -60,23 +61,63 @@ std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, 
   return Cuts;
 }
 
-// A piece's output, gathered in a string whose capacity goes back to a
-// pool once the sink has the bytes, so that the next piece finds its
-// pages already in place.
-class TPieceSink final : public TByteSink {
+// Blocks of a sink's size that pieces' outputs are gathered in. A block goes
+// back to the pool once the sink has its bytes, so that after the first
+// pieces no output costs a page fault: fresh memory for every piece took a
+// third of a -j 8 conversion in page faults (bench/exporter_side_by_side.py
+// --jobs).
+class TBlockPool {
 public:
-  explicit TPieceSink(std::string Bytes) : FBytes(std::move(Bytes)) { FBytes.clear(); }
-  std::string& Bytes() { return FBytes; }
-
-protected:
-  void Deliver(std::string_view Bytes) override { FBytes.append(Bytes); }
+  std::unique_ptr<char[]> Take() {
+    {
+      const std::lock_guard Guard(FLock);
+      if (!FFree.empty()) {
+        std::unique_ptr<char[]> Block = std::move(FFree.back());
+        FFree.pop_back();
+        return Block;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize);
+  }
+  void Give(std::unique_ptr<char[]> Block) {
+    const std::lock_guard Guard(FLock);
+    FFree.push_back(std::move(Block));
+  }
 
 private:
-  std::string FBytes;
+  std::mutex FLock;
+  std::vector<std::unique_ptr<char[]>> FFree;
+};
+
+struct TBlock {
+  std::unique_ptr<char[]> Bytes;
+  std::size_t Size = 0;
+};
+
+// A piece's output as a chain of pool blocks.
+class TPieceSink final : public TByteSink {
+public:
+  TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {}
+
+protected:
+  void Deliver(std::string_view Bytes) override {
+    while (!Bytes.empty()) {
+      if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
+      TBlock& Last = FBlocks.back();
+      const std::size_t Taken = std::min(Bytes.size(), BlockSize - Last.Size);
+      std::memcpy(Last.Bytes.get() + Last.Size, Bytes.data(), Taken);
+      Last.Size += Taken;
+      Bytes.remove_prefix(Taken);
+    }
+  }
+
+private:
+  TBlockPool& FPool;
+  std::vector<TBlock>& FBlocks;
 };
 
 struct TPiece {
-  std::string Output;
+  std::vector<TBlock> Output;
   TDelphiParser::TCarry Guess;
   TDelphiParser::TCarry End;
   bool Written = false; // by a worker, so Output, Guess and End hold
@@ -92,6 +133,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   // Read by the rules of the whole text, which decides its character set
   // once for every piece.
   const TDelphiParser Whole(Source);
+  TBlockPool Pool;
 
   const auto WritePiece = [&](std::size_t Index, TDelphiParser::TCarry Carry, TPiece& Piece) {
     const std::size_t Begin = Cuts[Index].Begin;
@@ -99,10 +141,11 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     TDocumentPiece Stretch{TDelphiParser(Whole, Begin, End, Cuts[Index].FirstLine, Carry),
                            std::string_view(Source.Data() + Begin, End - Begin), Cuts[Index].FirstLine,
                            Index == 0, Index + 1 == Count};
-    TPieceSink Out(std::move(Piece.Output));
+    for (TBlock& Block : Piece.Output) Pool.Give(std::move(Block.Bytes));
+    Piece.Output.clear();
+    TPieceSink Out(Pool, Piece.Output);
     Document.Body(Out, Stretch);
     Out.Flush();
-    Piece.Output = std::move(Out.Bytes());
     Piece.Guess = Carry;
     Piece.End = Stretch.Tokens.Carry();
   };
@@ -114,7 +157,6 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   std::size_t Sent = 0; // the pieces the sink has
   bool Stop = false;
   std::exception_ptr Failure;
-  std::vector<std::string> Spare; // emptied outputs, for their capacity
   const std::size_t Ahead = 2 * std::size_t{Threads};
 
   const auto Work = [&] {
@@ -124,10 +166,6 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
       if (Stop || Next == Count) return;
       const std::size_t Index = Next++;
       TPiece& Piece = Pieces[Index];
-      if (!Spare.empty()) {
-        Piece.Output = std::move(Spare.back());
-        Spare.pop_back();
-      }
       Guard.unlock();
       try {
         WritePiece(Index, {}, Piece);
@@ -174,10 +212,12 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
       }
       if (Piece.Guess != Carry) WritePiece(Index, Carry, Piece);
       Carry = Piece.End;
-      Sink.Append(Piece.Output);
-      const std::lock_guard Guard(Lock);
+      for (TBlock& Block : Piece.Output) {
+        Sink.Append(std::string_view(Block.Bytes.get(), Block.Size));
+        Pool.Give(std::move(Block.Bytes));
+      }
       Piece.Output.clear();
-      Spare.push_back(std::move(Piece.Output));
+      const std::lock_guard Guard(Lock);
       ++Sent;
       Changed.notify_all();
     }

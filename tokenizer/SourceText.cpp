@@ -82,21 +82,31 @@ std::size_t LineStartFrom(std::string_view Text, std::size_t Offset) {
 }
 
 // Kernel: counting the lines of a large text that the exporter cuts into
-// pieces for several threads (bench/exporter_side_by_side.py --jobs), 64
+// pieces for several threads (bench/exporter_side_by_side.py --jobs), 16
 // bytes at a time: every LF and every CR is a break, less each CR that an
-// LF follows.
+// LF follows. Each byte's count goes into its own lane, summed every 255
+// steps, before a lane could overflow.
 std::size_t CountBreaks(std::string_view Text) {
   const char* const Data = Text.data();
   const std::size_t Size = Text.size();
   std::size_t Count = 0;
   std::size_t Pos = 0;
 #if defined(__SSE2__)
-  for (; Size - Pos >= 64; Pos += 64) {
-    const std::uint64_t Cr = Mask64(Data + Pos, '\r');
-    const std::uint64_t Lf = Mask64(Data + Pos, '\n');
-    Count += static_cast<std::size_t>(std::popcount(Cr) + std::popcount(Lf) - std::popcount((Cr << 1) & Lf));
-    // A CR LF across the blocks' edge.
-    Count -= (Cr >> 63) != 0 && Pos + 64 < Size && Data[Pos + 64] == '\n';
+  const __m128i Lf = _mm_set1_epi8('\n');
+  const __m128i Cr = _mm_set1_epi8('\r');
+  // The byte after the 16 is read too, for a CR LF across their end.
+  while (Size - Pos > 16) {
+    __m128i Lanes = _mm_setzero_si128();
+    for (int Step = 0; Step < 255 && Size - Pos > 16; ++Step, Pos += 16) {
+      const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos));
+      const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos + 1));
+      const __m128i IsCr = _mm_cmpeq_epi8(Bytes, Cr);
+      const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), IsCr));
+      Lanes = _mm_sub_epi8(Lanes, Breaks);
+    }
+    const __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
+    Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(Sums, 8)));
   }
 #endif
   for (; Pos < Size; ++Pos)
