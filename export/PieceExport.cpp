@@ -117,10 +117,16 @@ private:
 };
 
 struct TPiece {
-  std::vector<TBlock> Output;
-  TDelphiParser::TCarry Guess;
-  TDelphiParser::TCarry End;
-  bool Written = false; // by a worker, so Output, Guess and End hold
+  std::vector<TBlock> Output; // of the last run
+  TDelphiParser::TCarry Start; // the state that run began in
+  TDelphiParser::TCarry End;   // and the one it ended in
+  bool Written = false; // a run has finished
+  bool Busy = false;    // a run is taken or under way, and owns Output
+};
+
+struct TRedo {
+  std::size_t Index;
+  TDelphiParser::TCarry Carry;
 };
 
 } // namespace
@@ -135,6 +141,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   const TDelphiParser Whole(Source);
   TBlockPool Pool;
 
+  // Writes the piece at Index from Carry. The caller owns Piece.
   const auto WritePiece = [&](std::size_t Index, TDelphiParser::TCarry Carry, TPiece& Piece) {
     const std::size_t Begin = Cuts[Index].Begin;
     const std::size_t End = Index + 1 < Count ? Cuts[Index + 1].Begin : Source.Size();
@@ -146,7 +153,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     TPieceSink Out(Pool, Piece.Output);
     Document.Body(Out, Stretch);
     Out.Flush();
-    Piece.Guess = Carry;
+    Piece.Start = Carry;
     Piece.End = Stretch.Tokens.Carry();
   };
 
@@ -155,20 +162,31 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   std::condition_variable Changed;
   std::size_t Next = 0; // the first piece no worker has taken
   std::size_t Sent = 0; // the pieces the sink has
+  std::vector<TRedo> Redos;
   bool Stop = false;
   std::exception_ptr Failure;
   const std::size_t Ahead = 2 * std::size_t{Threads};
 
+  // Pieces written again come first: the sink may be waiting for one.
   const auto Work = [&] {
     std::unique_lock Guard(Lock);
     for (;;) {
-      Changed.wait(Guard, [&] { return Stop || Next == Count || Next < Sent + Ahead; });
-      if (Stop || Next == Count) return;
-      const std::size_t Index = Next++;
+      Changed.wait(Guard, [&] { return Stop || !Redos.empty() || (Next < Count && Next < Sent + Ahead); });
+      if (Stop) return;
+      std::size_t Index;
+      TDelphiParser::TCarry Carry;
+      if (!Redos.empty()) {
+        Index = Redos.front().Index;
+        Carry = Redos.front().Carry;
+        Redos.erase(Redos.begin());
+      } else {
+        Index = Next++;
+        Pieces[Index].Busy = true;
+      }
       TPiece& Piece = Pieces[Index];
       Guard.unlock();
       try {
-        WritePiece(Index, {}, Piece);
+        WritePiece(Index, Carry, Piece);
       } catch (...) {
         Guard.lock();
         if (!Failure) Failure = std::current_exception();
@@ -178,6 +196,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
       }
       Guard.lock();
       Piece.Written = true;
+      Piece.Busy = false;
       Changed.notify_all();
     }
   };
@@ -201,23 +220,41 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     for (unsigned I = 0; I < Started; ++I) Workers.emplace_back(Work);
     const TRelease Release{Lock, Changed, Stop};
 
-    // What the line before each piece really carries into it.
+    // What the line before the first unsent piece really carries into it.
     TDelphiParser::TCarry Carry;
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-      TPiece& Piece = Pieces[Index];
-      {
-        std::unique_lock Guard(Lock);
-        Changed.wait(Guard, [&] { return Piece.Written || Failure; });
-        if (Failure) std::rethrow_exception(Failure);
+    std::unique_lock Guard(Lock);
+    while (Sent < Count) {
+      if (Failure) std::rethrow_exception(Failure);
+      // Each finished piece after it is checked against what the piece
+      // before ends in, as far as they are finished; one that began from
+      // another state is written again from that one at once, before the
+      // sink comes to it. The pieces before may change their minds when
+      // written again themselves, and then it is written once more.
+      TDelphiParser::TCarry Before = Carry;
+      for (std::size_t Index = Sent; Index < Count; ++Index) {
+        TPiece& Piece = Pieces[Index];
+        if (!Piece.Written || Piece.Busy) break;
+        if (Piece.Start != Before) {
+          Piece.Busy = true;
+          Redos.push_back({Index, Before});
+          Changed.notify_all();
+          break;
+        }
+        Before = Piece.End;
       }
-      if (Piece.Guess != Carry) WritePiece(Index, Carry, Piece);
-      Carry = Piece.End;
-      for (TBlock& Block : Piece.Output) {
+      TPiece& First = Pieces[Sent];
+      if (!First.Written || First.Busy || First.Start != Carry) {
+        Changed.wait(Guard);
+        continue;
+      }
+      Guard.unlock();
+      for (TBlock& Block : First.Output) {
         Sink.Append(std::string_view(Block.Bytes.get(), Block.Size));
         Pool.Give(std::move(Block.Bytes));
       }
-      Piece.Output.clear();
-      const std::lock_guard Guard(Lock);
+      First.Output.clear();
+      Guard.lock();
+      Carry = First.End;
       ++Sent;
       Changed.notify_all();
     }

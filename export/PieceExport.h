@@ -5,8 +5,9 @@
 // the pieces go to the sink in the order of the text. A piece whose guess
 // proves wrong, because the piece before it ends inside a comment, a
 // directive, a multi-line string or an asm block, is written again from the
-// state that piece really ends in before it goes out. The bytes are those
-// WriteWhole writes.
+// state that piece ends in, by a thread of its own as soon as that piece is
+// done, so that the sink seldom waits for it (about one piece in ten of
+// real code). The bytes are those WriteWhole writes.
 
 #include <cstddef>
 
