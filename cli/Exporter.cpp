@@ -162,7 +162,7 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
-    Plan = PlanBatch(Options);
+    Plan = PlanBatch(Options, Options.Jobs != 0 ? Options.Jobs : UsableCores());
   } catch (const EUsageError& E) {
     return UsageError(E.what());
   }

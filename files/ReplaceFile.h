@@ -58,6 +58,9 @@ private:
   // Gives the unnamed temporary a name: the target's when there was no
   // target, else a temporary one for the rename. False with errno set.
   bool LinkUnnamed();
+  // Swaps the named temporary with the existing target and removes it,
+  // which then holds the old content. False when the file system cannot.
+  bool ExchangeWithTarget();
   void Discard() noexcept;
 
   std::string FPath;     // as given, for messages
