@@ -83,17 +83,11 @@ std::string InPieces(const TDocumentWriter& Document, unsigned Threads, std::siz
   return Sink.Bytes();
 }
 
-TSourceText WithoutTable(const std::string& Text) {
-  TFileBuffer Bytes(new char[Text.size() + TSourceText::Padding]);
-  std::copy(Text.begin(), Text.end(), Bytes.get());
-  return TSourceText::WithoutLineTable(std::move(Bytes), Text.size());
-}
-
 // Text in every format, with and without a line table where the format
 // allows, cut into pieces of every size up to the text's, on 1 to 3 threads.
 void ExpectSameInPieces(const std::string& Text, TSyntax Syntax, const std::string& What) {
   const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
-  const TSourceText Unsplit = WithoutTable(Text).WithSyntax(Syntax);
+  const TSourceText Unsplit = WithoutLineTable(Text).WithSyntax(Syntax);
   for (const TFormat& Format : Formats()) {
     for (const TSourceText* Source : {&Split, &Unsplit}) {
       if (Format.NeedsLineTable && !Source->HasLineTable()) continue;
@@ -140,7 +134,7 @@ TEST(PieceExport, RealFilesCutAtRandom) {
     const std::string Text = ReadBytes(Path);
     for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
       const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
-      const TSourceText Unsplit = WithoutTable(Text).WithSyntax(Syntax);
+      const TSourceText Unsplit = WithoutLineTable(Text).WithSyntax(Syntax);
       for (const TFormat& Format : All) {
         const TSourceText& Source = Format.NeedsLineTable || Random() % 2 ? Split : Unsplit;
         const std::unique_ptr<TDocumentWriter> Document = Make(Format, Source);

@@ -31,12 +31,6 @@ std::vector<TPlaced> Drain(TDelphiParser& Parser) {
   return Tokens;
 }
 
-TSourceText Unsplit(const std::string& Text) {
-  TFileBuffer Bytes(new char[Text.size() + TSourceText::Padding]);
-  std::copy(Text.begin(), Text.end(), Bytes.get());
-  return TSourceText::WithoutLineTable(std::move(Bytes), Text.size());
-}
-
 // Every stretch [line A, line B) of Source, read from the carry of the whole
 // stream at A, gives the whole stream's tokens of those lines and ends in
 // its carry at B.
@@ -76,7 +70,7 @@ void ExpectPiecesMatchBothWays(const std::string& Text, TSyntax Syntax, const st
   const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
   const std::vector<TLineSpan> Lines(Split.Spans(), Split.Spans() + Split.LineCount());
   ExpectPiecesMatch(Split, Lines, What + " with a line table");
-  ExpectPiecesMatch(Unsplit(Text).WithSyntax(Syntax), Lines, What + " without one");
+  ExpectPiecesMatch(WithoutLineTable(Text).WithSyntax(Syntax), Lines, What + " without one");
 }
 
 TEST(TokenizerPieces, EveryStretchOfLinesFromItsCarry) {
