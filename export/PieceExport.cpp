@@ -14,6 +14,9 @@
 
 namespace {
 
+// The longest reserved word ("implementation") has 14 bytes.
+constexpr std::size_t MaxReservedBytes = 14;
+
 struct TCut {
   std::size_t Begin = 0;
   std::int32_t FirstLine = 0;
@@ -30,24 +33,53 @@ void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
     });
 }
 
-// Where the pieces begin, the first at 0, each at the first line start at
-// or after a multiple of PieceBytes, with the index of its first line.
+// Whether Line (a line start, with the text to its end) begins with a
+// reserved word in its first column. Such a line ("procedure", "begin",
+// "type") is seldom inside a comment or a string, so a piece that starts
+// there seldom guesses its state wrong: a tenth of the pieces of the fpc
+// sources cut at the first line start did, and were written twice
+// (bench/exporter_side_by_side.py --split).
+bool StartsWithReservedWord(std::string_view Line) {
+  std::size_t Length = 0;
+  while (Length < Line.size() && Length <= MaxReservedBytes &&
+         IsIdentifierChar(static_cast<unsigned char>(Line[Length])))
+    ++Length;
+  return Length > 0 && IsReservedWord(Line.substr(0, Length));
+}
+
+// Where the pieces begin, the first at 0, each at a line start at or after
+// a multiple of PieceBytes, with the index of its first line: the first
+// such line that starts with a reserved word within an eighth of a piece,
+// else the first line start.
 std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, unsigned Threads) {
   std::vector<TCut> Cuts{{0, 0}};
+  const std::string_view Text(Source.Data(), Source.Size());
+  const std::size_t Search = PieceBytes / 8;
   if (Source.HasLineTable()) {
     const TLineSpan* const Spans = Source.Spans();
     const TLineSpan* const End = Spans + Source.LineCount();
     for (std::size_t Target = PieceBytes; Target < Source.Size(); Target += PieceBytes) {
-      const TLineSpan* const Line =
+      const TLineSpan* Line =
           std::partition_point(Spans, End, [&](const TLineSpan& Span) { return Span.Start < Target; });
+      for (const TLineSpan* Try = Line; Try != End && Try->Start - Target <= Search; ++Try) {
+        if (StartsWithReservedWord(Text.substr(Try->Start, Try->Length))) {
+          Line = Try;
+          break;
+        }
+      }
       if (Line == End) break;
       if (Line->Start > Cuts.back().Begin) Cuts.push_back({Line->Start, static_cast<std::int32_t>(Line - Spans)});
     }
     return Cuts;
   }
-  const std::string_view Text(Source.Data(), Source.Size());
   for (std::size_t Target = PieceBytes; Target < Text.size(); Target += PieceBytes) {
-    const std::size_t Begin = LineStartFrom(Text, Target);
+    std::size_t Begin = LineStartFrom(Text, Target);
+    for (std::size_t Try = Begin; Try < Text.size() && Try - Target <= Search; Try = LineStartFrom(Text, Try + 1)) {
+      if (StartsWithReservedWord(Text.substr(Try))) {
+        Begin = Try;
+        break;
+      }
+    }
     if (Begin >= Text.size()) break;
     if (Begin > Cuts.back().Begin) Cuts.push_back({Begin, 0});
   }
