@@ -124,11 +124,11 @@ void WalkTree(const fs::path& Root, std::vector<TFoundSource>& Found, std::vecto
     Work();
   }
   // Depth first, in name order, as a walk of one thread meets them.
-  const auto Visit = [&](auto& Self, const TFolderNode& Node) -> void {
+  const auto Visit = [&](auto& Self, TFolderNode& Node) -> void {
     Errors.insert(Errors.end(), Node.Errors.begin(), Node.Errors.end());
-    for (const TFolderNode::TItem& Item : Node.Items) {
+    for (TFolderNode::TItem& Item : Node.Items) {
       if (Item.Child != 0) Self(Self, Nodes[Item.Child - 1]);
-      else Found.push_back(Item.Source);
+      else Found.push_back(std::move(Item.Source));
     }
   };
   Visit(Visit, Nodes.front());
@@ -227,10 +227,13 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
 
   const fs::path OutputDir(*Options.OutputDir);
   std::vector<TPlannedOutput> Planned;
-  auto Add = [&](const fs::path& Input, const fs::path& Relative) {
+  const auto Make = [&](const fs::path& Input, const fs::path& Relative, TExportJob& Job, TPlannedOutput& Out) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Plan.Jobs.push_back({Input.string(), (OutputDir / Output).string(), Title(Input), Options.Syntax});
-    Planned.push_back({Relative, std::move(Output)});
+    Job = {Input.string(), (OutputDir / Output).string(), Title(Input), Options.Syntax};
+    Out = {Relative, std::move(Output)};
+  };
+  auto Add = [&](const fs::path& Input, const fs::path& Relative) {
+    Make(Input, Relative, Plan.Jobs.emplace_back(), Planned.emplace_back());
   };
   for (const std::string& PathText : Options.Paths) {
     const fs::path Path(PathText);
@@ -238,7 +241,14 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
     if (IsStandardInput(PathText)) {
       Add(Path, fs::path(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      for (const TFoundSource& File : FindSources(Path, Plan.Errors, Threads)) Add(File.Input, File.Relative);
+      // A tree's thousands of names are made on several threads too.
+      const std::vector<TFoundSource> Found = FindSources(Path, Plan.Errors, Threads);
+      const std::size_t First = Plan.Jobs.size();
+      Plan.Jobs.resize(First + Found.size());
+      Planned.resize(First + Found.size());
+      ForEachIndex(Found.size(), Threads, [&](std::size_t I) {
+        Make(Found[I].Input, Found[I].Relative, Plan.Jobs[First + I], Planned[First + I]);
+      });
     } else {
       Add(Path, Path.filename());
     }
