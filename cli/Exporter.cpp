@@ -62,7 +62,7 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
 
 // A document this large is written by several threads when it has them:
 // two pieces at least, each of which takes a thread several milliseconds
-// on its own (bench/exporter_side_by_side.py --jobs), against well under
+// on its own (bench/exporter_side_by_side.py --split), against well under
 // one for starting the threads.
 constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
 

@@ -97,7 +97,7 @@ std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, 
 // back to the pool once the sink has its bytes, so that after the first
 // pieces no output costs a page fault: fresh memory for every piece took a
 // third of a -j 8 conversion in page faults (bench/exporter_side_by_side.py
-// --jobs).
+// --split).
 class TBlockPool {
 public:
   std::unique_ptr<char[]> Take() {

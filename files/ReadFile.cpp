@@ -57,7 +57,7 @@ TFileBuffer AllocateBuffer(std::size_t Size) {
 }
 
 // Kernel: a large file read by several threads at once, measured by
-// bench/exporter_side_by_side.py --jobs on a 200 MB file: one thread
+// bench/exporter_side_by_side.py --split on a 200 MB file: one thread
 // filling fresh memory from the page cache read about 1.2 GB/s, which alone
 // took most of the time the other threads needed for the whole conversion.
 // Each thread reads whole huge pages of the buffer, so that none faults in
@@ -67,7 +67,7 @@ TFileBuffer AllocateBuffer(std::size_t Size) {
 constexpr std::size_t ParallelReadBytes = std::size_t{16} << 20;
 
 bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
-  const std::size_t Part = (Size / Threads + HugePage - 1) / HugePage * HugePage;
+  const std::size_t Part = std::max(HugePage, (Size / Threads + HugePage - 1) / HugePage * HugePage);
   std::vector<int> Errors(Threads, -1); // -1: read whole
   {
     std::vector<std::jthread> Readers;

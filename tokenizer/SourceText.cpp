@@ -82,7 +82,7 @@ std::size_t LineStartFrom(std::string_view Text, std::size_t Offset) {
 }
 
 // Kernel: counting the lines of a large text that the exporter cuts into
-// pieces for several threads (bench/exporter_side_by_side.py --jobs), 16
+// pieces for several threads (bench/exporter_side_by_side.py --split), 16
 // bytes at a time: every LF and every CR is a break, less each CR that an
 // LF follows. Each byte's count goes into its own lane, summed every 255
 // steps, before a lane could overflow.
