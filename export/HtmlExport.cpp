@@ -316,7 +316,7 @@ private:
   }
 
   TByteSink& FSink;
-  TDocumentOptions FOptions;
+  const TDocumentOptions& FOptions;
   TSpecialScan<'"', '&', '<', '>'> FSpecials;
   TTabStops FTabs;
   std::span<const THtmlLink> FLinks;
