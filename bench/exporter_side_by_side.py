@@ -10,11 +10,16 @@ Not run by CI.
 
   python3 bench/exporter_side_by_side.py --tree [--jobs N] ... FOLDER EXPORTER...
 
+  python3 bench/exporter_side_by_side.py --split --jobs N --cores LIST ... FILE EXPORTER...
+
 Each EXPORTER is a path to a tintwell-export binary (the build before a
 change and the build after it, for example); FILE is converted to /dev/null.
 With --tree, FOLDER is converted with -d --keep-extension into an empty folder and then once
 more into the same one, so that the second run replaces every output; both
 are timed (wall time, with -j N; --core is not used).
+With --split, one large FILE is converted with -j 1 and with -j N, all runs
+pinned to the cores of LIST (taskset -c), to /dev/null and to a new file in
+a temporary folder; prints the median wall time of each and the speed-up.
 """
 import argparse
 import os
@@ -45,18 +50,50 @@ def tree_runs(args):
               f"replaced outputs {statistics.median(replace[exporter]) * 1000:7.1f} ms")
 
 
+def split_runs(args):
+    size = os.path.getsize(args.file)
+    out = tempfile.mkdtemp(prefix="tw_side_by_side_")
+    targets = {"/dev/null": "/dev/null", "a file": os.path.join(out, "out")}
+    wall = {(e, j, t): [] for e in args.exporters for j in (1, args.jobs) for t in targets}
+    try:
+        for _ in range(args.runs):
+            for key in wall:
+                exporter, jobs, target = key
+                path = targets[target]
+                if path != "/dev/null" and os.path.exists(path):
+                    os.unlink(path)
+                start = time.perf_counter()
+                subprocess.run(["taskset", "-c", args.cores, exporter, "-f", args.format, "-q", "-j", str(jobs),
+                                "-o", path, args.file], check=True)
+                wall[key].append(time.perf_counter() - start)
+    finally:
+        shutil.rmtree(out)
+    print(f"{args.file}: {size / 1e6:.1f} MB, -f {args.format}, cores {args.cores}, median wall of {args.runs} runs")
+    for exporter in args.exporters:
+        for target in targets:
+            one = statistics.median(wall[(exporter, 1, target)])
+            many = statistics.median(wall[(exporter, args.jobs, target)])
+            print(f"  {exporter} to {target}: -j 1 {one * 1000:7.1f} ms   -j {args.jobs} {many * 1000:7.1f} ms   "
+                  f"{one / many:4.2f} times")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--core", default="8", help="the one core every run is pinned to (taskset -c)")
     parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens"])
+    parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens", "ansi", "latex"])
     parser.add_argument("--tree", action="store_true", help="FILE is a folder, converted twice with -d")
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--split", action="store_true", help="FILE with -j 1 against -j N on the cores of --cores")
+    parser.add_argument("--cores", default="7-14", help="the cores of --split (taskset -c)")
     parser.add_argument("file")
     parser.add_argument("exporters", nargs="+")
     args = parser.parse_args()
     if args.tree:
         tree_runs(args)
+        return
+    if args.split:
+        split_runs(args)
         return
 
     size = os.path.getsize(args.file)

@@ -4,10 +4,15 @@
 #include "files/SameFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "files/Names.h"
@@ -17,15 +22,41 @@ namespace fs = std::filesystem;
 namespace {
 
 
-// Depth first, entries sorted by name. Symbolic links to folders are not
-// followed, so a link back up the tree cannot make the walk endless; links
-// to files are converted like the files.
-void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TFoundSource>& Found,
-                std::vector<std::string>& Errors) {
+// Calls Work(Index) for every Index below Count on up to Threads threads.
+template <class TWork>
+void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
+  std::atomic<std::size_t> Next{0};
+  const auto Run = [&] {
+    for (std::size_t Index; (Index = Next.fetch_add(1)) < Count;) Work(Index);
+  };
+  std::vector<std::jthread> Helpers;
+  for (unsigned I = 1; I < Threads && I < Count; ++I) Helpers.emplace_back(Run);
+  Run();
+}
+
+// One folder of the walk: its entries in name order, each a source or a
+// folder below, and what went wrong reading it.
+struct TFolderNode {
+  fs::path Folder;
+  fs::path Relative;
+  std::vector<std::string> Errors;
+  struct TItem {
+    TFoundSource Source; // unless Child
+    std::size_t Child = 0; // 1 + the index of a folder's node, else 0
+  };
+  std::vector<TItem> Items;
+};
+
+// Reads one folder. Symbolic links to folders are not followed, so a link
+// back up the tree cannot make the walk endless; links to files are
+// converted like the files. AddFolder(Folder, Relative) gives the number
+// of a node for a folder below.
+template <class TAddFolder>
+void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
   std::error_code Ec;
-  fs::directory_iterator It(Folder, Ec);
+  fs::directory_iterator It(Node.Folder, Ec);
   if (Ec) {
-    Errors.push_back(Folder.string() + ": " + Ec.message());
+    Node.Errors.push_back(Node.Folder.string() + ": " + Ec.message());
     return;
   }
   std::vector<fs::directory_entry> Entries;
@@ -33,7 +64,7 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
     if (Ec) break;
     Entries.push_back(*It);
   }
-  if (Ec) Errors.push_back(Folder.string() + ": " + Ec.message());
+  if (Ec) Node.Errors.push_back(Node.Folder.string() + ": " + Ec.message());
   std::sort(Entries.begin(), Entries.end(),
             [](const fs::directory_entry& A, const fs::directory_entry& B) {
               return A.path().filename().native() < B.path().filename().native();
@@ -44,7 +75,7 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
     std::error_code StatusEc;
     const fs::file_status Own = Entry.symlink_status(StatusEc);
     if (fs::is_directory(Own)) {
-      WalkFolder(Entry.path(), Relative / Name, Found, Errors);
+      Node.Items.push_back({{}, AddFolder(Entry.path(), Node.Relative / Name)});
       continue;
     }
     if (!IsPascalSourceName(Name.native())) continue;
@@ -52,8 +83,55 @@ void WalkFolder(const fs::path& Folder, const fs::path& Relative, std::vector<TF
     // A dangling link is kept so that its failure is reported; devices,
     // pipes and linked folders with a source-like name are not sources.
     if (fs::is_regular_file(Target) || Target.type() == fs::file_type::not_found)
-      Found.push_back({Entry.path(), Relative / Name});
+      Node.Items.push_back({{Entry.path(), Node.Relative / Name}, 0});
   }
+}
+
+// The folders are read by several threads, each taking the next folder
+// found, then put together depth first: a tree of two thousand folders
+// took a third of a whole conversion of it to read one folder after
+// another (bench/exporter_side_by_side.py --tree).
+void WalkTree(const fs::path& Root, std::vector<TFoundSource>& Found, std::vector<std::string>& Errors,
+              unsigned Threads) {
+  std::deque<TFolderNode> Nodes; // references stay valid as it grows
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::size_t Taken = 0;   // the nodes some thread has begun to read
+  std::size_t Reading = 0; // of those, the ones still being read
+  Nodes.push_back({Root, fs::path(), {}, {}});
+  const auto AddFolder = [&](const fs::path& Folder, const fs::path& Relative) {
+    const std::lock_guard Guard(Lock);
+    Nodes.push_back({Folder, Relative, {}, {}});
+    Changed.notify_one();
+    return Nodes.size();
+  };
+  const auto Work = [&] {
+    std::unique_lock Guard(Lock);
+    for (;;) {
+      Changed.wait(Guard, [&] { return Taken < Nodes.size() || Reading == 0; });
+      if (Taken == Nodes.size()) return; // and nothing is being read that could add more
+      TFolderNode& Node = Nodes[Taken++];
+      ++Reading;
+      Guard.unlock();
+      ReadFolder(Node, AddFolder);
+      Guard.lock();
+      if (--Reading == 0 && Taken == Nodes.size()) Changed.notify_all();
+    }
+  };
+  {
+    std::vector<std::jthread> Helpers;
+    for (unsigned I = 1; I < Threads; ++I) Helpers.emplace_back(Work);
+    Work();
+  }
+  // Depth first, in name order, as a walk of one thread meets them.
+  const auto Visit = [&](auto& Self, TFolderNode& Node) -> void {
+    Errors.insert(Errors.end(), Node.Errors.begin(), Node.Errors.end());
+    for (TFolderNode::TItem& Item : Node.Items) {
+      if (Item.Child != 0) Self(Self, Nodes[Item.Child - 1]);
+      else Found.push_back(std::move(Item.Source));
+    }
+  };
+  Visit(Visit, Nodes.front());
 }
 
 constexpr std::string_view StandardInputName = "stdin";
@@ -91,12 +169,20 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
   }
 }
 
-void CheckOutputsAreNotInputs(const std::vector<TExportJob>& Jobs) {
+// The files are looked up by several threads: one after another, the two
+// lookups per job took a sixth of a whole conversion of a large tree.
+void CheckOutputsAreNotInputs(const std::vector<TExportJob>& Jobs, unsigned Threads) {
+  std::vector<std::optional<TFileId>> InputIds(Jobs.size()), OutputIds(Jobs.size());
+  ForEachIndex(Jobs.size(), Threads, [&](std::size_t I) {
+    InputIds[I] = FileIdOf(ReadablePath(Jobs[I].Input));
+    if (!Jobs[I].Output.empty()) OutputIds[I] = FileIdOf(Jobs[I].Output);
+  });
   std::map<TFileId, const std::string*> Inputs;
-  for (const TExportJob& Job : Jobs)
-    if (const std::optional<TFileId> Id = FileIdOf(ReadablePath(Job.Input))) Inputs.emplace(*Id, &Job.Input);
-  for (const TExportJob& Job : Jobs) {
-    const std::optional<TFileId> Id = Job.Output.empty() ? std::nullopt : FileIdOf(Job.Output);
+  for (std::size_t I = 0; I < Jobs.size(); ++I)
+    if (InputIds[I]) Inputs.emplace(*InputIds[I], &Jobs[I].Input);
+  for (std::size_t I = 0; I < Jobs.size(); ++I) {
+    const TExportJob& Job = Jobs[I];
+    const std::optional<TFileId>& Id = OutputIds[I];
     if (!Id) continue;
     auto It = Inputs.find(*Id);
     if (It != Inputs.end())
@@ -113,13 +199,13 @@ std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path)
 
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
-std::vector<TFoundSource> FindSources(const fs::path& Folder, std::vector<std::string>& Errors) {
+std::vector<TFoundSource> FindSources(const fs::path& Folder, std::vector<std::string>& Errors, unsigned Threads) {
   std::vector<TFoundSource> Found;
-  WalkFolder(Folder, fs::path(), Found, Errors);
+  WalkTree(Folder, Found, Errors, std::max(Threads, 1u));
   return Found;
 }
 
-TBatchPlan PlanBatch(const TExportOptions& Options) {
+TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   TBatchPlan Plan;
   auto Title = [&](const fs::path& Input) {
     if (Options.Title) return *Options.Title;
@@ -135,16 +221,19 @@ TBatchPlan PlanBatch(const TExportOptions& Options) {
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
     Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax});
-    CheckOutputsAreNotInputs(Plan.Jobs);
+    CheckOutputsAreNotInputs(Plan.Jobs, 1);
     return Plan;
   }
 
   const fs::path OutputDir(*Options.OutputDir);
   std::vector<TPlannedOutput> Planned;
-  auto Add = [&](const fs::path& Input, const fs::path& Relative) {
+  const auto Make = [&](const fs::path& Input, const fs::path& Relative, TExportJob& Job, TPlannedOutput& Out) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Plan.Jobs.push_back({Input.string(), (OutputDir / Output).string(), Title(Input), Options.Syntax});
-    Planned.push_back({Relative, std::move(Output)});
+    Job = {Input.string(), (OutputDir / Output).string(), Title(Input), Options.Syntax};
+    Out = {Relative, std::move(Output)};
+  };
+  auto Add = [&](const fs::path& Input, const fs::path& Relative) {
+    Make(Input, Relative, Plan.Jobs.emplace_back(), Planned.emplace_back());
   };
   for (const std::string& PathText : Options.Paths) {
     const fs::path Path(PathText);
@@ -152,7 +241,14 @@ TBatchPlan PlanBatch(const TExportOptions& Options) {
     if (IsStandardInput(PathText)) {
       Add(Path, fs::path(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      for (const TFoundSource& File : FindSources(Path, Plan.Errors)) Add(File.Input, File.Relative);
+      // A tree's thousands of names are made on several threads too.
+      const std::vector<TFoundSource> Found = FindSources(Path, Plan.Errors, Threads);
+      const std::size_t First = Plan.Jobs.size();
+      Plan.Jobs.resize(First + Found.size());
+      Planned.resize(First + Found.size());
+      ForEachIndex(Found.size(), Threads, [&](std::size_t I) {
+        Make(Found[I].Input, Found[I].Relative, Plan.Jobs[First + I], Planned[First + I]);
+      });
     } else {
       Add(Path, Path.filename());
     }
@@ -160,6 +256,6 @@ TBatchPlan PlanBatch(const TExportOptions& Options) {
   CheckDistinctOutputs(Plan.Jobs, Planned, Options);
   // Into a folder that does not exist yet nothing can be overwritten.
   std::error_code Ec;
-  if (fs::exists(OutputDir, Ec)) CheckOutputsAreNotInputs(Plan.Jobs);
+  if (fs::exists(OutputDir, Ec)) CheckOutputsAreNotInputs(Plan.Jobs, Threads);
   return Plan;
 }

@@ -30,7 +30,8 @@ struct TBatchPlan {
 // output (suggesting --keep-extension where that would tell them apart), and
 // an output that is one of the inputs. Standard input is titled "stdin" and,
 // with -d, written as "stdin" with the format's extension.
-TBatchPlan PlanBatch(const TExportOptions& Options);
+// Threads: how many may search folders and look files up at once.
+TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads = 1);
 
 // A PATH of "-" names standard input.
 bool IsStandardInput(std::string_view Path);
@@ -48,5 +49,7 @@ struct TFoundSource {
 // The Pascal sources below Folder, as -d finds them: depth first, each
 // folder's entries sorted by name, links to files followed and links to
 // folders not. A folder that cannot be read adds "PATH: REASON" to Errors.
-std::vector<TFoundSource> FindSources(const std::filesystem::path& Folder, std::vector<std::string>& Errors);
+// Threads: how many may read folders at once.
+std::vector<TFoundSource> FindSources(const std::filesystem::path& Folder, std::vector<std::string>& Errors,
+                                      unsigned Threads = 1);
 

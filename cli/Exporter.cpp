@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "cli/ExportStyles.h"
@@ -13,6 +14,7 @@
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
+#include "export/PieceExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
 #include "export/TokenList.h"
@@ -44,16 +46,29 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-void WriteDocument(TOutputFormat Format, const TDocumentOptions& Document, const TSourceText& Source,
-                   TByteSink& Sink, const std::string& Title, const TStyleTable& Styles) {
+std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocumentOptions& Document,
+                                              const TSourceText& Source, const std::string& Title,
+                                              const TStyleTable& Styles) {
   switch (Format) {
-  case TOutputFormat::Html: WriteHtml(Source, Sink, Title, Styles, Document); break;
-  case TOutputFormat::Rtf: WriteRtf(Source, Sink, Styles, Document); break;
-  case TOutputFormat::Tokens: WriteTokenList(Source, Sink); break;
-  case TOutputFormat::Ansi: WriteAnsi(Source, Sink, Styles, TAnsiColors::TrueColor, Document); break;
-  case TOutputFormat::Ansi256: WriteAnsi(Source, Sink, Styles, TAnsiColors::Xterm256, Document); break;
-  case TOutputFormat::Latex: WriteLatex(Source, Sink, Styles, Document); break;
+  case TOutputFormat::Html: return HtmlDocument(Source, Title, Styles, Document);
+  case TOutputFormat::Rtf: return RtfDocument(Source, Styles, Document);
+  case TOutputFormat::Tokens: return TokenListDocument(Source);
+  case TOutputFormat::Ansi: return AnsiDocument(Source, Styles, TAnsiColors::TrueColor, Document);
+  case TOutputFormat::Ansi256: return AnsiDocument(Source, Styles, TAnsiColors::Xterm256, Document);
+  case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
   }
+  return nullptr;
+}
+
+// A document this large is written by several threads when it has them:
+// two pieces at least, each of which takes a thread several milliseconds
+// on its own (bench/exporter_side_by_side.py --split), against well under
+// one for starting the threads.
+constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
+
+void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads) {
+  if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
+  else WriteWhole(Document, Sink);
 }
 
 
@@ -87,14 +102,14 @@ std::vector<std::size_t> FolderSlices(const std::vector<TExportJob>& Jobs, std::
 } // namespace
 
 TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
-                       const TStyleTable& Styles, bool MakeFolders) {
+                       const TStyleTable& Styles, bool MakeFolders, unsigned Threads) {
   TJobResult Result;
   TSourceText Source;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
-    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table).WithSyntax(Job.Syntax);
+    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table, Threads).WithSyntax(Job.Syntax);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -107,7 +122,8 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(Format, Document, Source, Sink, Job.Title, Styles); });
+    const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
+    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(*Writer, Sink, Threads); });
   } catch (const EFileError& E) {
     Result.Message = OutputName + ": " + E.Reason();
   } catch (const std::exception& E) {
@@ -146,7 +162,7 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
-    Plan = PlanBatch(Options);
+    Plan = PlanBatch(Options, Options.Jobs != 0 ? Options.Jobs : UsableCores());
   } catch (const EUsageError& E) {
     return UsageError(E.what());
   }
@@ -155,8 +171,9 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.empty()) return Ok ? 0 : 1;
 
   if (Plan.Jobs.size() == 1) {
-    const TJobResult Result =
-        ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles, Options.OutputDir.has_value());
+    const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
+    const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
+                                          Options.OutputDir.has_value(), Threads);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

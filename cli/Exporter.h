@@ -16,6 +16,7 @@
 int RunExporter(int argc, char** argv);
 
 // One input to one output. Never throws: failures come back as the message.
-// MakeFolders: create the output's missing folders first (for -d).
+// MakeFolders: create the output's missing folders first (for -d). Threads:
+// how many may write a large document's pieces.
 TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
-                       const TStyleTable& Styles, bool MakeFolders);
+                       const TStyleTable& Styles, bool MakeFolders, unsigned Threads = 1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/ControlChars.h"
+#include "export/DocumentWriter.h"
 #include "export/TableWriter.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
@@ -88,9 +89,10 @@ constexpr std::size_t Looks = 1 + TokenKindCount;
 // once per document. Look 0 is the terminal's own.
 class TAnsiWriter : public TTableWriter<TAnsiWriter, Looks, TScanAhead<&FindUnprintableOrAnyOf<>>> {
 public:
+  // Bytes: where every token lies.
   TAnsiWriter(TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors, const TDocumentOptions& Options,
-              TTextEncoding Encoding, const TSourceText& Source)
-      : TTableWriter(Sink, TokenBytes(Source), Options.TabWidth, Encoding) {
+              TTextEncoding Encoding, std::string_view Bytes)
+      : TTableWriter(Sink, Bytes, Options.TabWidth, Encoding) {
     std::array<std::string, TokenKindCount> Sequences; // empty: the terminal's own look
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -154,9 +156,38 @@ int NearestXterm256(TColor Color) {
   return Best;
 }
 
+namespace {
+
+// No head and no tail: the text alone.
+class TAnsiDocument final : public TDocumentWriter {
+public:
+  TAnsiDocument(const TSourceText& Source, const TStyleTable& Styles, TAnsiColors Colors,
+                const TDocumentOptions& Options)
+      : TDocumentWriter(Source), FStyles(Styles), FColors(Colors), FOptions(Options),
+        FEncoding(DetectTextEncoding(Source)) {}
+
+  void Head(TByteSink&) const override {}
+  void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
+    TAnsiWriter Writer(Sink, FStyles, FColors, FOptions, FEncoding, Piece.Bytes);
+    FeedTokens(Piece, Writer);
+  }
+  void Tail(TByteSink&) const override {}
+
+private:
+  TStyleTable FStyles;
+  TAnsiColors FColors;
+  TDocumentOptions FOptions;
+  TTextEncoding FEncoding;
+};
+
+} // namespace
+
+std::unique_ptr<TDocumentWriter> AnsiDocument(const TSourceText& Source, const TStyleTable& Styles,
+                                              TAnsiColors Colors, const TDocumentOptions& Options) {
+  return std::make_unique<TAnsiDocument>(Source, Styles, Colors, Options);
+}
+
 void WriteAnsi(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors,
                const TDocumentOptions& Options) {
-  TAnsiWriter Writer(Sink, Styles, Colors, Options, DetectTextEncoding(Source), Source);
-  FeedTokens(Source, Writer);
-  Sink.Flush();
+  WriteWhole(TAnsiDocument(Source, Styles, Colors, Options), Sink);
 }

@@ -11,9 +11,11 @@
 // characters show in caret form, so that no byte of the source can act on
 // the terminal.
 
+#include <memory>
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
@@ -27,6 +29,10 @@ enum class TAnsiColors {
 // only TabWidth applies. Throws what the sink throws.
 void WriteAnsi(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors,
                const TDocumentOptions& Options = {});
+
+// The same text as a document writer, for writing it in pieces.
+std::unique_ptr<TDocumentWriter> AnsiDocument(const TSourceText& Source, const TStyleTable& Styles,
+                                              TAnsiColors Colors, const TDocumentOptions& Options = {});
 
 // The xterm palette entry nearest to Color, 16 to 255: the 6x6x6 color cube
 // and the gray ramp. Entries 0 to 15 are left out, since each terminal's

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "export/ByteSearch.h"
+#include "export/DocumentWriter.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -146,10 +147,14 @@ void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page)
 // Line numbers and anchors open each line, where no span is open.
 class THtmlWriter {
 public:
+  // Bytes: where every token lies; FirstLine: the index of the first line
+  // whose number or anchor it writes.
   THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
-              TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links)
-      : FSink(Sink), FOptions(Options), FSpecials(TokenBytes(Source)), FTabs(Options.TabWidth, Encoding),
-        FLinks(Links), FLine(Options.LineStart), FLinePrefix(Options.AnchorsOn() && !Source.Empty()) {
+              TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links,
+              std::string_view Bytes, std::int32_t FirstLine)
+      : FSink(Sink), FOptions(Options), FSpecials(Bytes), FTabs(Options.TabWidth, Encoding),
+        FLinks(Links), FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)),
+        FLinePrefix(Options.AnchorsOn() && !Source.Empty()) {
     // The open tags, then every markup, each in one buffer with its place
     // kept: strings of their own would cost over a hundred allocations per
     // page, which a tree of small files feels (core_bench's ExportHtml).
@@ -338,10 +343,9 @@ private:
 };
 static_assert(TokenWriter<THtmlWriter>);
 
-// Tokens: Source's whole stream when the caller has it, else empty.
-void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
-                 const TDocumentOptions& Options, TTextEncoding Encoding,
-                 std::span<const TTokenView> Tokens = {}, std::span<const THtmlLink> Links = {}) {
+// The line that opens the <pre> block.
+void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+                     const TDocumentOptions& Options) {
   if (Options.InlineStyles) {
     Sink.Append("<pre style=\"");
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
@@ -356,12 +360,77 @@ void AppendBlock(const TSourceText& Source, TByteSink& Sink, const TStyleTable& 
   } else {
     AppendLine(Sink, "<pre class=\"default\">");
   }
-  THtmlWriter Body(Sink, Styles, Options, Encoding, Source, Links);
-  Body.Start();
-  if (Tokens.empty()) FeedTokens(Source, Body);
-  else FeedTokens(Tokens, Body);
-  AppendLine(Sink, "</pre>");
 }
+
+constexpr std::string_view BlockTail = "</pre>\r\n";
+// Between the table cell and the block, both ways.
+constexpr std::string_view BlockMargin = "\r\n\r\n\r\n";
+
+class THtmlDocument final : public TDocumentWriter {
+public:
+  THtmlDocument(const TSourceText& Source, std::string_view Title, const TStyleTable& Styles,
+                const TDocumentOptions& Options)
+      : TDocumentWriter(Source), FTitle(Title), FStyles(Styles), FOptions(Options),
+        FPage(DecidePageText(Source, Title)) {}
+
+  void Head(TByteSink& Sink) const override {
+    if (!FOptions.Fragment) AppendPageHead(Sink);
+    AppendBlockHead(Source(), Sink, FStyles, FOptions);
+  }
+
+  void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
+    // A line's number goes out after the line end before it, so the piece
+    // before wrote this piece's first one.
+    const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
+    THtmlWriter Writer(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered);
+    if (Piece.First) Writer.Start();
+    FeedTokens(Piece, Writer);
+  }
+
+  void Tail(TByteSink& Sink) const override {
+    Sink.Append(BlockTail);
+    if (FOptions.Fragment) return;
+    Sink.Append(BlockMargin);
+    AppendLine(Sink, "</td></tr></table>");
+    AppendLine(Sink, "</body>");
+    AppendLine(Sink, "</html>");
+  }
+
+private:
+  void AppendPageHead(TByteSink& Sink) const {
+    AppendLine(Sink, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
+    AppendLine(Sink, "<html>");
+    AppendLine(Sink, "<head>");
+    if (FPage.Encoding != TTextEncoding::Ascii) {
+      Sink.Append("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=");
+      Sink.Append(CharsetName(FPage.Encoding));
+      AppendLine(Sink, "\">");
+    }
+    Sink.Append("<title>");
+    AppendTitle(Sink, FTitle, FPage);
+    AppendLine(Sink, "</title>");
+    if (!FOptions.InlineStyles) {
+      AppendLine(Sink, "<STYLE type=\"text/css\">\t<!--");
+      AppendStyleSheet(Sink, FStyles, FOptions);
+      AppendLine(Sink, "--> </STYLE>");
+    }
+    AppendLine(Sink, "</head>");
+    AppendLine(Sink, "<body bgcolor=\"#EEEEEE\">");
+    if (FOptions.InlineStyles) {
+      Sink.Append("<table style=\"");
+      Sink.Append(BorderDeclarations(FStyles));
+      AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+    } else {
+      AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+    }
+    Sink.Append(BlockMargin);
+  }
+
+  std::string FTitle;
+  TStyleTable FStyles;
+  TDocumentOptions FOptions;
+  TPageText FPage;
+};
 
 } // namespace
 
@@ -392,47 +461,19 @@ void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocu
 void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Tokens, TByteSink& Sink,
                     const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
                     std::span<const THtmlLink> Links) {
-  AppendBlock(Source, Sink, Styles, Options, Encoding, Tokens, Links);
+  AppendBlockHead(Source, Sink, Styles, Options);
+  THtmlWriter Writer(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0);
+  Writer.Start();
+  FeedTokens(Tokens, Writer);
+  Sink.Append(BlockTail);
+}
+
+std::unique_ptr<TDocumentWriter> HtmlDocument(const TSourceText& Source, std::string_view Title,
+                                              const TStyleTable& Styles, const TDocumentOptions& Options) {
+  return std::make_unique<THtmlDocument>(Source, Title, Styles, Options);
 }
 
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,
                const TDocumentOptions& Options) {
-  const TPageText Page = DecidePageText(Source, Title);
-  if (Options.Fragment) {
-    AppendBlock(Source, Sink, Styles, Options, Page.Encoding);
-    Sink.Flush();
-    return;
-  }
-  AppendLine(Sink, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
-  AppendLine(Sink, "<html>");
-  AppendLine(Sink, "<head>");
-  if (Page.Encoding != TTextEncoding::Ascii) {
-    Sink.Append("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=");
-    Sink.Append(CharsetName(Page.Encoding));
-    AppendLine(Sink, "\">");
-  }
-  Sink.Append("<title>");
-  AppendTitle(Sink, Title, Page);
-  AppendLine(Sink, "</title>");
-  if (!Options.InlineStyles) {
-    AppendLine(Sink, "<STYLE type=\"text/css\">\t<!--");
-    AppendStyleSheet(Sink, Styles, Options);
-    AppendLine(Sink, "--> </STYLE>");
-  }
-  AppendLine(Sink, "</head>");
-  AppendLine(Sink, "<body bgcolor=\"#EEEEEE\">");
-  if (Options.InlineStyles) {
-    Sink.Append("<table style=\"");
-    Sink.Append(BorderDeclarations(Styles));
-    AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
-  } else {
-    AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
-  }
-  Sink.Append("\r\n\r\n\r\n");
-  AppendBlock(Source, Sink, Styles, Options, Page.Encoding);
-  Sink.Append("\r\n\r\n\r\n");
-  AppendLine(Sink, "</td></tr></table>");
-  AppendLine(Sink, "</body>");
-  AppendLine(Sink, "</html>");
-  Sink.Flush();
+  WriteWhole(THtmlDocument(Source, Title, Styles, Options), Sink);
 }

@@ -2,11 +2,13 @@
 // HTML 4.01 page of a Pascal source: a style sheet with one class per
 // highlighted token kind, the source in a preformatted block.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "export/DocumentOptions.h"
 #include "export/TextEncoding.h"
 #include "tokenizer/DelphiParse.h"
@@ -25,6 +27,10 @@
 // references.
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,
                const TDocumentOptions& Options = {});
+
+// The same page as a document writer, for writing its body in pieces.
+std::unique_ptr<TDocumentWriter> HtmlDocument(const TSourceText& Source, std::string_view Title,
+                                              const TStyleTable& Styles, const TDocumentOptions& Options);
 
 // A stretch of a source's text that links to another page: Text is a view
 // into the source's bytes within one line; Href is written as it stands, so

@@ -5,6 +5,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/ControlChars.h"
+#include "export/DocumentWriter.h"
 #include "export/TableWriter.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
@@ -30,9 +31,10 @@ bool Typesets(char32_t Code) {
 class TLatexWriter
     : public TTableWriter<TLatexWriter, TokenKindCount, TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>>> {
 public:
+  // Bytes: where every token lies.
   TLatexWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-               const TSourceText& Source)
-      : TTableWriter(Sink, TokenBytes(Source), Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding) {
+               std::string_view Bytes)
+      : TTableWriter(Sink, Bytes, Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding) {
     const TTokenStyle& Default = Styles[siDefault];
     std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
@@ -97,28 +99,57 @@ static_assert(TokenWriter<TLatexWriter>);
 
 } // namespace
 
+namespace {
+
+class TLatexDocument final : public TDocumentWriter {
+public:
+  TLatexDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+
+  void Head(TByteSink& Sink) const override {
+    const TTokenStyle& Default = FStyles[siDefault];
+    if (!FOptions.Fragment) {
+      Sink.Append("\\documentclass{article}\n"
+                  "\\usepackage[T1]{fontenc}\n"
+                  "\\usepackage[utf8]{inputenc}\n"
+                  "\\usepackage{textcomp}\n"
+                  "\\usepackage{fancyvrb}\n"
+                  "\\usepackage{xcolor}\n"
+                  "\\begin{document}\n"
+                  "\\pagecolor[HTML]{");
+      Sink.Append(HexColor(Default.BkColor));
+      Sink.Append("}\n");
+    }
+    // The braces keep the color's own brackets out of the option list.
+    Sink.Append("\\begin{Verbatim}[commandchars=\\\\\\{\\},formatcom={\\color[HTML]{");
+    Sink.Append(HexColor(Default.FgColor));
+    Sink.Append("}}]\n");
+  }
+
+  void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
+    TLatexWriter Writer(Sink, FStyles, FOptions, FEncoding, Piece.Bytes);
+    FeedTokens(Piece, Writer);
+  }
+
+  void Tail(TByteSink& Sink) const override {
+    Sink.Append("\\end{Verbatim}\n");
+    if (!FOptions.Fragment) Sink.Append("\\end{document}\n");
+  }
+
+private:
+  TStyleTable FStyles;
+  TDocumentOptions FOptions;
+  TTextEncoding FEncoding;
+};
+
+} // namespace
+
+std::unique_ptr<TDocumentWriter> LatexDocument(const TSourceText& Source, const TStyleTable& Styles,
+                                               const TDocumentOptions& Options) {
+  return std::make_unique<TLatexDocument>(Source, Styles, Options);
+}
+
 void WriteLatex(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
                 const TDocumentOptions& Options) {
-  const TTokenStyle& Default = Styles[siDefault];
-  if (!Options.Fragment) {
-    Sink.Append("\\documentclass{article}\n"
-                "\\usepackage[T1]{fontenc}\n"
-                "\\usepackage[utf8]{inputenc}\n"
-                "\\usepackage{textcomp}\n"
-                "\\usepackage{fancyvrb}\n"
-                "\\usepackage{xcolor}\n"
-                "\\begin{document}\n"
-                "\\pagecolor[HTML]{");
-    Sink.Append(HexColor(Default.BkColor));
-    Sink.Append("}\n");
-  }
-  // The braces keep the color's own brackets out of the option list.
-  Sink.Append("\\begin{Verbatim}[commandchars=\\\\\\{\\},formatcom={\\color[HTML]{");
-  Sink.Append(HexColor(Default.FgColor));
-  Sink.Append("}}]\n");
-  TLatexWriter Writer(Sink, Styles, Options, DetectTextEncoding(Source), Source);
-  FeedTokens(Source, Writer);
-  Sink.Append("\\end{Verbatim}\n");
-  if (!Options.Fragment) Sink.Append("\\end{document}\n");
-  Sink.Flush();
+  WriteWhole(TLatexDocument(Source, Styles, Options), Sink);
 }

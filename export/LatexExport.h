@@ -11,9 +11,11 @@
 // font encoding and textcomp give (Latin-1 and the rest of Windows-1252)
 // become "?", since LaTeX stops at a character it has no glyph for.
 
+#include <memory>
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
@@ -23,6 +25,10 @@
 // it; lines end in LF. Of Options only Fragment and TabWidth apply.
 void WriteLatex(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
                 const TDocumentOptions& Options = {});
+
+// The same document as a document writer, for writing its body in pieces.
+std::unique_ptr<TDocumentWriter> LatexDocument(const TSourceText& Source, const TStyleTable& Styles,
+                                               const TDocumentOptions& Options = {});
 
 // Tab stops when no width is asked for: TeX has none of its own.
 inline constexpr unsigned LatexTabWidth = 8;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/ByteSearch.h"
+#include "export/DocumentWriter.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
@@ -138,14 +139,16 @@ std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int Color
 // paragraph, which always starts in the Reset format.
 class TRtfWriter {
 public:
+  // Bytes: where every token lies; FirstLine: the index of the first line
+  // whose number it writes.
   TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-             const TSourceText& Source)
-      : FSink(Sink), FSpecials(TokenBytes(Source)),
+             const TSourceText& Source, std::string_view Bytes, std::int32_t FirstLine)
+      : FSink(Sink), FSpecials(Bytes),
         // Only a document beyond ASCII asks this one, so an ASCII one is
         // spared its first scan.
-        FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : TokenBytes(Source)),
+        FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : Bytes),
         FChars(Encoding), FTabs(Options.TabWidth, Encoding),
-        FLine(Options.LineStart), FNumbers(Options.LineNumbers && !Source.Empty()),
+        FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)), FNumbers(Options.LineNumbers && !Source.Empty()),
         FConvert(FTabs.Active() || !FChars.Plain()) {
     std::array<TRtfFormat, States> Formats;
     Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
@@ -299,37 +302,68 @@ std::string EscapeRtf(std::string_view Text) {
   return Result;
 }
 
-void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
-              const TDocumentOptions& Options) {
-  const TTextEncoding Encoding = DetectTextEncoding(Source);
-  // A document of ASCII alone needs no code page; the others name the one
-  // their \'hh escapes and fallbacks are in.
-  Sink.Append(Encoding == TTextEncoding::Ascii ? "{\\rtf1\\ansi\\deff0" : "{\\rtf1\\ansi\\ansicpg1252\\deff0");
-  Sink.Append("\\deflang1033{\\fonttbl{\\f0\\fmodern ");
-  Sink.Append(Options.FontName.empty() ? std::string_view("Courier New") : std::string_view(Options.FontName));
-  Sink.Append(";}}");
-  Sink.Append(CrLf);
-  Sink.Append("{\\colortbl ");
-  for (const TStyleIndex Index : StylesByColorIndex) {
-    Sink.Append(ColorToRtf(Styles[Index].FgColor));
-    Sink.Put(';');
-  }
-  if (Options.Backgrounds) {
+namespace {
+
+class TRtfDocument final : public TDocumentWriter {
+public:
+  TRtfDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+
+  void Head(TByteSink& Sink) const override {
+    // A document of ASCII alone needs no code page; the others name the one
+    // their \'hh escapes and fallbacks are in.
+    Sink.Append(FEncoding == TTextEncoding::Ascii ? "{\\rtf1\\ansi\\deff0" : "{\\rtf1\\ansi\\ansicpg1252\\deff0");
+    Sink.Append("\\deflang1033{\\fonttbl{\\f0\\fmodern ");
+    Sink.Append(FOptions.FontName.empty() ? std::string_view("Courier New") : std::string_view(FOptions.FontName));
+    Sink.Append(";}}");
+    Sink.Append(CrLf);
+    Sink.Append("{\\colortbl ");
     for (const TStyleIndex Index : StylesByColorIndex) {
-      Sink.Append(ColorToRtf(Styles[Index].BkColor));
+      Sink.Append(ColorToRtf(FStyles[Index].FgColor));
       Sink.Put(';');
     }
-  }
-  Sink.Append("}");
-  Sink.Append(CrLf);
+    if (FOptions.Backgrounds) {
+      for (const TStyleIndex Index : StylesByColorIndex) {
+        Sink.Append(ColorToRtf(FStyles[Index].BkColor));
+        Sink.Put(';');
+      }
+    }
+    Sink.Append("}");
+    Sink.Append(CrLf);
 
-  Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs");
-  Sink.Append(std::to_string(Options.FontHalfPoints == 0 ? 20 : Options.FontHalfPoints));
-  Sink.Append("\\cf0 ");
-  TRtfWriter Body(Sink, Styles, Options, Encoding, Source);
-  Body.Start();
-  FeedTokens(Source, Body);
-  Sink.Append("}");
-  Sink.Append(CrLf);
-  Sink.Flush();
+    Sink.Append("\\viewkind4\\uc1\\pard\\f0\\fs");
+    Sink.Append(std::to_string(FOptions.FontHalfPoints == 0 ? 20 : FOptions.FontHalfPoints));
+    Sink.Append("\\cf0 ");
+  }
+
+  void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
+    // A line's number goes out after the line end before it, so the piece
+    // before wrote this piece's first one.
+    const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
+    TRtfWriter Writer(Sink, FStyles, FOptions, FEncoding, Source(), Piece.Bytes, Numbered);
+    if (Piece.First) Writer.Start();
+    FeedTokens(Piece, Writer);
+  }
+
+  void Tail(TByteSink& Sink) const override {
+    Sink.Append("}");
+    Sink.Append(CrLf);
+  }
+
+private:
+  TStyleTable FStyles;
+  TDocumentOptions FOptions;
+  TTextEncoding FEncoding;
+};
+
+} // namespace
+
+std::unique_ptr<TDocumentWriter> RtfDocument(const TSourceText& Source, const TStyleTable& Styles,
+                                             const TDocumentOptions& Options) {
+  return std::make_unique<TRtfDocument>(Source, Styles, Options);
+}
+
+void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
+              const TDocumentOptions& Options) {
+  WriteWhole(TRtfDocument(Source, Styles, Options), Sink);
 }

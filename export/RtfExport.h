@@ -2,10 +2,12 @@
 // RTF document of a Pascal source: one paragraph per line, token colors from
 // the styles' foregrounds, bold and italic switched as the styles say.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
@@ -21,6 +23,10 @@
 // when it is.
 void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
               const TDocumentOptions& Options = {});
+
+// The same document as a document writer, for writing its body in pieces.
+std::unique_ptr<TDocumentWriter> RtfDocument(const TSourceText& Source, const TStyleTable& Styles,
+                                             const TDocumentOptions& Options);
 
 std::string ColorToRtf(TColor Color);   // "\redR\greenG\blueB"
 std::string EscapeRtf(std::string_view Text);

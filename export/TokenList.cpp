@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "export/DocumentWriter.h"
 #include "export/TokenWriter.h"
 
 namespace {
@@ -192,8 +193,25 @@ std::string EscapeTokenText(std::string_view Text) {
   return Result;
 }
 
-void WriteTokenList(const TSourceText& Source, TByteSink& Sink) {
-  TTokenListWriter Writer(Sink);
-  FeedTokens(Source, Writer);
-  Sink.Flush();
+namespace {
+
+// No head and no tail: a line per token.
+class TTokenListDocument final : public TDocumentWriter {
+public:
+  explicit TTokenListDocument(const TSourceText& Source) : TDocumentWriter(Source) {}
+
+  void Head(TByteSink&) const override {}
+  void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
+    TTokenListWriter Writer(Sink);
+    FeedTokens(Piece, Writer);
+  }
+  void Tail(TByteSink&) const override {}
+};
+
+} // namespace
+
+std::unique_ptr<TDocumentWriter> TokenListDocument(const TSourceText& Source) {
+  return std::make_unique<TTokenListDocument>(Source);
 }
+
+void WriteTokenList(const TSourceText& Source, TByteSink& Sink) { WriteWhole(TTokenListDocument(Source), Sink); }

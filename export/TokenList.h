@@ -6,15 +6,20 @@
 // enumerator's name, TEXT with "\\", "\t", "\r", "\n" and "\xHH" (lowercase)
 // for every other byte below 32, byte 127 and bytes 128..255.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "tokenizer/SourceText.h"
 
 // Every token up to the end of the last line, so a document without lines
 // gives no output at all. Flushes Sink at the end; throws what it throws.
 void WriteTokenList(const TSourceText& Source, TByteSink& Sink);
+
+// The same listing as a document writer, for writing it in pieces.
+std::unique_ptr<TDocumentWriter> TokenListDocument(const TSourceText& Source);
 
 // Text in the escaped form above.
 std::string EscapeTokenText(std::string_view Text);

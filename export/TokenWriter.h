@@ -60,16 +60,44 @@ concept BatchTokenWriter = requires(T& Writer, std::span<const TTokenView> Batch
   Writer.Finish();
 };
 
+// A stretch of whole lines of a document, for a writer that writes the
+// body of those lines alone: their token stream, the bytes all their tokens
+// lie in, the index of the first line, and whether the stretch holds the
+// document's first and its last line. Every writer starts each line in the
+// state it starts the document in, but for the line's number, so a writer
+// made for FirstLine writes the stretch's lines as the whole document's
+// writer does, and the pieces of a document, written in order, make its
+// whole body.
+struct TDocumentPiece {
+  TDelphiParser Tokens;
+  std::string_view Bytes;
+  std::int32_t FirstLine = 0;
+  bool First = true;
+  bool Last = true;
+};
+
+// The bytes in which every token of Source lies, in the order of the text.
+inline std::string_view TokenBytes(const TSourceText& Source) {
+  return {Source.Data(), Source.LinesEnd()};
+}
+
+// All of Source as one piece.
+inline TDocumentPiece WholeDocument(const TSourceText& Source) {
+  return {TDelphiParser(Source), TokenBytes(Source), 0, true, true};
+}
+
+// The calls above for Piece's tokens: Last only for the document's last
+// line, Finish only after it. Leaves Piece.Tokens at its end, where Carry()
+// tells what the piece's last line carries into the next.
 template <class TWriter>
   requires TokenWriter<TWriter> || BatchTokenWriter<TWriter>
-void FeedTokens(const TSourceText& Source, TWriter& Writer) {
+void FeedTokens(TDocumentPiece& Piece, TWriter& Writer) {
   // Batches rather than one token per call: the tokenizer keeps its state
   // in registers across a batch.
   constexpr std::size_t BatchSize = 128;
-  TDelphiParser Parser(Source);
   TTokenView Batch[BatchSize];
-  while (const std::size_t Count = Parser.NextTokens(Batch, BatchSize)) {
-    const bool LastBatch = Parser.Eof();
+  while (const std::size_t Count = Piece.Tokens.NextTokens(Batch, BatchSize)) {
+    const bool LastBatch = Piece.Last && Piece.Tokens.Eof();
     if constexpr (BatchTokenWriter<TWriter>) {
       Writer.Tokens(std::span<const TTokenView>(Batch, Count), LastBatch);
     } else {
@@ -79,12 +107,14 @@ void FeedTokens(const TSourceText& Source, TWriter& Writer) {
       }
     }
   }
-  Writer.Finish();
+  if (Piece.Last) Writer.Finish();
 }
 
-// The bytes in which every token of Source lies, in the order of the text.
-inline std::string_view TokenBytes(const TSourceText& Source) {
-  return {Source.Data(), Source.LinesEnd()};
+template <class TWriter>
+  requires TokenWriter<TWriter> || BatchTokenWriter<TWriter>
+void FeedTokens(const TSourceText& Source, TWriter& Writer) {
+  TDocumentPiece Whole = WholeDocument(Source);
+  FeedTokens(Whole, Writer);
 }
 
 // The same calls over a stream already read whole (ReadAllTokens in

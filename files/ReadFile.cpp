@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -54,6 +56,48 @@ TFileBuffer AllocateBuffer(std::size_t Size) {
   return TFileBuffer(new char[Size]);
 }
 
+// Kernel: a large file read by several threads at once, measured by
+// bench/exporter_side_by_side.py --split on a 200 MB file: one thread
+// filling fresh memory from the page cache read about 1.2 GB/s, which alone
+// took most of the time the other threads needed for the whole conversion.
+// Each thread reads whole huge pages of the buffer, so that none faults in
+// another's. Bytes[0, Size) from offset 0; the file offset is not moved.
+// False when the file ended early (it shrank while read), with errno 0, or
+// when a read failed, with its errno.
+constexpr std::size_t ParallelReadBytes = std::size_t{16} << 20;
+
+bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
+  const std::size_t Part = std::max(HugePage, (Size / Threads + HugePage - 1) / HugePage * HugePage);
+  std::vector<int> Errors(Threads, -1); // -1: read whole
+  {
+    std::vector<std::jthread> Readers;
+    for (unsigned I = 0; I < Threads && std::size_t{I} * Part < Size; ++I) {
+      Errors[I] = 0;
+      Readers.emplace_back([&, I] {
+        std::size_t Pos = std::size_t{I} * Part;
+        const std::size_t End = std::min(Size, Pos + Part);
+        while (Pos < End) {
+          const ssize_t Got = ::pread(Fd, Bytes + Pos, End - Pos, static_cast<off_t>(Pos));
+          if (Got < 0 && errno == EINTR) continue;
+          if (Got <= 0) {
+            Errors[I] = Got < 0 ? errno : 0;
+            return;
+          }
+          Pos += static_cast<std::size_t>(Got);
+        }
+        Errors[I] = -1;
+      });
+    }
+  }
+  for (const int Error : Errors) {
+    if (Error != -1) {
+      errno = Error;
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 void TBufferRelease::operator()(char* Bytes) const noexcept {
@@ -61,7 +105,8 @@ void TBufferRelease::operator()(char* Bytes) const noexcept {
   else delete[] Bytes;
 }
 
-TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare) {
+TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare,
+                         unsigned Threads) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, before
   // its kind could be looked at. Regular files ignore it.
   const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -79,6 +124,15 @@ TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_
   // on the next read rather than on a grown buffer.
   std::size_t Capacity = Regular ? static_cast<std::size_t>(Info.st_size) + 1 : 65536;
   TFileBytes File{AllocateBuffer(Capacity + Spare), 0};
+  if (Regular && Threads > 1 && Capacity > ParallelReadBytes) {
+    // What the file claims, in parts; the loop below reads whatever follows
+    // (a file that grew) and finds the end. A file that shrank is read again
+    // from its start by the loop alone.
+    const std::size_t Claimed = Capacity - 1;
+    if (ReadInParts(Fd, File.Buffer.get(), Claimed, Threads)) File.Size = Claimed;
+    else if (errno != 0) throw EReadError(Path, errno);
+    if (::lseek(Fd, static_cast<off_t>(File.Size), SEEK_SET) < 0) throw EReadError(Path, errno);
+  }
   for (;;) {
     if (File.Size > Limit) throw EReadError(Path, TooLarge(Limit));
     if (File.Size == Capacity) {

@@ -41,8 +41,10 @@ struct TFileBytes {
 // Throws EFOpenError when it cannot be opened (missing, no access, a folder,
 // a kind that Kinds excludes) and EReadError when reading fails part way or
 // the file holds more than Limit bytes. Opening never waits for a pipe's
-// writer; with AnyReadable the reads do.
-TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare = 0);
+// writer; with AnyReadable the reads do. Threads: how many threads may read
+// parts of a large regular file at once.
+TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare = 0,
+                         unsigned Threads = 1);
 
 // The file as a string; same rules and errors.
 std::string ReadFileText(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit);

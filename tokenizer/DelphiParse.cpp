@@ -545,6 +545,33 @@ TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
   else NextLine<false>(FState, FLines);
 }
 
+TDelphiParser::TDelphiParser(const TDelphiParser& Whole, std::size_t Begin, std::size_t End, std::int32_t FirstLine,
+                             TCarry Carry)
+    : FSource(Whole.FSource), FLines(Whole.FLines) {
+  FLines.NoLines = false;
+  FState.Open = static_cast<TOpen>(Carry.Open);
+  FState.StringQuotes = Carry.StringQuotes;
+  FState.InAsm = Carry.InAsm;
+  FState.AfterAt = Carry.AfterAt;
+  if (FLines.LineTable) {
+    const TLineSpan* const From = FLines.Spans + FirstLine;
+    FLines.End = std::partition_point(From, FLines.End, [&](const TLineSpan& Span) { return Span.Start < End; });
+    FState.NextSpan = From;
+    FState.PosY = FirstLine - 1;
+    NextLine<true>(FState, FLines);
+    return;
+  }
+  FLines.TextEnd = FLines.Base + End;
+  FState.PosY = FirstLine;
+  if (Begin >= End) {
+    FState.Eof = true;
+    return;
+  }
+  FState.LineBegin = FLines.Base + Begin;
+  FState.Pos = FState.LineBegin;
+  FState.LineEnd = FindBreak(FState.LineBegin, FLines.TextEnd);
+}
+
 // Moves to the line FState.NextSpan points at, or to the end of the text.
 template <bool LineTable>
 inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {

@@ -56,6 +56,34 @@ public:
   // whether it is valid UTF-8.
   explicit TDelphiParser(TSourceText Source);
 
+  // What a line end carries into the next line: the comment or multi-line
+  // string left open, and the asm block with whether its last token that was
+  // neither a comment nor a blank run was "@". The default is a line with
+  // nothing open outside asm, as the text's first line starts.
+  struct TCarry {
+    std::uint8_t Open = 0; // 0 nothing, 1 "{", 2 "(*", 3 a multi-line string
+    std::int32_t StringQuotes = 0; // the quotes that close the string
+    bool InAsm = false;
+    bool AfterAt = false;
+    friend bool operator==(const TCarry&, const TCarry&) = default;
+  };
+  // The stream of the text's lines in Data()[Begin, End) alone, as if the
+  // line before Begin had carried Carry into it: the tokens of those lines,
+  // numbered from line FirstLine, then Eof. Read by the same rules as
+  // Whole (a copy shares its bytes), so that pieces of one document need not
+  // decide its character set again. Begin and End must be line starts of
+  // the text (End may be its size), Begin <= End, and FirstLine the index
+  // of the line at Begin; with a line table, Begin must be that line's
+  // start. For a piece of the text read from a guessed Carry, the stream is
+  // the whole text's stream there exactly when the guess was right.
+  TDelphiParser(const TDelphiParser& Whole, std::size_t Begin, std::size_t End, std::int32_t FirstLine,
+                TCarry Carry);
+  // What is open now; after a line's end token (or at Eof) that is what
+  // the next line starts in.
+  TCarry Carry() const {
+    return {static_cast<std::uint8_t>(FState.Open), FState.StringQuotes, FState.InAsm, FState.AfterAt};
+  }
+
   // Both forms give the same stream. They overwrite all four fields of
   // Token and never fail; after the end of the text every call yields
   // tkEndOfLine with empty Text. A tkEndOfLine view is empty and points at

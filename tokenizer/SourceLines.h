@@ -18,7 +18,8 @@
 // appears. Throws EFOpenError when it cannot be opened (missing, no access,
 // a folder, a kind that Kinds excludes) and EReadError when reading it
 // fails part way or it is too large. Table: whether the text gets its line
-// table (TSourceText::WithoutLineTable).
+// table (TSourceText::WithoutLineTable). Threads: how many may read parts
+// of a large file at once.
 enum class TLineTable : bool { Built, Skipped };
 TSourceText LoadSource(const std::string& Path, TFileKinds Kinds = TFileKinds::AnyReadable,
-                       TLineTable Table = TLineTable::Built);
+                       TLineTable Table = TLineTable::Built, unsigned Threads = 1);

@@ -1,5 +1,6 @@
 #include "tokenizer/SourceText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,50 @@ inline std::size_t EndLine(std::vector<TLineSpan>& Lines, const char* Data, std:
 }
 
 } // namespace
+
+std::size_t LineStartFrom(std::string_view Text, std::size_t Offset) {
+  if (Offset == 0 || Offset >= Text.size()) return std::min(Offset, Text.size());
+  // Offset is a line start when a break ends right before it, and a CR
+  // there is a whole break unless an LF follows.
+  for (std::size_t Pos = Offset - 1; Pos < Text.size(); ++Pos) {
+    if (Text[Pos] == '\n') return Pos + 1;
+    if (Text[Pos] == '\r') return Pos + 1 < Text.size() && Text[Pos + 1] == '\n' ? Pos + 2 : Pos + 1;
+  }
+  return Text.size();
+}
+
+// Kernel: counting the lines of a large text that the exporter cuts into
+// pieces for several threads (bench/exporter_side_by_side.py --split), 16
+// bytes at a time: every LF and every CR is a break, less each CR that an
+// LF follows. Each byte's count goes into its own lane, summed every 255
+// steps, before a lane could overflow.
+std::size_t CountBreaks(std::string_view Text) {
+  const char* const Data = Text.data();
+  const std::size_t Size = Text.size();
+  std::size_t Count = 0;
+  std::size_t Pos = 0;
+#if defined(__SSE2__)
+  const __m128i Lf = _mm_set1_epi8('\n');
+  const __m128i Cr = _mm_set1_epi8('\r');
+  // The byte after the 16 is read too, for a CR LF across their end.
+  while (Size - Pos > 16) {
+    __m128i Lanes = _mm_setzero_si128();
+    for (int Step = 0; Step < 255 && Size - Pos > 16; ++Step, Pos += 16) {
+      const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos));
+      const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos + 1));
+      const __m128i IsCr = _mm_cmpeq_epi8(Bytes, Cr);
+      const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), IsCr));
+      Lanes = _mm_sub_epi8(Lanes, Breaks);
+    }
+    const __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
+    Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(Sums, 8)));
+  }
+#endif
+  for (; Pos < Size; ++Pos)
+    Count += Data[Pos] == '\n' || (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n'));
+  return Count;
+}
 
 std::vector<TLineSpan> FindLines(std::string_view Text) {
   const char* const Data = Text.data();

@@ -31,6 +31,13 @@ inline constexpr std::size_t MaxTextBytes = 0xFFFFFFFFu;
 // std::length_error for a text of MaxTextBytes or more.
 std::vector<TLineSpan> FindLines(std::string_view Text);
 
+// The first line start of Text at Offset or after it, by the rules of
+// FindLines, or Text.size() when no line starts there.
+std::size_t LineStartFrom(std::string_view Text, std::size_t Offset);
+// The line breaks in Text, a CR LF counted once. Text must not end between
+// the two bytes of a CR LF.
+std::size_t CountBreaks(std::string_view Text);
+
 // A cheap handle: copies share the same bytes, which never change once
 // built, so a view into one copy stays valid while any copy lives. A handle
 // also says which syntax its text is read by, so that every consumer of one

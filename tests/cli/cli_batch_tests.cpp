@@ -207,6 +207,70 @@ TEST(ParallelBatch, OneJobAndEightJobsGiveTheSameResult) {
   }
 }
 
+// The folders are read by several threads with -j 8; the sources must still
+// come in the order of a walk by one thread, depth first and by name, which
+// the failures of dangling links at every depth show in their messages.
+TEST(ParallelBatch, DeepTreeIsWalkedInNameOrderWhateverTheJobs) {
+  TTempFolder Dir;
+  std::vector<std::string> Expected;
+  const auto Link = [&](const std::string& Rel) {
+    fs::create_directories((Dir / Rel).parent_path());
+    fs::create_symlink(Dir / "nowhere", Dir / Rel);
+    Expected.push_back((Dir / Rel).string());
+  };
+  for (int A = 0; A < 4; ++A) {
+    const std::string Top = "tree/a" + std::to_string(A);
+    Link(Top + "/aa.pas");
+    for (int B = 0; B < 6; ++B) {
+      const std::string Folder = Top + "/b" + std::to_string(B);
+      Dir.Write(Folder + "/x.pas", "begin end.\n");
+      // "c" sorts before "m.pas".
+      if (B % 2 == 0) Link(Folder + "/c/d/n.pas");
+      Link(Folder + "/m.pas");
+    }
+    Link(Top + "/zz.pas");
+  }
+  std::string Want;
+  for (const std::string& Path : Expected) Want += "tintwell-export: " + Path + ": No such file or directory\n";
+  std::vector<TRunResult> Runs;
+  for (const std::string Jobs : {"1", "8"})
+    Runs.push_back(RunExporter({"-q", "-j", Jobs, "-d", (Dir / ("out" + Jobs)).string(), (Dir / "tree").string()}));
+  EXPECT_EQ(Runs[0].Err, Want);
+  EXPECT_EQ(Runs[1].Err, Want);
+  EXPECT_EQ(FilesBelow(Dir / "out1").size(), 24u);
+  EXPECT_EQ(FilesBelow(Dir / "out8"), FilesBelow(Dir / "out1"));
+}
+
+// One file large enough to be written in pieces by several threads: the
+// same bytes as one thread, with comments and asm blocks open across the
+// places where it is cut.
+TEST(ParallelBatch, OneLargeFileInPiecesGivesTheBytesOfOneThread) {
+  TTempFolder Dir;
+  std::string Text;
+  for (int Block = 0; Block < 11000; ++Block) {
+    Text += "procedure P" + std::to_string(Block) + "; begin X := 'a<b' + #13; end;\r\n";
+    Text += Block % 3 ? "{ a comment\r\nover lines (* *) }\r\n" : "asm\r\n  mov eax, 1\r\n  @@end:\r\nend;\r\n";
+    Text += std::string(400, ' ') + "// pad\n";
+  }
+  ASSERT_GT(Text.size(), 5u << 20);
+  const fs::path Input = Dir.Write("big.pas", Text);
+  for (const std::vector<std::string> Options : {std::vector<std::string>{"-f", "html", "-n"},
+                                                 std::vector<std::string>{"-f", "rtf"},
+                                                 std::vector<std::string>{"-f", "tokens"}}) {
+    std::vector<std::string> Outputs;
+    for (const std::string Jobs : {"1", "4"}) {
+      const fs::path Output = Dir / ("out" + Jobs);
+      std::vector<std::string> Args = Options;
+      Args.insert(Args.end(), {"-q", "-j", Jobs, "-o", Output.string(), Input.string()});
+      const TRunResult Run = RunExporter(Args);
+      ASSERT_EQ(Run.Exit, 0) << Run.Err;
+      Outputs.push_back(ReadBytes(Output));
+    }
+    EXPECT_TRUE(Outputs[0] == Outputs[1]) << Options[1] << ": " << Outputs[0].size() << " and " << Outputs[1].size()
+                                          << " bytes";
+  }
+}
+
 TEST(ProgressLine, ShowsOnATerminalUnlessQuiet) {
   TTempFolder Dir;
   for (int i = 0; i < 3; ++i) Dir.Write("src/u" + std::to_string(i) + ".pas", "begin end.");

@@ -83,6 +83,23 @@ TEST(ReadWholeFile, GivesEveryByteWithRoomToSpare) {
   }
 }
 
+// A large file read by several threads at once: every byte in its place,
+// whether the parts end on a huge page or not, with fewer parts than
+// threads, and the spare bytes after it.
+TEST(ReadWholeFile, LargeFileReadInPartsByThreads) {
+  TTempFolder Folder;
+  std::string Content((17u << 20) + 12345, '\0');
+  std::uint32_t Seed = 1216;
+  for (char& C : Content) C = static_cast<char>((Seed = Seed * 1103515245u + 12345u) >> 24);
+  const std::string Path = Folder.Write("big.pas", Content);
+  for (const unsigned Threads : {2u, 3u, 8u, 64u}) {
+    const TFileBytes File = ReadWholeFile(Path, TFileKinds::RegularOnly, Content.size(), 16, Threads);
+    ASSERT_EQ(File.Size, Content.size()) << Threads;
+    EXPECT_TRUE(std::string_view(File.Buffer.get(), File.Size) == Content) << Threads << " threads";
+    for (int I = 0; I < 16; ++I) File.Buffer[File.Size + I] = '\0';
+  }
+}
+
 // Opening a FIFO must not wait for a writer: the viewer would freeze before
 // its window appears, the settings loader before anything starts.
 TEST(ReadWholeFile, FifoIsRefusedAtOnceWhereRegularWanted) {

@@ -62,6 +62,13 @@ inline std::string Replace(std::string_view Text, char From, std::string_view To
   return Result;
 }
 
+// Text's bytes as the exporter loads a file: without a line table.
+inline TSourceText WithoutLineTable(const std::string& Text) {
+  TFileBuffer Bytes(new char[Text.size() + TSourceText::Padding]);
+  std::copy(Text.begin(), Text.end(), Bytes.get());
+  return TSourceText::WithoutLineTable(std::move(Bytes), Text.size());
+}
+
 inline std::string DataPath(const std::string& Name) { return std::string(TW_TEST_DATA) + "/" + Name; }
 inline std::string SamplePath() { return std::string(TW_TEST_DATA) + "/../../examples/Sample.pas"; }
 

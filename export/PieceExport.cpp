@@ -1,0 +1,296 @@
+#include "export/PieceExport.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tokenizer/DelphiParse.h"
+
+namespace {
+
+// The longest reserved word ("implementation") has 14 bytes.
+constexpr std::size_t MaxReservedBytes = 14;
+
+struct TCut {
+  std::size_t Begin = 0;
+  std::int32_t FirstLine = 0;
+};
+
+// Calls Work(Index) for every Index below Count, on up to Threads threads.
+template <class TWork>
+void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
+  std::vector<std::jthread> Workers;
+  const std::size_t Each = (Count + Threads - 1) / Threads;
+  for (std::size_t From = 0; From < Count; From += Each)
+    Workers.emplace_back([&Work, From, To = std::min(Count, From + Each)] {
+      for (std::size_t Index = From; Index < To; ++Index) Work(Index);
+    });
+}
+
+// Whether Line (a line start, with the text to its end) begins with a
+// reserved word in its first column. Such a line ("procedure", "begin",
+// "type") is seldom inside a comment or a string, so a piece that starts
+// there seldom guesses its state wrong: a tenth of the pieces of the fpc
+// sources cut at the first line start did, and were written twice
+// (bench/exporter_side_by_side.py --split).
+bool StartsWithReservedWord(std::string_view Line) {
+  std::size_t Length = 0;
+  while (Length < Line.size() && Length <= MaxReservedBytes &&
+         IsIdentifierChar(static_cast<unsigned char>(Line[Length])))
+    ++Length;
+  return Length > 0 && IsReservedWord(Line.substr(0, Length));
+}
+
+// Where the pieces begin, the first at 0, each at a line start at or after
+// a multiple of PieceBytes, with the index of its first line: the first
+// such line that starts with a reserved word within an eighth of a piece,
+// else the first line start.
+std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, unsigned Threads) {
+  std::vector<TCut> Cuts{{0, 0}};
+  const std::string_view Text(Source.Data(), Source.Size());
+  const std::size_t Search = PieceBytes / 8;
+  if (Source.HasLineTable()) {
+    const TLineSpan* const Spans = Source.Spans();
+    const TLineSpan* const End = Spans + Source.LineCount();
+    for (std::size_t Target = PieceBytes; Target < Source.Size(); Target += PieceBytes) {
+      const TLineSpan* Line =
+          std::partition_point(Spans, End, [&](const TLineSpan& Span) { return Span.Start < Target; });
+      for (const TLineSpan* Try = Line; Try != End && Try->Start - Target <= Search; ++Try) {
+        if (StartsWithReservedWord(Text.substr(Try->Start, Try->Length))) {
+          Line = Try;
+          break;
+        }
+      }
+      if (Line == End) break;
+      if (Line->Start > Cuts.back().Begin) Cuts.push_back({Line->Start, static_cast<std::int32_t>(Line - Spans)});
+    }
+    return Cuts;
+  }
+  for (std::size_t Target = PieceBytes; Target < Text.size(); Target += PieceBytes) {
+    std::size_t Begin = LineStartFrom(Text, Target);
+    for (std::size_t Try = Begin; Try < Text.size() && Try - Target <= Search; Try = LineStartFrom(Text, Try + 1)) {
+      if (StartsWithReservedWord(Text.substr(Try))) {
+        Begin = Try;
+        break;
+      }
+    }
+    if (Begin >= Text.size()) break;
+    if (Begin > Cuts.back().Begin) Cuts.push_back({Begin, 0});
+  }
+  // Each piece's line count, then their sums.
+  std::vector<std::size_t> Breaks(Cuts.size() - 1);
+  ForEachIndex(Breaks.size(), Threads, [&](std::size_t I) {
+    Breaks[I] = CountBreaks(Text.substr(Cuts[I].Begin, Cuts[I + 1].Begin - Cuts[I].Begin));
+  });
+  for (std::size_t I = 1; I < Cuts.size(); ++I)
+    Cuts[I].FirstLine = Cuts[I - 1].FirstLine + static_cast<std::int32_t>(Breaks[I - 1]);
+  return Cuts;
+}
+
+// Blocks of a sink's size that pieces' outputs are gathered in. A block goes
+// back to the pool once the sink has its bytes, so that after the first
+// pieces no output costs a page fault: fresh memory for every piece took a
+// third of a -j 8 conversion in page faults (bench/exporter_side_by_side.py
+// --split).
+class TBlockPool {
+public:
+  std::unique_ptr<char[]> Take() {
+    {
+      const std::lock_guard Guard(FLock);
+      if (!FFree.empty()) {
+        std::unique_ptr<char[]> Block = std::move(FFree.back());
+        FFree.pop_back();
+        return Block;
+      }
+    }
+    return std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize);
+  }
+  void Give(std::unique_ptr<char[]> Block) {
+    const std::lock_guard Guard(FLock);
+    FFree.push_back(std::move(Block));
+  }
+
+private:
+  std::mutex FLock;
+  std::vector<std::unique_ptr<char[]>> FFree;
+};
+
+struct TBlock {
+  std::unique_ptr<char[]> Bytes;
+  std::size_t Size = 0;
+};
+
+// A piece's output as a chain of pool blocks.
+class TPieceSink final : public TByteSink {
+public:
+  TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {}
+
+protected:
+  void Deliver(std::string_view Bytes) override {
+    while (!Bytes.empty()) {
+      if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
+      TBlock& Last = FBlocks.back();
+      const std::size_t Taken = std::min(Bytes.size(), BlockSize - Last.Size);
+      std::memcpy(Last.Bytes.get() + Last.Size, Bytes.data(), Taken);
+      Last.Size += Taken;
+      Bytes.remove_prefix(Taken);
+    }
+  }
+
+private:
+  TBlockPool& FPool;
+  std::vector<TBlock>& FBlocks;
+};
+
+struct TPiece {
+  std::vector<TBlock> Output; // of the last run
+  TDelphiParser::TCarry Start; // the state that run began in
+  TDelphiParser::TCarry End;   // and the one it ended in
+  bool Written = false; // a run has finished
+  bool Busy = false;    // a run is taken or under way, and owns Output
+};
+
+struct TRedo {
+  std::size_t Index;
+  TDelphiParser::TCarry Carry;
+};
+
+} // namespace
+
+void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads, std::size_t PieceBytes) {
+  const TSourceText& Source = Document.Source();
+  Threads = std::max(Threads, 1u);
+  const std::vector<TCut> Cuts = CutAtLines(Source, std::max<std::size_t>(PieceBytes, 1), Threads);
+  const std::size_t Count = Cuts.size();
+  // Read by the rules of the whole text, which decides its character set
+  // once for every piece.
+  const TDelphiParser Whole(Source);
+  TBlockPool Pool;
+
+  // Writes the piece at Index from Carry. The caller owns Piece.
+  const auto WritePiece = [&](std::size_t Index, TDelphiParser::TCarry Carry, TPiece& Piece) {
+    const std::size_t Begin = Cuts[Index].Begin;
+    const std::size_t End = Index + 1 < Count ? Cuts[Index + 1].Begin : Source.Size();
+    TDocumentPiece Stretch{TDelphiParser(Whole, Begin, End, Cuts[Index].FirstLine, Carry),
+                           std::string_view(Source.Data() + Begin, End - Begin), Cuts[Index].FirstLine,
+                           Index == 0, Index + 1 == Count};
+    for (TBlock& Block : Piece.Output) Pool.Give(std::move(Block.Bytes));
+    Piece.Output.clear();
+    TPieceSink Out(Pool, Piece.Output);
+    Document.Body(Out, Stretch);
+    Out.Flush();
+    Piece.Start = Carry;
+    Piece.End = Stretch.Tokens.Carry();
+  };
+
+  std::vector<TPiece> Pieces(Count);
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::size_t Next = 0; // the first piece no worker has taken
+  std::size_t Sent = 0; // the pieces the sink has
+  std::vector<TRedo> Redos;
+  bool Stop = false;
+  std::exception_ptr Failure;
+  const std::size_t Ahead = 2 * std::size_t{Threads};
+
+  // Pieces written again come first: the sink may be waiting for one.
+  const auto Work = [&] {
+    std::unique_lock Guard(Lock);
+    for (;;) {
+      Changed.wait(Guard, [&] { return Stop || !Redos.empty() || (Next < Count && Next < Sent + Ahead); });
+      if (Stop) return;
+      std::size_t Index;
+      TDelphiParser::TCarry Carry;
+      if (!Redos.empty()) {
+        Index = Redos.front().Index;
+        Carry = Redos.front().Carry;
+        Redos.erase(Redos.begin());
+      } else {
+        Index = Next++;
+        Pieces[Index].Busy = true;
+      }
+      TPiece& Piece = Pieces[Index];
+      Guard.unlock();
+      try {
+        WritePiece(Index, Carry, Piece);
+      } catch (...) {
+        Guard.lock();
+        if (!Failure) Failure = std::current_exception();
+        Stop = true;
+        Changed.notify_all();
+        return;
+      }
+      Guard.lock();
+      Piece.Written = true;
+      Piece.Busy = false;
+      Changed.notify_all();
+    }
+  };
+
+  Document.Head(Sink);
+  {
+    std::vector<std::jthread> Workers;
+    // Destroyed before the workers, whom it releases: on any way out of
+    // this block they stop taking pieces and are joined.
+    struct TRelease {
+      std::mutex& Lock;
+      std::condition_variable& Changed;
+      bool& Stop;
+      ~TRelease() {
+        const std::lock_guard Guard(Lock);
+        Stop = true;
+        Changed.notify_all();
+      }
+    };
+    const unsigned Started = static_cast<unsigned>(std::min<std::size_t>(Threads, Count));
+    for (unsigned I = 0; I < Started; ++I) Workers.emplace_back(Work);
+    const TRelease Release{Lock, Changed, Stop};
+
+    // What the line before the first unsent piece really carries into it.
+    TDelphiParser::TCarry Carry;
+    std::unique_lock Guard(Lock);
+    while (Sent < Count) {
+      if (Failure) std::rethrow_exception(Failure);
+      // Each finished piece after it is checked against what the piece
+      // before ends in, as far as they are finished; one that began from
+      // another state is written again from that one at once, before the
+      // sink comes to it. The pieces before may change their minds when
+      // written again themselves, and then it is written once more.
+      TDelphiParser::TCarry Before = Carry;
+      for (std::size_t Index = Sent; Index < Count; ++Index) {
+        TPiece& Piece = Pieces[Index];
+        if (!Piece.Written || Piece.Busy) break;
+        if (Piece.Start != Before) {
+          Piece.Busy = true;
+          Redos.push_back({Index, Before});
+          Changed.notify_all();
+          break;
+        }
+        Before = Piece.End;
+      }
+      TPiece& First = Pieces[Sent];
+      if (!First.Written || First.Busy || First.Start != Carry) {
+        Changed.wait(Guard);
+        continue;
+      }
+      Guard.unlock();
+      for (TBlock& Block : First.Output) {
+        Sink.Append(std::string_view(Block.Bytes.get(), Block.Size));
+        Pool.Give(std::move(Block.Bytes));
+      }
+      First.Output.clear();
+      Guard.lock();
+      Carry = First.End;
+      ++Sent;
+      Changed.notify_all();
+    }
+  }
+  Document.Tail(Sink);
+  Sink.Flush();
+}

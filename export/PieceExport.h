@@ -1,0 +1,29 @@
+#pragma once
+// A large document written by several threads: its body is cut at line
+// starts into pieces, each tokenized and written into memory on a thread of
+// its own from a guessed tokenizer state (nothing open, outside asm), and
+// the pieces go to the sink in the order of the text. A piece whose guess
+// proves wrong, because the piece before it ends inside a comment, a
+// directive, a multi-line string or an asm block, is written again from the
+// state that piece ends in, by a thread of its own as soon as that piece is
+// done, so that the sink seldom waits for it (about one piece in ten of
+// real code). The bytes are those WriteWhole writes.
+
+#include <cstddef>
+
+#include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
+
+// Pieces of about this many bytes: large enough that handing one to a
+// thread costs nothing next to writing it, small enough that a piece
+// written twice costs little and that the pieces in memory at once (two
+// per thread at most, ahead of the sink) stay a small part of the input.
+inline constexpr std::size_t DefaultPieceBytes = std::size_t{2} << 20;
+
+// Writes Document to Sink as WriteWhole does, with Threads threads (1 or
+// more) writing pieces of about PieceBytes, and flushes it. Throws what the
+// sink throws, with nothing more taken by the sink after the failure; and
+// std::bad_alloc and std::system_error when memory or threads run out. The
+// threads are gone when it returns or throws.
+void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
+                   std::size_t PieceBytes = DefaultPieceBytes);

@@ -1,0 +1,186 @@
+// A document written by several threads in pieces is the document one
+// thread writes, byte for byte, in every format, wherever the cuts fall:
+// inside comments, directives, asm blocks and multi-line strings whose state
+// the guess of a piece gets wrong, between the two bytes of nothing (a CR LF
+// is never cut), and at the very start and end.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "export/AnsiExport.h"
+#include "export/HtmlExport.h"
+#include "export/LatexExport.h"
+#include "export/PieceExport.h"
+#include "export/RtfExport.h"
+#include "export/StreamError.h"
+#include "export/TokenList.h"
+#include "styles/TokenStyles.h"
+#include "tokenizer_support.h"
+
+namespace {
+
+using TMake = std::function<std::unique_ptr<TDocumentWriter>(const TSourceText&)>;
+
+struct TFormat {
+  std::string Name;
+  TDocumentOptions Options;
+  bool NeedsLineTable = false;
+};
+
+const TStyleTable& Styles() {
+  static const TStyleTable Table = [] {
+    TStyleTable Made = DefaultStyles();
+    // Backgrounds of their own, so that the RTF and LaTeX markup has more
+    // to switch.
+    Made[siCom].BkColor = 0x00E0FFFF;
+    Made[siRes].Italic = true;
+    return Made;
+  }();
+  return Table;
+}
+
+std::vector<TFormat> Formats() {
+  std::vector<TFormat> Made;
+  const auto Add = [&](std::string Name, auto Set, bool Table = false) {
+    TDocumentOptions Options;
+    Set(Options);
+    Made.push_back({std::move(Name), Options, Table});
+  };
+  const auto None = [](TDocumentOptions&) {};
+  for (const char* Name : {"html", "rtf", "tokens", "ansi", "ansi256", "latex"}) Add(Name, None);
+  Add("html", [](TDocumentOptions& O) { O.LineNumbers = true; O.LineStart = 7; }, true);
+  Add("html", [](TDocumentOptions& O) { O.LineNumbers = true; O.InlineStyles = true; }, true);
+  Add("html", [](TDocumentOptions& O) { O.Anchors = true; O.Fragment = true; O.TabWidth = 4; });
+  Add("rtf", [](TDocumentOptions& O) { O.LineNumbers = true; O.Backgrounds = true; }, true);
+  Add("rtf", [](TDocumentOptions& O) { O.TabWidth = 3; });
+  Add("latex", [](TDocumentOptions& O) { O.Fragment = true; O.TabWidth = 2; });
+  return Made;
+}
+
+std::unique_ptr<TDocumentWriter> Make(const TFormat& Format, const TSourceText& Source) {
+  if (Format.Name == "html") return HtmlDocument(Source, "a <title>", Styles(), Format.Options);
+  if (Format.Name == "rtf") return RtfDocument(Source, Styles(), Format.Options);
+  if (Format.Name == "tokens") return TokenListDocument(Source);
+  if (Format.Name == "ansi") return AnsiDocument(Source, Styles(), TAnsiColors::TrueColor, Format.Options);
+  if (Format.Name == "ansi256") return AnsiDocument(Source, Styles(), TAnsiColors::Xterm256, Format.Options);
+  return LatexDocument(Source, Styles(), Format.Options);
+}
+
+std::string Whole(const TDocumentWriter& Document) {
+  TMemorySink Sink;
+  WriteWhole(Document, Sink);
+  return Sink.Bytes();
+}
+
+std::string InPieces(const TDocumentWriter& Document, unsigned Threads, std::size_t PieceBytes) {
+  TMemorySink Sink;
+  WriteInPieces(Document, Sink, Threads, PieceBytes);
+  return Sink.Bytes();
+}
+
+// Text in every format, with and without a line table where the format
+// allows, cut into pieces of every size up to the text's, on 1 to 3 threads.
+void ExpectSameInPieces(const std::string& Text, TSyntax Syntax, const std::string& What) {
+  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+  const TSourceText Unsplit = WithoutLineTable(Text).WithSyntax(Syntax);
+  for (const TFormat& Format : Formats()) {
+    for (const TSourceText* Source : {&Split, &Unsplit}) {
+      if (Format.NeedsLineTable && !Source->HasLineTable()) continue;
+      const std::unique_ptr<TDocumentWriter> Document = Make(Format, *Source);
+      const std::string Want = Whole(*Document);
+      for (std::size_t PieceBytes = 1; PieceBytes <= Text.size() + 1; ++PieceBytes) {
+        const unsigned Threads = 1 + static_cast<unsigned>(PieceBytes % 3);
+        ASSERT_EQ(InPieces(*Document, Threads, PieceBytes), Want)
+            << What << ", " << Format.Name << (Source->HasLineTable() ? "" : " without a line table")
+            << ", pieces of " << PieceBytes << " bytes on " << Threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(PieceExport, CutsInsideEveryStateThatCarriesOverLines) {
+  struct TCase {
+    const char* What;
+    const char* Text;
+    TSyntax Syntax;
+  };
+  const TCase Cases[] = {
+      {"empty", "", TSyntax::Classic},
+      {"one line, no break", "x := 1;", TSyntax::Classic},
+      {"breaks only", "\r\n\r\n\n\r\r", TSyntax::Classic},
+      {"brace comment", "a { one\r\ntwo\r\n\r\nthree } b\r\nc\r\n", TSyntax::Classic},
+      {"paren comment", "(* one\n*\n)\n*) x (*\n\n*)\ny", TSyntax::Classic},
+      {"directive", "{$IFDEF X\r\n  Y}\r\nbegin end.\r\n", TSyntax::Classic},
+      {"modern directive", "(*$R+\n  *) {$I\n} x\n", TSyntax::Modern},
+      {"asm", "asm\n  mov eax, 1\n  @\nend\n  @@end:\nend;\nx\n", TSyntax::Classic},
+      {"asm with comments", "asm { a\n} mov (* b\n*) @\n{ c }\n end\nend.\n", TSyntax::Classic},
+      {"multi-line string", "s := '''\n  a\n  b\n  ''';\nt := '''''\n'''\n  '''''\nu\n", TSyntax::Modern},
+      {"CR alone and CR LF", "a\rb\r\nc\n\rd\r\r\ne", TSyntax::Classic},
+      {"escaped bytes", "'<&>' {\\\n\"}\n#9\t'\x01\xE9'\n", TSyntax::Classic},
+      {"UTF-8", "\xC3\xA4 := '\xE2\x82\xAC';\n{ \xC3\xB6\n}\n", TSyntax::Modern},
+  };
+  for (const TCase& Case : Cases) ExpectSameInPieces(Case.Text, Case.Syntax, Case.What);
+}
+
+TEST(PieceExport, RealFilesCutAtRandom) {
+  std::mt19937 Random(1214);
+  const std::vector<TFormat> All = Formats();
+  for (const std::string& Path : RealSourceFiles()) {
+    const std::string Text = ReadBytes(Path);
+    for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+      const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+      const TSourceText Unsplit = WithoutLineTable(Text).WithSyntax(Syntax);
+      for (const TFormat& Format : All) {
+        const TSourceText& Source = Format.NeedsLineTable || Random() % 2 ? Split : Unsplit;
+        const std::unique_ptr<TDocumentWriter> Document = Make(Format, Source);
+        const std::string Want = Whole(*Document);
+        for (int Round = 0; Round < 6; ++Round) {
+          const std::size_t Pieces = 1 + Random() % 60;
+          const std::size_t PieceBytes = std::max<std::size_t>(1, Text.size() / Pieces + Random() % 64);
+          const unsigned Threads = 1 + Random() % 8;
+          ASSERT_EQ(InPieces(*Document, Threads, PieceBytes), Want)
+              << Path << ", " << Format.Name << ", pieces of " << PieceBytes << " bytes on " << Threads << " threads";
+        }
+      }
+    }
+  }
+}
+
+TEST(PieceExport, RandomTextsInEveryFormat) {
+  std::mt19937 Random(1215);
+  const char* const Breaks[] = {"\n", "\r\n", "\r"};
+  const std::vector<TFormat> All = Formats();
+  for (int Round = 0; Round < 300 && !HasFailure(); ++Round) {
+    std::string Text;
+    for (const std::string& Line : RandomLines(Random)) Text += Line + Breaks[Random() % 3];
+    const TSyntax Syntax = Round % 2 ? TSyntax::Modern : TSyntax::Classic;
+    const TSourceText Source = TSourceText::FromText(Text).WithSyntax(Syntax);
+    const TFormat& Format = All[Random() % All.size()];
+    const std::unique_ptr<TDocumentWriter> Document = Make(Format, Source);
+    const std::size_t PieceBytes = 1 + Random() % (Text.size() + 1);
+    ASSERT_EQ(InPieces(*Document, 1 + Random() % 4, PieceBytes), Whole(*Document))
+        << "round " << Round << ", " << Format.Name << ", pieces of " << PieceBytes << " bytes";
+  }
+}
+
+// A destination that fails part way stops the threads; what it took is a
+// prefix of the document, and the error is the sink's.
+TEST(PieceExport, FailingSinkStopsTheThreads) {
+  std::string Text;
+  for (int Line = 0; Line < 20000; ++Line) Text += "procedure P; begin { comment } Writeln('line'); end;\r\n";
+  const TSourceText Source = TSourceText::FromText(Text);
+  const std::unique_ptr<TDocumentWriter> Document = HtmlDocument(Source, "t", Styles(), {});
+  const std::string Want = Whole(*Document);
+  for (const std::size_t Capacity : {std::size_t{10}, std::size_t{200000}, Want.size() - 1}) {
+    TLimitedSink Sink(Capacity);
+    EXPECT_THROW(WriteInPieces(*Document, Sink, 4, 4096), EStreamError) << Capacity;
+    EXPECT_EQ(Sink.Stored(), Want.substr(0, Capacity));
+  }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// A stretch of whole lines read on its own, from the state the line before
+// carries into it, gives the whole text's stream there: what lets a large
+// document be tokenized in pieces.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceText.h"
+#include "tokenizer_support.h"
+
+namespace {
+
+struct TPlaced {
+  TTokenKind Kind;
+  const char* Text;
+  std::size_t Size;
+  std::int32_t Column, Line;
+  bool operator==(const TPlaced&) const = default;
+};
+
+std::vector<TPlaced> Drain(TDelphiParser& Parser) {
+  std::vector<TPlaced> Tokens;
+  TTokenView Batch[5];
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
+    for (std::size_t I = 0; I < Count; ++I)
+      Tokens.push_back({Batch[I].Kind, Batch[I].Text.data(), Batch[I].Text.size(), Batch[I].Column, Batch[I].Line});
+  return Tokens;
+}
+
+// Every stretch [line A, line B) of Source, read from the carry of the whole
+// stream at A, gives the whole stream's tokens of those lines and ends in
+// its carry at B.
+void ExpectPiecesMatch(const TSourceText& Source, const std::vector<TLineSpan>& Lines, const std::string& What) {
+  SCOPED_TRACE(What);
+  TDelphiParser Whole(Source);
+  std::vector<TDelphiParser::TCarry> Carries{Whole.Carry()};
+  std::vector<std::size_t> FirstToken{0};
+  std::vector<TPlaced> All;
+  TTokenView Token;
+  while (!Whole.Eof()) {
+    Whole.NextToken(Token);
+    All.push_back({Token.Kind, Token.Text.data(), Token.Text.size(), Token.Column, Token.Line});
+    if (Token.Kind == tkEndOfLine) {
+      Carries.push_back(Whole.Carry());
+      FirstToken.push_back(All.size());
+    }
+  }
+  if (Source.Empty()) All.clear(); // an empty text's one line end stands on no line
+  ASSERT_EQ(Carries.size(), Lines.size() + 1);
+  const TDelphiParser Prototype(Source);
+  const auto StartOf = [&](std::size_t Line) { return Line < Lines.size() ? Lines[Line].Start : Source.Size(); };
+  for (std::size_t A = 0; A <= Lines.size(); ++A) {
+    for (std::size_t B = A; B <= Lines.size(); ++B) {
+      TDelphiParser Piece(Prototype, StartOf(A), StartOf(B), static_cast<std::int32_t>(A), Carries[A]);
+      const std::vector<TPlaced> Got = Drain(Piece);
+      const std::vector<TPlaced> Want(All.begin() + static_cast<std::ptrdiff_t>(FirstToken[A]),
+                                      All.begin() + static_cast<std::ptrdiff_t>(FirstToken[B]));
+      ASSERT_EQ(Got, Want) << "lines " << A << " to " << B;
+      EXPECT_TRUE(Piece.Eof());
+      EXPECT_EQ(Piece.Carry(), Carries[B]) << "lines " << A << " to " << B;
+    }
+  }
+}
+
+void ExpectPiecesMatchBothWays(const std::string& Text, TSyntax Syntax, const std::string& What) {
+  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+  const std::vector<TLineSpan> Lines(Split.Spans(), Split.Spans() + Split.LineCount());
+  ExpectPiecesMatch(Split, Lines, What + " with a line table");
+  ExpectPiecesMatch(WithoutLineTable(Text).WithSyntax(Syntax), Lines, What + " without one");
+}
+
+TEST(TokenizerPieces, EveryStretchOfLinesFromItsCarry) {
+  struct TCase {
+    const char* Text;
+    TSyntax Syntax;
+  };
+  const TCase Cases[] = {
+      {"", TSyntax::Classic},
+      {"a\r\n\r\nb", TSyntax::Classic},
+      {"{ open\r\nstill\r\n} x {$I a\nb}\n", TSyntax::Classic},
+      {"(* a\r*) b\r(*\r\n\r\n*)", TSyntax::Classic},
+      {"asm\n  mov eax, 1\n  @@end:\n  jmp @\nend\nend;\n", TSyntax::Classic},
+      {"asm { c\n} mov\n(* d\n*) end x\n", TSyntax::Classic},
+      {"s := '''\n  text\n  ''';\nt := '''''\n ''' \n  '''''\n", TSyntax::Modern},
+      {"(*$R+\n*) \xC3\xA4 := 1;\n", TSyntax::Modern},
+  };
+  for (const TCase& Case : Cases) ExpectPiecesMatchBothWays(Case.Text, Case.Syntax, Replace(Case.Text, '\n', "|"));
+}
+
+TEST(TokenizerPieces, RandomTexts) {
+  std::mt19937 Random(1212);
+  const char* const Breaks[] = {"\n", "\r\n", "\r"};
+  for (int Round = 0; Round < 300 && !HasFailure(); ++Round) {
+    std::string Text;
+    for (const std::string& Line : RandomLines(Random)) Text += Line + Breaks[Round % 3];
+    if (Round % 4 == 0 && !Text.empty()) Text.pop_back();
+    ExpectPiecesMatchBothWays(Text, Round % 2 ? TSyntax::Modern : TSyntax::Classic, "round " + std::to_string(Round));
+  }
+}
+
+// Line starts and line counts agree with the line table at every offset.
+TEST(TokenizerPieces, LineStartsAndBreaksAgreeWithTheLineTable) {
+  std::mt19937 Random(1213);
+  const char* const Breaks[] = {"\n", "\r\n", "\r"};
+  std::uniform_int_distribution<int> PickBreak(0, 2);
+  for (int Round = 0; Round < 200; ++Round) {
+    std::string Text;
+    // Long lines now and then, so that the 64-byte blocks meet breaks of
+    // every kind at their edges.
+    for (std::string Line : RandomLines(Random)) {
+      if (Round % 3 == 0) Line += std::string(static_cast<std::size_t>(Round % 70), 'x');
+      Text += Line + Breaks[PickBreak(Random)];
+    }
+    if (Round % 4 == 0 && !Text.empty()) Text.pop_back();
+    const std::vector<TLineSpan> Lines = FindLines(Text);
+    std::size_t Next = 0; // the first line starting at the offset or after it
+    for (std::size_t Offset = 0; Offset <= Text.size(); ++Offset) {
+      while (Next < Lines.size() && Lines[Next].Start < Offset) ++Next;
+      const std::size_t Want = Next < Lines.size() ? Lines[Next].Start : Text.size();
+      ASSERT_EQ(LineStartFrom(Text, Offset), Want) << "round " << Round << " offset " << Offset;
+      if (Next < Lines.size() && Want == Offset) {
+        ASSERT_EQ(CountBreaks(std::string_view(Text).substr(0, Offset)), Next) << "round " << Round;
+      }
+    }
+    const bool EndsInBreak = !Text.empty() && (Text.back() == '\n' || Text.back() == '\r');
+    EXPECT_EQ(CountBreaks(Text), Lines.size() - (Lines.empty() || EndsInBreak ? 0 : 1)) << "round " << Round;
+  }
+}
+
+} // namespace
