@@ -36,19 +36,18 @@ std::size_t TRunList::MemoryBytes() const {
          (FLongLengths.capacity() + FWideStyles.capacity()) * sizeof(TEscapes::value_type);
 }
 
+std::size_t TLineRunStarts::Distance(std::size_t Line) const {
+  const std::uint8_t Short = FDistances[Line];
+  if (Short != Far) return Short;
+  const auto Found = std::lower_bound(
+      FFar.begin(), FFar.end(), Line,
+      [](const std::pair<std::uint32_t, std::uint32_t>& Entry, std::size_t At) { return Entry.first < At; });
+  return Found->second;
+}
+
 std::size_t TLineRunStarts::operator[](std::size_t Line) const {
   std::size_t Start = FGroupStarts[Line >> GroupBits];
-  for (std::size_t At = (Line & ~GroupMask) + 1; At <= Line; ++At) {
-    const std::uint8_t Distance = FDistances[At];
-    if (Distance != Far) {
-      Start += Distance;
-      continue;
-    }
-    const auto Found = std::lower_bound(
-        FFar.begin(), FFar.end(), At,
-        [](const std::pair<std::uint32_t, std::uint32_t>& Entry, std::size_t L) { return Entry.first < L; });
-    Start += Found->second;
-  }
+  for (std::size_t At = (Line & ~GroupMask) + 1; At <= Line; ++At) Start += Distance(At);
   return Start;
 }
 
@@ -58,7 +57,12 @@ std::size_t TLineRunStarts::LineOf(std::size_t Run) const {
       std::upper_bound(FGroupStarts.begin(), FGroupStarts.end(), Run) - FGroupStarts.begin() - 1);
   std::size_t Line = Group << GroupBits;
   const std::size_t End = std::min(size(), Line + GroupMask + 1);
-  while (Line + 1 < End && (*this)[Line + 1] <= Run) ++Line;
+  std::size_t Start = FGroupStarts[Group];
+  for (std::size_t Next = Line + 1; Next < End; ++Next) {
+    Start += Distance(Next);
+    if (Start > Run) break;
+    Line = Next;
+  }
   return Line;
 }
 

@@ -87,6 +87,9 @@ private:
   static constexpr std::size_t GroupMask = (std::size_t(1) << GroupBits) - 1;
   static constexpr std::uint8_t Far = 0xFF;
 
+  // Line's first run less the line before's; Line not first in its group.
+  std::size_t Distance(std::size_t Line) const;
+
   std::vector<std::uint32_t> FGroupStarts;
   std::vector<std::uint8_t> FDistances; // 0 at each group's first line
   std::vector<std::pair<std::uint32_t, std::uint32_t>> FFar; // line, distance
