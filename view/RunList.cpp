@@ -2,26 +2,26 @@
 
 #include <algorithm>
 
-std::uint32_t TRunList::Escaped(const TEscapes& Table, std::size_t Index) {
+namespace {
+
+// The value a side table of escapes, sorted by key, holds for Key.
+std::uint32_t EscapedValue(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& Table, std::size_t Key) {
   const auto Found = std::lower_bound(
-      Table.begin(), Table.end(), Index,
+      Table.begin(), Table.end(), Key,
       [](const std::pair<std::uint32_t, std::uint32_t>& Entry, std::size_t At) { return Entry.first < At; });
   return Found->second;
 }
 
-void TRunList::push_back(std::uint32_t Length, std::uint32_t Style) {
-  if ((FSize >> ChunkBits) == FChunks.size()) FChunks.push_back(std::make_unique_for_overwrite<TChunk>());
-  TChunk& Last = *FChunks[FSize >> ChunkBits];
-  const std::size_t At = FSize & ChunkMask;
+} // namespace
+
+std::uint32_t TRunList::Escaped(const TEscapes& Table, std::size_t Index) { return EscapedValue(Table, Index); }
+
+void TRunList::AddChunk() { FChunks.push_back(std::make_unique_for_overwrite<TChunk>()); }
+
+void TRunList::AddEscapes(std::uint32_t Length, std::uint32_t Style) {
   const auto Index = static_cast<std::uint32_t>(FSize);
   if (Length >= LongLength) FLongLengths.push_back({Index, Length});
-  Last.Lengths[At] = static_cast<std::uint8_t>(std::min<std::uint32_t>(Length, LongLength));
   if (Style >= WideStyle) FWideStyles.push_back({Index, Style});
-  const auto Short = static_cast<std::uint8_t>(std::min<std::uint32_t>(Style, WideStyle));
-  std::uint8_t& Pair = Last.Styles[At >> 1];
-  // The odd run's half is set after the even one's, so never read unset.
-  Pair = (At & 1) ? static_cast<std::uint8_t>((Pair & 0x0F) | (Short << 4)) : Short;
-  ++FSize;
 }
 
 void TRunList::clear() {
@@ -38,11 +38,7 @@ std::size_t TRunList::MemoryBytes() const {
 
 std::size_t TLineRunStarts::Distance(std::size_t Line) const {
   const std::uint8_t Short = FDistances[Line];
-  if (Short != Far) return Short;
-  const auto Found = std::lower_bound(
-      FFar.begin(), FFar.end(), Line,
-      [](const std::pair<std::uint32_t, std::uint32_t>& Entry, std::size_t At) { return Entry.first < At; });
-  return Found->second;
+  return Short != Far ? Short : EscapedValue(FFar, Line);
 }
 
 std::size_t TLineRunStarts::operator[](std::size_t Line) const {
@@ -66,17 +62,14 @@ std::size_t TLineRunStarts::LineOf(std::size_t Run) const {
   return Line;
 }
 
-void TLineRunStarts::push_back(std::size_t FirstRun) {
-  const std::size_t Line = FDistances.size();
+void TLineRunStarts::AddFar(std::size_t Line, std::size_t FirstRun, std::size_t Distance) {
   if ((Line & GroupMask) == 0) {
     FGroupStarts.push_back(static_cast<std::uint32_t>(FirstRun));
     FDistances.push_back(0);
-  } else {
-    const std::size_t Distance = FirstRun - FLast;
-    if (Distance >= Far) FFar.push_back({static_cast<std::uint32_t>(Line), static_cast<std::uint32_t>(Distance)});
-    FDistances.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(Distance, Far)));
+    return;
   }
-  FLast = FirstRun;
+  FFar.push_back({static_cast<std::uint32_t>(Line), static_cast<std::uint32_t>(Distance)});
+  FDistances.push_back(Far);
 }
 
 void TLineRunStarts::reserve(std::size_t Lines) {

@@ -32,7 +32,21 @@ public:
     const std::uint8_t Short = (Index & 1) ? Pair >> 4 : Pair & 0x0F;
     return Short != WideStyle ? Short : Escaped(FWideStyles, Index);
   }
-  void push_back(std::uint32_t Length, std::uint32_t Style);
+  // Inline, with the escapes out of line: a fill adds millions of runs
+  // (view_bench BM_Fill).
+  void push_back(std::uint32_t Length, std::uint32_t Style) {
+    const std::size_t At = FSize & ChunkMask;
+    if (At == 0) AddChunk();
+    if (Length >= LongLength || Style >= WideStyle) [[unlikely]]
+      AddEscapes(Length, Style);
+    TChunk& Last = *FChunks.back();
+    Last.Lengths[At] = static_cast<std::uint8_t>(Length < LongLength ? Length : LongLength);
+    const auto Short = static_cast<std::uint8_t>(Style < WideStyle ? Style : WideStyle);
+    // The odd run's half is set after the even one's, so never read unset.
+    std::uint8_t& Pair = Last.Styles[At >> 1];
+    Pair = (At & 1) ? static_cast<std::uint8_t>(Pair | (Short << 4)) : Short;
+    ++FSize;
+  }
   // Drops the runs and gives their memory back.
   void clear();
   std::size_t MemoryBytes() const;
@@ -53,6 +67,8 @@ private:
 
   const TChunk& Chunk(std::size_t Index) const { return *FChunks[Index >> ChunkBits]; }
   static std::uint32_t Escaped(const TEscapes& Table, std::size_t Index);
+  void AddChunk();
+  void AddEscapes(std::uint32_t Length, std::uint32_t Style);
 
   std::vector<std::unique_ptr<TChunk>> FChunks;
   std::size_t FSize = 0;
@@ -76,7 +92,14 @@ public:
   // The last line whose first run is at or before Run: the line that holds
   // Run when its runs are not empty. Needs a line starting at 0.
   std::size_t LineOf(std::size_t Run) const;
-  void push_back(std::size_t FirstRun);
+  void push_back(std::size_t FirstRun) {
+    const std::size_t Line = FDistances.size();
+    const std::size_t Distance = FirstRun - FLast;
+    FLast = FirstRun;
+    if ((Line & GroupMask) == 0 || Distance >= Far) [[unlikely]]
+      return AddFar(Line, FirstRun, Distance);
+    FDistances.push_back(static_cast<std::uint8_t>(Distance));
+  }
   void reserve(std::size_t Lines);
   void shrink_to_fit();
   void clear();
@@ -89,6 +112,8 @@ private:
 
   // Line's first run less the line before's; Line not first in its group.
   std::size_t Distance(std::size_t Line) const;
+  // Adds a line that starts a group or lies Distance runs from the last.
+  void AddFar(std::size_t Line, std::size_t FirstRun, std::size_t Distance);
 
   std::vector<std::uint32_t> FGroupStarts;
   std::vector<std::uint8_t> FDistances; // 0 at each group's first line
