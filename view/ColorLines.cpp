@@ -107,7 +107,6 @@ void TColorLines::Clear() {
   std::vector<std::uint32_t>().swap(FTextLineStarts);
   FSource = TSourceText();
   FSpans = nullptr;
-  FRunOffset = 0;
   FBytes = {};
   ClearStyles();
   FLongestLine = 0;
@@ -182,16 +181,13 @@ void TColorLines::SetSource(TSourceText Source, const TStyleTable& Styles) {
   UpdateHorzShift();
 }
 
-void TColorLines::AddRun(std::uint32_t Length, std::uint8_t Style) {
-  if (FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    throw std::length_error("The document is too large for the line view.");
+void TColorLines::AddFirstRun(std::uint32_t Length, std::uint8_t Style) {
+  if (FRuns.size() >= MaxRuns) throw std::length_error("The document is too large for the line view.");
   if (!FLineOpen) {
-    FRunOffset = FSpans[FLineStarts.size()].Start;
     FLineStarts.push_back(FRuns.size());
     FLineOpen = true;
   }
   FRuns.push_back(Length, Style);
-  FRunOffset += Length;
 }
 
 void TColorLines::SetBackgroundFill(std::function<bool()> Step) {
@@ -283,9 +279,9 @@ bool TColorLines::IsUtf8() const { return FUtf8.Valid(); }
 void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
                               bool Italic) {
   if (FSpans) throw std::logic_error("AddFmtBlock on a line view that shows a shared document");
-  // Run offsets are 32-bit, which bounds a document at 4 GiB of text.
+  // Line offsets are 32-bit, which bounds a document at 4 GiB of text.
   if (Text.size() > std::numeric_limits<std::uint32_t>::max() - FText.size() ||
-      FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      FRuns.size() >= MaxRuns)
     throw std::length_error("The document is too large for the line view (4 GiB at most).");
   if (!FLineOpen) {
     FTextLineStarts.push_back(static_cast<std::uint32_t>(FText.size()));

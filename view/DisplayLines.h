@@ -247,8 +247,13 @@ public:
   void SetSource(TSourceText Source, const TStyleTable& Styles);
   // Appends the next Length bytes of the current line of the shared
   // document as a run in style index Style; EndLine closes the line. The
-  // runs of a line must cover it exactly.
-  void AddRun(std::uint32_t Length, std::uint8_t Style);
+  // runs of a line must cover it exactly. Inline but for a line's first
+  // run: a fill adds millions (view_bench BM_Fill).
+  void AddRun(std::uint32_t Length, std::uint8_t Style) {
+    if (!FLineOpen || FRuns.size() >= MaxRuns) [[unlikely]]
+      return AddFirstRun(Length, Style);
+    FRuns.push_back(Length, Style);
+  }
   // Lines that hold their runs: all of them unless a shared document is
   // still being filled.
   int HighlightedLines() const { return static_cast<int>(FLineStarts.size()); }
@@ -362,6 +367,9 @@ private:
   // Whether line Line holds all its runs: its last run then ends where the
   // line does, whatever its length says.
   bool LineClosed(int Line) const;
+  // AddRun when the line is still to be opened or the runs are too many.
+  void AddFirstRun(std::uint32_t Length, std::uint8_t Style);
+  static constexpr std::size_t MaxRuns = 0x7FFFFFFF;
   void FillStep();
   void ScanText(std::string_view Bytes);
   void InitSelection();
@@ -410,11 +418,9 @@ private:
   // lines starts; both empty while a document is shared.
   std::string FText;
   std::vector<std::uint32_t> FTextLineStarts;
-  // The shared document (no lines when there is none), its line table and
-  // where the next run of the line being filled starts.
+  // The shared document (no lines when there is none) and its line table.
   TSourceText FSource;
   const TLineSpan* FSpans = nullptr;
-  std::uint32_t FRunOffset = 0;
   // The text the lines lie in: FText or the shared document's bytes.
   std::string_view FBytes;
   // Every style index in use.

@@ -16,16 +16,19 @@ std::uint32_t EscapedValue(const std::vector<std::pair<std::uint32_t, std::uint3
 
 std::uint32_t TRunList::Escaped(const TEscapes& Table, std::size_t Index) { return EscapedValue(Table, Index); }
 
-void TRunList::AddChunk() { FChunks.push_back(std::make_unique_for_overwrite<TChunk>()); }
-
-void TRunList::AddEscapes(std::uint32_t Length, std::uint32_t Style) {
+void TRunList::AddFirstOrEscaped(std::uint32_t Length, std::uint32_t Style) {
+  const std::size_t At = FSize & ChunkMask;
+  if (At == 0) FLast = FChunks.emplace_back(std::make_unique_for_overwrite<TChunk>()).get();
   const auto Index = static_cast<std::uint32_t>(FSize);
   if (Length >= LongLength) FLongLengths.push_back({Index, Length});
   if (Style >= WideStyle) FWideStyles.push_back({Index, Style});
+  Put(At, static_cast<std::uint8_t>(std::min<std::uint32_t>(Length, LongLength)),
+      static_cast<std::uint8_t>(std::min<std::uint32_t>(Style, WideStyle)));
 }
 
 void TRunList::clear() {
   std::vector<std::unique_ptr<TChunk>>().swap(FChunks);
+  FLast = nullptr;
   TEscapes().swap(FLongLengths);
   TEscapes().swap(FWideStyles);
   FSize = 0;

@@ -4,11 +4,11 @@
 //
 // A run is a length and a style index, nothing more: it starts where the
 // run before it in its line ends, so its offset comes from walking the line
-// from its start, which painting and hit tests do anyway. A run takes a
+// from its start, which painting does anyway. A run takes a
 // byte for its length and half a byte for its style, where a 4-byte offset
 // and a style byte took five: on real code (open_bench, 40 MB of fpc
 // sources: 6.4 million runs of 6 bytes on average, 23 of them longer than
-// 254 bytes) the runs were two thirds of the view's memory. The rare long
+// 254 bytes) the runs were three fifths of the heap at its peak. The rare long
 // run and style index beyond the small field keep an escape there and their
 // value in a side table, sorted by run.
 
@@ -36,16 +36,9 @@ public:
   // (view_bench BM_Fill).
   void push_back(std::uint32_t Length, std::uint32_t Style) {
     const std::size_t At = FSize & ChunkMask;
-    if (At == 0) AddChunk();
-    if (Length >= LongLength || Style >= WideStyle) [[unlikely]]
-      AddEscapes(Length, Style);
-    TChunk& Last = *FChunks.back();
-    Last.Lengths[At] = static_cast<std::uint8_t>(Length < LongLength ? Length : LongLength);
-    const auto Short = static_cast<std::uint8_t>(Style < WideStyle ? Style : WideStyle);
-    // The odd run's half is set after the even one's, so never read unset.
-    std::uint8_t& Pair = Last.Styles[At >> 1];
-    Pair = (At & 1) ? static_cast<std::uint8_t>(Pair | (Short << 4)) : Short;
-    ++FSize;
+    if (At == 0 || Length >= LongLength || Style >= WideStyle) [[unlikely]]
+      return AddFirstOrEscaped(Length, Style);
+    Put(At, static_cast<std::uint8_t>(Length), static_cast<std::uint8_t>(Style));
   }
   // Drops the runs and gives their memory back.
   void clear();
@@ -67,10 +60,19 @@ private:
 
   const TChunk& Chunk(std::size_t Index) const { return *FChunks[Index >> ChunkBits]; }
   static std::uint32_t Escaped(const TEscapes& Table, std::size_t Index);
-  void AddChunk();
-  void AddEscapes(std::uint32_t Length, std::uint32_t Style);
+  // Run FSize, at At in the last chunk, with fields that fit.
+  void Put(std::size_t At, std::uint8_t Length, std::uint8_t Style) {
+    FLast->Lengths[At] = Length;
+    // The odd run's half is set after the even one's, so never read unset.
+    std::uint8_t& Pair = FLast->Styles[At >> 1];
+    Pair = (At & 1) ? static_cast<std::uint8_t>(Pair | (Style << 4)) : Style;
+    ++FSize;
+  }
+  // push_back for a run that starts a chunk or needs an escape.
+  void AddFirstOrEscaped(std::uint32_t Length, std::uint32_t Style);
 
   std::vector<std::unique_ptr<TChunk>> FChunks;
+  TChunk* FLast = nullptr; // FChunks' last
   std::size_t FSize = 0;
   TEscapes FLongLengths;
   TEscapes FWideStyles;
@@ -80,7 +82,7 @@ private:
 // non-decreasing indexes. A line takes one byte, its distance from the line
 // before, and every 64th line the whole index: a line's start is then a sum
 // of at most 63 bytes, where an index of four bytes a line was another
-// eighth of the view's memory (open_bench, 40 MB: 1.2 million lines). A
+// tenth of the heap (open_bench, 40 MB: 1.2 million lines). A
 // distance of 255 or more keeps an escape there and its value in a side
 // table.
 class TLineRunStarts {
