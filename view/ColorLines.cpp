@@ -426,7 +426,10 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   const bool Highlighted = LineIndex < HighlightedLines();
   const std::size_t LineStop = LineEnd(LineIndex);
   std::size_t Index = Highlighted ? FLineStarts[static_cast<std::size_t>(LineIndex)] : 0;
-  const std::size_t RunsEnd = Highlighted ? LineRunsEnd(LineIndex) : 1;
+  const auto Line = static_cast<std::size_t>(LineIndex);
+  const std::size_t RunsEnd = !Highlighted                  ? 1
+                              : Line + 1 < FLineStarts.size() ? FLineStarts.NextStart(Line, Index)
+                                                              : FRuns.size();
   const bool Closed = !Highlighted || LineClosed(LineIndex);
   // Where run Index begins: runs hold lengths only, so the walk keeps it.
   std::size_t Cursor = LineBegin;

@@ -91,6 +91,12 @@ public:
   bool empty() const { return FDistances.empty(); }
   // Line below size().
   std::size_t operator[](std::size_t Line) const;
+  // Line + 1's first run, from Start, line Line's (Line + 1 below
+  // size()): no sum over the group, for a walk from line to line.
+  std::size_t NextStart(std::size_t Line, std::size_t Start) const {
+    const std::size_t Next = Line + 1;
+    return (Next & GroupMask) == 0 ? FGroupStarts[Next >> GroupBits] : Start + Distance(Next);
+  }
   // The last line whose first run is at or before Run: the line that holds
   // Run when its runs are not empty. Needs a line starting at 0.
   std::size_t LineOf(std::size_t Run) const;

@@ -65,6 +65,7 @@ TEST(LineRunStartsTest, EveryLineStartReadsBackAndFindsItsLine) {
   ASSERT_EQ(Lines.size(), Starts.size());
   for (std::size_t Line = 0; Line < Starts.size(); ++Line) {
     ASSERT_EQ(Lines[Line], Starts[Line]) << Line;
+    if (Line + 1 < Starts.size()) ASSERT_EQ(Lines.NextStart(Line, Starts[Line]), Starts[Line + 1]) << Line;
     // The last line starting at a run: an empty line before a non-empty
     // one does not hold its first run.
     std::size_t Holder = Line;
