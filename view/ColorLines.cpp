@@ -101,12 +101,12 @@ void TColorLines::Clear() {
   FFillStep = nullptr;
   if (FFillTimer) FFillTimer->stop();
   // Give the memory back: the next document may be far smaller.
-  std::vector<std::int32_t>().swap(FLineStarts);
+  FLineStarts.clear();
   FRuns.clear();
   std::string().swap(FText);
+  std::vector<std::uint32_t>().swap(FTextLineStarts);
   FSource = TSourceText();
   FSpans = nullptr;
-  FRunOffset = 0;
   FBytes = {};
   ClearStyles();
   FLongestLine = 0;
@@ -128,6 +128,7 @@ void TColorLines::Reserve(std::size_t TextBytes, std::size_t Lines) {
   FText.reserve(FText.size() + TextBytes);
   FBytes = FText;
   FLineStarts.reserve(FLineStarts.size() + Lines);
+  FTextLineStarts.reserve(FTextLineStarts.size() + Lines);
 }
 
 void TColorLines::Compact() {
@@ -137,21 +138,12 @@ void TColorLines::Compact() {
   };
   Shrink(FText);
   if (!FSpans) FBytes = FText;
-  Shrink(FLineStarts);
-}
-
-std::uint32_t TColorLines::RunStyle(std::size_t Index) const {
-  const std::uint8_t Style = FRuns.Style(Index);
-  if (Style != WideStyle) return Style;
-  const auto Found = std::lower_bound(
-      FWideStyles.begin(), FWideStyles.end(), Index,
-      [](const std::pair<std::uint32_t, std::uint32_t>& Entry, std::size_t At) { return Entry.first < At; });
-  return Found->second;
+  Shrink(FTextLineStarts);
+  FLineStarts.shrink_to_fit();
 }
 
 void TColorLines::ClearStyles() {
   std::vector<TRunStyle>().swap(FStyles);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(FWideStyles);
   std::vector<std::uint64_t>().swap(FStyleColors);
   std::vector<std::uint8_t>().swap(FStyleTypes);
   FStyleCache.fill(0);
@@ -189,16 +181,13 @@ void TColorLines::SetSource(TSourceText Source, const TStyleTable& Styles) {
   UpdateHorzShift();
 }
 
-void TColorLines::AddRun(std::uint32_t Length, std::uint8_t Style) {
-  if (FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    throw std::length_error("The document is too large for the line view.");
+void TColorLines::AddFirstRun(std::uint32_t Length, std::uint8_t Style) {
+  if (FRuns.size() >= MaxRuns) throw std::length_error("The document is too large for the line view.");
   if (!FLineOpen) {
-    FRunOffset = FSpans[FLineStarts.size()].Start;
-    FLineStarts.push_back(static_cast<std::int32_t>(FRuns.size()));
+    FLineStarts.push_back(FRuns.size());
     FLineOpen = true;
   }
-  FRuns.push_back(FRunOffset, Style);
-  FRunOffset += Length;
+  FRuns.push_back(Length, Style);
 }
 
 void TColorLines::SetBackgroundFill(std::function<bool()> Step) {
@@ -290,20 +279,19 @@ bool TColorLines::IsUtf8() const { return FUtf8.Valid(); }
 void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
                               bool Italic) {
   if (FSpans) throw std::logic_error("AddFmtBlock on a line view that shows a shared document");
-  // Run offsets are 32-bit, which bounds a document at 4 GiB of text.
+  // Line offsets are 32-bit, which bounds a document at 4 GiB of text.
   if (Text.size() > std::numeric_limits<std::uint32_t>::max() - FText.size() ||
-      FRuns.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      FRuns.size() >= MaxRuns)
     throw std::length_error("The document is too large for the line view (4 GiB at most).");
   if (!FLineOpen) {
-    FLineStarts.push_back(static_cast<std::int32_t>(FRuns.size()));
+    FTextLineStarts.push_back(static_cast<std::uint32_t>(FText.size()));
+    FLineStarts.push_back(FRuns.size());
     FLineOpen = true;
   }
-  const auto Offset = static_cast<std::uint32_t>(FText.size());
   const std::uint32_t Style = InternStyle({FgColor, BkColor, Bold, Italic});
   FText.append(Text);
   FBytes = FText;
-  if (Style >= WideStyle) FWideStyles.push_back({static_cast<std::uint32_t>(FRuns.size()), Style});
-  FRuns.push_back(Offset, static_cast<std::uint8_t>(std::min(Style, WideStyle)));
+  FRuns.push_back(static_cast<std::uint32_t>(Text.size()), Style);
   ScanText(Text);
 }
 
@@ -339,7 +327,7 @@ std::int64_t TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestL
 
 std::size_t TColorLines::LineRunsEnd(int Line) const {
   const auto Next = static_cast<std::size_t>(Line) + 1;
-  return Next < FLineStarts.size() ? static_cast<std::size_t>(FLineStarts[Next]) : FRuns.size();
+  return Next < FLineStarts.size() ? FLineStarts[Next] : FRuns.size();
 }
 
 std::uint32_t TColorLines::LineEnd(int Line) const {
@@ -350,24 +338,17 @@ std::uint32_t TColorLines::LineEnd(int Line) const {
   return LineOffset(Line + 1);
 }
 
-std::uint32_t TColorLines::RunEnd(int Line, std::size_t Index) const {
-  if (Index + 1 < LineRunsEnd(Line)) return FRuns.Offset(Index + 1);
-  // The line being filled ends, so far, where its last run does.
-  if (FSpans && FLineOpen && Line + 1 == HighlightedLines()) return FRunOffset;
-  return LineEnd(Line);
-}
+bool TColorLines::LineClosed(int Line) const { return !(FLineOpen && Line + 1 == HighlightedLines()); }
 
 TFmtBlock TColorLines::Block(int Index) const {
   const auto At = static_cast<std::size_t>(Index);
   if (Index < 0 || At >= FRuns.size()) throw std::out_of_range("no such run in the line view");
-  // The line whose runs start at or before Index.
-  const int Line = static_cast<int>(
-      std::upper_bound(FLineStarts.begin(), FLineStarts.end(), static_cast<std::int32_t>(Index)) -
-      FLineStarts.begin() - 1);
-  const TRunStyle& Style = FStyles[RunStyle(At)];
-  const std::uint32_t Offset = FRuns.Offset(At);
-  const std::size_t Length = RunEnd(Line, At) - Offset;
-  const bool EndOfLine = At + 1 == LineRunsEnd(Line) && !(FLineOpen && Line + 1 == HighlightedLines());
+  const int Line = static_cast<int>(FLineStarts.LineOf(At));
+  std::uint32_t Offset = LineOffset(Line);
+  for (std::size_t Run = FLineStarts[static_cast<std::size_t>(Line)]; Run < At; ++Run) Offset += FRuns.Length(Run);
+  const bool EndOfLine = At + 1 == LineRunsEnd(Line) && LineClosed(Line);
+  const std::size_t Length = EndOfLine ? LineEnd(Line) - Offset : FRuns.Length(At);
+  const TRunStyle& Style = FStyles[FRuns.Style(At)];
   return {FBytes.substr(Offset, Length), static_cast<std::int32_t>(Length),
           Style.FgColor, Style.BkColor, Style.Bold, Style.Italic, EndOfLine};
 }
@@ -376,10 +357,9 @@ std::size_t TColorLines::MemoryBytes() const {
   // The hash index holds one node per style plus its buckets. A shared
   // document's bytes and line table are the document's, not the store's.
   constexpr std::size_t NodeBytes = sizeof(TRunStyle) + sizeof(std::uint32_t) + 2 * sizeof(void*);
-  return FText.capacity() + FRuns.MemoryBytes() +
-         FLineStarts.capacity() * sizeof(std::int32_t) + FStyles.capacity() * sizeof(TRunStyle) +
-         FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*) +
-         FWideStyles.capacity() * sizeof(FWideStyles[0]);
+  return FText.capacity() + FTextLineStarts.capacity() * sizeof(std::uint32_t) + FRuns.MemoryBytes() +
+         FLineStarts.MemoryBytes() + FStyles.capacity() * sizeof(TRunStyle) +
+         FStyleIndex.size() * NodeBytes + FStyleIndex.bucket_count() * sizeof(void*);
 }
 
 namespace {
@@ -445,17 +425,23 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   // A line without its runs yet is one run in the first style.
   const bool Highlighted = LineIndex < HighlightedLines();
   const std::size_t LineStop = LineEnd(LineIndex);
-  std::size_t Index = Highlighted ? static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(LineIndex)]) : 0;
-  const std::size_t RunsEnd = Highlighted ? LineRunsEnd(LineIndex) : 1;
+  std::size_t Index = Highlighted ? FLineStarts[static_cast<std::size_t>(LineIndex)] : 0;
+  const auto Line = static_cast<std::size_t>(LineIndex);
+  const std::size_t RunsEnd = !Highlighted                  ? 1
+                              : Line + 1 < FLineStarts.size() ? FLineStarts.NextStart(Line, Index)
+                                                              : FRuns.size();
+  const bool Closed = !Highlighted || LineClosed(LineIndex);
+  // Where run Index begins: runs hold lengths only, so the walk keeps it.
+  std::size_t Cursor = LineBegin;
+  // Run At, the one at Cursor; a closed line's last run reaches its end.
   const auto RunAt = [&](std::size_t At, std::size_t& RunBegin, std::size_t& RunStop) -> std::uint32_t {
-    if (!Highlighted) {
-      RunBegin = LineBegin;
+    RunBegin = Cursor;
+    if (At + 1 == RunsEnd && Closed) {
       RunStop = LineStop;
-      return 0;
+      return Highlighted ? FRuns.Style(At) : 0;
     }
-    RunBegin = FRuns.Offset(At);
-    RunStop = RunEnd(LineIndex, At);
-    return RunStyle(At);
+    RunStop = RunBegin + FRuns.Length(At);
+    return FRuns.Style(At);
   };
   std::size_t Drawn = LineBegin; // bytes before this are on screen already
   std::int64_t Column = 0;
@@ -464,6 +450,7 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
     const std::uint32_t Style = RunAt(Index, RunBegin, End);
     const std::size_t Begin = std::max(RunBegin, Drawn);
     ++Index;
+    Cursor = End;
     if (Begin >= End) continue; // empty, or swallowed by a character begun before
     // Following runs in the same style join this one: one draw instead of
     // many, with the same pixels, since a fixed-pitch face does not kern.
@@ -473,6 +460,7 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
       if (RunAt(Index, NextBegin, NextEnd) != Style && NextEnd != NextBegin) break;
       End = NextEnd;
       ++Index;
+      Cursor = End;
     }
     // A character that starts here is drawn whole, in this run's style,
     // even when its later bytes were added as runs of their own.

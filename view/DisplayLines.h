@@ -9,8 +9,9 @@
 // action arrives as a scroll code (line, page, thumb track) and all codes,
 // keys and wheel steps go through the same clamping.
 //
-// TColorLines keeps its runs compactly: each run is an offset into the text
-// plus a one-byte style index, and each line is the index of its first run.
+// TColorLines keeps its runs compactly: each run is its length and a style
+// index, starting where the run before it in its line ends, and each line
+// is the index of its first run (view/RunList.h).
 // The text is either its own growing buffer, which AddFmtBlock appends to
 // (lines back to back), or a document's bytes, shared with it (SetSource:
 // lines where the document has them, breaks between them). A shared
@@ -46,6 +47,7 @@
 #include "tokenizer/SourceText.h"
 #include "tokenizer/Utf8.h"
 #include "view/Canvas.h"
+#include "view/RunList.h"
 
 // Scroll codes: what a user's action on a scroll bar asks for.
 enum TScrollCode : int {
@@ -245,8 +247,13 @@ public:
   void SetSource(TSourceText Source, const TStyleTable& Styles);
   // Appends the next Length bytes of the current line of the shared
   // document as a run in style index Style; EndLine closes the line. The
-  // runs of a line must cover it exactly.
-  void AddRun(std::uint32_t Length, std::uint8_t Style);
+  // runs of a line must cover it exactly. Inline but for a line's first
+  // run: a fill adds millions (view_bench BM_Fill).
+  void AddRun(std::uint32_t Length, std::uint8_t Style) {
+    if (!FLineOpen || FRuns.size() >= MaxRuns) [[unlikely]]
+      return AddFirstRun(Length, Style);
+    FRuns.push_back(Length, Style);
+  }
   // Lines that hold their runs: all of them unless a shared document is
   // still being filled.
   int HighlightedLines() const { return static_cast<int>(FLineStarts.size()); }
@@ -270,7 +277,7 @@ public:
   int BlockCount() const { return static_cast<int>(FRuns.size()); }
   TFmtBlock Block(int Index) const;
   // Index of the first run of line Line (0-based, below HighlightedLines).
-  int LineStart(int Line) const { return FLineStarts[static_cast<std::size_t>(Line)]; }
+  int LineStart(int Line) const { return static_cast<int>(FLineStarts[static_cast<std::size_t>(Line)]); }
   // Whether the text is drawn as UTF-8 (else as Windows-1252).
   bool IsUtf8() const;
   // Bytes held by the store's buffers (capacity, not just size).
@@ -351,61 +358,18 @@ private:
   struct TRunStyleHash {
     std::size_t operator()(const TRunStyle& S) const noexcept;
   };
-  // The runs in fixed-size chunks: appending never moves or copies the runs
-  // already there, and no more than one chunk stands unused. A run is the
-  // offset of its first byte in the text and its style index; it ends where
-  // the next run of its line starts, or at its line's end. Five bytes a run
-  // rather than eight: the runs are the largest part of the store (view_bench
-  // BM_Fill: 5.25 million runs for 33 MB of source, 16 MB less).
-  class TRunList {
-  public:
-    std::size_t size() const { return FSize; }
-    bool empty() const { return FSize == 0; }
-    std::uint32_t Offset(std::size_t Index) const {
-      return FChunks[Index >> ChunkBits]->Offsets[Index & ChunkMask];
-    }
-    std::uint8_t Style(std::size_t Index) const {
-      return FChunks[Index >> ChunkBits]->Styles[Index & ChunkMask];
-    }
-    void push_back(std::uint32_t Offset, std::uint8_t Style) {
-      if ((FSize >> ChunkBits) == FChunks.size())
-        FChunks.push_back(std::make_unique_for_overwrite<TChunk>());
-      TChunk& Chunk = *FChunks[FSize >> ChunkBits];
-      Chunk.Offsets[FSize & ChunkMask] = Offset;
-      Chunk.Styles[FSize & ChunkMask] = Style;
-      ++FSize;
-    }
-    // Drops the runs and gives their memory back.
-    void clear() {
-      std::vector<std::unique_ptr<TChunk>>().swap(FChunks);
-      FSize = 0;
-    }
-    std::size_t MemoryBytes() const {
-      return FChunks.size() * sizeof(TChunk) + FChunks.capacity() * sizeof(void*);
-    }
-
-  private:
-    static constexpr unsigned ChunkBits = 12;
-    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkBits;
-    static constexpr std::size_t ChunkMask = ChunkSize - 1;
-    struct TChunk {
-      std::uint32_t Offsets[ChunkSize];
-      std::uint8_t Styles[ChunkSize];
-    };
-    std::vector<std::unique_ptr<TChunk>> FChunks;
-    std::size_t FSize = 0;
-  };
-
   std::uint32_t InternStyle(const TRunStyle& Style);
   std::uint32_t LookUpStyle(const TRunStyle& Style, std::uint64_t Colors, std::uint8_t Type);
   void ClearStyles();
-  // The style index of run Index.
-  std::uint32_t RunStyle(std::size_t Index) const;
   // Where line Line's runs end in FRuns, and where its bytes end in the text.
   std::size_t LineRunsEnd(int Line) const;
   std::uint32_t LineEnd(int Line) const;
-  // The end of run Index of line Line.
-  std::uint32_t RunEnd(int Line, std::size_t Index) const;
+  // Whether line Line holds all its runs: its last run then ends where the
+  // line does, whatever its length says.
+  bool LineClosed(int Line) const;
+  // AddRun when the line is still to be opened or the runs are too many.
+  void AddFirstRun(std::uint32_t Length, std::uint8_t Style);
+  static constexpr std::size_t MaxRuns = 0x7FFFFFFF;
   void FillStep();
   void ScanText(std::string_view Bytes);
   void InitSelection();
@@ -448,24 +412,19 @@ private:
   std::int64_t FLineColumnsUtf8 = 0;
   // The last run does not end its line (false when there is no run).
   bool FLineOpen = false;
-  std::vector<std::int32_t> FLineStarts;
+  TLineRunStarts FLineStarts;
   TRunList FRuns;
-  // The store's own text, which AddFmtBlock fills; empty while a document
-  // is shared.
+  // The store's own text, which AddFmtBlock fills, and where each of its
+  // lines starts; both empty while a document is shared.
   std::string FText;
-  // The shared document (no lines when there is none), its line table and
-  // where the next run of the line being filled starts.
+  std::vector<std::uint32_t> FTextLineStarts;
+  // The shared document (no lines when there is none) and its line table.
   TSourceText FSource;
   const TLineSpan* FSpans = nullptr;
-  std::uint32_t FRunOffset = 0;
   // The text the lines lie in: FText or the shared document's bytes.
   std::string_view FBytes;
-  // Every style index in use. A run whose index does not fit its byte has
-  // WideStyle there and its index in FWideStyles, by run, in run order:
-  // only AddFmtBlock with hundreds of different styles gets there.
-  static constexpr std::uint32_t WideStyle = 0xFF;
+  // Every style index in use.
   std::vector<TRunStyle> FStyles;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> FWideStyles;
   // FStyles packed for a quick compare: both colors in one word, the type
   // (bit 0 bold, bit 1 italic) in a byte.
   std::vector<std::uint64_t> FStyleColors;

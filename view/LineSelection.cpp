@@ -50,7 +50,7 @@ void TColorLines::InitSelection() {
 std::uint32_t TColorLines::LineOffset(int Line) const {
   if (Line >= GetLineCount()) return static_cast<std::uint32_t>(FBytes.size());
   if (FSpans) return FSpans[static_cast<std::size_t>(Line)].Start;
-  return FRuns.Offset(static_cast<std::size_t>(FLineStarts[static_cast<std::size_t>(Line)]));
+  return FTextLineStarts[static_cast<std::size_t>(Line)];
 }
 
 std::string_view TColorLines::LineText(int Line) const {
@@ -62,7 +62,7 @@ std::string_view TColorLines::LineText(int Line) const {
 std::vector<std::uint32_t> TColorLines::LineOffsets() const {
   std::vector<std::uint32_t> Offsets(static_cast<std::size_t>(GetLineCount()));
   for (std::size_t Line = 0; Line < Offsets.size(); ++Line)
-    Offsets[Line] = FSpans ? FSpans[Line].Start : FRuns.Offset(static_cast<std::size_t>(FLineStarts[Line]));
+    Offsets[Line] = FSpans ? FSpans[Line].Start : FTextLineStarts[Line];
   return Offsets;
 }
 
