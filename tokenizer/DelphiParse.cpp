@@ -733,7 +733,7 @@ template <bool LineTable, bool Classic>
           Kind = tkNumber;
         } else if (P < End && Is(*P, ccIdentStart)) {
           // The table tells whether the document reads as UTF-8.
-          const bool Wide = Lines.StartActions['a'] == saWideIdentifier;
+          const bool Wide = Lines.StartActions[static_cast<unsigned char>('a')] == saWideIdentifier;
           P = Wide ? SkipWideIdentifier(P + 1, End) : SkipIdentifier(P + 1, End);
           Kind = tkIdentifier;
         } else if (P < End && Lines.StartActions[*P] == saWideLead) {

@@ -143,7 +143,7 @@ std::uint32_t Utf8BytesOfUnit(long N) {
 // keeps its header, the control words from the start line on, and the text
 // of the range. The writer resets the format at every line end, so nothing
 // before the start line is needed.
-QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, bool Utf8) {
+QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End) {
   TBytes Out;
   Out.reserve(Rtf.size() + 64);
   // The body starts after the header's last group, at the paragraph set-up.
@@ -323,7 +323,7 @@ QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) 
   const TSourceText Lines = LinesUpTo(Selection.Source, Selection.End.Line);
   TMemorySink Rtf;
   WriteRtf(Lines, Rtf, Styles);
-  return CutRtf(Rtf.Bytes(), Selection.Start, Selection.End, Selection.Utf8);
+  return CutRtf(Rtf.Bytes(), Selection.Start, Selection.End);
 }
 
 namespace {

@@ -70,7 +70,7 @@ protected:
   QWidget* Port() const { return Window->View()->viewport(); }
   QPoint Cell(int Line, int Column) const {
     const TColorLines& V = *Window->View();
-    return {V.Margins().Left - V.HorzOffset() + Column * V.CharWidth() + V.CharWidth() / 4,
+    return {static_cast<int>(V.Margins().Left - V.HorzOffset() + Column * V.CharWidth() + V.CharWidth() / 4),
             V.Margins().Top + (Line - V.TopLine()) * V.LineHeight() + V.LineHeight() / 2};
   }
   void Mouse(QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {

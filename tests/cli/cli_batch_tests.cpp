@@ -254,7 +254,7 @@ TEST(ParallelBatch, OneLargeFileInPiecesGivesTheBytesOfOneThread) {
   }
   ASSERT_GT(Text.size(), 5u << 20);
   const fs::path Input = Dir.Write("big.pas", Text);
-  for (const std::vector<std::string> Options : {std::vector<std::string>{"-f", "html", "-n"},
+  for (const std::vector<std::string>& Options : {std::vector<std::string>{"-f", "html", "-n"},
                                                  std::vector<std::string>{"-f", "rtf"},
                                                  std::vector<std::string>{"-f", "tokens"}}) {
     std::vector<std::string> Outputs;

@@ -92,7 +92,9 @@ TEST(TextWritersOverRandomTexts, AnsiShowsEveryLineAsItIs) {
         LastSequence = Last.str();
         Rest = Last.suffix();
       }
-      if (!LastSequence.empty()) EXPECT_EQ(LastSequence, "\x1b[0m") << "round " << Round << " line " << I;
+      if (!LastSequence.empty()) {
+        EXPECT_EQ(LastSequence, "\x1b[0m") << "round " << Round << " line " << I;
+      }
     }
     if (HasFailure()) break;
   }

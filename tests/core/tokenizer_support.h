@@ -32,7 +32,7 @@ inline std::vector<TToken> TokenizeAll(const TStrings& Lines, TSyntax Syntax = T
 inline constexpr std::string_view Interesting = "{}()*/$#'@.;:= \t_aeEdmsnNDA0123456789%&+-";
 inline const char* const Words[] = {"asm",  "end", "END",    "@@end",  "(*",     "*)",
                                     "{$",   "//",  "''",     "begin",  "1.",     "..",
-                                    "'''",  "(*$", "#$",     "1e-",    "&begin", "Gr\xC3\xB6\xC3\x9F" "e",
+                                    "'''",  "(*$", "#$",     "1e-",    "&begin", "Gr\xC3\xB6\xC3\x9F\x65",
                                     "\xE2\x82\xAC"};
 
 inline TStrings RandomLines(std::mt19937& Random, bool AnyBytes = true) {

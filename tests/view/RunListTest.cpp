@@ -27,8 +27,8 @@ TEST(RunListTest, EveryRunReadsBackAsAdded) {
   std::mt19937 Random(12);
   for (int At = 0; At < 20000; ++At) {
     const bool Rare = Random() % 50 == 0;
-    Want.push_back({Rare ? 255 + Random() % 100000 : Random() % 255,
-                    Random() % 97 == 0 ? 15 + Random() % 1000 : Random() % 15});
+    Want.push_back({static_cast<std::uint32_t>(Rare ? 255 + Random() % 100000 : Random() % 255),
+                    static_cast<std::uint32_t>(Random() % 97 == 0 ? 15 + Random() % 1000 : Random() % 15)});
   }
   TRunList Runs;
   for (const TRun& Run : Want) Runs.push_back(Run.Length, Run.Style);
@@ -65,14 +65,17 @@ TEST(LineRunStartsTest, EveryLineStartReadsBackAndFindsItsLine) {
   ASSERT_EQ(Lines.size(), Starts.size());
   for (std::size_t Line = 0; Line < Starts.size(); ++Line) {
     ASSERT_EQ(Lines[Line], Starts[Line]) << Line;
-    if (Line + 1 < Starts.size()) ASSERT_EQ(Lines.NextStart(Line, Starts[Line]), Starts[Line + 1]) << Line;
+    if (Line + 1 < Starts.size()) {
+      ASSERT_EQ(Lines.NextStart(Line, Starts[Line]), Starts[Line + 1]) << Line;
+    }
     // The last line starting at a run: an empty line before a non-empty
     // one does not hold its first run.
     std::size_t Holder = Line;
     while (Holder + 1 < Starts.size() && Starts[Holder + 1] == Starts[Line]) ++Holder;
     ASSERT_EQ(Lines.LineOf(Starts[Line]), Holder) << Line;
-    if (Line + 1 < Starts.size() && Starts[Line + 1] > Starts[Line] + 1)
+    if (Line + 1 < Starts.size() && Starts[Line + 1] > Starts[Line] + 1) {
       ASSERT_EQ(Lines.LineOf(Starts[Line] + 1), Holder) << Line;
+    }
   }
   Lines.clear();
   EXPECT_TRUE(Lines.empty());
