@@ -143,6 +143,9 @@ int RunExporter(int argc, char** argv) {
   if (Options.ShowHelp) return PrintToStdout(HelpText());
   if (Options.ShowVersion) return PrintToStdout(VersionText());
 
+  // Threads for the whole run: a site, the planning of a batch, its jobs,
+  // or the pieces of one large document.
+  const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
   TStyleTable Styles;
   TBatchPlan Plan;
   try {
@@ -153,7 +156,6 @@ int RunExporter(int argc, char** argv) {
       return PrintToStdout(Sheet.Bytes());
     }
     if (Options.SiteDir) {
-      const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
       const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
       const TSiteReport Report = WriteSite(Options, Styles, Threads, ShowProgress);
       // What the progress line cannot show: the links it made.
@@ -162,7 +164,7 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
-    Plan = PlanBatch(Options, Options.Jobs != 0 ? Options.Jobs : UsableCores());
+    Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
   }
@@ -171,16 +173,13 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.empty()) return Ok ? 0 : 1;
 
   if (Plan.Jobs.size() == 1) {
-    const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }
 
-  unsigned ThreadCount = Options.Jobs;
-  if (ThreadCount == 0) ThreadCount = UsableCores();
-  ThreadCount = static_cast<unsigned>(std::min<std::size_t>(ThreadCount, Plan.Jobs.size()));
+  const auto ThreadCount = static_cast<unsigned>(std::min<std::size_t>(Threads, Plan.Jobs.size()));
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
   const bool MakeFolders = Options.OutputDir.has_value();
   const std::size_t Slice = std::max<std::size_t>(1, Plan.Jobs.size() / (std::size_t{8} * ThreadCount));
