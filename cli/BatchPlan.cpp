@@ -72,17 +72,21 @@ void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
 
   for (const fs::directory_entry& Entry : Entries) {
     const fs::path Name = Entry.path().filename();
+    // The entry's own type comes with the folder's entries where the file
+    // system gives it, so only links and file systems that do not cost a
+    // lookup here: one lookup per entry took most of the walk of a large tree.
     std::error_code StatusEc;
-    const fs::file_status Own = Entry.symlink_status(StatusEc);
-    if (fs::is_directory(Own)) {
+    const bool Link = Entry.is_symlink(StatusEc);
+    if (!Link && Entry.is_directory(StatusEc)) {
       Node.Items.push_back({{}, AddFolder(Entry.path(), Node.Relative / Name)});
       continue;
     }
     if (!IsPascalSourceName(Name.native())) continue;
-    const fs::file_status Target = fs::is_symlink(Own) ? Entry.status(StatusEc) : Own;
     // A dangling link is kept so that its failure is reported; devices,
     // pipes and linked folders with a source-like name are not sources.
-    if (fs::is_regular_file(Target) || Target.type() == fs::file_type::not_found)
+    const fs::file_type Target = Link ? Entry.status(StatusEc).type() : fs::file_type::none;
+    if (Link ? Target == fs::file_type::regular || Target == fs::file_type::not_found
+             : Entry.is_regular_file(StatusEc))
       Node.Items.push_back({{Entry.path(), Node.Relative / Name}, 0});
   }
 }
@@ -170,13 +174,18 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
 }
 
 // The files are looked up by several threads: one after another, the two
-// lookups per job took a sixth of a whole conversion of a large tree.
-void CheckOutputsAreNotInputs(const std::vector<TExportJob>& Jobs, unsigned Threads) {
+// lookups per job took a sixth of a whole conversion of a large tree. The
+// inputs are looked up for their sizes even where no output can exist yet.
+void LookUpFiles(std::vector<TExportJob>& Jobs, unsigned Threads, bool OutputsMayExist) {
   std::vector<std::optional<TFileId>> InputIds(Jobs.size()), OutputIds(Jobs.size());
   ForEachIndex(Jobs.size(), Threads, [&](std::size_t I) {
-    InputIds[I] = FileIdOf(ReadablePath(Jobs[I].Input));
-    if (!Jobs[I].Output.empty()) OutputIds[I] = FileIdOf(Jobs[I].Output);
+    if (const std::optional<TFileFacts> Input = LookUpFile(ReadablePath(Jobs[I].Input))) {
+      InputIds[I] = Input->Id;
+      Jobs[I].PlannedBytes = Input->Size;
+    }
+    if (OutputsMayExist && !Jobs[I].Output.empty()) OutputIds[I] = FileIdOf(Jobs[I].Output);
   });
+  if (!OutputsMayExist) return;
   std::map<TFileId, const std::string*> Inputs;
   for (std::size_t I = 0; I < Jobs.size(); ++I)
     if (InputIds[I]) Inputs.emplace(*InputIds[I], &Jobs[I].Input);
@@ -221,7 +230,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
     Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax});
-    CheckOutputsAreNotInputs(Plan.Jobs, 1);
+    LookUpFiles(Plan.Jobs, 1, true);
     return Plan;
   }
 
@@ -256,6 +265,6 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   CheckDistinctOutputs(Plan.Jobs, Planned, Options);
   // Into a folder that does not exist yet nothing can be overwritten.
   std::error_code Ec;
-  if (fs::exists(OutputDir, Ec)) CheckOutputsAreNotInputs(Plan.Jobs, Threads);
+  LookUpFiles(Plan.Jobs, Threads, fs::exists(OutputDir, Ec));
   return Plan;
 }

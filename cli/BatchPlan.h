@@ -3,6 +3,7 @@
 // searched for Pascal sources, every input gets its output name, and the
 // conflicts that would lose data are found before anything is written.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ struct TExportJob {
   std::string Output;  // empty: standard output
   std::string Title;   // HTML page title
   TSyntax Syntax = TSyntax::Classic; // the rules the input is read by
+  // The input's size when the batch was planned, 0 when not known; it only
+  // decides the order in which threads take the work.
+  std::uint64_t PlannedBytes = 0;
 };
 
 struct TBatchPlan {
@@ -29,7 +33,8 @@ struct TBatchPlan {
 // Throws EUsageError for a folder given without -d, two inputs with the same
 // output (suggesting --keep-extension where that would tell them apart), and
 // an output that is one of the inputs. Standard input is titled "stdin" and,
-// with -d, written as "stdin" with the format's extension.
+// with -d, written as "stdin" with the format's extension. With -d, every
+// job's PlannedBytes is looked up.
 // Threads: how many may search folders and look files up at once.
 TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads = 1);
 

@@ -10,6 +10,7 @@
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "cli/SiteExport.h"
+#include "cli/WorkUnits.h"
 #include "export/AnsiExport.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
@@ -71,33 +72,6 @@ void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   else WriteWhole(Document, Sink);
 }
 
-
-// Contiguous runs of jobs that write into one folder, cut into slices of at
-// most Slice jobs, as units for RunJobs. Jobs of one folder stand together
-// in a plan.
-//
-// Workers take whole folders, or slices of a large one, rather than one file
-// at a time: workers writing into one folder queue on its lock for every
-// create and rename, which kept a batch from scaling past a few threads
-// (bench/exporter_side_by_side.py --tree). The slices are small enough that
-// the last ones still spread over every worker.
-std::vector<std::size_t> FolderSlices(const std::vector<TExportJob>& Jobs, std::size_t Slice) {
-  std::vector<std::size_t> Starts;
-  std::string_view Folder;
-  std::size_t InUnit = 0;
-  for (std::size_t I = 0; I < Jobs.size(); ++I) {
-    const std::string_view Output = Jobs[I].Output;
-    const std::string_view Parent = Output.substr(0, Output.find_last_of('/') + 1);
-    if (I == 0 || Parent != Folder || InUnit == Slice) {
-      Starts.push_back(I);
-      Folder = Parent;
-      InUnit = 0;
-    }
-    ++InUnit;
-  }
-  Starts.push_back(Jobs.size());
-  return Starts;
-}
 
 } // namespace
 
@@ -182,8 +156,7 @@ int RunExporter(int argc, char** argv) {
   const auto ThreadCount = static_cast<unsigned>(std::min<std::size_t>(Threads, Plan.Jobs.size()));
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
   const bool MakeFolders = Options.OutputDir.has_value();
-  const std::size_t Slice = std::max<std::size_t>(1, Plan.Jobs.size() / (std::size_t{8} * ThreadCount));
-  Ok = RunJobs(FolderSlices(Plan.Jobs, Slice), ThreadCount, ShowProgress,
+  Ok = RunJobs(FolderSlices(Plan.Jobs, ThreadCount), ThreadCount, ShowProgress,
                [&](std::size_t Index) {
                  return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
                }) &&

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/WorkUnits.h"
 #include "files/FileError.h"
 #include "files/WriteAll.h"
 
@@ -78,15 +79,13 @@ void ReportLine(std::string_view Message) {
 
 bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job) {
-  std::vector<std::size_t> Units(Count + 1);
-  for (std::size_t I = 0; I <= Count; ++I) Units[I] = I;
-  return RunJobs(Units, ThreadCount, ShowProgress, Job);
+  return RunJobs(SingleJobs(Count), ThreadCount, ShowProgress, Job);
 }
 
-bool RunJobs(const std::vector<std::size_t>& Units, unsigned ThreadCount, bool ShowProgress,
+bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job) {
-  const std::size_t Count = Units.empty() ? 0 : Units.back();
-  const std::size_t UnitCount = Units.empty() ? 0 : Units.size() - 1;
+  const std::size_t Count = Units.Starts.empty() ? 0 : Units.Starts.back();
+  const std::size_t UnitCount = Units.Count();
   std::vector<TJobResult> Results(Count);
   std::vector<char> Finished(Count, 0);
   std::atomic<std::size_t> Next{0};
@@ -111,9 +110,10 @@ bool RunJobs(const std::vector<std::size_t>& Units, unsigned ThreadCount, bool S
   };
   auto Worker = [&] {
     for (;;) {
-      const std::size_t Unit = Next.fetch_add(1);
-      if (Unit >= UnitCount) return;
-      for (std::size_t Index = Units[Unit]; Index < Units[Unit + 1]; ++Index) RunOne(Index);
+      const std::size_t Taken = Next.fetch_add(1);
+      if (Taken >= UnitCount) return;
+      const std::size_t Unit = Units.Order[Taken];
+      for (std::size_t Index = Units.Starts[Unit]; Index < Units.Starts[Unit + 1]; ++Index) RunOne(Index);
     }
   };
   // No more threads than units, and one at least.

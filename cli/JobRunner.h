@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct TWorkUnits;
+
 struct TJobResult {
   std::string Message;       // "PATH: REASON", empty when the conversion succeeded
   std::uint64_t InputBytes = 0;
@@ -22,10 +24,9 @@ struct TJobResult {
 // Returns true when no job gave a message.
 bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job);
-// The same with the jobs handed out in units: a thread takes jobs
-// Units[K] .. Units[K + 1] - 1 together, in order. Units rises from 0 to the
-// number of jobs.
-bool RunJobs(const std::vector<std::size_t>& Units, unsigned ThreadCount, bool ShowProgress,
+// The same with the jobs handed out in Units, in the units' Order; the
+// messages still come in job order.
+bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job);
 
 // The cores this process may run on (taskset, cgroup cpusets), which can be

@@ -2,10 +2,16 @@
 
 #include <sys/stat.h>
 
-std::optional<TFileId> FileIdOf(const std::string& Path) {
+std::optional<TFileFacts> LookUpFile(const std::string& Path) {
   struct stat St {};
   if (::stat(Path.c_str(), &St) != 0) return std::nullopt;
-  return TFileId{St.st_dev, St.st_ino};
+  return TFileFacts{{St.st_dev, St.st_ino}, St.st_size > 0 ? static_cast<std::uint64_t>(St.st_size) : 0};
+}
+
+std::optional<TFileId> FileIdOf(const std::string& Path) {
+  const std::optional<TFileFacts> Facts = LookUpFile(Path);
+  if (!Facts) return std::nullopt;
+  return Facts->Id;
 }
 
 bool SameFile(const std::string& A, const std::string& B) {

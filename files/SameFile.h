@@ -2,6 +2,7 @@
 // Whether two names reach one file: the same device and inode, however the
 // names are spelled (links, "..", relative or absolute).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -12,8 +13,15 @@ struct TFileId {
   auto operator<=>(const TFileId&) const = default;
 };
 
+// What one lookup of a name tells: the file it reaches and that file's size.
+struct TFileFacts {
+  TFileId Id;
+  std::uint64_t Size = 0;
+};
+
 // The file Path names, through symbolic links; nullopt when it does not exist
 // or cannot be reached.
+std::optional<TFileFacts> LookUpFile(const std::string& Path);
 std::optional<TFileId> FileIdOf(const std::string& Path);
 
 // Both exist and are one file.

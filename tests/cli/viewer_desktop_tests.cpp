@@ -99,7 +99,8 @@ protected:
     // A display number of our own.
     for (int Number = 140 + ::getpid() % 50; Number < 240 && !FServer; ++Number) {
       if (fs::exists("/tmp/.X11-unix/X" + std::to_string(Number))) continue;
-      Display = ":" + std::to_string(Number);
+      Display = ":";
+      Display += std::to_string(Number);
       FServer = std::make_unique<TChild>(
           std::vector<std::string>{"Xvfb", Display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
           std::map<std::string, std::string>{});
@@ -110,12 +111,18 @@ protected:
     if (!FServer) GTEST_SKIP() << "no X server could be started";
     FManager = std::make_unique<TChild>(std::vector<std::string>{"openbox", "--sm-disable"},
                                         std::map<std::string, std::string>{{"DISPLAY", Display}});
-    // The window manager is up once it has named itself on the root window.
-    for (int I = 0; I < 300 && Windows().find("openbox") == std::string::npos &&
-                    Output("DISPLAY=" + Display + " wmctrl -m 2>/dev/null").find("Openbox") ==
-                        std::string::npos;
-         ++I)
-      std::this_thread::sleep_for(10ms);
+    // The window manager is up once it has named itself on the root window;
+    // without it no window is ever listed. On a loaded machine that took
+    // longer than the three seconds once waited here, and the test then
+    // failed on a window it could not see.
+    std::string Query = "DISPLAY=";
+    Query.append(Display).append(" wmctrl -m 2>/dev/null");
+    bool ManagerUp = false;
+    for (int I = 0; I < 3000 && !ManagerUp; ++I) {
+      ManagerUp = Output(Query).find("Openbox") != std::string::npos;
+      if (!ManagerUp) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(ManagerUp) << "openbox did not come up on " << Display;
   }
 
   std::string Windows() { return Output("DISPLAY=" + Display + " wmctrl -l 2>/dev/null"); }
