@@ -1,6 +1,7 @@
 #include "cli/BatchPlan.h"
 
 #include "files/Names.h"
+#include "files/FolderEntries.h"
 #include "files/SameFile.h"
 
 #include <algorithm>
@@ -34,11 +35,22 @@ void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
   Run();
 }
 
+// Folder and Name joined as a path: with one "/" between them unless
+// Folder is empty or already ends in one.
+std::string JoinPath(std::string_view Folder, std::string_view Name) {
+  std::string Joined;
+  Joined.reserve(Folder.size() + 1 + Name.size());
+  Joined.append(Folder);
+  if (!Folder.empty() && Folder.back() != '/') Joined.push_back('/');
+  Joined.append(Name);
+  return Joined;
+}
+
 // One folder of the walk: its entries in name order, each a source or a
 // folder below, and what went wrong reading it.
 struct TFolderNode {
-  fs::path Folder;
-  fs::path Relative;
+  std::string Folder;
+  std::string Relative;
   std::vector<std::string> Errors;
   struct TItem {
     TFoundSource Source; // unless Child
@@ -50,44 +62,30 @@ struct TFolderNode {
 // Reads one folder. Symbolic links to folders are not followed, so a link
 // back up the tree cannot make the walk endless; links to files are
 // converted like the files. AddFolder(Folder, Relative) gives the number
-// of a node for a folder below.
+// of a node for a folder below. Each source is looked up from the open
+// folder here, for its size and for telling an output from an input later.
 template <class TAddFolder>
 void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
   std::error_code Ec;
-  fs::directory_iterator It(Node.Folder, Ec);
-  if (Ec) {
-    Node.Errors.push_back(Node.Folder.string() + ": " + Ec.message());
-    return;
-  }
-  std::vector<fs::directory_entry> Entries;
-  for (; It != fs::directory_iterator(); It.increment(Ec)) {
-    if (Ec) break;
-    Entries.push_back(*It);
-  }
-  if (Ec) Node.Errors.push_back(Node.Folder.string() + ": " + Ec.message());
+  TFolderReader Reader(Node.Folder, Ec);
+  std::vector<TFolderEntry> Entries;
+  if (!Ec) Entries = Reader.Entries(Ec);
+  if (Ec) Node.Errors.push_back(Node.Folder + ": " + Ec.message());
   std::sort(Entries.begin(), Entries.end(),
-            [](const fs::directory_entry& A, const fs::directory_entry& B) {
-              return A.path().filename().native() < B.path().filename().native();
-            });
+            [](const TFolderEntry& A, const TFolderEntry& B) { return A.Name < B.Name; });
 
-  for (const fs::directory_entry& Entry : Entries) {
-    const fs::path Name = Entry.path().filename();
-    // The entry's own type comes with the folder's entries where the file
-    // system gives it, so only links and file systems that do not cost a
-    // lookup here: one lookup per entry took most of the walk of a large tree.
-    std::error_code StatusEc;
-    const bool Link = Entry.is_symlink(StatusEc);
-    if (!Link && Entry.is_directory(StatusEc)) {
-      Node.Items.push_back({{}, AddFolder(Entry.path(), Node.Relative / Name)});
+  for (const TFolderEntry& Entry : Entries) {
+    if (Entry.Kind == TEntryKind::Folder) {
+      Node.Items.push_back({{}, AddFolder(JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name))});
       continue;
     }
-    if (!IsPascalSourceName(Name.native())) continue;
     // A dangling link is kept so that its failure is reported; devices,
     // pipes and linked folders with a source-like name are not sources.
-    const fs::file_type Target = Link ? Entry.status(StatusEc).type() : fs::file_type::none;
-    if (Link ? Target == fs::file_type::regular || Target == fs::file_type::not_found
-             : Entry.is_regular_file(StatusEc))
-      Node.Items.push_back({{Entry.path(), Node.Relative / Name}, 0});
+    if (Entry.Kind != TEntryKind::File && Entry.Kind != TEntryKind::Missing) continue;
+    if (!IsPascalSourceName(Entry.Name)) continue;
+    Node.Items.push_back({{JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name),
+                           Entry.Kind == TEntryKind::File ? Reader.LookUp(Entry.Name) : std::nullopt},
+                          0});
   }
 }
 
@@ -95,17 +93,17 @@ void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
 // found, then put together depth first: a tree of two thousand folders
 // took a third of a whole conversion of it to read one folder after
 // another (bench/exporter_side_by_side.py --tree).
-void WalkTree(const fs::path& Root, std::vector<TFoundSource>& Found, std::vector<std::string>& Errors,
+void WalkTree(const std::string& Root, std::vector<TFoundSource>& Found, std::vector<std::string>& Errors,
               unsigned Threads) {
   std::deque<TFolderNode> Nodes; // references stay valid as it grows
   std::mutex Lock;
   std::condition_variable Changed;
   std::size_t Taken = 0;   // the nodes some thread has begun to read
   std::size_t Reading = 0; // of those, the ones still being read
-  Nodes.push_back({Root, fs::path(), {}, {}});
-  const auto AddFolder = [&](const fs::path& Folder, const fs::path& Relative) {
+  Nodes.push_back({Root, std::string(), {}, {}});
+  const auto AddFolder = [&](std::string Folder, std::string Relative) {
     const std::lock_guard Guard(Lock);
-    Nodes.push_back({Folder, Relative, {}, {}});
+    Nodes.push_back({std::move(Folder), std::move(Relative), {}, {}});
     Changed.notify_one();
     return Nodes.size();
   };
@@ -140,16 +138,29 @@ void WalkTree(const fs::path& Root, std::vector<TFoundSource>& Found, std::vecto
 
 constexpr std::string_view StandardInputName = "stdin";
 
-std::string OutputName(fs::path Relative, TOutputFormat Format, bool KeepExtension) {
-  const std::string Extension(OutputExtension(Format));
-  if (KeepExtension) return Relative.string() + Extension;
-  Relative.replace_extension(fs::path(Extension));
-  return Relative.string();
+// Relative with its extension, as a path's extension is read (after the
+// last dot of the last name unless that dot begins it), replaced by
+// Extension, which begins with a dot.
+std::string WithExtension(std::string_view Relative, std::string_view Extension) {
+  const std::size_t NameAt = Relative.find_last_of('/') + 1; // 0 without a "/"
+  const std::string_view Name = Relative.substr(NameAt);
+  std::size_t Cut = Relative.size();
+  if (const std::size_t Dot = Name.rfind('.'); Name != ".." && Dot != std::string_view::npos && Dot != 0)
+    Cut = NameAt + Dot;
+  std::string Named(Relative.substr(0, Cut));
+  Named.append(Extension);
+  return Named;
+}
+
+std::string OutputName(const std::string& Relative, TOutputFormat Format, bool KeepExtension) {
+  const std::string_view Extension = OutputExtension(Format);
+  if (KeepExtension) return std::string(Relative).append(Extension);
+  return WithExtension(Relative, Extension);
 }
 
 struct TPlannedOutput {
-  fs::path Relative;   // the input's name below the output folder
-  std::string Output;  // the output's name below it
+  std::string Relative; // the input's name below the output folder
+  std::string Output;   // the output's name below it
 };
 
 // All outputs of -d lie in one folder, and the relative names come from real
@@ -175,11 +186,15 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
 
 // The files are looked up by several threads: one after another, the two
 // lookups per job took a sixth of a whole conversion of a large tree. The
-// inputs are looked up for their sizes even where no output can exist yet.
-void LookUpFiles(std::vector<TExportJob>& Jobs, unsigned Threads, bool OutputsMayExist) {
+// inputs are looked up for their sizes even where no output can exist yet,
+// unless Known (empty, or one entry per job) has them already.
+void LookUpFiles(std::vector<TExportJob>& Jobs, unsigned Threads, bool OutputsMayExist,
+                 const std::vector<std::optional<TFileFacts>>& Known = {}) {
   std::vector<std::optional<TFileId>> InputIds(Jobs.size()), OutputIds(Jobs.size());
   ForEachIndex(Jobs.size(), Threads, [&](std::size_t I) {
-    if (const std::optional<TFileFacts> Input = LookUpFile(ReadablePath(Jobs[I].Input))) {
+    const std::optional<TFileFacts> Input =
+        I < Known.size() && Known[I] ? Known[I] : LookUpFile(ReadablePath(Jobs[I].Input));
+    if (Input) {
       InputIds[I] = Input->Id;
       Jobs[I].PlannedBytes = Input->Size;
     }
@@ -208,7 +223,8 @@ std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path)
 
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
-std::vector<TFoundSource> FindSources(const fs::path& Folder, std::vector<std::string>& Errors, unsigned Threads) {
+std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
+                                      unsigned Threads) {
   std::vector<TFoundSource> Found;
   WalkTree(Folder, Found, Errors, std::max(Threads, 1u));
   return Found;
@@ -234,37 +250,33 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
     return Plan;
   }
 
-  const fs::path OutputDir(*Options.OutputDir);
+  const std::string& OutputDir = *Options.OutputDir;
   std::vector<TPlannedOutput> Planned;
-  const auto Make = [&](const fs::path& Input, const fs::path& Relative, TExportJob& Job, TPlannedOutput& Out) {
+  std::vector<std::optional<TFileFacts>> Known;
+  const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Job = {Input.string(), (OutputDir / Output).string(), Title(Input), Options.Syntax};
-    Out = {Relative, std::move(Output)};
-  };
-  auto Add = [&](const fs::path& Input, const fs::path& Relative) {
-    Make(Input, Relative, Plan.Jobs.emplace_back(), Planned.emplace_back());
+    Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax});
+    Planned.push_back({std::move(Relative), std::move(Output)});
+    Known.emplace_back();
   };
   for (const std::string& PathText : Options.Paths) {
     const fs::path Path(PathText);
     std::error_code Ec;
     if (IsStandardInput(PathText)) {
-      Add(Path, fs::path(StandardInputName));
+      Make(PathText, Title(Path), std::string(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      // A tree's thousands of names are made on several threads too.
-      const std::vector<TFoundSource> Found = FindSources(Path, Plan.Errors, Threads);
-      const std::size_t First = Plan.Jobs.size();
-      Plan.Jobs.resize(First + Found.size());
-      Planned.resize(First + Found.size());
-      ForEachIndex(Found.size(), Threads, [&](std::size_t I) {
-        Make(Found[I].Input, Found[I].Relative, Plan.Jobs[First + I], Planned[First + I]);
-      });
+      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads)) {
+        std::string Title = Options.Title ? *Options.Title : Found.Relative.substr(Found.Relative.rfind('/') + 1);
+        Make(std::move(Found.Input), std::move(Title), std::move(Found.Relative));
+        Known.back() = Found.Facts;
+      }
     } else {
-      Add(Path, Path.filename());
+      Make(PathText, Title(Path), Path.filename().string());
     }
   }
   CheckDistinctOutputs(Plan.Jobs, Planned, Options);
   // Into a folder that does not exist yet nothing can be overwritten.
   std::error_code Ec;
-  LookUpFiles(Plan.Jobs, Threads, fs::exists(OutputDir, Ec));
+  LookUpFiles(Plan.Jobs, Threads, fs::exists(OutputDir, Ec), Known);
   return Plan;
 }

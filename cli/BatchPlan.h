@@ -4,12 +4,13 @@
 // conflicts that would lose data are found before anything is written.
 
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/ExportOptions.h"
+#include "files/SameFile.h"
 
 struct TExportJob {
   std::string Input;   // as named on the command line ("-": standard input), or the folder joined with the found path
@@ -47,14 +48,14 @@ std::string ReadablePath(const std::string& Path);
 std::string ShownPath(const std::string& Path);
 
 struct TFoundSource {
-  std::filesystem::path Input;     // Folder joined with the path below it; what messages show
-  std::filesystem::path Relative;  // below Folder
+  std::string Input;    // the folder joined with the path below it; what messages show
+  std::string Relative; // below the folder, with "/" between its names
+  std::optional<TFileFacts> Facts; // the file it reaches, when the walk looked it up
 };
 
 // The Pascal sources below Folder, as -d finds them: depth first, each
 // folder's entries sorted by name, links to files followed and links to
 // folders not. A folder that cannot be read adds "PATH: REASON" to Errors.
 // Threads: how many may read folders at once.
-std::vector<TFoundSource> FindSources(const std::filesystem::path& Folder, std::vector<std::string>& Errors,
+std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
                                       unsigned Threads = 1);
-

@@ -43,7 +43,7 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
   return OuterIt == Outer.end() || (std::next(OuterIt) == Outer.end() && OuterIt->empty());
 }
 
-TSitePlan PlanSite(const TExportOptions& Options) {
+TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
   TSitePlan Plan;
   const fs::path Site = Resolved(*Options.SiteDir);
   for (const std::string& PathText : Options.Paths) {
@@ -53,8 +53,8 @@ TSitePlan PlanSite(const TExportOptions& Options) {
       if (IsInside(Site, Resolved(Path)))
         throw EUsageError("the site folder " + *Options.SiteDir + " lies inside the tree " + PathText +
                           "; choose a folder outside it");
-      for (const TFoundSource& Found : FindSources(Path, Plan.Errors))
-        Plan.Sources.push_back({Found.Input.string(), Found.Relative.generic_string()});
+      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads))
+        Plan.Sources.push_back({Found.Input, Found.Relative});
     } else {
       Plan.Sources.push_back({PathText, Path.filename().string()});
     }
@@ -156,7 +156,7 @@ struct TPageJob {
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
                       bool ShowProgress) {
-  const TSitePlan Plan = PlanSite(Options);
+  const TSitePlan Plan = PlanSite(Options, ThreadCount);
   TSiteReport Report;
   for (const std::string& Error : Plan.Errors) ReportLine(Error);
   Report.Ok = Plan.Errors.empty();

@@ -58,12 +58,16 @@ TEST(FolderBatch, NamesTheOutputsByFormat) {
   TTempFolder Dir;
   Dir.Write("src/a.pas", "a");
   Dir.Write("src/b/c.pas", "c");
+  // Only the last dot of the file's own name starts its extension.
+  Dir.Write("src/v1.2/d.e.pas", "d");
   for (const auto& [Format, Extension] :
        std::vector<std::pair<std::string, std::string>>{{"rtf", ".rtf"}, {"tokens", ".tokens"}}) {
     const fs::path Out = Dir / ("out-" + Format);
-    const TRunResult Run = RunExporter({"-f", Format, "-d", Out.string(), (Dir / "src").string()});
+    // The folder named with a "/" at its end gives the same names.
+    const TRunResult Run = RunExporter({"-f", Format, "-d", Out.string() + "/", (Dir / "src").string() + "/"});
     EXPECT_EQ(Run.Exit, 0) << Run.Err;
-    EXPECT_EQ(FilesBelow(Out), (std::vector<std::string>{"a" + Extension, "b/c" + Extension}));
+    EXPECT_EQ(FilesBelow(Out),
+              (std::vector<std::string>{"a" + Extension, "b/c" + Extension, "v1.2/d.e" + Extension}));
   }
   EXPECT_EQ(ReadBytes(Dir / "out-tokens/b/c.tokens"), "0\t1\ttkIdentifier\tc\n0\t2\ttkEndOfLine\t\n");
 }

@@ -32,7 +32,10 @@ bool OnPath(const std::string& Program) {
   return std::system(("command -v " + Program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A child process, killed when the object goes unless it has ended.
+// A child process, ended when the object goes unless it has ended: asked
+// first, so that an X server takes its socket away (killed outright, each
+// left one behind, and a day of runs used up every display number tried
+// here), then killed if it does not end within two seconds.
 class TChild {
 public:
   TChild(const std::vector<std::string>& Args, const std::map<std::string, std::string>& Env) {
@@ -51,8 +54,11 @@ public:
   }
   ~TChild() {
     if (FPid > 0 && !FEnded) {
-      ::kill(FPid, SIGKILL);
-      ::waitpid(FPid, nullptr, 0);
+      ::kill(FPid, SIGTERM);
+      if (Wait(2s) < 0) {
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+      }
     }
   }
   // The exit status, or -1 when it has not ended within Limit.

@@ -1,15 +1,18 @@
-// Name rules, file identity and whole writes.
+// Name rules, file identity, folder listings and whole writes.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <map>
 #include <thread>
 
+#include "files/FolderEntries.h"
 #include "files/Names.h"
 #include "files/SameFile.h"
 #include "files/WriteAll.h"
@@ -65,6 +68,51 @@ TEST(SameFile, HoldsForEveryNameOfOneFile) {
   EXPECT_FALSE(SameFile(File, Other));
   EXPECT_FALSE(SameFile(Folder.File("none"), Folder.File("none")));
   EXPECT_FALSE(FileIdOf(Folder.File("none")).has_value());
+}
+
+TEST(FolderReader, TellsWhatEachEntryIsAndFollowsOnlyLinksToFiles) {
+  TTempFolder Dir;
+  Dir.Write("in/file.pas", "abc");
+  Dir.Write("in/sub/deep.pas", "x");
+  fs::create_symlink("file.pas", Dir / "in/to-file.pas");
+  fs::create_symlink("sub", Dir / "in/to-folder");
+  fs::create_symlink("nothing.pas", Dir / "in/dangling.pas");
+  ASSERT_EQ(::mkfifo((Dir / "in/pipe.pas").c_str(), 0600), 0);
+
+  std::error_code Ec;
+  TFolderReader Reader((Dir / "in").string(), Ec);
+  ASSERT_FALSE(Ec) << Ec.message();
+  std::map<std::string, TEntryKind> Kinds;
+  for (const TFolderEntry& Entry : Reader.Entries(Ec)) Kinds.emplace(Entry.Name, Entry.Kind);
+  ASSERT_FALSE(Ec) << Ec.message();
+  const std::map<std::string, TEntryKind> Expected = {
+      {"file.pas", TEntryKind::File},       {"sub", TEntryKind::Folder},
+      {"to-file.pas", TEntryKind::File},    {"to-folder", TEntryKind::Other},
+      {"dangling.pas", TEntryKind::Missing}, {"pipe.pas", TEntryKind::Other},
+  };
+  EXPECT_EQ(Kinds, Expected);
+
+  // A lookup reaches the file through its link, with the file's size.
+  const std::optional<TFileFacts> Direct = Reader.LookUp("file.pas");
+  const std::optional<TFileFacts> Linked = Reader.LookUp("to-file.pas");
+  ASSERT_TRUE(Direct && Linked);
+  EXPECT_EQ(Direct->Size, 3u);
+  EXPECT_EQ(Linked->Id, Direct->Id);
+  EXPECT_EQ(Linked->Id, FileIdOf((Dir / "in/file.pas").string()));
+  EXPECT_FALSE(Reader.LookUp("dangling.pas").has_value());
+}
+
+TEST(FolderReader, AFolderThatCannotBeOpenedGivesTheReason) {
+  TTempFolder Dir;
+  const auto File = Dir.Write("plain.txt", "x");
+  for (const fs::path& Path : {Dir / "none", File}) {
+    std::error_code Ec;
+    TFolderReader Reader(Path.string(), Ec);
+    EXPECT_TRUE(Ec) << Path;
+    EXPECT_EQ(Ec.value(), Path == File ? ENOTDIR : ENOENT) << Path;
+    EXPECT_TRUE(Reader.Entries(Ec).empty());
+    EXPECT_FALSE(Reader.LookUp("x").has_value());
+  }
 }
 
 TEST(WriteAll, HandsOverEveryByteOfLargeWrites) {
