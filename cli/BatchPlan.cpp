@@ -1,7 +1,7 @@
 #include "cli/BatchPlan.h"
 
-#include "files/Names.h"
 #include "files/FolderEntries.h"
+#include "files/Names.h"
 #include "files/SameFile.h"
 
 #include <algorithm>
@@ -14,9 +14,8 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
-
-#include "files/Names.h"
 
 namespace fs = std::filesystem;
 
@@ -169,7 +168,8 @@ struct TPlannedOutput {
 // with --keep-extension, which the message then says.
 void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector<TPlannedOutput>& Planned,
                           const TExportOptions& Options) {
-  std::map<std::string_view, std::size_t> Seen;
+  std::unordered_map<std::string_view, std::size_t> Seen;
+  Seen.reserve(Jobs.size());
   for (std::size_t i = 0; i < Jobs.size(); ++i) {
     auto [It, Inserted] = Seen.emplace(Planned[i].Output, i);
     if (Inserted) continue;
@@ -275,8 +275,10 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
     }
   }
   CheckDistinctOutputs(Plan.Jobs, Planned, Options);
-  // Into a folder that does not exist yet nothing can be overwritten.
+  // Into a folder that does not exist yet, or an empty one, nothing can be
+  // overwritten: a tree's thousands of lookups are then left out.
   std::error_code Ec;
-  LookUpFiles(Plan.Jobs, Threads, fs::exists(OutputDir, Ec), Known);
+  const bool Empty = fs::is_directory(OutputDir, Ec) && fs::is_empty(OutputDir, Ec) && !Ec;
+  LookUpFiles(Plan.Jobs, Threads, fs::exists(OutputDir, Ec) && !Empty, Known);
   return Plan;
 }
