@@ -14,6 +14,8 @@
 
 #include "export/StreamError.h"
 
+class TPlacedOutput;
+
 class TByteSink {
 public:
   static constexpr std::size_t BlockSize = 64 * 1024;
@@ -60,6 +62,21 @@ public:
     return FPos;
   }
   void Release(char* End) { FPos = End; }
+
+  // Append(Bytes) for a block that a caller filled already: after what is
+  // pending, Bytes go to the destination as they are, not copied into the
+  // sink's block first. Copying a large document's pieces into the block
+  // cost the one thread that sends them a tenth of a -j 8 conversion to
+  // /dev/null (bench/exporter_side_by_side.py --split).
+  void AppendBlock(std::string_view Bytes) {
+    Flush();
+    if (!Bytes.empty()) Deliver(Bytes);
+  }
+
+  // The same destination taking bytes at offsets, or null when it cannot
+  // (export/PlacedOutput.h). Asked with nothing pending; the result lives as
+  // long as the sink.
+  virtual TPlacedOutput* Placement() { return nullptr; }
 
   // Hands everything pending to the destination. Throws EStreamError.
   void Flush() {

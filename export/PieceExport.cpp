@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/PlacedOutput.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
@@ -161,6 +162,12 @@ struct TRedo {
   TDelphiParser::TCarry Carry;
 };
 
+// A piece whose output goes to Offset of a placed output.
+struct TPlace {
+  std::size_t Index;
+  std::uint64_t Offset;
+};
+
 } // namespace
 
 void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads, std::size_t PieceBytes) {
@@ -192,48 +199,78 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   std::vector<TPiece> Pieces(Count);
   std::mutex Lock;
   std::condition_variable Changed;
-  std::size_t Next = 0; // the first piece no worker has taken
-  std::size_t Sent = 0; // the pieces the sink has
+  std::size_t Next = 0;     // the first piece no worker has taken
+  std::size_t Sent = 0;     // the pieces whose place in the output is settled
+  std::size_t Released = 0; // the pieces whose output has gone
   std::vector<TRedo> Redos;
+  std::vector<TPlace> Places;
   bool Stop = false;
   std::exception_ptr Failure;
   const std::size_t Ahead = 2 * std::size_t{Threads};
 
-  // Pieces written again come first: the sink may be waiting for one.
+  Document.Head(Sink);
+  Sink.Flush();
+  TPlacedOutput* const Placed = Sink.Placement();
+
+  // Copies a piece to its place and gives its blocks back. The caller owns Piece.
+  const auto PlacePiece = [&](const TPlace& Place) {
+    TPiece& Piece = Pieces[Place.Index];
+    std::vector<std::string_view> Parts;
+    Parts.reserve(Piece.Output.size());
+    for (const TBlock& Block : Piece.Output) Parts.emplace_back(Block.Bytes.get(), Block.Size);
+    Placed->Place(Place.Offset, Parts);
+    for (TBlock& Block : Piece.Output) Pool.Give(std::move(Block.Bytes));
+    Piece.Output.clear();
+  };
+
+  // Pieces written again come first: the sink may be waiting for one; then
+  // the copies, which free their blocks for new pieces.
   const auto Work = [&] {
     std::unique_lock Guard(Lock);
     for (;;) {
-      Changed.wait(Guard, [&] { return Stop || !Redos.empty() || (Next < Count && Next < Sent + Ahead); });
+      Changed.wait(Guard, [&] {
+        return Stop || !Redos.empty() || !Places.empty() || (Next < Count && Next < Released + Ahead);
+      });
       if (Stop) return;
-      std::size_t Index;
-      TDelphiParser::TCarry Carry;
-      if (!Redos.empty()) {
-        Index = Redos.front().Index;
-        Carry = Redos.front().Carry;
-        Redos.erase(Redos.begin());
-      } else {
-        Index = Next++;
-        Pieces[Index].Busy = true;
-      }
-      TPiece& Piece = Pieces[Index];
-      Guard.unlock();
       try {
+        if (Redos.empty() && !Places.empty()) {
+          const TPlace Place = Places.back();
+          Places.pop_back();
+          Guard.unlock();
+          PlacePiece(Place);
+          Guard.lock();
+          ++Released;
+          Changed.notify_all();
+          continue;
+        }
+        std::size_t Index;
+        TDelphiParser::TCarry Carry;
+        if (!Redos.empty()) {
+          Index = Redos.front().Index;
+          Carry = Redos.front().Carry;
+          Redos.erase(Redos.begin());
+        } else {
+          Index = Next++;
+          Pieces[Index].Busy = true;
+        }
+        TPiece& Piece = Pieces[Index];
+        Guard.unlock();
         WritePiece(Index, Carry, Piece);
-      } catch (...) {
         Guard.lock();
+        Piece.Written = true;
+        Piece.Busy = false;
+        Changed.notify_all();
+      } catch (...) {
+        if (!Guard.owns_lock()) Guard.lock();
         if (!Failure) Failure = std::current_exception();
         Stop = true;
         Changed.notify_all();
         return;
       }
-      Guard.lock();
-      Piece.Written = true;
-      Piece.Busy = false;
-      Changed.notify_all();
     }
   };
 
-  Document.Head(Sink);
+  std::uint64_t PlacedBytes = 0;
   {
     std::vector<std::jthread> Workers;
     // Destroyed before the workers, whom it releases: on any way out of
@@ -279,18 +316,31 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
         Changed.wait(Guard);
         continue;
       }
-      Guard.unlock();
-      for (TBlock& Block : First.Output) {
-        Sink.Append(std::string_view(Block.Bytes.get(), Block.Size));
-        Pool.Give(std::move(Block.Bytes));
-      }
-      First.Output.clear();
-      Guard.lock();
       Carry = First.End;
+      Guard.unlock();
+      if (Placed) {
+        std::uint64_t Size = 0;
+        for (const TBlock& Block : First.Output) Size += Block.Size;
+        Placed->Reserve(PlacedBytes, Size);
+        Guard.lock();
+        Places.push_back({Sent, PlacedBytes});
+        PlacedBytes += Size;
+      } else {
+        for (TBlock& Block : First.Output) {
+          Sink.AppendBlock(std::string_view(Block.Bytes.get(), Block.Size));
+          Pool.Give(std::move(Block.Bytes));
+        }
+        First.Output.clear();
+        Guard.lock();
+        ++Released;
+      }
       ++Sent;
       Changed.notify_all();
     }
+    Changed.wait(Guard, [&] { return Released == Count || Failure; });
+    if (Failure) std::rethrow_exception(Failure);
   }
+  if (Placed) Placed->Finish(PlacedBytes);
   Document.Tail(Sink);
   Sink.Flush();
 }
