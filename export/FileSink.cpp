@@ -11,11 +11,8 @@ TFileSink::~TFileSink() = default;
 void TFileSink::Deliver(std::string_view Bytes) { Check(WriteAll(FFd, Bytes)); }
 
 TPlacedOutput* TFileSink::Placement() {
-  if (!FOwned) return nullptr;
-  if (!FPlaced) {
-    if (FilePosition(FFd, FBase) != 0) return nullptr;
-    FPlaced = TPlacedFile::Open(FFd);
-  }
+  if (!FOwned || FilePosition(FFd, FBase) != 0) return nullptr;
+  if (!FPlaced) FPlaced = TPlacedFile::Open(FFd);
   return FPlaced ? this : nullptr;
 }
 

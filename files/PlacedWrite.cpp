@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,10 +66,17 @@ TPlacedFile::~TPlacedFile() { ::munmap(FMap, Capacity); }
 int TPlacedFile::Allocate(std::uint64_t End) {
   if (End <= FAllocated) return 0;
   if (End > Capacity) return EFBIG;
-  std::uint64_t To = std::min(Capacity, std::max(End, FAllocated + AllocationStep));
+  // Never ahead past the file size limit, which would stop the program
+  // (SIGXFSZ) where writing the bytes themselves would not.
+  struct rlimit Limit {};
+  const std::uint64_t Most = ::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY
+                                 ? std::max<std::uint64_t>(End, Limit.rlim_cur)
+                                 : Capacity;
+  const std::uint64_t Cap = std::min(Capacity, Most);
+  std::uint64_t To = std::min(Cap, std::max(End, FAllocated + AllocationStep));
   int Error = AllocateBlocks(FFd, FAllocated, To);
   // The step ahead may not fit where the bytes themselves do.
-  if (Error == ENOSPC && To != End) Error = AllocateBlocks(FFd, FAllocated, To = End);
+  if ((Error == ENOSPC || Error == EFBIG) && To != End) Error = AllocateBlocks(FFd, FAllocated, To = End);
   if (Error != 0) return Error;
   FAllocated = To;
   return 0;
