@@ -95,6 +95,18 @@ protected:
   // than a block, and by Flush.
   virtual void Deliver(std::string_view Bytes) = 0;
 
+  // For a destination that keeps the blocks it is handed instead of copying
+  // them: within Deliver, when Bytes start at Block(), the sink's own block
+  // may be traded for Fresh (BlockSize bytes, or null in a destructor), and
+  // the sink goes on in Fresh.
+  const char* Block() const { return FBlock.get(); }
+  std::unique_ptr<char[]> TradeBlock(std::unique_ptr<char[]> Fresh) {
+    std::swap(FBlock, Fresh);
+    FPos = FBlock.get();
+    FLimit = FPos + (FPos ? BlockSize : 0);
+    return Fresh;
+  }
+
 private:
   std::size_t Room() const { return static_cast<std::size_t>(FLimit - FPos); }
 

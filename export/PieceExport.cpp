@@ -127,13 +127,20 @@ struct TBlock {
   std::size_t Size = 0;
 };
 
-// A piece's output as a chain of pool blocks.
+// A piece's output as a chain of pool blocks. The writer fills them in
+// place: copying each into a pool block cost a tenth of the threads' time
+// in a -j 8 token listing (bench/exporter_side_by_side.py --split).
 class TPieceSink final : public TByteSink {
 public:
   TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {}
+  ~TPieceSink() override { FPool.Give(TradeBlock(nullptr)); }
 
 protected:
   void Deliver(std::string_view Bytes) override {
+    if (Bytes.data() == Block()) {
+      FBlocks.push_back({TradeBlock(FPool.Take()), Bytes.size()});
+      return;
+    }
     while (!Bytes.empty()) {
       if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
       TBlock& Last = FBlocks.back();
