@@ -241,8 +241,8 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
       if (Stop) return;
       try {
         if (Redos.empty() && !Places.empty()) {
-          const TPlace Place = Places.back();
-          Places.pop_back();
+          const TPlace Place = Places.front();
+          Places.erase(Places.begin());
           Guard.unlock();
           PlacePiece(Place);
           Guard.lock();
