@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "files/FileError.h"
+#include "files/ReadFile.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -33,9 +37,26 @@ int AllocateBlocks(int Fd, std::uint64_t From, std::uint64_t To) {
   return 0;
 }
 
+// Whether a mapping that asks for huge pages may get them. Without them the
+// threads copying into one file's mapping were slower together than one
+// thread's write() (bench/exporter_side_by_side.py --split to a file).
+bool HugePagesOnRequest() {
+  static const bool Given = [] {
+    try {
+      const std::string Setting =
+          ReadFileText("/sys/kernel/mm/transparent_hugepage/enabled", TFileKinds::AnyReadable, 4096);
+      return Setting.find("[never]") == std::string::npos;
+    } catch (const EFileError&) {
+      return false;
+    }
+  }();
+  return Given;
+}
+
 } // namespace
 
 std::unique_ptr<TPlacedFile> TPlacedFile::Open(int Fd) {
+  if (!HugePagesOnRequest()) return nullptr;
   struct stat St {};
   if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
   const int Flags = ::fcntl(Fd, F_GETFL);
