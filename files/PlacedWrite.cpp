@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "files/FileError.h"
@@ -53,10 +54,20 @@ bool HugePagesOnRequest() {
   return Given;
 }
 
+// The file systems where copying from several threads measured faster than
+// one thread's write() (bench/exporter_side_by_side.py --split to a file):
+// ext4. On tmpfs it was slower (577 ms against 461 for html, -j 8): its
+// pages stay small, and allocating ahead there takes memory at once.
+bool CopiesInParallel(int Fd) {
+  constexpr decltype(statfs::f_type) Ext4 = 0xEF53;
+  struct statfs Fs {};
+  return ::fstatfs(Fd, &Fs) == 0 && Fs.f_type == Ext4;
+}
+
 } // namespace
 
 std::unique_ptr<TPlacedFile> TPlacedFile::Open(int Fd) {
-  if (!HugePagesOnRequest()) return nullptr;
+  if (!HugePagesOnRequest() || !CopiesInParallel(Fd)) return nullptr;
   struct stat St {};
   if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
   const int Flags = ::fcntl(Fd, F_GETFL);

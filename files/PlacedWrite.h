@@ -22,8 +22,9 @@ public:
 
   // The route over Fd, or null where it cannot be taken: Fd must be a
   // regular file open for reading and writing (a mapping needs both), not
-  // in append mode, on a file system that allocates ranges and maps files,
-  // on a system that gives huge pages to a mapping that asks for them.
+  // in append mode, on a file system where the copies measured faster than
+  // write() (ext4), on a system that gives huge pages to a mapping that asks
+  // for them.
   // Null leaves the file as it was. Fd stays the caller's and must outlive
   // the result; nothing else may write the file meanwhile.
   static std::unique_ptr<TPlacedFile> Open(int Fd);

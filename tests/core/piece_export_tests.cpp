@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <memory>
@@ -308,13 +309,17 @@ TEST(PlacedPieces, AFailingPlacementStopsTheThreadsWithItsError) {
   }
 }
 
-// A file system that fills up: a 1 MiB tmpfs of our own, which only root
+// A file system that fills up: an ext4 of 8 MiB of our own, which only root
 // may mount.
 class FullFileSystem : public testing::Test {
 protected:
   void SetUp() override {
-    if (::geteuid() != 0 || ::mount("tmpfs", FFolder.Path().c_str(), "tmpfs", 0, "size=1m") != 0)
-      GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    if (::geteuid() != 0) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const std::string Image = FScratch.File("ext4.img");
+    const std::string Make = "truncate -s 8M '" + Image + "' && mkfs.ext4 -q -F '" + Image + "' 2>/dev/null";
+    const std::string Mount = "mount -o loop '" + Image + "' '" + FFolder.Path().string() + "' 2>/dev/null";
+    if (std::system(Make.c_str()) != 0 || std::system(Mount.c_str()) != 0)
+      GTEST_SKIP() << "cannot make and mount a small ext4 here (mkfs.ext4, a loop device)";
     FMounted = true;
   }
   void TearDown() override {
@@ -328,6 +333,7 @@ protected:
     WriteInPieces(Document, Sink, 4, 16384);
     Out.Commit();
   }
+  TTempFolder FScratch;
   TTempFolder FFolder;
   bool FMounted = false;
 };
@@ -336,11 +342,11 @@ TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
   FFolder.Write("old.html", "<p>the good page</p>");
   std::string Line = "procedure P; begin Writeln('line'); end;\n";
   std::string Small, Large;
-  while (Small.size() < 100000) Small += Line;
-  while (Large.size() < 400000) Large += Line;
+  while (Small.size() < 300000) Small += Line;
+  while (Large.size() < 3000000) Large += Line;
   const std::unique_ptr<TDocumentWriter> Fits = HtmlDocument(TSourceText::FromText(Small), "t", Styles(), {});
   const std::unique_ptr<TDocumentWriter> TooLarge = HtmlDocument(TSourceText::FromText(Large), "t", Styles(), {});
-  ASSERT_GT(Whole(*TooLarge).size(), std::size_t{1} << 20);
+  ASSERT_GT(Whole(*TooLarge).size(), std::size_t{8} << 20);
 
   // Far less room than the allocation ahead asks for, enough for the bytes.
   Export(*Fits, "new.html");
@@ -355,7 +361,7 @@ TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
     }
   }
   EXPECT_EQ(ReadBytes(FFolder.File("old.html")), "<p>the good page</p>");
-  EXPECT_EQ(FFolder.Names(), (std::vector<std::string>{"new.html", "old.html"}));
+  EXPECT_EQ(FFolder.Names(), (std::vector<std::string>{"lost+found", "new.html", "old.html"}));
 }
 
 // A file size limit far below the allocation ahead: the bytes that fit are
@@ -374,6 +380,7 @@ TEST(PlacedPiecesDeathTest, AFileSizeLimitBelowTheStepAheadStillFits) {
     ::setrlimit(RLIMIT_FSIZE, &Limit);
     TReplaceFile Out(Path);
     TFileSink Sink(Out.Fd(), Path, true);
+    if (!Sink.Placement()) std::_Exit(3);
     WriteInPieces(*Document, Sink, 4, 65536);
     Out.Commit();
     std::_Exit(0);
