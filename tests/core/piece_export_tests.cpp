@@ -317,9 +317,17 @@ protected:
     if (::geteuid() != 0) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     const std::string Image = FScratch.File("ext4.img");
     const std::string Make = "truncate -s 8M '" + Image + "' && mkfs.ext4 -q -F '" + Image + "' 2>/dev/null";
-    const std::string Mount = "mount -o loop '" + Image + "' '" + FFolder.Path().string() + "' 2>/dev/null";
-    if (std::system(Make.c_str()) != 0 || std::system(Mount.c_str()) != 0)
+    FMount = "mount -o loop '" + Image + "' '" + FFolder.Path().string() + "' 2>/dev/null";
+    if (std::system(Make.c_str()) != 0 || std::system(FMount.c_str()) != 0)
       GTEST_SKIP() << "cannot make and mount a small ext4 here (mkfs.ext4, a loop device)";
+    FMounted = true;
+  }
+  // What the disk holds rather than the page cache: pages copied through
+  // a mapping reach it only by writeback.
+  void Remount() {
+    ASSERT_EQ(::umount(FFolder.Path().c_str()), 0);
+    FMounted = false;
+    ASSERT_EQ(std::system(FMount.c_str()), 0);
     FMounted = true;
   }
   void TearDown() override {
@@ -335,6 +343,7 @@ protected:
   }
   TTempFolder FScratch;
   TTempFolder FFolder;
+  std::string FMount;
   bool FMounted = false;
 };
 
@@ -350,6 +359,7 @@ TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
 
   // Far less room than the allocation ahead asks for, enough for the bytes.
   Export(*Fits, "new.html");
+  Remount();
   EXPECT_EQ(ReadBytes(FFolder.File("new.html")), Whole(*Fits));
   for (const char* Name : {"old.html", "other.html"}) {
     try {
@@ -360,6 +370,7 @@ TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
       EXPECT_EQ(E.Reason(), "No space left on device");
     }
   }
+  Remount();
   EXPECT_EQ(ReadBytes(FFolder.File("old.html")), "<p>the good page</p>");
   EXPECT_EQ(FFolder.Names(), (std::vector<std::string>{"lost+found", "new.html", "old.html"}));
 }
