@@ -13,7 +13,7 @@ void WriteOutput(const std::string& Path, const std::function<void(TByteSink&)>&
     return;
   }
   TReplaceFile Out(Path);
-  TFileSink Sink(Out.Fd(), Path);
+  TFileSink Sink(Out.Fd(), Path, !Out.InPlace());
   Write(Sink);
   Sink.Flush();
   Out.Commit();

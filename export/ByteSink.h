@@ -14,6 +14,8 @@
 
 #include "export/StreamError.h"
 
+class TPlacedOutput;
+
 class TByteSink {
 public:
   static constexpr std::size_t BlockSize = 64 * 1024;
@@ -61,6 +63,21 @@ public:
   }
   void Release(char* End) { FPos = End; }
 
+  // Append(Bytes) for a block that a caller filled already: after what is
+  // pending, Bytes go to the destination as they are, not copied into the
+  // sink's block first. Copying a large document's pieces into the block
+  // cost the one thread that sends them a tenth of a -j 8 conversion to
+  // /dev/null (bench/exporter_side_by_side.py --split).
+  void AppendBlock(std::string_view Bytes) {
+    Flush();
+    if (!Bytes.empty()) Deliver(Bytes);
+  }
+
+  // The same destination taking bytes at offsets, or null when it cannot
+  // (export/PlacedOutput.h). Asked with nothing pending; the result lives as
+  // long as the sink.
+  virtual TPlacedOutput* Placement() { return nullptr; }
+
   // Hands everything pending to the destination. Throws EStreamError.
   void Flush() {
     const auto Pending = static_cast<std::size_t>(FPos - FBlock.get());
@@ -77,6 +94,18 @@ protected:
   // output and the reason. Called with a full block, with a piece larger
   // than a block, and by Flush.
   virtual void Deliver(std::string_view Bytes) = 0;
+
+  // For a destination that keeps the blocks it is handed instead of copying
+  // them: within Deliver, when Bytes start at Block(), the sink's own block
+  // may be traded for Fresh (BlockSize bytes, or null in a destructor), and
+  // the sink goes on in Fresh.
+  const char* Block() const { return FBlock.get(); }
+  std::unique_ptr<char[]> TradeBlock(std::unique_ptr<char[]> Fresh) {
+    std::swap(FBlock, Fresh);
+    FPos = FBlock.get();
+    FLimit = FPos + (FPos ? BlockSize : 0);
+    return Fresh;
+  }
 
 private:
   std::size_t Room() const { return static_cast<std::size_t>(FLimit - FPos); }

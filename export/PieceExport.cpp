@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/PlacedOutput.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
@@ -126,13 +127,20 @@ struct TBlock {
   std::size_t Size = 0;
 };
 
-// A piece's output as a chain of pool blocks.
+// A piece's output as a chain of pool blocks. The writer fills them in
+// place: copying each into a pool block cost a tenth of the threads' time
+// in a -j 8 token listing (bench/exporter_side_by_side.py --split).
 class TPieceSink final : public TByteSink {
 public:
   TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {}
+  ~TPieceSink() override { FPool.Give(TradeBlock(nullptr)); }
 
 protected:
   void Deliver(std::string_view Bytes) override {
+    if (Bytes.data() == Block()) {
+      FBlocks.push_back({TradeBlock(FPool.Take()), Bytes.size()});
+      return;
+    }
     while (!Bytes.empty()) {
       if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
       TBlock& Last = FBlocks.back();
@@ -159,6 +167,12 @@ struct TPiece {
 struct TRedo {
   std::size_t Index;
   TDelphiParser::TCarry Carry;
+};
+
+// A piece whose output goes to Offset of a placed output.
+struct TPlace {
+  std::size_t Index;
+  std::uint64_t Offset;
 };
 
 } // namespace
@@ -192,48 +206,78 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   std::vector<TPiece> Pieces(Count);
   std::mutex Lock;
   std::condition_variable Changed;
-  std::size_t Next = 0; // the first piece no worker has taken
-  std::size_t Sent = 0; // the pieces the sink has
+  std::size_t Next = 0;     // the first piece no worker has taken
+  std::size_t Sent = 0;     // the pieces whose place in the output is settled
+  std::size_t Released = 0; // the pieces whose output has gone
   std::vector<TRedo> Redos;
+  std::vector<TPlace> Places;
   bool Stop = false;
   std::exception_ptr Failure;
   const std::size_t Ahead = 2 * std::size_t{Threads};
 
-  // Pieces written again come first: the sink may be waiting for one.
+  Document.Head(Sink);
+  Sink.Flush();
+  TPlacedOutput* const Placed = Sink.Placement();
+
+  // Copies a piece to its place and gives its blocks back. The caller owns Piece.
+  const auto PlacePiece = [&](const TPlace& Place) {
+    TPiece& Piece = Pieces[Place.Index];
+    std::vector<std::string_view> Parts;
+    Parts.reserve(Piece.Output.size());
+    for (const TBlock& Block : Piece.Output) Parts.emplace_back(Block.Bytes.get(), Block.Size);
+    Placed->Place(Place.Offset, Parts);
+    for (TBlock& Block : Piece.Output) Pool.Give(std::move(Block.Bytes));
+    Piece.Output.clear();
+  };
+
+  // Pieces written again come first: the sink may be waiting for one; then
+  // the copies, which free their blocks for new pieces.
   const auto Work = [&] {
     std::unique_lock Guard(Lock);
     for (;;) {
-      Changed.wait(Guard, [&] { return Stop || !Redos.empty() || (Next < Count && Next < Sent + Ahead); });
+      Changed.wait(Guard, [&] {
+        return Stop || !Redos.empty() || !Places.empty() || (Next < Count && Next < Released + Ahead);
+      });
       if (Stop) return;
-      std::size_t Index;
-      TDelphiParser::TCarry Carry;
-      if (!Redos.empty()) {
-        Index = Redos.front().Index;
-        Carry = Redos.front().Carry;
-        Redos.erase(Redos.begin());
-      } else {
-        Index = Next++;
-        Pieces[Index].Busy = true;
-      }
-      TPiece& Piece = Pieces[Index];
-      Guard.unlock();
       try {
+        if (Redos.empty() && !Places.empty()) {
+          const TPlace Place = Places.front();
+          Places.erase(Places.begin());
+          Guard.unlock();
+          PlacePiece(Place);
+          Guard.lock();
+          ++Released;
+          Changed.notify_all();
+          continue;
+        }
+        std::size_t Index;
+        TDelphiParser::TCarry Carry;
+        if (!Redos.empty()) {
+          Index = Redos.front().Index;
+          Carry = Redos.front().Carry;
+          Redos.erase(Redos.begin());
+        } else {
+          Index = Next++;
+          Pieces[Index].Busy = true;
+        }
+        TPiece& Piece = Pieces[Index];
+        Guard.unlock();
         WritePiece(Index, Carry, Piece);
-      } catch (...) {
         Guard.lock();
+        Piece.Written = true;
+        Piece.Busy = false;
+        Changed.notify_all();
+      } catch (...) {
+        if (!Guard.owns_lock()) Guard.lock();
         if (!Failure) Failure = std::current_exception();
         Stop = true;
         Changed.notify_all();
         return;
       }
-      Guard.lock();
-      Piece.Written = true;
-      Piece.Busy = false;
-      Changed.notify_all();
     }
   };
 
-  Document.Head(Sink);
+  std::uint64_t PlacedBytes = 0;
   {
     std::vector<std::jthread> Workers;
     // Destroyed before the workers, whom it releases: on any way out of
@@ -279,18 +323,31 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
         Changed.wait(Guard);
         continue;
       }
-      Guard.unlock();
-      for (TBlock& Block : First.Output) {
-        Sink.Append(std::string_view(Block.Bytes.get(), Block.Size));
-        Pool.Give(std::move(Block.Bytes));
-      }
-      First.Output.clear();
-      Guard.lock();
       Carry = First.End;
+      Guard.unlock();
+      if (Placed) {
+        std::uint64_t Size = 0;
+        for (const TBlock& Block : First.Output) Size += Block.Size;
+        Placed->Reserve(PlacedBytes, Size);
+        Guard.lock();
+        Places.push_back({Sent, PlacedBytes});
+        PlacedBytes += Size;
+      } else {
+        for (TBlock& Block : First.Output) {
+          Sink.AppendBlock(std::string_view(Block.Bytes.get(), Block.Size));
+          Pool.Give(std::move(Block.Bytes));
+        }
+        First.Output.clear();
+        Guard.lock();
+        ++Released;
+      }
       ++Sent;
       Changed.notify_all();
     }
+    Changed.wait(Guard, [&] { return Released == Count || Failure; });
+    if (Failure) std::rethrow_exception(Failure);
   }
+  if (Placed) Placed->Finish(PlacedBytes);
   Document.Tail(Sink);
   Sink.Flush();
 }

@@ -2,7 +2,9 @@
 // A large document written by several threads: its body is cut at line
 // starts into pieces, each tokenized and written into memory on a thread of
 // its own from a guessed tokenizer state (nothing open, outside asm), and
-// the pieces go to the sink in the order of the text. A piece whose guess
+// the pieces go to the sink in the order of the text; where the sink takes
+// bytes at offsets (export/PlacedOutput.h), each is copied to its place by a
+// thread once the pieces before it are settled. A piece whose guess
 // proves wrong, because the piece before it ends inside a comment, a
 // directive, a multi-line string or an asm block, is written again from the
 // state that piece ends in, by a thread of its own as soon as that piece is
@@ -22,7 +24,8 @@ inline constexpr std::size_t DefaultPieceBytes = std::size_t{2} << 20;
 
 // Writes Document to Sink as WriteWhole does, with Threads threads (1 or
 // more) writing pieces of about PieceBytes, and flushes it. Throws what the
-// sink throws, with nothing more taken by the sink after the failure; and
+// sink throws, with nothing more taken by the sink in order after the
+// failure (copies already under way to their places end first); and
 // std::bad_alloc and std::system_error when memory or threads run out. The
 // threads are gone when it returns or throws.
 void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,

@@ -88,13 +88,14 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
   FFolderFd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (FFolderFd < 0) throw EFCreateError(FPath, errno);
   const mode_t Mode = FExisted ? (St.st_mode & 07777) : 0666;
+  // Readable too: a shared mapping of the file needs it (files/PlacedWrite.h).
   if (FOptions.Unnamed && CanNameUnnamedFiles())
-    FFd = ::openat(FFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, Mode);
+    FFd = ::openat(FFolderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, Mode);
   // Not every file system has unnamed files (EOPNOTSUPP, EISDIR on older kernels).
   if (FFd < 0) {
     for (int Attempt = 0; FFd < 0; ++Attempt) {
       FTemporary = TemporaryName();
-      FFd = ::openat(FFolderFd, FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+      FFd = ::openat(FFolderFd, FTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
       if (FFd < 0 && (errno != EEXIST || Attempt == 100)) {
         const int Error = errno;
         Discard();

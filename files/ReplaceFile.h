@@ -44,7 +44,8 @@ public:
   TReplaceFile& operator=(const TReplaceFile&) = delete;
 
   const std::string& Path() const { return FPath; }
-  // Where the bytes go until Commit; valid until Commit or destruction.
+  // Where the bytes go until Commit; valid until Commit or destruction. The
+  // temporary file is open for reading and writing, and nothing else has it.
   int Fd() const { return FFd; }
   bool InPlace() const { return FInPlace; }
 

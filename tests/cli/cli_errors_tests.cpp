@@ -305,4 +305,25 @@ TEST(FailedWrite, LeavesTheExistingFileIntact) {
   EXPECT_EQ(FilesBelow(Dir / "out"), std::vector<std::string>{"big.html"});
 }
 
+// A document large enough for several threads, whose pieces are copied into
+// the output at their places, fails as one thread's does: where its blocks
+// cannot be allocated, with the file's name and the reason, the good file
+// whole and no temporary left.
+TEST(FailedWrite, OfADocumentInPiecesLeavesTheExistingFileIntact) {
+  TTempFolder Dir;
+  std::string Big;
+  while (Big.size() < (std::size_t{5} << 20)) Big += SampleSource;
+  const auto Source = Dir.Write("src/big.pas", Big);
+  const auto Good = Dir.Write("out/big.html", "<p>the good page</p>");
+  TRunOptions Limited;
+  Limited.FileSizeLimit = 4L << 20;
+  for (const char* Format : {"html", "rtf", "tokens"}) {
+    const TRunResult Run = RunExporter({"-q", "-j", "4", "-f", Format, "-o", Good.string(), Source.string()}, Limited);
+    EXPECT_EQ(Run.Exit, 1) << Format;
+    EXPECT_EQ(Run.Err, "tintwell-export: " + Good.string() + ": File too large\n");
+    EXPECT_EQ(ReadBytes(Good), "<p>the good page</p>");
+    EXPECT_EQ(FilesBelow(Dir / "out"), std::vector<std::string>{"big.html"});
+  }
+}
+
 } // namespace

@@ -6,20 +6,34 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "export/AnsiExport.h"
+#include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/PieceExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
+#include "export/PlacedOutput.h"
 #include "export/TokenList.h"
+#include "files/ReplaceFile.h"
 #include "styles/TokenStyles.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
 #include "tokenizer_support.h"
 
 namespace {
@@ -181,6 +195,209 @@ TEST(PieceExport, FailingSinkStopsTheThreads) {
     EXPECT_THROW(WriteInPieces(*Document, Sink, 4, 4096), EStreamError) << Capacity;
     EXPECT_EQ(Sink.Stored(), Want.substr(0, Capacity));
   }
+}
+
+// Texts whose pieces end inside every state that carries over a line.
+const char* const CarriedStates[] = {
+    "a { one\r\ntwo\r\n\r\nthree } b\r\nc\r\n",
+    "{$IFDEF X\r\n  Y}\r\nbegin end.\r\n(* one\n*\n)\n*) x\n",
+    "asm { a\n} mov (* b\n*) @\n{ c }\n end\nend.\nx := '<&>';\n",
+};
+
+// The ways a file sink's descriptor may be open: only the temporary of a
+// replaced file takes placed bytes; the others go in order, with the same bytes.
+struct TOpenCase {
+  const char* What;
+  bool Placed;
+};
+const TOpenCase OpenCases[] = {
+    {"the temporary of a replaced file", true},
+    {"a file open for writing only", false},
+    {"a file open for appending", false},
+};
+
+// Writes Document in pieces through a file sink opened as Case says and
+// returns the file's bytes.
+std::string ThroughFile(const TTempFolder& Folder, const TOpenCase& Case, const TDocumentWriter& Document,
+                        std::size_t PieceBytes) {
+  const std::string Path = Folder.File("out");
+  const auto Write = [&](int Fd) {
+    TFileSink Sink(Fd, Path, true);
+    EXPECT_EQ(Sink.Placement() != nullptr, Case.Placed) << Case.What;
+    WriteInPieces(Document, Sink, 3, PieceBytes);
+  };
+  if (Case.Placed) {
+    TReplaceFile Out(Path);
+    Write(Out.Fd());
+    Out.Commit();
+  } else {
+    const int Flags = std::string_view(Case.What).ends_with("appending") ? O_RDWR | O_APPEND : O_WRONLY;
+    const int Fd = ::open(Path.c_str(), Flags | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(Fd, 0);
+    Write(Fd);
+    ::close(Fd);
+  }
+  return ReadBytes(Path);
+}
+
+TEST(PlacedPieces, AFileGetsTheBytesOfOneThreadWhateverTheRoute) {
+  TTempFolder Folder;
+  for (const TOpenCase& Case : OpenCases) {
+    for (const char* Text : CarriedStates) {
+      const TSourceText Source = TSourceText::FromText(Text);
+      for (const TFormat& Format : Formats()) {
+        const std::unique_ptr<TDocumentWriter> Document = Make(Format, Source);
+        const std::string Want = Whole(*Document);
+        for (const std::size_t PieceBytes : {1, 5, 16, 1000})
+          ASSERT_EQ(ThroughFile(Folder, Case, *Document, PieceBytes), Want)
+              << Case.What << ", " << Format.Name << ", pieces of " << PieceBytes << " bytes of " << Text;
+      }
+    }
+  }
+}
+
+// A real file's pieces land far apart: many pages, huge ones among them.
+TEST(PlacedPieces, ALargeDocumentInPiecesOfItsRealSize) {
+  std::string Text;
+  while (Text.size() < (std::size_t{6} << 20)) {
+    for (const char* State : CarriedStates) Text += State;
+    Text += "procedure P; begin Writeln('line', 1.5e3, #13); end;\r\n";
+  }
+  const TSourceText Source = TSourceText::FromText(Text);
+  const std::unique_ptr<TDocumentWriter> Document = HtmlDocument(Source, "t", Styles(), {});
+  TTempFolder Folder;
+  EXPECT_EQ(ThroughFile(Folder, OpenCases[0], *Document, std::size_t{256} << 10), Whole(*Document));
+}
+
+// Memory that takes placed bytes and fails at a chosen call, as a file does
+// when its disk is full or a page cannot be read.
+class TFailingPlacement final : public TMemorySink, private TPlacedOutput {
+public:
+  enum class TCall { Reserve, Place, Finish };
+  TFailingPlacement(TCall Call, int Count) : FFailCall(Call), FFailCount(Count) {}
+  TPlacedOutput* Placement() override { return this; }
+
+private:
+  void Reserve(std::uint64_t, std::uint64_t) override { Count(TCall::Reserve); }
+  void Place(std::uint64_t, std::span<const std::string_view>) override { Count(TCall::Place); }
+  void Finish(std::uint64_t) override { Count(TCall::Finish); }
+  void Count(TCall Call) {
+    const std::lock_guard Guard(FLock);
+    if (Call == FFailCall && FCalls++ == FFailCount) throw EStreamError("placed.html", "Input/output error");
+  }
+  std::mutex FLock;
+  TCall FFailCall;
+  int FFailCount;
+  int FCalls = 0;
+};
+
+TEST(PlacedPieces, AFailingPlacementStopsTheThreadsWithItsError) {
+  std::string Text;
+  for (int Line = 0; Line < 5000; ++Line) Text += "procedure P; begin { comment } Writeln('line'); end;\r\n";
+  const std::unique_ptr<TDocumentWriter> Document = HtmlDocument(TSourceText::FromText(Text), "t", Styles(), {});
+  using TCall = TFailingPlacement::TCall;
+  const std::pair<TCall, int> Failures[] = {
+      {TCall::Reserve, 0}, {TCall::Reserve, 20}, {TCall::Place, 0}, {TCall::Place, 30}, {TCall::Finish, 0}};
+  for (const auto& [Call, Count] : Failures) {
+    TFailingPlacement Sink(Call, Count);
+    try {
+      WriteInPieces(*Document, Sink, 4, 4096);
+      ADD_FAILURE() << "no error at call " << Count;
+    } catch (const EStreamError& E) {
+      EXPECT_STREQ(E.what(), "Cannot write file \"placed.html\". Input/output error");
+    }
+  }
+}
+
+// A file system that fills up: an ext4 of 8 MiB of our own, which only root
+// may mount.
+class FullFileSystem : public testing::Test {
+protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const std::string Image = FScratch.File("ext4.img");
+    const std::string Make = "truncate -s 8M '" + Image + "' && mkfs.ext4 -q -F '" + Image + "' 2>/dev/null";
+    FMount = "mount -o loop '" + Image + "' '" + FFolder.Path().string() + "' 2>/dev/null";
+    if (std::system(Make.c_str()) != 0 || std::system(FMount.c_str()) != 0)
+      GTEST_SKIP() << "cannot make and mount a small ext4 here (mkfs.ext4, a loop device)";
+    FMounted = true;
+  }
+  // What the disk holds rather than the page cache: pages copied through
+  // a mapping reach it only by writeback.
+  void Remount() {
+    ASSERT_EQ(::umount(FFolder.Path().c_str()), 0);
+    FMounted = false;
+    ASSERT_EQ(std::system(FMount.c_str()), 0);
+    FMounted = true;
+  }
+  void TearDown() override {
+    if (FMounted) ::umount(FFolder.Path().c_str());
+  }
+  // Writes Document in pieces to Name in the small file system.
+  void Export(const TDocumentWriter& Document, const std::string& Name) {
+    TReplaceFile Out(FFolder.File(Name));
+    TFileSink Sink(Out.Fd(), Name, true);
+    ASSERT_NE(Sink.Placement(), nullptr);
+    WriteInPieces(Document, Sink, 4, 16384);
+    Out.Commit();
+  }
+  TTempFolder FScratch;
+  TTempFolder FFolder;
+  std::string FMount;
+  bool FMounted = false;
+};
+
+TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
+  FFolder.Write("old.html", "<p>the good page</p>");
+  std::string Line = "procedure P; begin Writeln('line'); end;\n";
+  std::string Small, Large;
+  while (Small.size() < 300000) Small += Line;
+  while (Large.size() < 3000000) Large += Line;
+  const std::unique_ptr<TDocumentWriter> Fits = HtmlDocument(TSourceText::FromText(Small), "t", Styles(), {});
+  const std::unique_ptr<TDocumentWriter> TooLarge = HtmlDocument(TSourceText::FromText(Large), "t", Styles(), {});
+  ASSERT_GT(Whole(*TooLarge).size(), std::size_t{8} << 20);
+
+  // Far less room than the allocation ahead asks for, enough for the bytes.
+  Export(*Fits, "new.html");
+  Remount();
+  EXPECT_EQ(ReadBytes(FFolder.File("new.html")), Whole(*Fits));
+  for (const char* Name : {"old.html", "other.html"}) {
+    try {
+      Export(*TooLarge, Name);
+      ADD_FAILURE() << Name << " was written";
+    } catch (const EFileError& E) {
+      EXPECT_EQ(E.FileName(), Name);
+      EXPECT_EQ(E.Reason(), "No space left on device");
+    }
+  }
+  Remount();
+  EXPECT_EQ(ReadBytes(FFolder.File("old.html")), "<p>the good page</p>");
+  EXPECT_EQ(FFolder.Names(), (std::vector<std::string>{"lost+found", "new.html", "old.html"}));
+}
+
+// A file size limit far below the allocation ahead: the bytes that fit are
+// written, with SIGXFSZ left to stop the program, as it would a write past
+// the limit.
+TEST(PlacedPiecesDeathTest, AFileSizeLimitBelowTheStepAheadStillFits) {
+  std::string Text;
+  while (Text.size() < (std::size_t{1} << 20)) Text += "procedure P; begin Writeln('line'); end;\n";
+  const std::unique_ptr<TDocumentWriter> Document = HtmlDocument(TSourceText::FromText(Text), "t", Styles(), {});
+  const std::string Want = Whole(*Document);
+  TTempFolder Folder;
+  const std::string Path = Folder.File("limited.html");
+  const auto WriteUnderLimit = [&] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit Limit{Want.size() + 4096, Want.size() + 4096};
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    TReplaceFile Out(Path);
+    TFileSink Sink(Out.Fd(), Path, true);
+    if (!Sink.Placement()) std::_Exit(3);
+    WriteInPieces(*Document, Sink, 4, 65536);
+    Out.Commit();
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(WriteUnderLimit(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadBytes(Path), Want);
 }
 
 } // namespace
