@@ -22,6 +22,18 @@ namespace fs = std::filesystem;
 namespace {
 
 
+// Calls Work(Index) for every Index below Count on up to Threads threads.
+template <class TWork>
+void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
+  std::atomic<std::size_t> Next{0};
+  const auto Run = [&] {
+    for (std::size_t Index; (Index = Next.fetch_add(1)) < Count;) Work(Index);
+  };
+  std::vector<std::jthread> Helpers;
+  for (unsigned I = 1; I < Threads && I < Count; ++I) Helpers.emplace_back(Run);
+  Run();
+}
+
 // Folder and Name joined as a path: with one "/" between them unless
 // Folder is empty or already ends in one.
 std::string JoinPath(std::string_view Folder, std::string_view Name) {
@@ -81,7 +93,7 @@ void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
 // took a third of a whole conversion of it to read one folder after
 // another (bench/exporter_side_by_side.py --tree).
 void WalkTree(const std::string& Root, std::vector<TFoundSource>& Found, std::vector<std::string>& Errors,
-              TThreadTeam& Team, unsigned Threads) {
+              unsigned Threads) {
   std::deque<TFolderNode> Nodes; // references stay valid as it grows
   std::mutex Lock;
   std::condition_variable Changed;
@@ -107,7 +119,11 @@ void WalkTree(const std::string& Root, std::vector<TFoundSource>& Found, std::ve
       if (--Reading == 0 && Taken == Nodes.size()) Changed.notify_all();
     }
   };
-  Team.Run(Threads, [&](unsigned) { Work(); });
+  {
+    std::vector<std::jthread> Helpers;
+    for (unsigned I = 1; I < Threads; ++I) Helpers.emplace_back(Work);
+    Work();
+  }
   // Depth first, in name order, as a walk of one thread meets them.
   const auto Visit = [&](auto& Self, TFolderNode& Node) -> void {
     Errors.insert(Errors.end(), Node.Errors.begin(), Node.Errors.end());
@@ -172,10 +188,10 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
 // lookups per job took a sixth of a whole conversion of a large tree. The
 // inputs are looked up for their sizes even where no output can exist yet,
 // unless Known (empty, or one entry per job) has them already.
-void LookUpFiles(std::vector<TExportJob>& Jobs, TThreadTeam& Team, unsigned Threads, bool OutputsMayExist,
+void LookUpFiles(std::vector<TExportJob>& Jobs, unsigned Threads, bool OutputsMayExist,
                  const std::vector<std::optional<TFileFacts>>& Known = {}) {
   std::vector<std::optional<TFileId>> InputIds(Jobs.size()), OutputIds(Jobs.size());
-  Team.ForEachIndex(Jobs.size(), Threads, [&](std::size_t I) {
+  ForEachIndex(Jobs.size(), Threads, [&](std::size_t I) {
     const std::optional<TFileFacts> Input =
         I < Known.size() && Known[I] ? Known[I] : LookUpFile(ReadablePath(Jobs[I].Input));
     if (Input) {
@@ -207,14 +223,14 @@ std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path)
 
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
-std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors, TThreadTeam& Team,
+std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
                                       unsigned Threads) {
   std::vector<TFoundSource> Found;
-  WalkTree(Folder, Found, Errors, Team, std::max(Threads, 1u));
+  WalkTree(Folder, Found, Errors, std::max(Threads, 1u));
   return Found;
 }
 
-TBatchPlan PlanBatch(const TExportOptions& Options, TThreadTeam& Team, unsigned Threads) {
+TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   TBatchPlan Plan;
   auto Title = [&](const fs::path& Input) {
     if (Options.Title) return *Options.Title;
@@ -230,7 +246,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, TThreadTeam& Team, unsigned 
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
     Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax});
-    LookUpFiles(Plan.Jobs, Team, 1, true);
+    LookUpFiles(Plan.Jobs, 1, true);
     return Plan;
   }
 
@@ -249,7 +265,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, TThreadTeam& Team, unsigned 
     if (IsStandardInput(PathText)) {
       Make(PathText, Title(Path), std::string(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Team, Threads)) {
+      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads)) {
         std::string Title = Options.Title ? *Options.Title : Found.Relative.substr(Found.Relative.rfind('/') + 1);
         Make(std::move(Found.Input), std::move(Title), std::move(Found.Relative));
         Known.back() = Found.Facts;
@@ -263,6 +279,6 @@ TBatchPlan PlanBatch(const TExportOptions& Options, TThreadTeam& Team, unsigned 
   // overwritten: a tree's thousands of lookups are then left out.
   std::error_code Ec;
   const bool Empty = fs::is_directory(OutputDir, Ec) && fs::is_empty(OutputDir, Ec) && !Ec;
-  LookUpFiles(Plan.Jobs, Team, Threads, fs::exists(OutputDir, Ec) && !Empty, Known);
+  LookUpFiles(Plan.Jobs, Threads, fs::exists(OutputDir, Ec) && !Empty, Known);
   return Plan;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli/ExportOptions.h"
-#include "cli/ThreadTeam.h"
 #include "files/SameFile.h"
 
 struct TExportJob {
@@ -37,9 +36,8 @@ struct TBatchPlan {
 // an output that is one of the inputs. Standard input is titled "stdin" and,
 // with -d, written as "stdin" with the format's extension. With -d, every
 // job's PlannedBytes is looked up.
-// Threads: how many of Team's threads may search folders and look files up
-// at once.
-TBatchPlan PlanBatch(const TExportOptions& Options, TThreadTeam& Team, unsigned Threads);
+// Threads: how many may search folders and look files up at once.
+TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads = 1);
 
 // A PATH of "-" names standard input.
 bool IsStandardInput(std::string_view Path);
@@ -58,6 +56,6 @@ struct TFoundSource {
 // The Pascal sources below Folder, as -d finds them: depth first, each
 // folder's entries sorted by name, links to files followed and links to
 // folders not. A folder that cannot be read adds "PATH: REASON" to Errors.
-// Threads: how many of Team's threads may read folders at once.
-std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors, TThreadTeam& Team,
-                                      unsigned Threads);
+// Threads: how many may read folders at once.
+std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
+                                      unsigned Threads = 1);

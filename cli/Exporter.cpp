@@ -10,7 +10,6 @@
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "cli/SiteExport.h"
-#include "cli/ThreadTeam.h"
 #include "cli/WorkUnits.h"
 #include "export/AnsiExport.h"
 #include "export/FileSink.h"
@@ -121,9 +120,6 @@ int RunExporter(int argc, char** argv) {
   // Threads for the whole run: a site, the planning of a batch, its jobs,
   // or the pieces of one large document.
   const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
-  // Started only when a step needs them, so that one file costs no threads
-  // it does not use; one more than Threads reports a batch's progress.
-  TThreadTeam Team(Threads + 1);
   TStyleTable Styles;
   TBatchPlan Plan;
   try {
@@ -142,7 +138,7 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
-    Plan = PlanBatch(Options, Team, Threads);
+    Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
   }
@@ -160,7 +156,7 @@ int RunExporter(int argc, char** argv) {
   const auto ThreadCount = static_cast<unsigned>(std::min<std::size_t>(Threads, Plan.Jobs.size()));
   const bool ShowProgress = !Options.Quiet && ::isatty(STDERR_FILENO);
   const bool MakeFolders = Options.OutputDir.has_value();
-  Ok = RunJobs(Team, FolderSlices(Plan.Jobs, ThreadCount), ThreadCount, ShowProgress,
+  Ok = RunJobs(FolderSlices(Plan.Jobs, ThreadCount), ThreadCount, ShowProgress,
                [&](std::size_t Index) {
                  return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
                }) &&

@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "cli/ThreadTeam.h"
 #include "cli/WorkUnits.h"
 #include "files/FileError.h"
 #include "files/WriteAll.h"
@@ -78,12 +77,12 @@ void ReportLine(std::string_view Message) {
   WriteStderr(Line);
 }
 
-bool RunJobs(TThreadTeam& Team, std::size_t Count, unsigned ThreadCount, bool ShowProgress,
+bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job) {
-  return RunJobs(Team, SingleJobs(Count), ThreadCount, ShowProgress, Job);
+  return RunJobs(SingleJobs(Count), ThreadCount, ShowProgress, Job);
 }
 
-bool RunJobs(TThreadTeam& Team, const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
+bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job) {
   const std::size_t Count = Units.Starts.empty() ? 0 : Units.Starts.back();
   const std::size_t UnitCount = Units.Count();
@@ -117,49 +116,41 @@ bool RunJobs(TThreadTeam& Team, const TWorkUnits& Units, unsigned ThreadCount, b
       for (std::size_t Index = Units.Starts[Unit]; Index < Units.Starts[Unit + 1]; ++Index) RunOne(Index);
     }
   };
+  // No more threads than units, and one at least.
+  const std::size_t ThreadsWanted = std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(UnitCount, 1));
+  std::vector<std::thread> Threads;
+  Threads.reserve(ThreadsWanted);
+  for (std::size_t i = 0; i < ThreadsWanted; ++i) Threads.emplace_back(Worker);
+
   TProgressLine Progress(ShowProgress, Count);
   bool AnyFailed = false;
-  const auto Report = [&] {
-    std::size_t Reported = 0;
-    std::unique_lock Lock(Mutex);
-    while (Reported < Count) {
-      Changed.wait_for(Lock, ProgressInterval, [&] { return Finished[Reported] != 0; });
-      std::vector<std::string> Messages;
-      while (Reported < Count && Finished[Reported]) {
-        if (!Results[Reported].Message.empty()) Messages.push_back(std::move(Results[Reported].Message));
-        ++Reported;
-      }
-      const std::size_t Done = DoneCount;
-      const std::uint64_t Bytes = DoneBytes;
-      Lock.unlock();
-      if (!Messages.empty()) {
-        AnyFailed = true;
-        Progress.Erase();
-        for (const std::string& Message : Messages) ReportLine(Message);
-        Progress.Draw(Done, Bytes, true);
-      } else {
-        Progress.Draw(Done, Bytes, false);
-      }
-      Lock.lock();
+  std::size_t Reported = 0;
+  std::unique_lock Lock(Mutex);
+  while (Reported < Count) {
+    Changed.wait_for(Lock, ProgressInterval, [&] { return Finished[Reported] != 0; });
+    std::vector<std::string> Messages;
+    while (Reported < Count && Finished[Reported]) {
+      if (!Results[Reported].Message.empty()) Messages.push_back(std::move(Results[Reported].Message));
+      ++Reported;
     }
     const std::size_t Done = DoneCount;
     const std::uint64_t Bytes = DoneBytes;
     Lock.unlock();
-    Progress.Finish(Done, Bytes);
-  };
-
-  // No more workers than units, and one at least; the calling thread reports.
-  const std::size_t Workers = std::min<std::size_t>(std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(UnitCount, 1)),
-                                                    Team.Size() - 1);
-  if (Workers == 0) {
-    Worker();
-    Report();
-  } else {
-    Team.Run(static_cast<unsigned>(Workers) + 1, [&](unsigned Index) {
-      if (Index == 0) Report();
-      else Worker();
-    });
+    if (!Messages.empty()) {
+      AnyFailed = true;
+      Progress.Erase();
+      for (const std::string& Message : Messages) ReportLine(Message);
+      Progress.Draw(Done, Bytes, true);
+    } else {
+      Progress.Draw(Done, Bytes, false);
+    }
+    Lock.lock();
   }
+  const std::size_t Done = DoneCount;
+  const std::uint64_t Bytes = DoneBytes;
+  Lock.unlock();
+  for (std::thread& Thread : Threads) Thread.join();
+  Progress.Finish(Done, Bytes);
   return !AnyFailed;
 }
 

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-class TThreadTeam;
 struct TWorkUnits;
 
 struct TJobResult {
@@ -17,17 +16,17 @@ struct TJobResult {
   std::uint64_t InputBytes = 0;
 };
 
-// Runs Job(0) .. Job(Count - 1) on ThreadCount of Team's threads (at least
-// one, at most Count, and fewer than Team has: one more reports); Job
+// Runs Job(0) .. Job(Count - 1) on ThreadCount threads (at least one, at
+// most Count); Job
 // never throws. The calling thread reports each message with ReportLine
 // strictly in job order, so the messages are the same whatever the number
 // of threads, and draws a progress line on standard error when ShowProgress.
 // Returns true when no job gave a message.
-bool RunJobs(TThreadTeam& Team, std::size_t Count, unsigned ThreadCount, bool ShowProgress,
+bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job);
 // The same with the jobs handed out in Units, in the units' Order; the
 // messages still come in job order.
-bool RunJobs(TThreadTeam& Team, const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
+bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job);
 
 // The cores this process may run on (taskset, cgroup cpusets), which can be

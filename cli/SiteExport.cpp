@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cli/BatchPlan.h"
-#include "cli/ThreadTeam.h"
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "export/SiteMap.h"
@@ -44,7 +43,7 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
   return OuterIt == Outer.end() || (std::next(OuterIt) == Outer.end() && OuterIt->empty());
 }
 
-TSitePlan PlanSite(const TExportOptions& Options, TThreadTeam& Team, unsigned Threads) {
+TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
   TSitePlan Plan;
   const fs::path Site = Resolved(*Options.SiteDir);
   for (const std::string& PathText : Options.Paths) {
@@ -54,7 +53,7 @@ TSitePlan PlanSite(const TExportOptions& Options, TThreadTeam& Team, unsigned Th
       if (IsInside(Site, Resolved(Path)))
         throw EUsageError("the site folder " + *Options.SiteDir + " lies inside the tree " + PathText +
                           "; choose a folder outside it");
-      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Team, Threads))
+      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads))
         Plan.Sources.push_back({Found.Input, Found.Relative});
     } else {
       Plan.Sources.push_back({PathText, Path.filename().string()});
@@ -157,8 +156,7 @@ struct TPageJob {
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
                       bool ShowProgress) {
-  TThreadTeam Team(ThreadCount + 1); // one more reports progress
-  const TSitePlan Plan = PlanSite(Options, Team, ThreadCount);
+  const TSitePlan Plan = PlanSite(Options, ThreadCount);
   TSiteReport Report;
   for (const std::string& Error : Plan.Errors) ReportLine(Error);
   Report.Ok = Plan.Errors.empty();
@@ -180,12 +178,12 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
   const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links};
-  Report.Ok = RunJobs(Team, Plan.Sources.size(), ThreadCount, ShowProgress,
+  Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
 
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);
-  Report.Ok = RunJobs(Team, Indexes.size(), ThreadCount, false,
+  Report.Ok = RunJobs(Indexes.size(), ThreadCount, false,
                       [&](std::size_t Index) {
                         TJobResult Result;
                         const std::string Output = (Site / IndexPath(Indexes[Index].Folder)).string();
