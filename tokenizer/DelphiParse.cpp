@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -353,6 +354,35 @@ inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned ch
 }
 #endif
 
+#if defined(__SSE2__)
+// Kernel: the end of an identifier (Tokenize/Batch in bench/core_bench.cpp),
+// the longest wait of the scan, since the next token's start depends on
+// it. The first 16 bytes are measured from the identifier's start, which
+// needs no test against the line's end first.
+inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
+  const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
+  if (Outside == 0) [[unlikely]]
+    return SkipIdentifier(Start + 16, End);
+  const unsigned char* const P = Start + __builtin_ctz(Outside);
+  return P < End ? P : End;
+}
+#else
+inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
+  return SkipIdentifier(Start + 1, End);
+}
+#endif
+
+// Kernel: the end of a blank run (Tokenize/Batch in bench/core_bench.cpp).
+// Most runs are one blank between two tokens. Telling those apart by a
+// branch on the byte after the first lets the scan go on to the next
+// token without waiting for the 16-byte mask, whose latency is then paid
+// only by the longer runs. Start[1] may lie past End; it is readable, and
+// SkipBlanks cuts the run back to End.
+inline const unsigned char* BlankRunEnd(const unsigned char* Start, const unsigned char* End) {
+  if (!Is(Start[1], ccBlank)) return Start + 1;
+  return SkipBlanks(Start + 1, End);
+}
+
 // Kernel: a line's end in a text without a line table, measured by the whole
 // exporter, which skips the table (bench/exporter_side_by_side.py). The first
 // CR or LF in [P, End), or End, 16 bytes at a time; the padding after the
@@ -497,6 +527,24 @@ inline const unsigned char* ScanParenBody(const unsigned char* P, const unsigned
   return End;
 }
 
+// Kernel: a token's Column and Line in one store instead of a subtraction,
+// an increment and two stores (Tokenize/Batch in bench/core_bench.cpp: the
+// scan is bound by instructions, about 3.3 a cycle, more than by its
+// mispredicted branches). The place word is the address of the token's
+// first byte less the line's base, so that its low half counts from 1 at
+// the line's first byte and its high half is the line; a text holds less
+// than 4 GB, so the low half never carries into the high one.
+static_assert(offsetof(TTokenView, Line) == offsetof(TTokenView, Column) + sizeof(std::int32_t));
+
+inline std::uint64_t PlaceBaseOf(const unsigned char* LineBegin, std::int32_t Line) {
+  return reinterpret_cast<std::uintptr_t>(LineBegin) - 1 - (std::uint64_t{static_cast<std::uint32_t>(Line)} << 32);
+}
+
+inline void StorePlace(TTokenView& Token, const unsigned char* Start, std::uint64_t PlaceBase) {
+  const std::uint64_t Place = reinterpret_cast<std::uintptr_t>(Start) - PlaceBase;
+  std::memcpy(reinterpret_cast<unsigned char*>(&Token) + offsetof(TTokenView, Column), &Place, sizeof Place);
+}
+
 constexpr std::array<std::string_view, TokenKindCount> TokenKindNames = {
     "tkIdentifier", "tkReserved", "tkAssembler", "tkString",       "tkSymbol",
     "tkNumber",     "tkComment",  "tkSpace",     "tkPreprocessor", "tkEndOfLine",
@@ -541,6 +589,7 @@ TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
             FSource.Empty(),
             FSource.Syntax() == TSyntax::Classic};
   FState.NextSpan = FLines.Spans;
+  FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
   if (Table) NextLine<true>(FState, FLines);
   else NextLine<false>(FState, FLines);
 }
@@ -558,21 +607,25 @@ TDelphiParser::TDelphiParser(const TDelphiParser& Whole, std::size_t Begin, std:
     FLines.End = std::partition_point(From, FLines.End, [&](const TLineSpan& Span) { return Span.Start < End; });
     FState.NextSpan = From;
     FState.PosY = FirstLine - 1;
+    FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
     NextLine<true>(FState, FLines);
     return;
   }
   FLines.TextEnd = FLines.Base + End;
   FState.PosY = FirstLine;
+  FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
   if (Begin >= End) {
     FState.Eof = true;
     return;
   }
-  FState.LineBegin = FLines.Base + Begin;
-  FState.Pos = FState.LineBegin;
-  FState.LineEnd = FindBreak(FState.LineBegin, FLines.TextEnd);
+  FState.Pos = FLines.Base + Begin;
+  FState.PlaceBase = PlaceBaseOf(FState.Pos, FState.PosY);
+  FState.LineEnd = FindBreak(FState.Pos, FLines.TextEnd);
 }
 
 // Moves to the line FState.NextSpan points at, or to the end of the text.
+// At the end of the text the line number moves on and the column stays,
+// for the end-of-line tokens after it.
 template <bool LineTable>
 inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   ++State.PosY;
@@ -581,19 +634,21 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
     // A break at the very end adds no empty line.
     if (Begin >= Lines.TextEnd) {
       State.Eof = true;
+      State.PlaceBase -= std::uint64_t{1} << 32;
       return;
     }
-    State.LineBegin = Begin;
+    State.PlaceBase = PlaceBaseOf(Begin, State.PosY);
     State.Pos = Begin;
     State.LineEnd = FindBreak(Begin, Lines.TextEnd);
   } else {
     if (State.NextSpan == Lines.End) {
       State.Eof = true;
+      State.PlaceBase -= std::uint64_t{1} << 32;
       return;
     }
-    State.LineBegin = Lines.Base + State.NextSpan->Start;
-    State.Pos = State.LineBegin;
-    State.LineEnd = State.LineBegin + State.NextSpan->Length;
+    State.Pos = Lines.Base + State.NextSpan->Start;
+    State.PlaceBase = PlaceBaseOf(State.Pos, State.PosY);
+    State.LineEnd = State.Pos + State.NextSpan->Length;
     ++State.NextSpan;
   }
 }
@@ -601,18 +656,17 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
 // The one scanner behind every public form. Always inlined, so that each
 // form keeps the state in registers across its own loop.
 template <bool LineTable, bool Classic>
-[[gnu::always_inline]] inline void TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
+[[gnu::always_inline]] inline bool TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
   const unsigned char* const Start = State.Pos;
   const unsigned char* const End = State.LineEnd;
-  Token.Line = State.PosY;
-  Token.Column = static_cast<std::int32_t>(Start - State.LineBegin) + 1;
+  StorePlace(Token, Start, State.PlaceBase);
   if (Start >= End) {
     Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 0);
     Token.Kind = tkEndOfLine;
     if (!State.Eof) NextLine<LineTable>(State, Lines);
     // An empty text never had a line to stand on.
     else if (Lines.NoLines) Token.Column = -1;
-    return;
+    return true;
   }
 
   const bool InAsm = State.InAsm;
@@ -639,11 +693,11 @@ template <bool LineTable, bool Classic>
       P = Start + 1;
       Kind = tkSymbol;
     } else if (Action == saIdentifier) {
-      P = SkipIdentifier(Start + 1, End);
+      P = IdentifierEnd(Start, End);
       Kind = tkIdentifier;
       if (!InAsm) Kind = ClassifyWord(Start, P, State.InAsm);
     } else if (Action == saBlank) {
-      P = SkipBlanks(Start + 1, End);
+      P = BlankRunEnd(Start, End);
       Kind = tkSpace;
     } else {
       // The classic table leads to none of the modern scanners, and saying
@@ -780,6 +834,7 @@ template <bool LineTable, bool Classic>
     State.AfterAt = Len == 1 && Start[0] == '@';
   }
   Token.Kind = Kind;
+  return false;
 }
 
 void TDelphiParser::NextToken(TTokenView& Token) {
@@ -806,7 +861,9 @@ std::size_t TDelphiParser::Fill(TTokenView* Tokens, std::size_t Count) {
   TState State = FState;
   const TLines Lines = FLines;
   std::size_t Filled = 0;
-  while (Filled < Count && !State.Eof) Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]);
+  if (!State.Eof)
+    while (Filled < Count)
+      if (Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]) && State.Eof) break;
   FState = State;
   return Filled;
 }
