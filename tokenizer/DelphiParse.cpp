@@ -355,25 +355,16 @@ inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned ch
 #endif
 
 #if defined(__SSE2__)
-// Kernel: the end of an identifier or a blank run that starts at Start
-// (Tokenize/Batch in bench/core_bench.cpp), the longest wait of the scan,
-// since the next token's start depends on it. The first 16 bytes are
-// measured from the run's start, with the line's end set into the mask as
-// a byte outside the run: its position is known long before the mask, so
-// neither a test against the end first nor a cut back after it stands
-// between the load and the next token.
-template <unsigned (*Mask)(__m128i)>
-inline const unsigned char* RunEnd(const unsigned char* Start, const unsigned char* End) {
-  const auto Room = static_cast<std::size_t>(End - Start);
-  const unsigned LineEnd = Room < 16 ? 1u << Room : 0u;
-  const unsigned Outside = (~Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu) | LineEnd;
-  if (Outside == 0) [[unlikely]]
-    return SkipRun<Mask>(Start + 16, End);
-  return Start + __builtin_ctz(Outside);
-}
-
+// Kernel: the end of an identifier (Tokenize/Batch in bench/core_bench.cpp),
+// the longest wait of the scan, since the next token's start depends on
+// it. The first 16 bytes are measured from the identifier's start, which
+// needs no test against the line's end first.
 inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
-  return RunEnd<IdentCharMask>(Start, End);
+  const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
+  if (Outside == 0) [[unlikely]]
+    return SkipIdentifier(Start + 16, End);
+  const unsigned char* const P = Start + __builtin_ctz(Outside);
+  return P < End ? P : End;
 }
 #else
 inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
@@ -386,14 +377,10 @@ inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsi
 // branch on the byte after the first lets the scan go on to the next
 // token without waiting for the 16-byte mask, whose latency is then paid
 // only by the longer runs. Start[1] may lie past End; it is readable, and
-// the run is cut back to End.
+// SkipBlanks cuts the run back to End.
 inline const unsigned char* BlankRunEnd(const unsigned char* Start, const unsigned char* End) {
   if (!Is(Start[1], ccBlank)) return Start + 1;
-#if defined(__SSE2__)
-  return RunEnd<BlankMask>(Start, End);
-#else
   return SkipBlanks(Start + 1, End);
-#endif
 }
 
 // Kernel: a line's end in a text without a line table, measured by the whole
