@@ -311,13 +311,19 @@ inline const unsigned char* Skip(const unsigned char* P, const unsigned char* En
 // The masks give the same answers as CharClasses (the tests run every byte
 // through both paths). They may look past the line's end into the next line
 // or the text's padding; the run is cut back to the end of the line.
+//
+// Kernel: the identifier mask is on the wait for the next token after every
+// identifier (Tokenize/Batch in bench/core_bench.cpp), so each range test
+// is one signed comparison after moving the range to the bottom of the
+// signed bytes, and the two shorter tests are joined first: four steps
+// from the bytes to the mask instead of six.
 inline unsigned IdentCharMask(__m128i V) {
-  const __m128i Lower = _mm_sub_epi8(_mm_or_si128(V, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i Letter = _mm_cmpeq_epi8(_mm_min_epu8(Lower, _mm_set1_epi8(25)), Lower);
-  const __m128i Digit0 = _mm_sub_epi8(V, _mm_set1_epi8('0'));
-  const __m128i Digit = _mm_cmpeq_epi8(_mm_min_epu8(Digit0, _mm_set1_epi8(9)), Digit0);
+  // 'a'..'z' (from either case) and '0'..'9' moved to -128 upwards.
+  const __m128i Letter = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
+                                        _mm_add_epi8(_mm_or_si128(V, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x80 - 'a')));
+  const __m128i Digit = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), _mm_add_epi8(V, _mm_set1_epi8(0x80 - '0')));
   const __m128i Underscore = _mm_cmpeq_epi8(V, _mm_set1_epi8('_'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Letter, Digit), Underscore)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(Letter, _mm_or_si128(Digit, Underscore))));
 }
 
 inline unsigned BlankMask(__m128i V) {
