@@ -40,6 +40,14 @@
 // bytes at a time, and a reserved word is found by one probe of a perfect
 // hash, without allocating. A text loaded without a line table has each
 // line's end found when the scan reaches it, by the same rules as the table.
+// Each token's start waits on the end of the one before, so what counts is
+// the wait from a token's first byte to the next token's: a symbol and a
+// single blank end by a predicted branch without waiting on a mask, and an
+// identifier waits on the shortest mask that can be had. Measured against
+// it, a branch-free choice of the run's mask by the first byte's action
+// (one mask wait for every token, symbols too) and telling blanks and
+// identifiers from the byte instead of the table were slower, though
+// cachegrind counted fewer mispredicted branches for the first.
 
 #include "tokenizer/DelphiParse.h"
 
