@@ -40,6 +40,14 @@
 // bytes at a time, and a reserved word is found by one probe of a perfect
 // hash, without allocating. A text loaded without a line table has each
 // line's end found when the scan reaches it, by the same rules as the table.
+// Each token's start waits on the end of the one before, so what counts is
+// the wait from a token's first byte to the next token's: a symbol and a
+// single blank end by a predicted branch without waiting on a mask, and an
+// identifier waits on the shortest mask that can be had. Measured against
+// it, a branch-free choice of the run's mask by the first byte's action
+// (one mask wait for every token, symbols too) and telling blanks and
+// identifiers from the byte instead of the table were slower, though
+// cachegrind counted fewer mispredicted branches for the first.
 
 #include "tokenizer/DelphiParse.h"
 
@@ -49,6 +57,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -310,13 +319,19 @@ inline const unsigned char* Skip(const unsigned char* P, const unsigned char* En
 // The masks give the same answers as CharClasses (the tests run every byte
 // through both paths). They may look past the line's end into the next line
 // or the text's padding; the run is cut back to the end of the line.
+//
+// Kernel: the identifier mask is on the wait for the next token after every
+// identifier (Tokenize/Batch in bench/core_bench.cpp), so each range test
+// is one signed comparison after moving the range to the bottom of the
+// signed bytes, and the two shorter tests are joined first: four steps
+// from the bytes to the mask instead of six.
 inline unsigned IdentCharMask(__m128i V) {
-  const __m128i Lower = _mm_sub_epi8(_mm_or_si128(V, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i Letter = _mm_cmpeq_epi8(_mm_min_epu8(Lower, _mm_set1_epi8(25)), Lower);
-  const __m128i Digit0 = _mm_sub_epi8(V, _mm_set1_epi8('0'));
-  const __m128i Digit = _mm_cmpeq_epi8(_mm_min_epu8(Digit0, _mm_set1_epi8(9)), Digit0);
+  // 'a'..'z' (from either case) and '0'..'9' moved to -128 upwards.
+  const __m128i Letter = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
+                                        _mm_add_epi8(_mm_or_si128(V, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x80 - 'a')));
+  const __m128i Digit = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), _mm_add_epi8(V, _mm_set1_epi8(0x80 - '0')));
   const __m128i Underscore = _mm_cmpeq_epi8(V, _mm_set1_epi8('_'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Letter, Digit), Underscore)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(Letter, _mm_or_si128(Digit, Underscore))));
 }
 
 inline unsigned BlankMask(__m128i V) {
@@ -353,12 +368,53 @@ inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned ch
 }
 #endif
 
+#if defined(__SSE2__)
+// Kernel: the end of an identifier (Tokenize/Batch in bench/core_bench.cpp),
+// the longest wait of the scan, since the next token's start depends on
+// it. The first 16 bytes are measured from the identifier's start, which
+// needs no test against the line's end first.
+inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
+  const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
+  if (Outside == 0) [[unlikely]]
+    return SkipIdentifier(Start + 16, End);
+  const unsigned char* const P = Start + __builtin_ctz(Outside);
+  return P < End ? P : End;
+}
+#else
+inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
+  return SkipIdentifier(Start + 1, End);
+}
+#endif
+
+// Kernel: the end of a blank run (Tokenize/Batch in bench/core_bench.cpp).
+// Most runs are one blank between two tokens. Telling those apart by a
+// branch on the byte after the first lets the scan go on to the next
+// token without waiting for the 16-byte mask, whose latency is then paid
+// only by the longer runs. Start[1] may lie past End; it is readable, and
+// SkipBlanks cuts the run back to End.
+inline const unsigned char* BlankRunEnd(const unsigned char* Start, const unsigned char* End) {
+  if (!Is(Start[1], ccBlank)) return Start + 1;
+  return SkipBlanks(Start + 1, End);
+}
+
 // Kernel: a line's end in a text without a line table, measured by the whole
 // exporter, which skips the table (bench/exporter_side_by_side.py). The first
 // CR or LF in [P, End), or End, 16 bytes at a time; the padding after the
 // text holds neither.
+inline unsigned BreakMask(const unsigned char* P) {
+  const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')))));
+}
+
 inline const unsigned char* FindBreak(const unsigned char* P, const unsigned char* End) {
 #if defined(__SSE2__)
+  // 32 bytes a step, about one line of real code, so that the loop's end is
+  // mispredicted less often; the padding allows it while 16 bytes are left.
+  for (; End - P >= 16; P += 32) {
+    const unsigned Breaks = BreakMask(P) | BreakMask(P + 16) << 16;
+    if (Breaks != 0) return std::min(P + std::countr_zero(Breaks), End);
+  }
   for (; P < End; P += 16) {
     const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
     const auto Breaks = static_cast<unsigned>(_mm_movemask_epi8(
@@ -497,6 +553,24 @@ inline const unsigned char* ScanParenBody(const unsigned char* P, const unsigned
   return End;
 }
 
+// Kernel: a token's Column and Line in one store instead of a subtraction,
+// an increment and two stores (Tokenize/Batch in bench/core_bench.cpp: the
+// scan is bound by instructions, about 3.3 a cycle, more than by its
+// mispredicted branches). The place word is the address of the token's
+// first byte less the line's base, so that its low half counts from 1 at
+// the line's first byte and its high half is the line; a text holds less
+// than 4 GB, so the low half never carries into the high one.
+static_assert(offsetof(TTokenView, Line) == offsetof(TTokenView, Column) + sizeof(std::int32_t));
+
+inline std::uint64_t PlaceBaseOf(const unsigned char* LineBegin, std::int32_t Line) {
+  return reinterpret_cast<std::uintptr_t>(LineBegin) - 1 - (std::uint64_t{static_cast<std::uint32_t>(Line)} << 32);
+}
+
+inline void StorePlace(TTokenView& Token, const unsigned char* Start, std::uint64_t PlaceBase) {
+  const std::uint64_t Place = reinterpret_cast<std::uintptr_t>(Start) - PlaceBase;
+  std::memcpy(reinterpret_cast<unsigned char*>(&Token) + offsetof(TTokenView, Column), &Place, sizeof Place);
+}
+
 constexpr std::array<std::string_view, TokenKindCount> TokenKindNames = {
     "tkIdentifier", "tkReserved", "tkAssembler", "tkString",       "tkSymbol",
     "tkNumber",     "tkComment",  "tkSpace",     "tkPreprocessor", "tkEndOfLine",
@@ -541,6 +615,7 @@ TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
             FSource.Empty(),
             FSource.Syntax() == TSyntax::Classic};
   FState.NextSpan = FLines.Spans;
+  FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
   if (Table) NextLine<true>(FState, FLines);
   else NextLine<false>(FState, FLines);
 }
@@ -558,21 +633,25 @@ TDelphiParser::TDelphiParser(const TDelphiParser& Whole, std::size_t Begin, std:
     FLines.End = std::partition_point(From, FLines.End, [&](const TLineSpan& Span) { return Span.Start < End; });
     FState.NextSpan = From;
     FState.PosY = FirstLine - 1;
+    FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
     NextLine<true>(FState, FLines);
     return;
   }
   FLines.TextEnd = FLines.Base + End;
   FState.PosY = FirstLine;
+  FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
   if (Begin >= End) {
     FState.Eof = true;
     return;
   }
-  FState.LineBegin = FLines.Base + Begin;
-  FState.Pos = FState.LineBegin;
-  FState.LineEnd = FindBreak(FState.LineBegin, FLines.TextEnd);
+  FState.Pos = FLines.Base + Begin;
+  FState.PlaceBase = PlaceBaseOf(FState.Pos, FState.PosY);
+  FState.LineEnd = FindBreak(FState.Pos, FLines.TextEnd);
 }
 
 // Moves to the line FState.NextSpan points at, or to the end of the text.
+// At the end of the text the line number moves on and the column stays,
+// for the end-of-line tokens after it.
 template <bool LineTable>
 inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   ++State.PosY;
@@ -581,19 +660,21 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
     // A break at the very end adds no empty line.
     if (Begin >= Lines.TextEnd) {
       State.Eof = true;
+      State.PlaceBase -= std::uint64_t{1} << 32;
       return;
     }
-    State.LineBegin = Begin;
+    State.PlaceBase = PlaceBaseOf(Begin, State.PosY);
     State.Pos = Begin;
     State.LineEnd = FindBreak(Begin, Lines.TextEnd);
   } else {
     if (State.NextSpan == Lines.End) {
       State.Eof = true;
+      State.PlaceBase -= std::uint64_t{1} << 32;
       return;
     }
-    State.LineBegin = Lines.Base + State.NextSpan->Start;
-    State.Pos = State.LineBegin;
-    State.LineEnd = State.LineBegin + State.NextSpan->Length;
+    State.Pos = Lines.Base + State.NextSpan->Start;
+    State.PlaceBase = PlaceBaseOf(State.Pos, State.PosY);
+    State.LineEnd = State.Pos + State.NextSpan->Length;
     ++State.NextSpan;
   }
 }
@@ -601,18 +682,17 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
 // The one scanner behind every public form. Always inlined, so that each
 // form keeps the state in registers across its own loop.
 template <bool LineTable, bool Classic>
-[[gnu::always_inline]] inline void TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
+[[gnu::always_inline]] inline bool TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
   const unsigned char* const Start = State.Pos;
   const unsigned char* const End = State.LineEnd;
-  Token.Line = State.PosY;
-  Token.Column = static_cast<std::int32_t>(Start - State.LineBegin) + 1;
+  StorePlace(Token, Start, State.PlaceBase);
   if (Start >= End) {
     Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 0);
     Token.Kind = tkEndOfLine;
     if (!State.Eof) NextLine<LineTable>(State, Lines);
     // An empty text never had a line to stand on.
     else if (Lines.NoLines) Token.Column = -1;
-    return;
+    return true;
   }
 
   const bool InAsm = State.InAsm;
@@ -633,18 +713,20 @@ template <bool LineTable, bool Classic>
     if (!Open) State.Open = opNone;
   } else {
     // Symbols, blanks and identifiers make up three tokens in four; testing
-    // for them first predicts better than one jump through a table.
+    // for them first predicts better than one jump through a table, and
+    // testing for blanks before identifiers measured 3% faster in
+    // Tokenize/Batch (bench/core_bench.cpp) than the other way round.
     const auto Action = static_cast<TStartAction>(Classic ? ClassicActions[*Start] : Lines.StartActions[*Start]);
     if (Action == saSymbol) {
       P = Start + 1;
       Kind = tkSymbol;
+    } else if (Action == saBlank) {
+      P = BlankRunEnd(Start, End);
+      Kind = tkSpace;
     } else if (Action == saIdentifier) {
-      P = SkipIdentifier(Start + 1, End);
+      P = IdentifierEnd(Start, End);
       Kind = tkIdentifier;
       if (!InAsm) Kind = ClassifyWord(Start, P, State.InAsm);
-    } else if (Action == saBlank) {
-      P = SkipBlanks(Start + 1, End);
-      Kind = tkSpace;
     } else {
       // The classic table leads to none of the modern scanners, and saying
       // so lets the classic scan leave them out.
@@ -780,6 +862,7 @@ template <bool LineTable, bool Classic>
     State.AfterAt = Len == 1 && Start[0] == '@';
   }
   Token.Kind = Kind;
+  return false;
 }
 
 void TDelphiParser::NextToken(TTokenView& Token) {
@@ -806,7 +889,9 @@ std::size_t TDelphiParser::Fill(TTokenView* Tokens, std::size_t Count) {
   TState State = FState;
   const TLines Lines = FLines;
   std::size_t Filled = 0;
-  while (Filled < Count && !State.Eof) Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]);
+  if (!State.Eof)
+    while (Filled < Count)
+      if (Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]) && State.Eof) break;
   FState = State;
   return Filled;
 }

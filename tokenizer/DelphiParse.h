@@ -120,7 +120,9 @@ private:
   // parser shares those bytes, so its pointers stay valid when the original
   // is gone.
   struct TState {
-    const unsigned char* LineBegin = nullptr; // column 1 of the current line
+    // A token's Column and Line as one word, Column in the low half: the
+    // address of its first byte less PlaceBase (see PlaceBaseOf).
+    std::uint64_t PlaceBase = 0;
     const unsigned char* Pos = nullptr;       // the next byte to scan
     const unsigned char* LineEnd = nullptr;
     const TLineSpan* NextSpan = nullptr;      // the line after the current one
@@ -135,7 +137,9 @@ private:
   // of first-byte actions, both fixed for the parser's life, so that neither
   // costs a test or a register per token.
   template <bool LineTable> static void NextLine(TState& State, const TLines& Lines);
-  template <bool LineTable, bool Classic> static void Scan(TState& State, const TLines& Lines, TTokenView& Token);
+  // True for a line's end, the only token after which Eof may have become
+  // true, so that a loop over tokens tests Eof after no other.
+  template <bool LineTable, bool Classic> static bool Scan(TState& State, const TLines& Lines, TTokenView& Token);
   template <bool LineTable, bool Classic> std::size_t Fill(TTokenView* Tokens, std::size_t Count);
 
   TSourceText FSource;

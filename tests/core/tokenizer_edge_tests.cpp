@@ -139,6 +139,15 @@ std::vector<TStreamCase> StreamCases() {
        {"asm {$IFDEF X", "Y} nop", "end"},
        {{tkReserved, "asm"}, Sp, {tkAssembler, "{$IFDEF X"}, Eol, {tkComment, "Y}"}, Sp,
         {tkAssembler, "nop"}, Eol, {tkReserved, "end"}, Eol}},
+      // Lines lie back to back, so a blank that ends a line has the next
+      // line's first byte after it.
+      {"OneBlankBetweenTokensAndBeforeLineEnds",
+       {"a b", "c ", " d", "e  ", "\tf"},
+       {{tkIdentifier, "a", 1}, {tkSpace, " ", 2}, {tkIdentifier, "b", 3}, {tkEndOfLine, "", 4},
+        {tkIdentifier, "c", 1}, {tkSpace, " ", 2}, {tkEndOfLine, "", 3},
+        {tkSpace, " ", 1}, {tkIdentifier, "d", 2}, {tkEndOfLine, "", 3},
+        {tkIdentifier, "e", 1}, {tkSpace, "  ", 2}, {tkEndOfLine, "", 4},
+        {tkSpace, "\t", 1}, {tkIdentifier, "f", 2}, {tkEndOfLine, "", 3}}},
       {"CommentOpenAtEndOfText",
        {"{ never closed", "x"},
        {{tkComment, "{ never closed"}, Eol, {tkComment, "x"}, Eol}},

@@ -127,6 +127,20 @@ TEST(SourceTextStream, WithoutLineTableAtEveryKindOfBreak) {
   for (const char* Text : Texts) ExpectSameWithoutLineTable(Text, "\"" + Replace(Replace(Text, '\n', "\\n"), '\r', "\\r") + "\"");
 }
 
+// Line ends are looked for 32 and then 16 bytes at a time up to the text's
+// end: a break at every position of those steps, near the end of the text
+// and far from it, of every kind, with and without a break at the end.
+TEST(SourceTextStream, WithoutLineTableBreaksAtEveryPositionOfTheSteps) {
+  for (const char* Break : {"\n", "\r\n", "\r"}) {
+    for (std::size_t Length = 0; Length <= 70; ++Length) {
+      const std::string Line = std::string(Length, 'x') + Break;
+      for (const std::string& Text : {Line + "y", Line + "y" + Break, Line + Line + std::string(40, 'z'), Line})
+        ExpectSameWithoutLineTable(Text, "line of " + std::to_string(Length) + " bytes, break " +
+                                             Replace(Replace(Break, '\n', "\\n"), '\r', "\\r"));
+    }
+  }
+}
+
 TEST(SourceTextStream, WithoutLineTableForRealFilesAndRandomTexts) {
   for (const std::string& Path : RealSourceFiles()) ExpectSameWithoutLineTable(ReadBytes(Path), Path);
   std::mt19937 Random(1223);
