@@ -320,7 +320,7 @@ TEST(FailedWrite, OfADocumentInPiecesLeavesTheExistingFileIntact) {
   for (const char* Format : {"html", "rtf", "tokens"}) {
     const TRunResult Run = RunExporter({"-q", "-j", "4", "-f", Format, "-o", Good.string(), Source.string()}, Limited);
     EXPECT_EQ(Run.Exit, 1) << Format;
-    EXPECT_EQ(Run.Err, "tintwell-export: " + Good.string() + ": File too large\n");
+    EXPECT_EQ(Run.Err, std::string("tintwell-export: ").append(Good.string()).append(": File too large\n"));
     EXPECT_EQ(ReadBytes(Good), "<p>the good page</p>");
     EXPECT_EQ(FilesBelow(Dir / "out"), std::vector<std::string>{"big.html"});
   }
