@@ -12,7 +12,7 @@ void TFileSink::Deliver(std::string_view Bytes) { Check(WriteAll(FFd, Bytes)); }
 
 TPlacedOutput* TFileSink::Placement() {
   if (!FOwned || FilePosition(FFd, FBase) != 0) return nullptr;
-  if (!FPlaced) FPlaced = TPlacedFile::Open(FFd);
+  if (!FPlaced) FPlaced = TPlacedFile::Open(FFd, FBase);
   return FPlaced ? this : nullptr;
 }
 

@@ -66,14 +66,12 @@ bool CopiesInParallel(int Fd) {
 
 } // namespace
 
-std::unique_ptr<TPlacedFile> TPlacedFile::Open(int Fd) {
+std::unique_ptr<TPlacedFile> TPlacedFile::Open(int Fd, std::uint64_t Position) {
   if (!HugePagesOnRequest() || !CopiesInParallel(Fd)) return nullptr;
   struct stat St {};
   if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return nullptr;
   const int Flags = ::fcntl(Fd, F_GETFL);
   if (Flags < 0 || (Flags & O_ACCMODE) != O_RDWR || (Flags & O_APPEND) != 0) return nullptr;
-  std::uint64_t Position = 0;
-  if (FilePosition(Fd, Position) != 0) return nullptr;
   // A block past the end, where the first bytes go anyway: nothing seen changes.
   if (::fallocate(Fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(Position), 1) != 0) return nullptr;
   // The mapping starts on a huge page, so that the page cache's large

@@ -24,10 +24,11 @@ public:
   // regular file open for reading and writing (a mapping needs both), not
   // in append mode, on a file system where the copies measured faster than
   // write() (ext4), on a system that gives huge pages to a mapping that asks
-  // for them.
+  // for them. Position is where write() on Fd would write next
+  // (FilePosition).
   // Null leaves the file as it was. Fd stays the caller's and must outlive
   // the result; nothing else may write the file meanwhile.
-  static std::unique_ptr<TPlacedFile> Open(int Fd);
+  static std::unique_ptr<TPlacedFile> Open(int Fd, std::uint64_t Position);
   ~TPlacedFile();
   TPlacedFile(const TPlacedFile&) = delete;
   TPlacedFile& operator=(const TPlacedFile&) = delete;

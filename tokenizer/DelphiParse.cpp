@@ -401,11 +401,13 @@ inline const unsigned char* BlankRunEnd(const unsigned char* Start, const unsign
 // exporter, which skips the table (bench/exporter_side_by_side.py). The first
 // CR or LF in [P, End), or End, 16 bytes at a time; the padding after the
 // text holds neither.
+#if defined(__SSE2__)
 inline unsigned BreakMask(const unsigned char* P) {
   const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
   return static_cast<unsigned>(_mm_movemask_epi8(
       _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')))));
 }
+#endif
 
 inline const unsigned char* FindBreak(const unsigned char* P, const unsigned char* End) {
 #if defined(__SSE2__)
@@ -416,10 +418,7 @@ inline const unsigned char* FindBreak(const unsigned char* P, const unsigned cha
     if (Breaks != 0) return std::min(P + std::countr_zero(Breaks), End);
   }
   for (; P < End; P += 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const auto Breaks = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')))));
-    if (Breaks != 0) return std::min(P + std::countr_zero(Breaks), End);
+    if (const unsigned Breaks = BreakMask(P); Breaks != 0) return std::min(P + std::countr_zero(Breaks), End);
   }
   return End;
 #else
