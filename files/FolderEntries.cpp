@@ -66,5 +66,5 @@ std::vector<TFolderEntry> TFolderReader::Entries(std::error_code& Ec) {
 std::optional<TFileFacts> TFolderReader::LookUp(const std::string& Name) const {
   struct stat St {};
   if (!FDir || ::fstatat(::dirfd(FDir), Name.c_str(), &St, 0) != 0) return std::nullopt;
-  return TFileFacts{{St.st_dev, St.st_ino}, St.st_size > 0 ? static_cast<std::uint64_t>(St.st_size) : 0};
+  return FactsOf(St);
 }

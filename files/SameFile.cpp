@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+TFileFacts FactsOf(const struct stat& St) {
+  return {{St.st_dev, St.st_ino}, St.st_size > 0 ? static_cast<std::uint64_t>(St.st_size) : 0};
+}
+
 std::optional<TFileFacts> LookUpFile(const std::string& Path) {
   struct stat St {};
   if (::stat(Path.c_str(), &St) != 0) return std::nullopt;
-  return TFileFacts{{St.st_dev, St.st_ino}, St.st_size > 0 ? static_cast<std::uint64_t>(St.st_size) : 0};
+  return FactsOf(St);
 }
 
 std::optional<TFileId> FileIdOf(const std::string& Path) {

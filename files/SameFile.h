@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+struct stat;
+
 struct TFileId {
   dev_t Device = 0;
   ino_t Inode = 0;
@@ -18,6 +20,9 @@ struct TFileFacts {
   TFileId Id;
   std::uint64_t Size = 0;
 };
+
+// What a stat of the file says of it.
+TFileFacts FactsOf(const struct stat& St);
 
 // The file Path names, through symbolic links; nullopt when it does not exist
 // or cannot be reached.
