@@ -1,15 +1,13 @@
 #include "export/TokenList.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
 #include "export/TokenWriter.h"
 
@@ -50,31 +48,7 @@ void SplitEscapedTokenText(std::string_view Text, TAppend&& Append) {
   if (Text.size() > Plain) Append(Text.substr(Plain));
 }
 
-// Whether P[0, Length) holds a byte that the listing escapes; Length from
-// 1 to 32, 16 bytes readable at P and, past 16, at P + 16 (a token's text
-// lies in its line, which is followed by TSourceText::Padding bytes).
-inline bool NeedsEscape(const char* P, std::size_t Length) {
-#if defined(__SSE2__)
-  const auto Mask16 = [](const char* Q) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
-    // Signed, every byte below 32 and every byte from 128 on is less than 32.
-    const __m128i Hits = _mm_or_si128(_mm_cmplt_epi8(Bytes, _mm_set1_epi8(32)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(127)),
-                                                   _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\'))));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(Hits)));
-  };
-  std::uint64_t Mask = Mask16(P);
-  if (Length > 16) Mask |= Mask16(P + 16) << 16;
-  return (Mask & ((std::uint64_t{1} << Length) - 1)) != 0;
-#else
-  for (std::size_t I = 0; I < Length; ++I)
-    if (EscapeTable[static_cast<unsigned char>(P[I])] != 0) return true;
-  return false;
-#endif
-}
-
-// Decimal digits of Value at P; returns the end. Lines and columns are
-// small, so a loop over digits beats a table of pairs.
+// Decimal digits of Value at P; returns the end.
 inline char* PutDecimal(char* P, std::int32_t Value) {
   std::uint32_t Magnitude = static_cast<std::uint32_t>(Value);
   if (Value < 0) {
@@ -90,6 +64,67 @@ inline char* PutDecimal(char* P, std::int32_t Value) {
   while (Count > 0) *P++ = Digits[--Count];
   return P;
 }
+
+// A field of the listing, a number and its tab, as the bytes of two
+// little-endian words (the first byte lowest), and how many of them count.
+struct TField {
+  std::uint64_t Low = 0;
+  std::uint64_t High = 0;
+  std::size_t Length = 0;
+};
+
+// Fields of numbers below this are made in registers; at most seven digits
+// and the tab fill the low word.
+constexpr std::uint32_t RegisterFieldLimit = 10'000'000;
+
+// The field of Value. Below RegisterFieldLimit the digits are split out
+// with multiplications, all in one word: the field of a line is made anew
+// once per line, and the next token's first store waits for it.
+inline TField MakeField(std::int32_t Value) {
+  if (static_cast<std::uint32_t>(Value) >= RegisterFieldLimit) {
+    char Bytes[2 * sizeof(std::uint64_t)] = {};
+    char* const End = PutDecimal(Bytes, Value);
+    *End = '\t';
+    TField Field;
+    std::memcpy(&Field.Low, Bytes, sizeof Field.Low);
+    std::memcpy(&Field.High, Bytes + sizeof Field.Low, sizeof Field.High);
+    Field.Length = static_cast<std::size_t>(End + 1 - Bytes);
+    return Field;
+  }
+  const auto Magnitude = static_cast<std::uint32_t>(Value);
+  // Two groups of four digits in 32-bit lanes, then four pairs in 16-bit
+  // lanes, then eight digits in bytes, the most significant first;
+  // x * 10486 >> 20 is x / 100 below 10,000 and x * 103 >> 10 is x / 10
+  // below 100.
+  std::uint64_t Digits = Magnitude / 10000 | std::uint64_t{Magnitude % 10000} << 32;
+  const std::uint64_t Hundreds = (Digits * 10486 >> 20) & 0x0000007F'0000007Full;
+  Digits = Hundreds | (Digits - Hundreds * 100) << 16;
+  const std::uint64_t Tens = (Digits * 103 >> 10) & 0x000F000F'000F000Full;
+  Digits = Tens | (Digits - Tens * 10) << 8;
+  // The last digit counts even when it is the only one and a zero.
+  const int Zeros = std::countr_zero(Digits | std::uint64_t{1} << 56) / 8;
+  const int Count = 8 - Zeros;
+  TField Field;
+  Field.Low = (Digits + 0x30303030'30303030ull) >> (8 * Zeros) | std::uint64_t{'\t'} << (8 * Count);
+  Field.Length = static_cast<std::size_t>(Count + 1);
+  return Field;
+}
+
+// The column's digits and tab for columns below ColumnTableSize, one 4-byte
+// store each; a line of code is rarely longer.
+constexpr std::uint32_t ColumnTableSize = 1000;
+constexpr std::array<std::array<char, 4>, ColumnTableSize> MakeColumnTable() {
+  std::array<std::array<char, 4>, ColumnTableSize> Table{};
+  for (std::uint32_t Column = 0; Column < ColumnTableSize; ++Column) {
+    std::size_t I = 0;
+    if (Column >= 100) Table[Column][I++] = static_cast<char>('0' + Column / 100);
+    if (Column >= 10) Table[Column][I++] = static_cast<char>('0' + Column / 10 % 10);
+    Table[Column][I++] = static_cast<char>('0' + Column % 10);
+    Table[Column][I] = '\t';
+  }
+  return Table;
+}
+constexpr auto ColumnTable = MakeColumnTable();
 
 // Each kind's name and a tab, padded to one 16-byte word (the longest name,
 // "tkPreprocessor", has 14 bytes).
@@ -112,13 +147,21 @@ const std::array<TKindField, TokenKindCount>& KindFields() {
 }
 
 // Kernel: the listing's loop, measured by core_bench's WriteTokens and
-// ExportTokens. Each line is stored straight into the sink's block: the
-// line number's field is made once per source line, the column's digits
-// directly, the kind's name and a short text as whole 16-byte words. Only a
-// text longer than 32 bytes or one holding a byte to escape leaves that path.
+// ExportTokens and by the whole exporter with -f tokens
+// (bench/exporter_side_by_side.py --format tokens). Each line is stored
+// straight into the sink's block with few stores and fewer branches: the
+// line's field is made in registers once per source line, the column's
+// from a table, the kind's name and a text of up to 32 bytes as whole
+// 16-byte words. Whether a text holds a byte to escape is known from one
+// scan ahead over the whole text (ByteSearch.h), not from a test of each
+// token; longer texts and escaped ones are written in place too, after
+// claiming the room they need.
 class TTokenListWriter {
 public:
-  explicit TTokenListWriter(TByteSink& Sink) : FSink(Sink) {}
+  // Bytes holds every token's text, as TDocumentPiece::Bytes does.
+  TTokenListWriter(TByteSink& Sink, std::string_view Bytes)
+      : FSink(Sink), FPlain(Bytes), FBegin(Bytes.data()),
+        FWordsLimit(Bytes.size() > Word ? Bytes.size() - Word : 0), FLineField(MakeField(0)) {}
 
   void Tokens(std::span<const TTokenView> Batch, bool) {
     while (Batch.size() > MaxBatch) {
@@ -132,8 +175,8 @@ public:
 private:
   static constexpr std::size_t Word = 16;
   static constexpr std::size_t ShortText = 2 * Word;
-  // Words are read from a token's start and, for a text past one word, from
-  // 16 bytes on, which is still in the line.
+  // Two words are read from a token's start when it lies at least a word
+  // before the end of the bytes: the padding after them holds the second.
   static_assert(TSourceText::Padding >= Word);
   // Line and column of up to 11 characters and a tab each, a kind word, a
   // short text and the line feed, with a word's slack for the stores.
@@ -142,45 +185,84 @@ private:
 
   void WriteSome(std::span<const TTokenView> Batch) {
     const auto& Kinds = KindFields();
+    // Copies in registers: the block's stores may alias any member.
+    TPlainScan Plain = FPlain;
+    TField Line = FLineField;
+    std::int32_t LineNumber = FLine;
     char* P = FSink.Claim(Room * Batch.size());
     for (std::size_t I = 0; I < Batch.size(); ++I) {
       const TTokenView& Token = Batch[I];
       const char* const Text = Token.Text.data();
       const std::size_t Length = Token.Text.size();
-      if (Token.Line != FLine || FLineLength == 0) SetLine(Token.Line);
-      std::memcpy(P, FLineField, Word);
-      P += FLineLength;
-      P = PutDecimal(P, Token.Column);
-      *P++ = '\t';
+      if (Token.Line != LineNumber) [[unlikely]] {
+        Line = MakeField(Token.Line);
+        LineNumber = Token.Line;
+      }
+      std::memcpy(P, &Line.Low, sizeof Line.Low);
+      if (Line.Length > sizeof Line.Low) [[unlikely]]
+        std::memcpy(P + sizeof Line.Low, &Line.High, sizeof Line.High);
+      P += Line.Length;
+      const auto Column = static_cast<std::uint32_t>(Token.Column);
+      if (Column < ColumnTableSize) [[likely]] {
+        std::memcpy(P, ColumnTable[Column].data(), 4);
+        P += 2 + (Column >= 10) + (Column >= 100);
+      } else {
+        P = PutDecimal(P, Token.Column);
+        *P++ = '\t';
+      }
       const TKindField& Kind = Kinds[Token.Kind];
       std::memcpy(P, Kind.Bytes, Word);
       P += Kind.Length;
-      // An empty text (a line end) may point nowhere.
-      if (Length == 0) {
-      } else if (Length <= ShortText && !NeedsEscape(Text, Length)) {
+      // The test of the position also turns away a line end's text that
+      // points nowhere.
+      const bool InWords = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(Text) -
+                                                    reinterpret_cast<std::uintptr_t>(FBegin)) < FWordsLimit;
+      if (Length <= ShortText && InWords && Plain.Clean(Token.Text)) [[likely]] {
         std::memcpy(P, Text, Word);
-        if (Length > Word) std::memcpy(P + Word, Text + Word, Word);
+        std::memcpy(P + Word, Text + Word, Word);
         P += Length;
-      } else {
-        FSink.Release(P);
-        SplitEscapedTokenText(Token.Text, [&](std::string_view Bytes) { FSink.Append(Bytes); });
-        P = FSink.Claim(Room * (Batch.size() - I));
+      } else if (Length != 0) {
+        P = PutText(P, Token.Text, Plain.Clean(Token.Text), Room * (Batch.size() - I));
       }
       *P++ = '\n';
     }
     FSink.Release(P);
+    FPlain = Plain;
+    FLineField = Line;
+    FLine = LineNumber;
   }
 
-  void SetLine(std::int32_t Line) {
-    char* End = PutDecimal(FLineField, Line);
-    *End++ = '\t';
-    FLineLength = static_cast<std::size_t>(End - FLineField);
-    FLine = Line;
+  // Text, longer than a short one, near the end of the bytes or escaped,
+  // at P; returns the end. Room bytes after it stay claimed for the rest of
+  // the batch.
+  char* PutText(char* P, std::string_view Text, bool Clean, std::size_t After) {
+    // An escape takes up to four bytes for one.
+    const std::size_t Need = (Clean ? 1 : 4) * Text.size() + After;
+    if (Need <= TByteSink::BlockSize) {
+      FSink.Release(P);
+      P = FSink.Claim(Need);
+      if (Clean) {
+        std::memcpy(P, Text.data(), Text.size());
+        return P + Text.size();
+      }
+      SplitEscapedTokenText(Text, [&](std::string_view Bytes) {
+        std::memcpy(P, Bytes.data(), Bytes.size());
+        P += Bytes.size();
+      });
+      return P;
+    }
+    FSink.Release(P);
+    SplitEscapedTokenText(Text, [&](std::string_view Bytes) { FSink.Append(Bytes); });
+    return FSink.Claim(After);
   }
+
+  using TPlainScan = TScanAhead<&FindUnprintableOrAnyOf<'\\'>>;
 
   TByteSink& FSink;
-  char FLineField[Word] = {};
-  std::size_t FLineLength = 0; // 0 until the first token
+  TPlainScan FPlain;
+  const char* FBegin;
+  std::size_t FWordsLimit; // a text starting this far from FBegin or further is read by its length
+  TField FLineField;
   std::int32_t FLine = 0;
 };
 static_assert(BatchTokenWriter<TTokenListWriter>);
@@ -202,7 +284,7 @@ public:
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TTokenListWriter Writer(Sink);
+    TTokenListWriter Writer(Sink, Piece.Bytes);
     FeedTokens(Piece, Writer);
   }
   void Tail(TByteSink&) const override {}
