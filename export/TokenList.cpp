@@ -7,6 +7,10 @@
 #include <span>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
 #include "export/TokenWriter.h"
@@ -146,6 +150,32 @@ const std::array<TKindField, TokenKindCount>& KindFields() {
   return Fields;
 }
 
+// Kernel: the listing's scan ahead over a text whose lines hold no line
+// break, measured by core_bench's WriteTokens: the first byte in [P, End)
+// that the listing escapes, CR and LF left out. The breaks between lines
+// belong to no token, and a scan that stopped at each would start again
+// once a line, its end mispredicted each time (cachegrind on 2 MB of fpc
+// source: a tenth of the exporter's mispredicted branches).
+inline const char* FindEscapedInLines(const char* P, const char* End) {
+#if defined(__SSE2__)
+  while (End - P >= 16) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    // As signed bytes, everything from 0x80 up is below 0x20 too.
+    const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')),
+                                        _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')));
+    const __m128i Hits =
+        _mm_or_si128(_mm_andnot_si128(Breaks, _mm_cmplt_epi8(Bytes, _mm_set1_epi8(0x20))),
+                     _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\'))));
+    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits));
+    if (Mask != 0) return P + std::countr_zero(Mask);
+    P += 16;
+  }
+#endif
+  for (; P < End; ++P)
+    if (*P != '\r' && *P != '\n' && EscapeTable[static_cast<unsigned char>(*P)] != 0) return P;
+  return End;
+}
+
 // Kernel: the listing's loop, measured by core_bench's WriteTokens and
 // ExportTokens and by the whole exporter with -f tokens
 // (bench/exporter_side_by_side.py --format tokens). Each line is stored
@@ -155,7 +185,9 @@ const std::array<TKindField, TokenKindCount>& KindFields() {
 // 16-byte words. Whether a text holds a byte to escape is known from one
 // scan ahead over the whole text (ByteSearch.h), not from a test of each
 // token; longer texts and escaped ones are written in place too, after
-// claiming the room they need.
+// claiming the room they need. TPlainScan finds the bytes to escape in the
+// tokens' bytes.
+template <class TPlainScan>
 class TTokenListWriter {
 public:
   // Bytes holds every token's text, as TDocumentPiece::Bytes does.
@@ -256,8 +288,6 @@ private:
     return FSink.Claim(After);
   }
 
-  using TPlainScan = TScanAhead<&FindUnprintableOrAnyOf<'\\'>>;
-
   TByteSink& FSink;
   TPlainScan FPlain;
   const char* FBegin;
@@ -265,7 +295,7 @@ private:
   TField FLineField;
   std::int32_t FLine = 0;
 };
-static_assert(BatchTokenWriter<TTokenListWriter>);
+static_assert(BatchTokenWriter<TTokenListWriter<TScanAhead<&FindEscapedInLines>>>);
 
 } // namespace
 
@@ -284,8 +314,16 @@ public:
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TTokenListWriter Writer(Sink, Piece.Bytes);
-    FeedTokens(Piece, Writer);
+    // Only a text made from a list of lines has no breaks between them, and
+    // its lines may hold a CR or an LF of their own.
+    const TSourceText& Text = Source();
+    if (Text.HasLineTable() && Text.TextBytes() == Text.Size()) {
+      TTokenListWriter<TScanAhead<&FindUnprintableOrAnyOf<'\\'>>> Writer(Sink, Piece.Bytes);
+      FeedTokens(Piece, Writer);
+    } else {
+      TTokenListWriter<TScanAhead<&FindEscapedInLines>> Writer(Sink, Piece.Bytes);
+      FeedTokens(Piece, Writer);
+    }
   }
   void Tail(TByteSink&) const override {}
 };
