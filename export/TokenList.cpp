@@ -114,41 +114,42 @@ inline TField MakeField(std::int32_t Value) {
   return Field;
 }
 
-// The column's digits and tab for columns below ColumnTableSize, one 4-byte
-// store each; a line of code is rarely longer.
+// The column's digits and tab for columns below ColumnTableSize in the low
+// four bytes, their count in the high four: one load, one store and one
+// add each. A line of code is rarely longer.
 constexpr std::uint32_t ColumnTableSize = 1000;
-constexpr std::array<std::array<char, 4>, ColumnTableSize> MakeColumnTable() {
-  std::array<std::array<char, 4>, ColumnTableSize> Table{};
+constexpr std::array<std::uint64_t, ColumnTableSize> MakeColumnTable() {
+  std::array<std::uint64_t, ColumnTableSize> Table{};
   for (std::uint32_t Column = 0; Column < ColumnTableSize; ++Column) {
-    std::size_t I = 0;
-    if (Column >= 100) Table[Column][I++] = static_cast<char>('0' + Column / 100);
-    if (Column >= 10) Table[Column][I++] = static_cast<char>('0' + Column / 10 % 10);
-    Table[Column][I++] = static_cast<char>('0' + Column % 10);
-    Table[Column][I] = '\t';
+    unsigned char Bytes[4] = {};
+    std::size_t Count = 0;
+    if (Column >= 100) Bytes[Count++] = static_cast<unsigned char>('0' + Column / 100);
+    if (Column >= 10) Bytes[Count++] = static_cast<unsigned char>('0' + Column / 10 % 10);
+    Bytes[Count++] = static_cast<unsigned char>('0' + Column % 10);
+    Bytes[Count++] = '\t';
+    std::uint64_t Entry = std::uint64_t{Count} << 32;
+    for (std::size_t I = 0; I < 4; ++I) Entry |= std::uint64_t{Bytes[I]} << (8 * I);
+    Table[Column] = Entry;
   }
   return Table;
 }
 constexpr auto ColumnTable = MakeColumnTable();
 
-// Each kind's name and a tab, padded to one 16-byte word (the longest name,
-// "tkPreprocessor", has 14 bytes).
+// Each kind's name and a tab, padded to one 16-byte word whose last byte is
+// their count (the longest name, "tkPreprocessor", has 14 bytes).
 struct TKindField {
   char Bytes[16] = {};
-  std::uint8_t Length = 0;
 };
-const std::array<TKindField, TokenKindCount>& KindFields() {
-  static const std::array<TKindField, TokenKindCount> Fields = [] {
-    std::array<TKindField, TokenKindCount> Made{};
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      const std::string_view Name = TokenKindName(static_cast<TTokenKind>(Kind));
-      std::memcpy(Made[Kind].Bytes, Name.data(), Name.size());
-      Made[Kind].Bytes[Name.size()] = '\t';
-      Made[Kind].Length = static_cast<std::uint8_t>(Name.size() + 1);
-    }
-    return Made;
-  }();
-  return Fields;
-}
+const std::array<TKindField, TokenKindCount> KindFields = [] {
+  std::array<TKindField, TokenKindCount> Made{};
+  for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+    const std::string_view Name = TokenKindName(static_cast<TTokenKind>(Kind));
+    std::memcpy(Made[Kind].Bytes, Name.data(), Name.size());
+    Made[Kind].Bytes[Name.size()] = '\t';
+    Made[Kind].Bytes[15] = static_cast<char>(Name.size() + 1);
+  }
+  return Made;
+}();
 
 // Kernel: the listing's scan ahead over a text whose lines hold no line
 // break, measured by core_bench's WriteTokens: the first byte in [P, End)
@@ -156,7 +157,7 @@ const std::array<TKindField, TokenKindCount>& KindFields() {
 // belong to no token, and a scan that stopped at each would start again
 // once a line, its end mispredicted each time (cachegrind on 2 MB of fpc
 // source: a tenth of the exporter's mispredicted branches).
-inline const char* FindEscapedInLines(const char* P, const char* End) {
+[[gnu::noinline]] const char* FindEscapedInLines(const char* P, const char* End) {
 #if defined(__SSE2__)
   while (End - P >= 16) {
     const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
@@ -216,11 +217,12 @@ private:
   static constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room;
 
   void WriteSome(std::span<const TTokenView> Batch) {
-    const auto& Kinds = KindFields();
     // Copies in registers: the block's stores may alias any member.
     TPlainScan Plain = FPlain;
     TField Line = FLineField;
     std::int32_t LineNumber = FLine;
+    const char* const Begin = FBegin;
+    const std::size_t WordsLimit = FWordsLimit;
     char* P = FSink.Claim(Room * Batch.size());
     for (std::size_t I = 0; I < Batch.size(); ++I) {
       const TTokenView& Token = Batch[I];
@@ -236,20 +238,21 @@ private:
       P += Line.Length;
       const auto Column = static_cast<std::uint32_t>(Token.Column);
       if (Column < ColumnTableSize) [[likely]] {
-        std::memcpy(P, ColumnTable[Column].data(), 4);
-        P += 2 + (Column >= 10) + (Column >= 100);
+        const std::uint64_t Entry = ColumnTable[Column];
+        std::memcpy(P, &Entry, sizeof Entry);
+        P += Entry >> 32;
       } else {
         P = PutDecimal(P, Token.Column);
         *P++ = '\t';
       }
-      const TKindField& Kind = Kinds[Token.Kind];
+      const TKindField& Kind = KindFields[Token.Kind];
       std::memcpy(P, Kind.Bytes, Word);
-      P += Kind.Length;
+      P += static_cast<unsigned char>(Kind.Bytes[15]);
       // The test of the position also turns away a line end's text that
       // points nowhere.
       const bool InWords = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(Text) -
-                                                    reinterpret_cast<std::uintptr_t>(FBegin)) < FWordsLimit;
-      if (Length <= ShortText && InWords && Plain.Clean(Token.Text)) [[likely]] {
+                                                    reinterpret_cast<std::uintptr_t>(Begin)) < WordsLimit;
+      if (((Length <= ShortText) & InWords) && Plain.Clean(Token.Text)) [[likely]] {
         std::memcpy(P, Text, Word);
         std::memcpy(P + Word, Text + Word, Word);
         P += Length;
