@@ -1,5 +1,6 @@
 #include "export/TokenList.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -177,6 +178,59 @@ const std::array<TKindField, TokenKindCount> KindFields = [] {
   return End;
 }
 
+// Kernel: the listing's scan ahead, measured by core_bench's WriteTokens:
+// TScanAhead over the tokens' bytes that also keeps the bound below which a
+// text's end shows at once both that the text is clean and that two words
+// may be read from its start, so that most tokens take one subtraction and
+// one comparison for both questions. Find(P, End) gives the first byte to
+// escape in [P, End), or End.
+template <const char* (*Find)(const char*, const char*)>
+class TListScan {
+public:
+  static constexpr std::size_t Word = 16;
+  // Two words are read from a text's start when it lies at least a word
+  // before the end of the bytes: the padding after them holds the second.
+  static_assert(TSourceText::Padding >= Word);
+
+  // Bytes holds every text that will be asked about.
+  explicit TListScan(std::string_view Bytes)
+      : FBegin(Bytes.data()), FEnd(Bytes.data() + Bytes.size()),
+        FWordsLimit(Bytes.size() > Word ? Bytes.size() - Word : 0), FNext(Find(FBegin, FEnd)) {
+    Bound();
+  }
+
+  // Whether the text ending at End is clean and starts where two words may
+  // be read; false says nothing. The wrap of the subtraction turns away an
+  // end outside the bytes (a line end's text that points nowhere).
+  bool Quick(const char* End) const { return Offset(End) < FQuickLimit; }
+  // Whether two words may be read from Text's start.
+  bool InWords(const char* Text) const { return Offset(Text) < FWordsLimit; }
+  // As TScanAhead::Clean.
+  bool Clean(std::string_view Piece) {
+    const char* const End = Piece.data() + Piece.size();
+    if (End <= FNext) return true;
+    if (Piece.data() > FNext) {
+      FNext = Find(Piece.data(), FEnd);
+      Bound();
+    }
+    return End <= FNext;
+  }
+
+private:
+  std::size_t Offset(const char* P) const {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(P) - reinterpret_cast<std::uintptr_t>(FBegin));
+  }
+  // A clean text ends at FNext at the latest, and one that ends before the
+  // words' limit starts before it too.
+  void Bound() { FQuickLimit = std::min(Offset(FNext) + 1, FWordsLimit); }
+
+  const char* FBegin;
+  const char* FEnd;
+  std::size_t FWordsLimit; // a text starting this far from FBegin or further is read by its length
+  const char* FNext;       // the first byte to escape not yet passed, or FEnd
+  std::size_t FQuickLimit = 0;
+};
+
 // Kernel: the listing's loop, measured by core_bench's WriteTokens and
 // ExportTokens and by the whole exporter with -f tokens
 // (bench/exporter_side_by_side.py --format tokens). Each line is stored
@@ -193,8 +247,7 @@ class TTokenListWriter {
 public:
   // Bytes holds every token's text, as TDocumentPiece::Bytes does.
   TTokenListWriter(TByteSink& Sink, std::string_view Bytes)
-      : FSink(Sink), FPlain(Bytes), FBegin(Bytes.data()),
-        FWordsLimit(Bytes.size() > Word ? Bytes.size() - Word : 0), FLineField(MakeField(0)) {}
+      : FSink(Sink), FPlain(Bytes), FLineField(MakeField(0)) {}
 
   void Tokens(std::span<const TTokenView> Batch, bool) {
     while (Batch.size() > MaxBatch) {
@@ -206,11 +259,8 @@ public:
   void Finish() {}
 
 private:
-  static constexpr std::size_t Word = 16;
+  static constexpr std::size_t Word = TPlainScan::Word;
   static constexpr std::size_t ShortText = 2 * Word;
-  // Two words are read from a token's start when it lies at least a word
-  // before the end of the bytes: the padding after them holds the second.
-  static_assert(TSourceText::Padding >= Word);
   // Line and column of up to 11 characters and a tab each, a kind word, a
   // short text and the line feed, with a word's slack for the stores.
   static constexpr std::size_t Room = 2 * 12 + Word + ShortText + 1 + Word;
@@ -221,8 +271,6 @@ private:
     TPlainScan Plain = FPlain;
     TField Line = FLineField;
     std::int32_t LineNumber = FLine;
-    const char* const Begin = FBegin;
-    const std::size_t WordsLimit = FWordsLimit;
     char* P = FSink.Claim(Room * Batch.size());
     for (std::size_t I = 0; I < Batch.size(); ++I) {
       const TTokenView& Token = Batch[I];
@@ -248,11 +296,8 @@ private:
       const TKindField& Kind = KindFields[Token.Kind];
       std::memcpy(P, Kind.Bytes, Word);
       P += static_cast<unsigned char>(Kind.Bytes[15]);
-      // The test of the position also turns away a line end's text that
-      // points nowhere.
-      const bool InWords = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(Text) -
-                                                    reinterpret_cast<std::uintptr_t>(Begin)) < WordsLimit;
-      if (((Length <= ShortText) & InWords) && Plain.Clean(Token.Text)) [[likely]] {
+      if (Length <= ShortText && (Plain.Quick(Text + Length) || (Plain.InWords(Text) && Plain.Clean(Token.Text))))
+          [[likely]] {
         std::memcpy(P, Text, Word);
         std::memcpy(P + Word, Text + Word, Word);
         P += Length;
@@ -293,12 +338,10 @@ private:
 
   TByteSink& FSink;
   TPlainScan FPlain;
-  const char* FBegin;
-  std::size_t FWordsLimit; // a text starting this far from FBegin or further is read by its length
   TField FLineField;
   std::int32_t FLine = 0;
 };
-static_assert(BatchTokenWriter<TTokenListWriter<TScanAhead<&FindEscapedInLines>>>);
+static_assert(BatchTokenWriter<TTokenListWriter<TListScan<&FindEscapedInLines>>>);
 
 } // namespace
 
@@ -321,10 +364,10 @@ public:
     // its lines may hold a CR or an LF of their own.
     const TSourceText& Text = Source();
     if (Text.HasLineTable() && Text.TextBytes() == Text.Size()) {
-      TTokenListWriter<TScanAhead<&FindUnprintableOrAnyOf<'\\'>>> Writer(Sink, Piece.Bytes);
+      TTokenListWriter<TListScan<&FindUnprintableOrAnyOf<'\\'>>> Writer(Sink, Piece.Bytes);
       FeedTokens(Piece, Writer);
     } else {
-      TTokenListWriter<TScanAhead<&FindEscapedInLines>> Writer(Sink, Piece.Bytes);
+      TTokenListWriter<TListScan<&FindEscapedInLines>> Writer(Sink, Piece.Bytes);
       FeedTokens(Piece, Writer);
     }
   }

@@ -345,6 +345,29 @@ TEST(TokenListOverSourceText, LongTextsOfEverySize) {
   }
 }
 
+// Names of every length up to past two words, right before and right
+// after bytes to escape, and last in a text that ends with and without a
+// break: where a text's end meets the next byte to escape, and where it
+// nears the end of the bytes, the listing decides without a scan whether it
+// may copy the text as two words.
+TEST(TokenListOverSourceText, TextsBesideAnEscapeAndAtTheEnd) {
+  for (std::size_t Length = 1; Length <= 34; ++Length) {
+    const std::string Name(Length, 'n');
+    for (const std::string Escape : {"\t", "\\", "\xE9", "\x01", "\t\t"}) {
+      for (const std::string& End : std::vector<std::string>{"", "\n", "\r\n", " ", "\t", Escape + Name}) {
+        const std::string Text = Name + Escape + Name + " := '" + Name + "'" + Escape + ";" + Escape + Name + End;
+        SCOPED_TRACE(std::to_string(Length) + " " + ListedText(Escape) + " " + ListedText(End));
+        const TStrings Lines = TSourceText::FromText(Text).ToLines();
+        const std::string Want = PlainTokenList(Lines);
+        ASSERT_NE(Want.find(ListedText(Escape)), std::string::npos);
+        EXPECT_EQ(TokenList(TSourceText(Lines)), Want) << "made from lines";
+        EXPECT_EQ(TokenList(TSourceText::FromText(Text)), Want) << "with a line table";
+        EXPECT_EQ(TokenList(WithoutLineTable(Text)), Want) << "without a line table";
+      }
+    }
+  }
+}
+
 // Line numbers and columns where their fields change width: columns below,
 // at and past the end of the column table, and lines numbered from where a
 // piece starts, up to the largest a line can have.
