@@ -235,9 +235,9 @@ private:
 // ExportTokens and by the whole exporter with -f tokens
 // (bench/exporter_side_by_side.py --format tokens). Each line is stored
 // straight into the sink's block with few stores and fewer branches: the
-// line's field is made in registers once per source line, the column's
-// from a table, the kind's name and a text of up to 32 bytes as whole
-// 16-byte words. Whether a text holds a byte to escape is known from one
+// fields of a batch's lines are made before its tokens, the column's comes
+// from a table, the kind's name and a text of up to 32 bytes are stored as
+// whole 16-byte words. Whether a text holds a byte to escape is known from one
 // scan ahead over the whole text (ByteSearch.h), not from a test of each
 // token; longer texts and escaped ones are written in place too, after
 // claiming the room they need. TPlainScan finds the bytes to escape in the
@@ -246,8 +246,7 @@ template <class TPlainScan>
 class TTokenListWriter {
 public:
   // Bytes holds every token's text, as TDocumentPiece::Bytes does.
-  TTokenListWriter(TByteSink& Sink, std::string_view Bytes)
-      : FSink(Sink), FPlain(Bytes), FLineField(MakeField(0)) {}
+  TTokenListWriter(TByteSink& Sink, std::string_view Bytes) : FSink(Sink), FPlain(Bytes) {}
 
   void Tokens(std::span<const TTokenView> Batch, bool) {
     while (Batch.size() > MaxBatch) {
@@ -266,24 +265,80 @@ private:
   static constexpr std::size_t Room = 2 * 12 + Word + ShortText + 1 + Word;
   static constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room;
 
+  // The fields of a batch's lines, made before its tokens: a test of each
+  // token for a new line is taken once a line, after a varying count of
+  // tokens, and mispredicted nearly every time. Each field is one word:
+  // below MaxLine the digits and the tab leave its high byte for their
+  // count.
+  struct TLinesAhead {
+    static constexpr std::uint32_t Size = 256;
+    static constexpr std::uint32_t MaxLine = 1'000'000;
+    static_assert(std::has_single_bit(Size));
+
+    // Whether lines from First to Last, as the lines of a batch's first and
+    // last tokens, fit.
+    static bool Fit(std::int32_t First, std::int32_t Last) {
+      return First >= 0 && Last >= First && static_cast<std::uint32_t>(Last) < MaxLine &&
+             static_cast<std::uint32_t>(Last - First) < Size;
+    }
+    TLinesAhead(std::int32_t First, std::int32_t Last) : FFirst(static_cast<std::uint32_t>(First)) {
+      for (std::int32_t Line = First; Line <= Last; ++Line) {
+        const TField Field = MakeField(Line);
+        FFields[static_cast<std::uint32_t>(Line) - FFirst] = Field.Low | std::uint64_t{Field.Length} << 56;
+      }
+    }
+    // Tokens come in the order of the text, so their lines lie between the
+    // first token's and the last's; the mask only keeps every read inside.
+    char* Put(char* P, std::int32_t Line) const {
+      const std::uint64_t Field = FFields[(static_cast<std::uint32_t>(Line) - FFirst) & (Size - 1)];
+      std::memcpy(P, &Field, sizeof Field);
+      return P + (Field >> 56);
+    }
+
+    std::uint32_t FFirst;
+    std::uint64_t FFields[Size];
+  };
+
+  // The field of each new line made when its first token comes, for the
+  // rare batch whose lines TLinesAhead does not fit.
+  struct TLineAtATime {
+    explicit TLineAtATime(std::int32_t First) : FLine(First), FField(MakeField(First)) {}
+    char* Put(char* P, std::int32_t Line) {
+      if (Line != FLine) {
+        FField = MakeField(Line);
+        FLine = Line;
+      }
+      std::memcpy(P, &FField.Low, sizeof FField.Low);
+      if (FField.Length > sizeof FField.Low) std::memcpy(P + sizeof FField.Low, &FField.High, sizeof FField.High);
+      return P + FField.Length;
+    }
+
+    std::int32_t FLine;
+    TField FField;
+  };
+
   void WriteSome(std::span<const TTokenView> Batch) {
+    if (Batch.empty()) return;
+    const std::int32_t First = Batch.front().Line, Last = Batch.back().Line;
+    if (TLinesAhead::Fit(First, Last)) [[likely]] {
+      const TLinesAhead Lines(First, Last);
+      WriteSome(Batch, Lines);
+    } else {
+      TLineAtATime Lines(First);
+      WriteSome(Batch, Lines);
+    }
+  }
+
+  template <class TLines>
+  void WriteSome(std::span<const TTokenView> Batch, TLines& Lines) {
     // Copies in registers: the block's stores may alias any member.
     TPlainScan Plain = FPlain;
-    TField Line = FLineField;
-    std::int32_t LineNumber = FLine;
     char* P = FSink.Claim(Room * Batch.size());
     for (std::size_t I = 0; I < Batch.size(); ++I) {
       const TTokenView& Token = Batch[I];
       const char* const Text = Token.Text.data();
       const std::size_t Length = Token.Text.size();
-      if (Token.Line != LineNumber) [[unlikely]] {
-        Line = MakeField(Token.Line);
-        LineNumber = Token.Line;
-      }
-      std::memcpy(P, &Line.Low, sizeof Line.Low);
-      if (Line.Length > sizeof Line.Low) [[unlikely]]
-        std::memcpy(P + sizeof Line.Low, &Line.High, sizeof Line.High);
-      P += Line.Length;
+      P = Lines.Put(P, Token.Line);
       const auto Column = static_cast<std::uint32_t>(Token.Column);
       if (Column < ColumnTableSize) [[likely]] {
         const std::uint64_t Entry = ColumnTable[Column];
@@ -308,8 +363,6 @@ private:
     }
     FSink.Release(P);
     FPlain = Plain;
-    FLineField = Line;
-    FLine = LineNumber;
   }
 
   // Text, longer than a short one, near the end of the bytes or escaped,
@@ -338,8 +391,6 @@ private:
 
   TByteSink& FSink;
   TPlainScan FPlain;
-  TField FLineField;
-  std::int32_t FLine = 0;
 };
 static_assert(BatchTokenWriter<TTokenListWriter<TListScan<&FindEscapedInLines>>>);
 

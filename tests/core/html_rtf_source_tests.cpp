@@ -370,7 +370,8 @@ TEST(TokenListOverSourceText, TextsBesideAnEscapeAndAtTheEnd) {
 
 // Line numbers and columns where their fields change width: columns below,
 // at and past the end of the column table, and lines numbered from where a
-// piece starts, up to the largest a line can have.
+// piece starts, up to the largest a line can have (the last lines made
+// ahead for a batch stand below a million).
 TEST(TokenListOverSourceText, NumbersWhereTheirFieldsGrow) {
   std::string Long;
   while (Long.size() < 2100) Long += "a ";
@@ -378,7 +379,8 @@ TEST(TokenListOverSourceText, NumbersWhereTheirFieldsGrow) {
   const std::string Plain = PlainTokenList(TSourceText::FromText(Text).ToLines());
   ASSERT_NE(Plain.find("\t999\t"), std::string::npos);
   ASSERT_NE(Plain.find("\t1000\t"), std::string::npos);
-  const std::int32_t FirstLines[] = {0, 5, 96, 997, 9'996, 99'999, 9'999'996, 99'999'997, 2'147'483'642};
+  const std::int32_t FirstLines[] = {0,       5,         96,        997,         9'996,        99'999,
+                                      999'994, 999'995,   999'997,   9'999'996,   99'999'997,   2'147'483'642};
   for (const std::int32_t FirstLine : FirstLines) {
     SCOPED_TRACE(FirstLine);
     // The plain listing with its lines renumbered.
