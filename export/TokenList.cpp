@@ -157,7 +157,8 @@ const std::array<TKindField, TokenKindCount> KindFields = [] {
 // that the listing escapes, CR and LF left out. The breaks between lines
 // belong to no token, and a scan that stopped at each would start again
 // once a line, its end mispredicted each time (cachegrind on 2 MB of fpc
-// source: a tenth of the exporter's mispredicted branches).
+// source: a tenth of the exporter's mispredicted branches). Two words a step
+// measured as no gain.
 [[gnu::noinline]] const char* FindEscapedInLines(const char* P, const char* End) {
 #if defined(__SSE2__)
   while (End - P >= 16) {
@@ -238,10 +239,11 @@ private:
 // fields of a batch's lines are made before its tokens, the column's comes
 // from a table, the kind's name and a text of up to 32 bytes are stored as
 // whole 16-byte words. Whether a text holds a byte to escape is known from one
-// scan ahead over the whole text (ByteSearch.h), not from a test of each
+// scan ahead over the whole text (TListScan), not from a test of each
 // token; longer texts and escaped ones are written in place too, after
 // claiming the room they need. TPlainScan finds the bytes to escape in the
-// tokens' bytes.
+// tokens' bytes. Tried and measured as no gain: each field placed at P and
+// the lengths before it (one add a token on P); FeedTokens' batches of 256.
 template <class TPlainScan>
 class TTokenListWriter {
 public:
