@@ -273,4 +273,131 @@ TEST(WritersOverSourceText, SameBytesWithoutLineTable) {
   }
 }
 
+// The listing's own rule for a text's bytes, written out apart from the
+// writer's tables.
+std::string ListedText(std::string_view Text) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string Result;
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (C == '\\') Result += "\\\\";
+    else if (C == '\t') Result += "\\t";
+    else if (C == '\r') Result += "\\r";
+    else if (C == '\n') Result += "\\n";
+    else if (Byte < 32 || Byte >= 127) Result += std::string{'\\', 'x', Hex[Byte >> 4], Hex[Byte & 15]};
+    else Result += C;
+  }
+  return Result;
+}
+
+// Every byte value in comments of many lengths, at the first and last
+// places of the 16-byte words the listing copies and past them, in a text made from
+// lines (whose lines may hold a CR or an LF) and in texts loaded with and
+// without a line table (whose breaks end lines). Each line is one comment.
+TEST(TokenListOverSourceText, EscapesEveryByteWhereverItStands) {
+  struct TPlace {
+    std::size_t Length; // of the comment's inside
+    std::size_t At;     // where the byte stands in it
+  };
+  const TPlace Places[] = {{1, 0},   {14, 0},  {14, 13}, {15, 14}, {16, 0},  {30, 15}, {30, 29},
+                           {31, 16}, {40, 31}, {40, 32}, {80, 47}, {80, 79}, {300, 150}};
+  for (int Value = 0; Value < 256; ++Value) {
+    const char Byte = static_cast<char>(Value);
+    if (Byte == '}') continue;
+    TStrings Lines;
+    std::string Want;
+    for (const TPlace& Place : Places) {
+      std::string Inside(Place.Length, 'a');
+      Inside[Place.At] = Byte;
+      const std::string Line = "{ " + Inside + "}"; // "{$" would open a directive
+      const std::string Number = std::to_string(Lines.size());
+      Want += Number + "\t1\ttkComment\t" + ListedText(Line) + "\n" + Number + "\t" +
+              std::to_string(Line.size() + 1) + "\ttkEndOfLine\t\n";
+      Lines.push_back(Line);
+    }
+    SCOPED_TRACE("byte " + std::to_string(Value));
+    EXPECT_EQ(TokenList(TSourceText(Lines)), Want) << "made from lines";
+    if (Byte == '\r' || Byte == '\n') continue;
+    std::string Text;
+    for (const std::string& Line : Lines) Text += Line + "\r\n";
+    EXPECT_EQ(TokenList(TSourceText::FromText(Text)), Want) << "with a line table";
+    EXPECT_EQ(TokenList(WithoutLineTable(Text)), Want) << "without a line table";
+  }
+}
+
+// Texts longer than a word, longer than the claimed room for a batch, and
+// longer than a whole output block, plain and escaped (a run of tabs is an
+// escape on every byte), between short tokens.
+TEST(TokenListOverSourceText, LongTextsOfEverySize) {
+  const std::size_t Sizes[] = {33, 200, 5000, 16000, 17000, 40000, 70000, 140000};
+  for (const std::size_t Size : Sizes) {
+    for (const char Fill : {'x', '\t', '\\', '\xE9'}) {
+      SCOPED_TRACE(std::to_string(Size) + " of byte " + std::to_string(static_cast<unsigned char>(Fill)));
+      const std::string Inside(Size, Fill);
+      const TStrings Lines = {"a := 1; {" + Inside + "} b;", "'" + Inside + "'", Inside, "end."};
+      std::string Text;
+      for (const std::string& Line : Lines) Text += Line + "\n";
+      const std::string Want = PlainTokenList(Lines);
+      EXPECT_TRUE(TokenList(TSourceText(Lines)) == Want);
+      EXPECT_TRUE(TokenList(WithoutLineTable(Text)) == Want);
+      EXPECT_NE(Want.find(ListedText(Inside)), std::string::npos);
+    }
+  }
+}
+
+// Names of every length up to past two words, right before and right
+// after bytes to escape, and last in a text that ends with and without a
+// break: where a text's end meets the next byte to escape, and where it
+// nears the end of the bytes, the listing decides without a scan whether it
+// may copy the text as two words.
+TEST(TokenListOverSourceText, TextsBesideAnEscapeAndAtTheEnd) {
+  for (std::size_t Length = 1; Length <= 34; ++Length) {
+    const std::string Name(Length, 'n');
+    for (const std::string Escape : {"\t", "\\", "\xE9", "\x01", "\t\t"}) {
+      for (const std::string& End : std::vector<std::string>{"", "\n", "\r\n", " ", "\t", Escape + Name}) {
+        const std::string Text = Name + Escape + Name + " := '" + Name + "'" + Escape + ";" + Escape + Name + End;
+        SCOPED_TRACE(std::to_string(Length) + " " + ListedText(Escape) + " " + ListedText(End));
+        const TStrings Lines = TSourceText::FromText(Text).ToLines();
+        const std::string Want = PlainTokenList(Lines);
+        ASSERT_NE(Want.find(ListedText(Escape)), std::string::npos);
+        EXPECT_EQ(TokenList(TSourceText(Lines)), Want) << "made from lines";
+        EXPECT_EQ(TokenList(TSourceText::FromText(Text)), Want) << "with a line table";
+        EXPECT_EQ(TokenList(WithoutLineTable(Text)), Want) << "without a line table";
+      }
+    }
+  }
+}
+
+// Line numbers and columns where their fields change width: columns below,
+// at and past the end of the column table, and lines numbered from where a
+// piece starts, up to the largest a line can have (the last lines made
+// ahead for a batch stand below a million).
+TEST(TokenListOverSourceText, NumbersWhereTheirFieldsGrow) {
+  std::string Long;
+  while (Long.size() < 2100) Long += "a ";
+  const std::string Text = "x\n\ny := 1;\n" + Long + "\n\tz\n";
+  const std::string Plain = PlainTokenList(TSourceText::FromText(Text).ToLines());
+  ASSERT_NE(Plain.find("\t999\t"), std::string::npos);
+  ASSERT_NE(Plain.find("\t1000\t"), std::string::npos);
+  const std::int32_t FirstLines[] = {0,       5,         96,        997,         9'996,        99'999,
+                                      999'994, 999'995,   999'997,   9'999'996,   99'999'997,   2'147'483'642};
+  for (const std::int32_t FirstLine : FirstLines) {
+    SCOPED_TRACE(FirstLine);
+    // The plain listing with its lines renumbered.
+    std::string Want;
+    for (std::size_t From = 0; From < Plain.size();) {
+      const std::size_t Tab = Plain.find('\t', From), End = Plain.find('\n', From) + 1;
+      Want += std::to_string(std::stoll(Plain.substr(From, Tab - From)) + FirstLine) + Plain.substr(Tab, End - Tab);
+      From = End;
+    }
+    const TSourceText Source = WithoutLineTable(Text);
+    const TDelphiParser Whole(Source);
+    TDocumentPiece Piece{TDelphiParser(Whole, 0, Source.Size(), FirstLine, {}), TokenBytes(Source), FirstLine,
+                         true, true};
+    TMemorySink Out;
+    TokenListDocument(Source)->Body(Out, Piece);
+    EXPECT_EQ(Out.Bytes(), Want);
+  }
+}
+
 } // namespace
