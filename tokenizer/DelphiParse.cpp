@@ -338,6 +338,21 @@ inline unsigned BlankMask(__m128i V) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(V, _mm_set1_epi8(32)), V)));
 }
 
+// Kernel: a run measured past its line's end cut back to End, by a branch
+// rather than a selection, which keeps the cut off the wait for the next
+// token (Tokenize/Batch in bench/core_bench.cpp: 5% faster). The branch is
+// rarely taken: the byte at End is a line break or the padding's zero,
+// neither of them an identifier byte, unless the lines were laid back to
+// back from a list; a blank run goes past End only when it ends the line.
+// The empty asm keeps the compiler from turning the branch into a selection.
+inline const unsigned char* CutToEnd(const unsigned char* P, const unsigned char* End) {
+  if (P > End) [[unlikely]] {
+    asm volatile("");
+    return End;
+  }
+  return P;
+}
+
 // P must have 16 readable bytes after it, and so must every 16th byte
 // up to End.
 template <unsigned (*Mask)(__m128i)>
@@ -350,7 +365,7 @@ inline const unsigned char* SkipRun(const unsigned char* P, const unsigned char*
     }
     P += 16;
   }
-  return P < End ? P : End;
+  return CutToEnd(P, End);
 }
 
 inline const unsigned char* SkipIdentifier(const unsigned char* P, const unsigned char* End) {
@@ -377,8 +392,7 @@ inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsi
   const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
   if (Outside == 0) [[unlikely]]
     return SkipIdentifier(Start + 16, End);
-  const unsigned char* const P = Start + __builtin_ctz(Outside);
-  return P < End ? P : End;
+  return CutToEnd(Start + __builtin_ctz(Outside), End);
 }
 #else
 inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
