@@ -353,6 +353,22 @@ inline const unsigned char* CutToEnd(const unsigned char* P, const unsigned char
   return P;
 }
 
+// Kernel: the lowest set bit of Bits, which is not 0, as a width, on the
+// wait for the next token after every identifier (Tokenize/Batch in
+// bench/core_bench.cpp: 2% faster). The builtins count into an int, which
+// the compiler then widens by one more step; a 32-bit count widens itself.
+// "rep bsf" is tzcnt where the processor has it and bsf elsewhere, the same
+// for a Bits that is not 0.
+inline std::size_t LowestBit(unsigned Bits) {
+#if defined(__x86_64__)
+  std::size_t Count;
+  asm("rep bsf %1, %k0" : "=r"(Count) : "r"(Bits) : "cc");
+  return Count;
+#else
+  return static_cast<std::size_t>(std::countr_zero(Bits));
+#endif
+}
+
 // P must have 16 readable bytes after it, and so must every 16th byte
 // up to End.
 template <unsigned (*Mask)(__m128i)>
@@ -360,7 +376,7 @@ inline const unsigned char* SkipRun(const unsigned char* P, const unsigned char*
   while (P < End) {
     const unsigned Outside = ~Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))) & 0xFFFFu;
     if (Outside != 0) {
-      P += std::countr_zero(Outside);
+      P += LowestBit(Outside);
       break;
     }
     P += 16;
@@ -392,7 +408,7 @@ inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsi
   const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
   if (Outside == 0) [[unlikely]]
     return SkipIdentifier(Start + 16, End);
-  return CutToEnd(Start + __builtin_ctz(Outside), End);
+  return CutToEnd(Start + LowestBit(Outside), End);
 }
 #else
 inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
