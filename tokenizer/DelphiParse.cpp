@@ -47,7 +47,17 @@
 // it, a branch-free choice of the run's mask by the first byte's action
 // (one mask wait for every token, symbols too) and telling blanks and
 // identifiers from the byte instead of the table were slower, though
-// cachegrind counted fewer mispredicted branches for the first.
+// cachegrind counted fewer mispredicted branches for the first. Also
+// measured in Tokenize/Batch and found slower or no faster: the line's end
+// token written after every token and the next line taken by selection
+// (46% slower: the selection waits on every token); the identifier's end
+// from two 8-byte words of bit tricks instead of the 16-byte mask (8%
+// slower); a 128-byte table lookup of AVX-512 VBMI for the mask (3% slower,
+// and it would need a second build of the scan); fewer instructions per
+// token alone (a word test on one multiply, one mode byte for the open
+// comment and asm: 9% fewer instructions, no faster, since the scan waits
+// on mispredicted branches and on the chain from one token to the next);
+// and, without a line table, 64 bytes a step in FindBreak.
 
 #include "tokenizer/DelphiParse.h"
 
