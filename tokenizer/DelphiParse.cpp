@@ -47,7 +47,17 @@
 // it, a branch-free choice of the run's mask by the first byte's action
 // (one mask wait for every token, symbols too) and telling blanks and
 // identifiers from the byte instead of the table were slower, though
-// cachegrind counted fewer mispredicted branches for the first.
+// cachegrind counted fewer mispredicted branches for the first. Also
+// measured in Tokenize/Batch and found slower or no faster: the line's end
+// token written after every token and the next line taken by selection
+// (46% slower: the selection waits on every token); the identifier's end
+// from two 8-byte words of bit tricks instead of the 16-byte mask (8%
+// slower); a 128-byte table lookup of AVX-512 VBMI for the mask (3% slower,
+// and it would need a second build of the scan); fewer instructions per
+// token alone (a word test on one multiply, one mode byte for the open
+// comment and asm: 9% fewer instructions, no faster, since the scan waits
+// on mispredicted branches and on the chain from one token to the next);
+// and, without a line table, 64 bytes a step in FindBreak.
 
 #include "tokenizer/DelphiParse.h"
 
@@ -338,6 +348,37 @@ inline unsigned BlankMask(__m128i V) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(V, _mm_set1_epi8(32)), V)));
 }
 
+// Kernel: a run measured past its line's end cut back to End, by a branch
+// rather than a selection, which keeps the cut off the wait for the next
+// token (Tokenize/Batch in bench/core_bench.cpp: 5% faster). The branch is
+// rarely taken: the byte at End is a line break or the padding's zero,
+// neither of them an identifier byte, unless the lines were laid back to
+// back from a list; a blank run goes past End only when it ends the line.
+// The empty asm keeps the compiler from turning the branch into a selection.
+inline const unsigned char* CutToEnd(const unsigned char* P, const unsigned char* End) {
+  if (P > End) [[unlikely]] {
+    asm volatile("");
+    return End;
+  }
+  return P;
+}
+
+// Kernel: the lowest set bit of Bits, which is not 0, as a width, on the
+// wait for the next token after every identifier (Tokenize/Batch in
+// bench/core_bench.cpp: 2% faster). The builtins count into an int, which
+// the compiler then widens by one more step; a 32-bit count widens itself.
+// "rep bsf" is tzcnt where the processor has it and bsf elsewhere, the same
+// for a Bits that is not 0.
+inline std::size_t LowestBit(unsigned Bits) {
+#if defined(__x86_64__)
+  std::size_t Count;
+  asm("rep bsf %1, %k0" : "=r"(Count) : "r"(Bits) : "cc");
+  return Count;
+#else
+  return static_cast<std::size_t>(std::countr_zero(Bits));
+#endif
+}
+
 // P must have 16 readable bytes after it, and so must every 16th byte
 // up to End.
 template <unsigned (*Mask)(__m128i)>
@@ -345,12 +386,12 @@ inline const unsigned char* SkipRun(const unsigned char* P, const unsigned char*
   while (P < End) {
     const unsigned Outside = ~Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))) & 0xFFFFu;
     if (Outside != 0) {
-      P += std::countr_zero(Outside);
+      P += LowestBit(Outside);
       break;
     }
     P += 16;
   }
-  return P < End ? P : End;
+  return CutToEnd(P, End);
 }
 
 inline const unsigned char* SkipIdentifier(const unsigned char* P, const unsigned char* End) {
@@ -377,8 +418,7 @@ inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsi
   const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
   if (Outside == 0) [[unlikely]]
     return SkipIdentifier(Start + 16, End);
-  const unsigned char* const P = Start + __builtin_ctz(Outside);
-  return P < End ? P : End;
+  return CutToEnd(Start + LowestBit(Outside), End);
 }
 #else
 inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {

@@ -37,10 +37,16 @@ bool IsAsciiDocument(const TSourceText& Source) {
 }
 
 bool IsUtf8Document(const TSourceText& Source) {
+  // A text split at its line breaks, with a table or without, holds only
+  // those breaks between its lines. They are ASCII, so they split a
+  // sequence just as the lines do, and one pass over the whole buffer
+  // answers for every line; line by line, the check took a third of
+  // Tokenize/BatchModern (bench/core_bench.cpp) on a text with a stray byte
+  // near its end. Only lines laid back to back from a list, which have no
+  // byte between them, are checked one at a time.
+  if (!Source.HasLineTable() || Source.LineCount() <= 1 || Source.Size() != Source.TextBytes())
+    return IsValidUtf8({Source.Data(), Source.Size()});
   if (IsAsciiDocument(Source)) return true;
-  // The breaks between the lines of a text without a table are ASCII, so
-  // they split a sequence just as the table would.
-  if (!Source.HasLineTable()) return IsValidUtf8({Source.Data(), Source.Size()});
   for (std::size_t I = 0; I < Source.LineCount(); ++I)
     if (!IsValidUtf8(Source.Line(I))) return false;
   return true;

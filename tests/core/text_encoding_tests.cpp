@@ -41,6 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TEncodingCase{"ValidThenInvalidLine", "\xC3\xA9\n\xFF", TTextEncoding::Windows1252}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Lines laid back to back from a list have no break between them, so a
+// sequence whose bytes lie on two of them would read as one character of
+// the buffer; it must not, as with a break between the lines.
+TEST(DetectTextEncoding, LinesFromAListAreCheckedOneByOne) {
+  EXPECT_EQ(DetectTextEncoding(TSourceText(TStrings{"a\xC3", "\xA9" "b"})), TTextEncoding::Windows1252);
+  EXPECT_EQ(DetectTextEncoding(TSourceText(TStrings{"x", "a\xE2\x82", "\xAC"})), TTextEncoding::Windows1252);
+  EXPECT_EQ(DetectTextEncoding(TSourceText(TStrings{"a\xC3\xA9", "b"})), TTextEncoding::Utf8);
+  EXPECT_EQ(DetectTextEncoding(TSourceText(TStrings{"caf\xC3\xA9"})), TTextEncoding::Utf8);
+  EXPECT_EQ(DetectTextEncoding(TSourceText(TStrings{"caf\xE9"})), TTextEncoding::Windows1252);
+}
+
 TEST(Windows1252, EveryByteComesBackFromItsCharacter) {
   for (int Byte = 0; Byte < 256; ++Byte)
     EXPECT_EQ(UnicodeToCp1252(Cp1252ToUtf16(static_cast<unsigned char>(Byte))), Byte) << Byte;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,115 @@ TEST(ReservedWords, NearMissesAreNotReserved) {
   for (const char* Word : NearMisses) EXPECT_FALSE(IsReservedWord(Word)) << Word;
   EXPECT_FALSE(IsReservedWord(std::string_view("end\0", 4)));
   EXPECT_FALSE(IsReservedWord(std::string(300, 'a')));
+}
+
+// Words one step from a reserved word, each on its own line before " x":
+// every reserved word in several letter cases, each of its letters in the
+// other case, each of its bytes changed to every other identifier byte, its
+// prefixes, its extensions up to 17 bytes, and bytes 128..255 on either side.
+// The tokenizer must agree with the plain word list on each, under both
+// syntaxes and in both ways of reading, and open an asm block exactly after
+// "asm" in some letter case.
+struct TNearWord {
+  std::string Before, Word, After;
+};
+
+std::string Lower(std::string Text) {
+  for (char& C : Text)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return Text;
+}
+
+bool IsWordByte(char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+std::vector<TNearWord> NearWords() {
+  std::vector<std::string> Words{"asm", "ASM", "aSm", "asm1", "asm_", "_asm", "Asmx", "as", "sm", "a", "_"};
+  for (const std::string Word : AllReservedWords) {
+    std::string Alternating = Word;
+    for (std::size_t I = 0; I < Alternating.size(); I += 2) Alternating[I] = Upper(Alternating.substr(I, 1))[0];
+    Words.insert(Words.end(), {Word, Upper(Word), Alternating});
+    for (std::size_t I = 0; I < Word.size(); ++I) {
+      std::string Flipped = Word;
+      Flipped[I] = Upper(Flipped.substr(I, 1))[0];
+      Words.push_back(Flipped);
+      for (int Byte = 0; Byte < 128; ++Byte) {
+        std::string Changed = Word;
+        Changed[I] = static_cast<char>(Byte);
+        if (IsWordByte(Changed[I]) && Changed != Word && !(I == 0 && Byte >= '0' && Byte <= '9'))
+          Words.push_back(Changed);
+      }
+    }
+    for (std::size_t Length = 1; Length < Word.size(); ++Length) Words.push_back(Word.substr(0, Length));
+    for (const char Tail : {'s', 'E', '_', '1'})
+      for (std::size_t Length = Word.size() + 1; Length <= 17; ++Length)
+        Words.push_back(Word + std::string(Length - Word.size(), Tail));
+  }
+  std::vector<TNearWord> Cases;
+  for (const std::string& Word : Words) Cases.push_back({"", Word, ""});
+  for (const std::string Word : {"begin", "END", "asm", "Asm", "ends", "resourcestring", "x"})
+    for (int Byte = 128; Byte < 256; ++Byte) {
+      const std::string High(1, static_cast<char>(Byte));
+      Cases.push_back({High, Word, ""});
+      Cases.push_back({"", Word, High});
+    }
+  return Cases;
+}
+
+// "kind:text" for each token, joined by blanks.
+std::string KindsAndTexts(const std::vector<TToken>& Tokens) {
+  std::string Out;
+  for (const TToken& Token : Tokens) {
+    Out += TokenKindName(Token.Kind);
+    Out += ':' + Token.Text + ' ';
+  }
+  return Out;
+}
+
+// The stream of the text Line as the exporter reads a file: without a line
+// table, in batches.
+std::vector<TToken> BatchedWithoutLineTable(const std::string& Line, TSyntax Syntax) {
+  TDelphiParser Parser(WithoutLineTable(Line).WithSyntax(Syntax));
+  std::vector<TToken> Tokens;
+  TTokenView Batch[4];
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
+    for (std::size_t I = 0; I < Count; ++I)
+      Tokens.push_back({Batch[I].Kind, std::string(Batch[I].Text), Batch[I].Column, Batch[I].Line});
+  return Tokens;
+}
+
+TEST(ReservedWords, TokenizerAgreesWithTheWordListNextToReservedWords) {
+  std::set<std::string> Reserved(std::begin(AllReservedWords), std::end(AllReservedWords));
+  std::vector<std::string> Wrong;
+  for (const TNearWord& Case : NearWords()) {
+    const bool IsAsm = Lower(Case.Word) == "asm";
+    const std::string Expected =
+        (Case.Before.empty() ? "" : "tkSymbol:" + Case.Before + ' ') + std::string(TokenKindName(Reserved.count(Lower(Case.Word)) ? tkReserved : tkIdentifier)) +
+        ':' + Case.Word + ' ' + (Case.After.empty() ? "" : (IsAsm ? "tkAssembler:" : "tkSymbol:") + Case.After + ' ') +
+        "tkSpace:  " + (IsAsm ? "tkAssembler:x " : "tkIdentifier:x ") + "tkEndOfLine: ";
+    const std::string Line = Case.Before + Case.Word + Case.After + " x";
+    for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+      for (const std::string& Got :
+           {KindsAndTexts(TokenizeAll({Line}, Syntax)), KindsAndTexts(BatchedWithoutLineTable(Line, Syntax))})
+        if (Got != Expected) Wrong.push_back(FormatTokens({{tkIdentifier, Line}}) + "  got " + Got);
+    }
+  }
+  std::string First;
+  for (std::size_t I = 0; I < std::min<std::size_t>(Wrong.size(), 20); ++I) First += Wrong[I] + '\n';
+  EXPECT_EQ(Wrong.size(), 0u) << First;
+}
+
+// In a UTF-8 document a letter beyond ASCII belongs to the word beside it,
+// which then is no reserved word, and "asm" so extended opens no block.
+TEST(ReservedWords, Utf8LettersExtendTheWordUnderModernSyntax) {
+  for (const std::string Word : {"begin", "END", "asm", "resourcestring", "do"}) {
+    for (const std::string& Text : {Word + "\xC3\xA9", "\xC3\xA9" + Word, Word + "\xD0\xB6"}) {
+      const std::vector<TToken> Tokens = TokenizeAll({Text + " x"}, TSyntax::Modern);
+      EXPECT_EQ(KindsAndTexts(Tokens), "tkIdentifier:" + Text + " tkSpace:  tkIdentifier:x tkEndOfLine: ") << Text;
+      EXPECT_EQ(KindsAndTexts(BatchedWithoutLineTable(Text + " x", TSyntax::Modern)), KindsAndTexts(Tokens)) << Text;
+    }
+  }
 }
 
 TEST(TokenKinds, NamesFollowTheEnumeration) {
