@@ -57,7 +57,9 @@
 // token alone (a word test on one multiply, one mode byte for the open
 // comment and asm: 9% fewer instructions, no faster, since the scan waits
 // on mispredicted branches and on the chain from one token to the next);
-// and, without a line table, 64 bytes a step in FindBreak.
+// masks of a line's first 64 bytes, made when the scan enters the line, that
+// end an identifier by a shift and a count (61 instructions a token against
+// 52, no faster); and, without a line table, 64 bytes a step in FindBreak.
 
 #include "tokenizer/DelphiParse.h"
 
