@@ -221,6 +221,42 @@ TEST(WritersOverSourceText, EmptyAndSingleEmptyLine) {
   }
 }
 
+// One byte to convert at every place of texts from one byte to well past
+// two words long, in a string, in each kind of comment and among symbols:
+// the writers copy short texts as whole words and test them for such bytes
+// a word at a time. The byte is ASCII to escape, a Windows-1252 byte or a
+// UTF-8 character; RTF writes the character as its code and the code
+// page's byte (the plain writer knows only the byte, the one difference).
+TEST(WritersOverSourceText, ByteToConvertAtEveryPlace) {
+  const std::string_view Bytes[] = {"<", ">", "&", "\"", "\\", "{", "}", "\xE9", "\xC3\xA9"};
+  for (const std::string_view Byte : Bytes) {
+    const bool Utf8 = Byte.size() > 1;
+    for (std::size_t Length = 1; Length <= 70; ++Length) {
+      SCOPED_TRACE(std::string(Byte) + " in " + std::to_string(Length) + " bytes");
+      TStrings Lines, AsWindows1252;
+      for (std::size_t At = 0; At < Length; ++At) {
+        for (const std::string_view Shape : {"s := '@';", "(* @ *)", "{@}", "// @", "x@y"}) {
+          const std::string Text = std::string(At, 'q') + std::string(Byte) + std::string(Length - At - 1, 'q');
+          std::string Line(Shape);
+          Line.replace(Line.find('@'), 1, Text);
+          Lines.push_back(Line);
+          std::string Plain = Line;
+          if (Utf8) Plain.replace(Plain.find(Byte), Byte.size(), "\xE9");
+          AsWindows1252.push_back(Plain);
+        }
+      }
+      const TSourceText Source(Lines);
+      EXPECT_TRUE(Between(Html(Source, DefaultStyles()), PreOpen, PreClose) == PlainHtmlBody(Lines, DefaultStyles()));
+      const std::string Document = Rtf(Source, DefaultStyles());
+      std::string Expected = PlainRtfBody(AsWindows1252, DefaultStyles());
+      for (std::size_t At = 0; Utf8 && (At = Expected.find("\\'e9", At)) != std::string::npos; At += 10)
+        Expected.replace(At, 4, "\\u233\\'e9");
+      EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()) == Expected);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Every writer, over a text loaded without a line table, as the exporter
 // loads it when no line numbers are asked for: the same bytes as over the
 // text with its table, and the same encoding found. The texts end with and
