@@ -48,12 +48,15 @@ public:
 
   // Text with backslashes and braces escaped and every byte above 127 as above.
   void Append(TByteSink& Sink, std::string_view Text) {
-    std::size_t Run = 0; // start of the bytes not yet appended
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-      const auto Byte = static_cast<unsigned char>(Text[I]);
-      if (Byte < 0x80 && Byte != '\\' && Byte != '{' && Byte != '}') continue;
-      if (I > Run) Sink.Append(Text.substr(Run, I - Run));
-      Run = I + 1;
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+      // A text beyond ASCII is mostly ASCII still: the stretches between the
+      // bytes to convert go whole (core_bench's WriteRtf on UTF-8 sources).
+      const char* const Found = FindRtfSpecialOrHigh(P, End);
+      if (Found != P) Sink.Append(std::string_view(P, static_cast<std::size_t>(Found - P)));
+      if (Found == End) return;
+      const auto Byte = static_cast<unsigned char>(*Found);
       if (Byte < 0x80) {
         Sink.Put('\\');
         Sink.Put(static_cast<char>(Byte));
@@ -62,8 +65,8 @@ public:
       } else if (char32_t Code; FUtf8.Feed(Byte, Code)) {
         AppendUnicode(Sink, Code);
       }
+      P = Found + 1;
     }
-    if (Text.size() > Run) Sink.Append(Text.substr(Run));
   }
 
 private:
@@ -244,8 +247,10 @@ private:
   static constexpr std::uint8_t Reset = 0; // the table's first state
 
   // Identifiers, reserved words, numbers and blanks never hold a backslash
-  // or a brace, but every kind may hold bytes above 127.
-  void AppendText(std::string_view Text) {
+  // or a brace, but every kind may hold bytes above 127. Out of line: inside
+  // the kernel's loop it would take registers from the common path
+  // (core_bench's WriteRtf).
+  [[gnu::noinline]] void AppendText(std::string_view Text) {
     const auto Append = [&](std::string_view Piece) {
       if (FChars.Plain()) AppendEscapedRtf(FSink, Piece);
       else FChars.Append(FSink, Piece);
