@@ -193,7 +193,7 @@ public:
       for (int Kind = 0; Kind < TokenKindCount; ++Kind)
         FTable.Set(Open, Kind, MarkupOf(static_cast<TTokenKind>(Open), static_cast<TTokenKind>(Kind)));
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FTable.After[static_cast<std::size_t>(Kind)] = static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]);
+      FTable.SetAfter(static_cast<std::size_t>(Kind), static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]));
     FMarkupAlone = FTable.Fits && !FLinePrefix && !FTabs.Active() && FLinks.empty();
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();

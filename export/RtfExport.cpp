@@ -174,7 +174,7 @@ public:
     }
     for (std::size_t State = 0; State < States; ++State)
       for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FTable.Markup(State, Kind));
-    for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.After[Kind] = FTable.After(Kind);
+    for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.SetAfter(Kind, FTable.After(Kind));
     static_assert(TMarkupTable<States>::Keep == TTransitionTable<States>::KeepState);
     FMarkupAlone = FKernel.Fits && !FNumbers && !FTabs.Active();
     const std::uint64_t LineCount = Source.LineCount();
