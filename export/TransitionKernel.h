@@ -12,6 +12,9 @@
 // Only a text longer than 32 bytes or one holding a byte to escape leaves
 // that path. A writer whose markup does not fit a table entry, or whose
 // document needs more than markup and text, uses its plain loop instead.
+// Tried and measured as no gain (core_bench's WriteHtml and WriteRtf in
+// turns): entries of 64 bytes, found with a shift, and a loop without the
+// test of the markup's length for tables within two words.
 
 #include <algorithm>
 #include <array>
@@ -141,7 +144,9 @@ void WriteTransitions(TByteSink& Sink, const TTransitionTable<States>& Table, st
     const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch));
     Tokens = Tokens.subspan(Some.size());
     // Most batches of real code hold no byte to escape at all (line breaks
-    // between the tokens never are one), and skip the test per token.
+    // between the tokens never are one), and skip the test per token. A
+    // search for the tokens holding one, to spare the others the test, ran
+    // fewer instructions but measured slower (WriteRtf).
     const char* const From = Some.front().Text.data();
     const char* const To = Some.back().Text.data() + Some.back().Text.size();
     if (Specials.Clean(std::string_view(From, static_cast<std::size_t>(To - From))))
