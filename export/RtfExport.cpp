@@ -176,6 +176,7 @@ public:
       for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FTable.Markup(State, Kind));
     for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.SetAfter(Kind, FTable.After(Kind));
     static_assert(TMarkupTable<States>::Keep == TTransitionTable<States>::KeepState);
+    FLinesAlone = FKernel.Fits && FNumbers && !FTabs.Active();
     FMarkupAlone = FKernel.Fits && !FNumbers && !FTabs.Active();
     const std::uint64_t LineCount = Source.LineCount();
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
@@ -213,28 +214,28 @@ public:
   // A document whose body is nothing but control words and text, its
   // characters beyond ASCII escaped as AppendText does, goes through the
   // table-driven kernel, all but the last line's end, which EndLine above
-  // decides on; any other the token-by-token path.
+  // decides on; one with line numbers besides, a line's tokens at a time,
+  // with EndLine between (bench/exporter_side_by_side.py with -n); any
+  // other the token-by-token path.
   void Tokens(std::span<const TTokenView> Batch, bool Last) {
     if (Batch.empty()) return;
-    if (!FMarkupAlone) {
-      for (std::size_t I = 0; I < Batch.size(); ++I) {
-        if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
-        else Token(Batch[I]);
-      }
+    if (FMarkupAlone) {
+      // Tokens come in lines, so the batch has a line end by the time the
+      // document finishes.
+      FLineEnded = true;
+      const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
+      WriteKernel(LastLineEnd ? Batch.first(Batch.size() - 1) : Batch);
+      if (LastLineEnd) EndLine(Batch.back(), true);
       return;
     }
-    // Tokens come in lines, so the batch has a line end by the time the
-    // document finishes.
-    FLineEnded = true;
-    const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
-    const std::span<const TTokenView> Body = LastLineEnd ? Batch.first(Batch.size() - 1) : Batch;
-    if (FChars.Plain()) {
-      WriteTransitions(FSink, FKernel, FTable.State(), Body, FSpecials, AppendEscapedRtf);
-    } else {
-      WriteTransitions(FSink, FKernel, FTable.State(), Body, FSpecialsOrHigh,
-                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
+    if (FLinesAlone) {
+      WriteLines(Batch, Last);
+      return;
     }
-    if (LastLineEnd) EndLine(Batch.back(), true);
+    for (std::size_t I = 0; I < Batch.size(); ++I) {
+      if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
+      else Token(Batch[I]);
+    }
   }
 
   // A text without lines reads as a single empty line, without a number.
@@ -245,6 +246,28 @@ public:
 private:
   static constexpr std::size_t States = 1 + StyleCount;
   static constexpr std::uint8_t Reset = 0; // the table's first state
+
+  // Out of line, so that the kernel's loop for a document without line
+  // numbers stays as it was (core_bench's WriteRtf).
+  [[gnu::noinline]] void WriteLines(std::span<const TTokenView> Batch, bool Last) {
+    while (!Batch.empty()) {
+      std::size_t End = 0;
+      while (End < Batch.size() && Batch[End].Kind != tkEndOfLine) ++End;
+      WriteKernel(Batch.first(End));
+      if (End == Batch.size()) return;
+      EndLine(Batch[End], Last && End + 1 == Batch.size());
+      Batch = Batch.subspan(End + 1);
+    }
+  }
+
+  void WriteKernel(std::span<const TTokenView> Batch) {
+    if (FChars.Plain()) {
+      WriteTransitions(FSink, FKernel, FTable.State(), Batch, FSpecials, AppendEscapedRtf);
+    } else {
+      WriteTransitions(FSink, FKernel, FTable.State(), Batch, FSpecialsOrHigh,
+                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
+    }
+  }
 
   // Identifiers, reserved words, numbers and blanks never hold a backslash
   // or a brace, but every kind may hold bytes above 127. Out of line: inside
@@ -274,6 +297,7 @@ private:
   TMarkupTable<States> FTable; // starts in Reset
   TTransitionTable<States> FKernel; // FTable's markup for the kernel
   bool FMarkupAlone = false;
+  bool FLinesAlone = false; // markup, text and line numbers
   bool FLineEnded = false;
   TRtfCharacters FChars;
   TTabStops FTabs;
