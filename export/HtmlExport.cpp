@@ -6,6 +6,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/LineCounter.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -318,8 +319,9 @@ private:
   }
 
   void StartLine() {
+    const std::string_view Number = FLine.Text();
     FSink.Append("<span id=\"L");
-    AppendNumber(FSink, FLine);
+    FSink.Append(Number);
     FSink.Put('"');
     if (FOptions.LineNumbers && FOptions.InlineStyles) {
       // A style attribute cannot generate content: the number is text,
@@ -328,16 +330,16 @@ private:
       FSink.Append(" style=\"");
       FSink.Append(FInlineGutterStyle);
       FSink.Append("\">");
-      AppendNumber(FSink, FLine);
+      FSink.Append(Number);
     } else if (FOptions.LineNumbers) {
       FSink.Append(" class=\"gutter\" data-line=\"");
-      AppendNumber(FSink, FLine);
+      FSink.Append(Number);
       FSink.Append("\">");
     } else {
       FSink.Put('>');
     }
     FSink.Append(CloseTag);
-    ++FLine;
+    FLine.Next();
   }
 
   TByteSink& FSink;
@@ -363,7 +365,7 @@ private:
   TTransitionTable<TokenKindCount> FTable; // FMarkup and FAfter for the kernel
   bool FMarkupAlone = false;
   bool FLinesAlone = false; // markup, text and line prefixes
-  std::uint64_t FLine;
+  TLineCounter FLine;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;
 };

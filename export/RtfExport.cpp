@@ -5,6 +5,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/LineCounter.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
@@ -284,11 +285,11 @@ private:
 
   // The number, right-aligned to the widest one.
   void StartLine() {
-    const std::string Number = std::to_string(FLine);
+    const std::string_view Number = FLine.Text();
     for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) FSink.Put(' ');
     FSink.Append(Number);
     FSink.Put(' ');
-    ++FLine;
+    FLine.Next();
   }
 
   TByteSink& FSink;
@@ -301,7 +302,7 @@ private:
   bool FLineEnded = false;
   TRtfCharacters FChars;
   TTabStops FTabs;
-  std::uint64_t FLine;
+  TLineCounter FLine;
   std::size_t FDigits = 1;
   const bool FNumbers;
   const bool FConvert; // tabs to expand or bytes above 127 to escape

@@ -53,7 +53,10 @@ struct TTransitionTable {
   // kernel finds a step with an addition rather than a multiplication by
   // the row's length; KeepRow for a kind that keeps the state.
   static constexpr std::size_t KeepRow = ~std::size_t{0};
-  std::array<TTransition, States * TokenKindCount> Steps{};
+  // On a cache line's start, so that no word the kernel copies from an
+  // entry straddles two lines, wherever the writer holding the table lies
+  // (core_bench's WriteHtml and WriteRtf swung with the writers' layout).
+  alignas(64) std::array<TTransition, States * TokenKindCount> Steps{};
   std::array<std::size_t, TokenKindCount> AfterRow{};
   bool Fits = true;
 
