@@ -13,7 +13,8 @@
 // Kernel: the byte-class scan, measured by core_bench's WriteHtml and
 // WriteRtf (16 bytes per step: comments and strings are long and rarely hold
 // a special byte). The first byte in [P, End) that equals one of Set, or End. Reads nothing
-// outside [P, End).
+// outside [P, End). Two words a step, their hits joined before one test,
+// measured slower (WriteHtml, WriteRtf and WriteLatex).
 template <char... Set>
 inline const char* FindAnyOf(const char* P, const char* End) {
 #if defined(__SSE2__)

@@ -6,6 +6,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/LineCounter.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -193,8 +194,9 @@ public:
       for (int Kind = 0; Kind < TokenKindCount; ++Kind)
         FTable.Set(Open, Kind, MarkupOf(static_cast<TTokenKind>(Open), static_cast<TTokenKind>(Kind)));
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FTable.After[static_cast<std::size_t>(Kind)] = static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]);
-    FMarkupAlone = FTable.Fits && !FLinePrefix && !FTabs.Active() && FLinks.empty();
+      FTable.SetAfter(static_cast<std::size_t>(Kind), static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]));
+    FLinesAlone = FTable.Fits && !FTabs.Active() && FLinks.empty();
+    FMarkupAlone = FLinesAlone && !FLinePrefix;
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();
       const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
@@ -222,12 +224,17 @@ public:
     if (FLinePrefix && !Last) StartLine();
   }
   // A page whose body is nothing but markup and text goes through the
-  // table-driven kernel; any other the token-by-token path above.
+  // table-driven kernel; one with line numbers or anchors besides, a line's
+  // tokens at a time, with the line end and the next line's prefix between
+  // (core_bench's WriteHtmlNumbered); any other the token-by-token path
+  // above.
   void Tokens(std::span<const TTokenView> Batch, bool Last) {
     if (FMarkupAlone) {
-      std::uint8_t State = FOpen;
-      WriteTransitions(FSink, FTable, State, Batch, FSpecials, AppendEscapedHtml);
-      FOpen = static_cast<TTokenKind>(State);
+      WriteKernel(Batch);
+      return;
+    }
+    if (FLinesAlone) {
+      WriteLines(Batch, Last);
       return;
     }
     for (std::size_t I = 0; I < Batch.size(); ++I) {
@@ -238,6 +245,25 @@ public:
   void Finish() {}
 
 private:
+  // Out of line, so that the kernel's loop for a document without line
+  // prefixes stays as it was (core_bench's WriteHtml).
+  [[gnu::noinline]] void WriteLines(std::span<const TTokenView> Batch, bool Last) {
+    while (!Batch.empty()) {
+      std::size_t End = 0;
+      while (End < Batch.size() && Batch[End].Kind != tkEndOfLine) ++End;
+      WriteKernel(Batch.first(End));
+      if (End == Batch.size()) return;
+      EndLine(Batch[End], Last && End + 1 == Batch.size());
+      Batch = Batch.subspan(End + 1);
+    }
+  }
+
+  void WriteKernel(std::span<const TTokenView> Batch) {
+    std::uint8_t State = FOpen;
+    WriteTransitions(FSink, FTable, State, Batch, FSpecials, AppendEscapedHtml);
+    FOpen = static_cast<TTokenKind>(State);
+  }
+
   // Text: a token's text or, where links cut it, a part of it.
   void Piece(TTokenKind Kind, std::string_view Text) {
     const std::string_view Markup = Step(Kind);
@@ -293,8 +319,9 @@ private:
   }
 
   void StartLine() {
+    const std::string_view Number = FLine.Text();
     FSink.Append("<span id=\"L");
-    AppendNumber(FSink, FLine);
+    FSink.Append(Number);
     FSink.Put('"');
     if (FOptions.LineNumbers && FOptions.InlineStyles) {
       // A style attribute cannot generate content: the number is text,
@@ -303,16 +330,16 @@ private:
       FSink.Append(" style=\"");
       FSink.Append(FInlineGutterStyle);
       FSink.Append("\">");
-      AppendNumber(FSink, FLine);
+      FSink.Append(Number);
     } else if (FOptions.LineNumbers) {
       FSink.Append(" class=\"gutter\" data-line=\"");
-      AppendNumber(FSink, FLine);
+      FSink.Append(Number);
       FSink.Append("\">");
     } else {
       FSink.Put('>');
     }
     FSink.Append(CloseTag);
-    ++FLine;
+    FLine.Next();
   }
 
   TByteSink& FSink;
@@ -337,7 +364,8 @@ private:
   TTokenKind FOpen = tkIdentifier;
   TTransitionTable<TokenKindCount> FTable; // FMarkup and FAfter for the kernel
   bool FMarkupAlone = false;
-  std::uint64_t FLine;
+  bool FLinesAlone = false; // markup, text and line prefixes
+  TLineCounter FLine;
   std::string FInlineGutterStyle;
   const bool FLinePrefix;
 };

@@ -5,6 +5,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/LineCounter.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
@@ -48,12 +49,15 @@ public:
 
   // Text with backslashes and braces escaped and every byte above 127 as above.
   void Append(TByteSink& Sink, std::string_view Text) {
-    std::size_t Run = 0; // start of the bytes not yet appended
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-      const auto Byte = static_cast<unsigned char>(Text[I]);
-      if (Byte < 0x80 && Byte != '\\' && Byte != '{' && Byte != '}') continue;
-      if (I > Run) Sink.Append(Text.substr(Run, I - Run));
-      Run = I + 1;
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+      // A text beyond ASCII is mostly ASCII still: the stretches between the
+      // bytes to convert go whole (core_bench's WriteRtf on UTF-8 sources).
+      const char* const Found = FindRtfSpecialOrHigh(P, End);
+      if (Found != P) Sink.Append(std::string_view(P, static_cast<std::size_t>(Found - P)));
+      if (Found == End) return;
+      const auto Byte = static_cast<unsigned char>(*Found);
       if (Byte < 0x80) {
         Sink.Put('\\');
         Sink.Put(static_cast<char>(Byte));
@@ -62,8 +66,8 @@ public:
       } else if (char32_t Code; FUtf8.Feed(Byte, Code)) {
         AppendUnicode(Sink, Code);
       }
+      P = Found + 1;
     }
-    if (Text.size() > Run) Sink.Append(Text.substr(Run));
   }
 
 private:
@@ -171,8 +175,9 @@ public:
     }
     for (std::size_t State = 0; State < States; ++State)
       for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FTable.Markup(State, Kind));
-    for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.After[Kind] = FTable.After(Kind);
+    for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.SetAfter(Kind, FTable.After(Kind));
     static_assert(TMarkupTable<States>::Keep == TTransitionTable<States>::KeepState);
+    FLinesAlone = FKernel.Fits && FNumbers && !FTabs.Active();
     FMarkupAlone = FKernel.Fits && !FNumbers && !FTabs.Active();
     const std::uint64_t LineCount = Source.LineCount();
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
@@ -210,28 +215,28 @@ public:
   // A document whose body is nothing but control words and text, its
   // characters beyond ASCII escaped as AppendText does, goes through the
   // table-driven kernel, all but the last line's end, which EndLine above
-  // decides on; any other the token-by-token path.
+  // decides on; one with line numbers besides, a line's tokens at a time,
+  // with EndLine between (bench/exporter_side_by_side.py with -n); any
+  // other the token-by-token path.
   void Tokens(std::span<const TTokenView> Batch, bool Last) {
     if (Batch.empty()) return;
-    if (!FMarkupAlone) {
-      for (std::size_t I = 0; I < Batch.size(); ++I) {
-        if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
-        else Token(Batch[I]);
-      }
+    if (FMarkupAlone) {
+      // Tokens come in lines, so the batch has a line end by the time the
+      // document finishes.
+      FLineEnded = true;
+      const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
+      WriteKernel(LastLineEnd ? Batch.first(Batch.size() - 1) : Batch);
+      if (LastLineEnd) EndLine(Batch.back(), true);
       return;
     }
-    // Tokens come in lines, so the batch has a line end by the time the
-    // document finishes.
-    FLineEnded = true;
-    const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
-    const std::span<const TTokenView> Body = LastLineEnd ? Batch.first(Batch.size() - 1) : Batch;
-    if (FChars.Plain()) {
-      WriteTransitions(FSink, FKernel, FTable.State(), Body, FSpecials, AppendEscapedRtf);
-    } else {
-      WriteTransitions(FSink, FKernel, FTable.State(), Body, FSpecialsOrHigh,
-                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
+    if (FLinesAlone) {
+      WriteLines(Batch, Last);
+      return;
     }
-    if (LastLineEnd) EndLine(Batch.back(), true);
+    for (std::size_t I = 0; I < Batch.size(); ++I) {
+      if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
+      else Token(Batch[I]);
+    }
   }
 
   // A text without lines reads as a single empty line, without a number.
@@ -243,9 +248,33 @@ private:
   static constexpr std::size_t States = 1 + StyleCount;
   static constexpr std::uint8_t Reset = 0; // the table's first state
 
+  // Out of line, so that the kernel's loop for a document without line
+  // numbers stays as it was (core_bench's WriteRtf).
+  [[gnu::noinline]] void WriteLines(std::span<const TTokenView> Batch, bool Last) {
+    while (!Batch.empty()) {
+      std::size_t End = 0;
+      while (End < Batch.size() && Batch[End].Kind != tkEndOfLine) ++End;
+      WriteKernel(Batch.first(End));
+      if (End == Batch.size()) return;
+      EndLine(Batch[End], Last && End + 1 == Batch.size());
+      Batch = Batch.subspan(End + 1);
+    }
+  }
+
+  void WriteKernel(std::span<const TTokenView> Batch) {
+    if (FChars.Plain()) {
+      WriteTransitions(FSink, FKernel, FTable.State(), Batch, FSpecials, AppendEscapedRtf);
+    } else {
+      WriteTransitions(FSink, FKernel, FTable.State(), Batch, FSpecialsOrHigh,
+                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
+    }
+  }
+
   // Identifiers, reserved words, numbers and blanks never hold a backslash
-  // or a brace, but every kind may hold bytes above 127.
-  void AppendText(std::string_view Text) {
+  // or a brace, but every kind may hold bytes above 127. Out of line: inside
+  // the kernel's loop it would take registers from the common path
+  // (core_bench's WriteRtf).
+  [[gnu::noinline]] void AppendText(std::string_view Text) {
     const auto Append = [&](std::string_view Piece) {
       if (FChars.Plain()) AppendEscapedRtf(FSink, Piece);
       else FChars.Append(FSink, Piece);
@@ -256,11 +285,11 @@ private:
 
   // The number, right-aligned to the widest one.
   void StartLine() {
-    const std::string Number = std::to_string(FLine);
+    const std::string_view Number = FLine.Text();
     for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) FSink.Put(' ');
     FSink.Append(Number);
     FSink.Put(' ');
-    ++FLine;
+    FLine.Next();
   }
 
   TByteSink& FSink;
@@ -269,10 +298,11 @@ private:
   TMarkupTable<States> FTable; // starts in Reset
   TTransitionTable<States> FKernel; // FTable's markup for the kernel
   bool FMarkupAlone = false;
+  bool FLinesAlone = false; // markup, text and line numbers
   bool FLineEnded = false;
   TRtfCharacters FChars;
   TTabStops FTabs;
-  std::uint64_t FLine;
+  TLineCounter FLine;
   std::size_t FDigits = 1;
   const bool FNumbers;
   const bool FConvert; // tabs to expand or bytes above 127 to escape

@@ -12,6 +12,9 @@
 // Only a text longer than 32 bytes or one holding a byte to escape leaves
 // that path. A writer whose markup does not fit a table entry, or whose
 // document needs more than markup and text, uses its plain loop instead.
+// Tried and measured as no gain (core_bench's WriteHtml and WriteRtf in
+// turns): entries of 64 bytes, found with a shift, and a loop without the
+// test of the markup's length for tables within two words.
 
 #include <algorithm>
 #include <array>
@@ -39,19 +42,29 @@ struct TTransition {
 };
 static_assert(sizeof(TTransition) == 48);
 
-// Steps[State][Kind] is the markup before a token of Kind in State; the
-// state after it is After[Kind], or the state before it when that is
-// KeepState. Fits is false when some markup was too
-// long for its entry, and the table must not be used.
+// Steps[State * TokenKindCount + Kind] is the markup before a token of Kind
+// in State (a row of steps per state); SetAfter(Kind, State) names the
+// state after it, or KeepState for the state before it. Fits is false when
+// some markup was too long for its entry, and the table must not be used.
 template <std::size_t States>
 struct TTransitionTable {
   static constexpr std::uint8_t KeepState = 0xFF;
-  std::array<std::array<TTransition, TokenKindCount>, States> Steps{};
-  std::array<std::uint8_t, TokenKindCount> After{};
+  // The state after each kind as the first step of its row, so that the
+  // kernel finds a step with an addition rather than a multiplication by
+  // the row's length; KeepRow for a kind that keeps the state.
+  static constexpr std::size_t KeepRow = ~std::size_t{0};
+  // On a cache line's start, so that no word the kernel copies from an
+  // entry straddles two lines, wherever the writer holding the table lies
+  // (core_bench's WriteHtml and WriteRtf swung with the writers' layout).
+  alignas(64) std::array<TTransition, States * TokenKindCount> Steps{};
+  std::array<std::size_t, TokenKindCount> AfterRow{};
   bool Fits = true;
 
   void Set(std::size_t State, std::size_t Kind, std::string_view Markup) {
-    Fits = Steps[State][Kind].Append(Markup) && Fits;
+    Fits = Steps[State * TokenKindCount + Kind].Append(Markup) && Fits;
+  }
+  void SetAfter(std::size_t Kind, std::uint8_t State) {
+    AfterRow[Kind] = State == KeepState ? KeepRow : State * TokenKindCount;
   }
 };
 
@@ -79,25 +92,31 @@ void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint
   // The position and the state live in locals: the byte stores through P
   // could alias any member, forcing a reload of each after each store.
   char* P = Sink.Claim(Room * Tokens.size());
-  std::uint8_t Now = State;
+  std::size_t Row = State * std::size_t{TokenKindCount};
   const TTokenView* const End = Tokens.data() + Tokens.size();
   for (const TTokenView* Token = Tokens.data(); Token != End; ++Token) {
     const TTokenKind Kind = Token->Kind;
     const char* const Text = Token->Text.data();
     const std::size_t Length = Token->Text.size();
-    const TTransition& Step = Table.Steps[Now][Kind];
+    const TTransition& Step = Table.Steps[Row + Kind];
     // A select rather than a load, so that no chain of loads runs from
     // token to token.
-    const std::uint8_t After = Table.After[Kind];
-    Now = After == Table.KeepState ? Now : After;
+    const std::size_t After = Table.AfterRow[Kind];
+    Row = After == Table.KeepRow ? Row : After;
     std::memcpy(P, Step.Bytes, 2 * Word);
     if (Step.Length > 2 * Word) [[unlikely]]
       std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
     P += Step.Length;
-    if (Length <= ShortText) {
+    // One test of the length for the many texts of one word.
+    if (Length <= Word) [[likely]] {
       std::memcpy(P, Text, Word);
-      if (Length > Word) [[unlikely]]
-        std::memcpy(P + Word, Text + Word, Word);
+      if (!MayEscape || Specials.Clean(Token->Text)) {
+        P += Length;
+        continue;
+      }
+    } else if (Length <= ShortText) {
+      std::memcpy(P, Text, Word);
+      std::memcpy(P + Word, Text + Word, Word);
       if (!MayEscape || Specials.Clean(Token->Text)) {
         P += Length;
         continue;
@@ -110,7 +129,7 @@ void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint
     P = Sink.Claim(Room * static_cast<std::size_t>(End - Token));
   }
   Sink.Release(P);
-  State = Now;
+  State = static_cast<std::uint8_t>(Row / TokenKindCount);
 }
 
 } // namespace TransitionKernelDetail
@@ -128,7 +147,9 @@ void WriteTransitions(TByteSink& Sink, const TTransitionTable<States>& Table, st
     const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch));
     Tokens = Tokens.subspan(Some.size());
     // Most batches of real code hold no byte to escape at all (line breaks
-    // between the tokens never are one), and skip the test per token.
+    // between the tokens never are one), and skip the test per token. A
+    // search for the tokens holding one, to spare the others the test, ran
+    // fewer instructions but measured slower (WriteRtf).
     const char* const From = Some.front().Text.data();
     const char* const To = Some.back().Text.data() + Some.back().Text.size();
     if (Specials.Clean(std::string_view(From, static_cast<std::size_t>(To - From))))

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "export/ByteSearch.h"
 #include "export/ByteSink.h"
+#include "export/LineCounter.h"
 #include "tests/core/tokenizer_support.h"
 
 namespace {
@@ -120,6 +122,23 @@ TEST(SpecialScan, AgreesWithLookingAtEveryByte) {
       At += Piece.size();
     }
   }
+}
+
+// The digits stepped in place against the number written afresh, through
+// every carry: at the start, across the nines of each width, near the
+// largest 64-bit numbers and one step past the largest.
+TEST(LineCounter, StepsAsTheNumberWritesOut) {
+  const std::uint64_t Largest = ~std::uint64_t{0};
+  for (const std::uint64_t First : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{8}, std::uint64_t{95},
+                                    std::uint64_t{999990}, std::uint64_t{4294967290}, Largest - 1200}) {
+    TLineCounter Counter(First);
+    for (std::uint64_t Step = 0; Step <= 1200; ++Step, Counter.Next())
+      ASSERT_EQ(Counter.Text(), std::to_string(First + Step)) << "from " << First;
+  }
+  TLineCounter Counter(Largest);
+  ASSERT_EQ(Counter.Text(), std::to_string(Largest));
+  Counter.Next();
+  EXPECT_EQ(Counter.Text(), "18446744073709551616");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -218,6 +219,117 @@ TEST(WritersOverSourceText, EmptyAndSingleEmptyLine) {
     EXPECT_EQ(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()),
               PlainRtfBody(Lines, DefaultStyles()));
     EXPECT_EQ(TokenList(TSourceText(Lines)), Lines.empty() ? "" : PlainTokenList(Lines));
+  }
+}
+
+// One byte to convert at every place of texts from one byte to well past
+// two words long, in a string, in each kind of comment and among symbols:
+// the writers copy short texts as whole words and test them for such bytes
+// a word at a time. The byte is ASCII to escape, a Windows-1252 byte or a
+// UTF-8 character; RTF writes the character as its code and the code
+// page's byte (the plain writer knows only the byte, the one difference).
+TEST(WritersOverSourceText, ByteToConvertAtEveryPlace) {
+  const std::string_view Bytes[] = {"<", ">", "&", "\"", "\\", "{", "}", "\xE9", "\xC3\xA9"};
+  for (const std::string_view Byte : Bytes) {
+    const bool Utf8 = Byte.size() > 1;
+    for (std::size_t Length = 1; Length <= 70; ++Length) {
+      SCOPED_TRACE(std::string(Byte) + " in " + std::to_string(Length) + " bytes");
+      TStrings Lines, AsWindows1252;
+      for (std::size_t At = 0; At < Length; ++At) {
+        for (const std::string_view Shape : {"s := '@';", "(* @ *)", "{@}", "// @", "x@y"}) {
+          const std::string Text = std::string(At, 'q') + std::string(Byte) + std::string(Length - At - 1, 'q');
+          std::string Line(Shape);
+          Line.replace(Line.find('@'), 1, Text);
+          Lines.push_back(Line);
+          std::string Plain = Line;
+          if (Utf8) Plain.replace(Plain.find(Byte), Byte.size(), "\xE9");
+          AsWindows1252.push_back(Plain);
+        }
+      }
+      const TSourceText Source(Lines);
+      EXPECT_TRUE(Between(Html(Source, DefaultStyles()), PreOpen, PreClose) == PlainHtmlBody(Lines, DefaultStyles()));
+      const std::string Document = Rtf(Source, DefaultStyles());
+      std::string Expected = PlainRtfBody(AsWindows1252, DefaultStyles());
+      for (std::size_t At = 0; Utf8 && (At = Expected.find("\\'e9", At)) != std::string::npos; At += 10)
+        Expected.replace(At, 4, "\\u233\\'e9");
+      EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::string_view(FirstPar).size()) == Expected);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Line numbers and anchors take nothing from the lines: the numbered page
+// is the plain one with each line after its prefix, the numbered RTF
+// document the plain one with each paragraph after its number, right-aligned
+// to the widest. Random texts (some of thousands of lines, so that batches
+// of tokens end inside lines and line ends fall at every place of a batch)
+// in random looks, and the real files.
+TEST(WritersOverSourceText, NumberedLinesAreThePlainLinesAfterTheirPrefix) {
+  std::mt19937 Random(20270102);
+  std::vector<std::string> Texts;
+  for (const std::string& Path : RealSourceFiles()) Texts.push_back(ReadBytes(Path));
+  for (int Round = 0; Round < 150; ++Round) {
+    std::string Text;
+    for (const std::string& Line : RandomText(Random, Round)) Text.append(Line).append(Round % 3 == 0 ? "\r\n" : "\n");
+    Texts.push_back(Text);
+  }
+  const auto Split = [](const std::string& Text, const std::string& Mark) {
+    std::vector<std::string> Pieces;
+    std::size_t From = 0;
+    for (std::size_t At; (At = Text.find(Mark, From)) != std::string::npos; From = At + Mark.size())
+      Pieces.push_back(Text.substr(From, At - From));
+    Pieces.push_back(Text.substr(From));
+    return Pieces;
+  };
+  const auto BlockBody = [](const std::string& Page) {
+    const std::size_t Open = Page.find("\r\n", Page.find("<pre"));
+    return Page.substr(Open + 2, Page.rfind(PreClose) - Open - 2);
+  };
+  for (std::size_t I = 0; I < Texts.size(); ++I) {
+    SCOPED_TRACE("text " + std::to_string(I));
+    const TSourceText Source = TSourceText::FromText(Texts[I]);
+    const TStyleTable Styles = I % 2 == 0 ? DefaultStyles() : RandomStyles(Random);
+    const std::uint64_t Start = I % 4 == 0 ? 1 : Random() % 100000;
+    const std::vector<std::string> Lines = Split(Between(Html(Source, Styles), PreOpen, PreClose), "\r\n");
+    for (const bool Numbers : {true, false}) {
+      TDocumentOptions Options;
+      (Numbers ? Options.LineNumbers : Options.Anchors) = true;
+      Options.LineStart = static_cast<std::uint32_t>(Start);
+      TMemorySink Out;
+      WriteHtml(Source, Out, "T", Styles, Options);
+      std::string Expected;
+      for (std::size_t Line = 0; Line + 1 < Lines.size(); ++Line) {
+        const std::string N = std::to_string(Start + Line);
+        Expected += "<span id=\"L" + N + (Numbers ? "\" class=\"gutter\" data-line=\"" + N : std::string()) + "\"></span>" +
+                    Lines[Line] + "\r\n";
+      }
+      EXPECT_TRUE(BlockBody(Out.Bytes()) == Expected) << (Numbers ? "numbers" : "anchors");
+    }
+    for (const bool Backgrounds : {false, true}) {
+      TDocumentOptions Options;
+      Options.LineNumbers = true;
+      Options.LineStart = static_cast<std::uint32_t>(Start);
+      Options.Backgrounds = Backgrounds;
+      TMemorySink Out, PlainOut;
+      WriteRtf(Source, Out, Styles, Options);
+      Options.LineNumbers = false;
+      WriteRtf(Source, PlainOut, Styles, Options);
+      const std::string& Document = Out.Bytes();
+      const std::vector<std::string> Pars =
+          Split(PlainOut.Bytes().substr(PlainOut.Bytes().find(FirstPar) + std::strlen(FirstPar)), "\r\n\\par ");
+      const std::size_t Digits = std::to_string(Start + (Source.Empty() ? 0 : Source.LineCount() - 1)).size();
+      std::string Expected;
+      for (std::size_t Par = 0; Par < Pars.size(); ++Par) {
+        const std::string N = std::to_string(Start + Par);
+        if (Par > 0) Expected += "\r\n\\par ";
+        // A text without lines has no number, but still its paragraph.
+        if (!Source.Empty()) Expected += std::string(Digits - std::min(Digits, N.size()), ' ') + N + " ";
+        Expected += Pars[Par];
+      }
+      EXPECT_TRUE(Document.substr(Document.find(FirstPar) + std::strlen(FirstPar)) == Expected)
+          << (Backgrounds ? "with backgrounds" : "");
+    }
+    if (HasFailure()) return;
   }
 }
 
