@@ -248,14 +248,9 @@ private:
   // Out of line, so that the kernel's loop for a document without line
   // prefixes stays as it was (core_bench's WriteHtml).
   [[gnu::noinline]] void WriteLines(std::span<const TTokenView> Batch, bool Last) {
-    while (!Batch.empty()) {
-      std::size_t End = 0;
-      while (End < Batch.size() && Batch[End].Kind != tkEndOfLine) ++End;
-      WriteKernel(Batch.first(End));
-      if (End == Batch.size()) return;
-      EndLine(Batch[End], Last && End + 1 == Batch.size());
-      Batch = Batch.subspan(End + 1);
-    }
+    ForEachLineOf(
+        Batch, Last, [this](std::span<const TTokenView> Line) { WriteKernel(Line); },
+        [this](const TTokenView& Token, bool LastToken) { EndLine(Token, LastToken); });
   }
 
   void WriteKernel(std::span<const TTokenView> Batch) {

@@ -158,3 +158,19 @@ void WriteTransitions(TByteSink& Sink, const TTransitionTable<States>& Table, st
       WriteSome<true>(Sink, Table, State, Some, Specials, Escape);
   }
 }
+
+// A batch cut at its line ends, for writers that put a prefix before each
+// line: the tokens of each line go to Line in one span, so that the kernel
+// still takes a line's tokens at a time, and each line end to LineEnd with
+// whether it is the document's last token.
+template <class TLine, class TLineEnd>
+void ForEachLineOf(std::span<const TTokenView> Batch, bool Last, TLine&& Line, TLineEnd&& LineEnd) {
+  while (!Batch.empty()) {
+    std::size_t End = 0;
+    while (End < Batch.size() && Batch[End].Kind != tkEndOfLine) ++End;
+    Line(Batch.first(End));
+    if (End == Batch.size()) return;
+    LineEnd(Batch[End], Last && End + 1 == Batch.size());
+    Batch = Batch.subspan(End + 1);
+  }
+}
