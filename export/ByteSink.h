@@ -80,15 +80,16 @@ public:
 
   // Hands everything pending to the destination. Throws EStreamError.
   void Flush() {
-    const auto Pending = static_cast<std::size_t>(FPos - FBlock.get());
-    FPos = FBlock.get();
-    if (Pending != 0) Deliver(std::string_view(FBlock.get(), Pending));
+    const auto Pending = static_cast<std::size_t>(FPos - FBlock);
+    FPos = FBlock;
+    if (Pending != 0) Deliver(std::string_view(FBlock, Pending));
   }
 
 protected:
-  TByteSink()
-      : FBlock(std::make_unique_for_overwrite<char[]>(BlockSize)), FPos(FBlock.get()),
-        FLimit(FBlock.get() + BlockSize) {}
+  TByteSink() : FOwned(std::make_unique_for_overwrite<char[]>(BlockSize)), FBlock(FOwned.get()) {}
+  // A sink in blocks that the subclass owns and trades (TradeBlock): Block
+  // has BlockSize bytes and outlives its use here.
+  explicit TByteSink(char* Block) : FBlock(Block) {}
 
   // Takes all of Bytes (never empty) or throws EStreamError naming the
   // output and the reason. Called with a full block, with a piece larger
@@ -96,15 +97,15 @@ protected:
   virtual void Deliver(std::string_view Bytes) = 0;
 
   // For a destination that keeps the blocks it is handed instead of copying
-  // them: within Deliver, when Bytes start at Block(), the sink's own block
-  // may be traded for Fresh (BlockSize bytes, or null in a destructor), and
-  // the sink goes on in Fresh.
-  const char* Block() const { return FBlock.get(); }
-  std::unique_ptr<char[]> TradeBlock(std::unique_ptr<char[]> Fresh) {
-    std::swap(FBlock, Fresh);
-    FPos = FBlock.get();
+  // them, made with TByteSink(Block): within Deliver, when Bytes start at
+  // Block(), that block may be traded for Fresh (BlockSize bytes, or null in
+  // a destructor), and the sink goes on in Fresh.
+  const char* Block() const { return FBlock; }
+  char* TradeBlock(char* Fresh) {
+    char* const Traded = FBlock;
+    FBlock = FPos = Fresh;
     FLimit = FPos + (FPos ? BlockSize : 0);
-    return Fresh;
+    return Traded;
   }
 
 private:
@@ -158,9 +159,10 @@ private:
     }
   }
 
-  std::unique_ptr<char[]> FBlock;
-  char* FPos;
-  char* FLimit;
+  std::unique_ptr<char[]> FOwned; // null in a sink made with its block
+  char* FBlock;
+  char* FPos = FBlock;
+  char* FLimit = FBlock + BlockSize;
 };
 
 // The bytes in memory: for tests, and for callers that want a document as

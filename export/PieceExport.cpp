@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/PlacedOutput.h"
+#include "files/HugePages.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
@@ -99,31 +100,64 @@ std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, 
 // pieces no output costs a page fault: fresh memory for every piece took a
 // third of a -j 8 conversion in page faults (bench/exporter_side_by_side.py
 // --split).
+//
+// Kernel: the blocks are cut from huge-page slabs, measured the same way.
+// The pieces ahead of the sink hold their whole output, five times a
+// piece's text in a token listing; filled for the first time in 4 KiB
+// pages, the blocks of a -j 8 listing of 200 MB to /dev/null cost 70,000
+// page faults and twice the system time (200 against 90 ms; 113 against
+// 83 ms of wall time).
 class TBlockPool {
 public:
-  std::unique_ptr<char[]> Take() {
-    {
-      const std::lock_guard Guard(FLock);
-      if (!FFree.empty()) {
-        std::unique_ptr<char[]> Block = std::move(FFree.back());
-        FFree.pop_back();
-        return Block;
+  TBlockPool() = default;
+  TBlockPool(const TBlockPool&) = delete;
+  TBlockPool& operator=(const TBlockPool&) = delete;
+  ~TBlockPool() {
+    for (char* const Slab : FSlabs) UnmapHugePages(Slab, SlabBytes);
+  }
+
+  char* Take() {
+    const std::lock_guard Guard(FLock);
+    if (!FFree.empty()) {
+      char* const Block = FFree.back();
+      FFree.pop_back();
+      return Block;
+    }
+    if (FCut == FSlabEnd) {
+      FFree.reserve(FFree.size() + SlabBytes / TByteSink::BlockSize);
+      if (char* const Slab = MapHugePages(SlabBytes)) {
+        FSlabs.push_back(Slab);
+        FCut = Slab;
+        FSlabEnd = Slab + SlabBytes;
+      } else {
+        return FOwned.emplace_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize)).get();
       }
     }
-    return std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize);
+    char* const Block = FCut;
+    FCut += TByteSink::BlockSize;
+    return Block;
   }
-  void Give(std::unique_ptr<char[]> Block) {
+  // Never fails: room for every block was reserved when it was made.
+  void Give(char* Block) noexcept {
+    if (Block == nullptr) return;
     const std::lock_guard Guard(FLock);
-    FFree.push_back(std::move(Block));
+    FFree.push_back(Block);
   }
 
 private:
+  static constexpr std::size_t SlabBytes = 4 * HugePageBytes;
+  static_assert(SlabBytes % TByteSink::BlockSize == 0);
+
   std::mutex FLock;
-  std::vector<std::unique_ptr<char[]>> FFree;
+  std::vector<char*> FFree;
+  std::vector<char*> FSlabs;
+  char* FCut = nullptr; // the slab's next block
+  char* FSlabEnd = nullptr;
+  std::vector<std::unique_ptr<char[]>> FOwned; // where no slab could be mapped
 };
 
 struct TBlock {
-  std::unique_ptr<char[]> Bytes;
+  char* Bytes; // the pool's
   std::size_t Size = 0;
 };
 
@@ -132,7 +166,7 @@ struct TBlock {
 // in a -j 8 token listing (bench/exporter_side_by_side.py --split).
 class TPieceSink final : public TByteSink {
 public:
-  TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {}
+  TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : TByteSink(Pool.Take()), FPool(Pool), FBlocks(Blocks) {}
   ~TPieceSink() override { FPool.Give(TradeBlock(nullptr)); }
 
 protected:
@@ -145,7 +179,7 @@ protected:
       if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
       TBlock& Last = FBlocks.back();
       const std::size_t Taken = std::min(Bytes.size(), BlockSize - Last.Size);
-      std::memcpy(Last.Bytes.get() + Last.Size, Bytes.data(), Taken);
+      std::memcpy(Last.Bytes + Last.Size, Bytes.data(), Taken);
       Last.Size += Taken;
       Bytes.remove_prefix(Taken);
     }
@@ -194,7 +228,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     TDocumentPiece Stretch{TDelphiParser(Whole, Begin, End, Cuts[Index].FirstLine, Carry),
                            std::string_view(Source.Data() + Begin, End - Begin), Cuts[Index].FirstLine,
                            Index == 0, Index + 1 == Count};
-    for (TBlock& Block : Piece.Output) Pool.Give(std::move(Block.Bytes));
+    for (TBlock& Block : Piece.Output) Pool.Give(Block.Bytes);
     Piece.Output.clear();
     TPieceSink Out(Pool, Piece.Output);
     Document.Body(Out, Stretch);
@@ -224,9 +258,9 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     TPiece& Piece = Pieces[Place.Index];
     std::vector<std::string_view> Parts;
     Parts.reserve(Piece.Output.size());
-    for (const TBlock& Block : Piece.Output) Parts.emplace_back(Block.Bytes.get(), Block.Size);
+    for (const TBlock& Block : Piece.Output) Parts.emplace_back(Block.Bytes, Block.Size);
     Placed->Place(Place.Offset, Parts);
-    for (TBlock& Block : Piece.Output) Pool.Give(std::move(Block.Bytes));
+    for (TBlock& Block : Piece.Output) Pool.Give(Block.Bytes);
     Piece.Output.clear();
   };
 
@@ -334,8 +368,8 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
         PlacedBytes += Size;
       } else {
         for (TBlock& Block : First.Output) {
-          Sink.AppendBlock(std::string_view(Block.Bytes.get(), Block.Size));
-          Pool.Give(std::move(Block.Bytes));
+          Sink.AppendBlock(std::string_view(Block.Bytes, Block.Size));
+          Pool.Give(Block.Bytes);
         }
         First.Output.clear();
         Guard.lock();

@@ -8,11 +8,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/FileError.h"
+#include "files/HugePages.h"
 
 namespace {
 
@@ -38,20 +38,14 @@ bool WaitReadable(int Fd) {
 }
 
 // Kernel: the input buffer, measured by the whole exporter on a 20 MB file
-// (bench/exporter_side_by_side.py). A large file's buffer is mapped with
-// huge-page advice, so that filling it costs one fault per 2 MiB instead of
-// one per 4 KiB page; that was a tenth of a whole conversion. Small files
-// keep new[], whose memory is reused from file to file in a batch.
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-
+// (bench/exporter_side_by_side.py). A large file's buffer is in huge pages,
+// so that filling it costs one fault per 2 MiB instead of one per 4 KiB
+// page; that was a tenth of a whole conversion. Small files keep new[],
+// whose memory is reused from file to file in a batch.
 TFileBuffer AllocateBuffer(std::size_t Size) {
-  if (Size >= HugePage) {
-    const std::size_t Mapped = (Size + HugePage - 1) / HugePage * HugePage;
-    void* const Bytes = ::mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (Bytes != MAP_FAILED) {
-      ::madvise(Bytes, Mapped, MADV_HUGEPAGE);
-      return TFileBuffer(static_cast<char*>(Bytes), TBufferRelease{Mapped});
-    }
+  if (Size >= HugePageBytes) {
+    const std::size_t Mapped = (Size + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    if (char* const Bytes = MapHugePages(Mapped)) return TFileBuffer(Bytes, TBufferRelease{Mapped});
   }
   return TFileBuffer(new char[Size]);
 }
@@ -67,7 +61,7 @@ TFileBuffer AllocateBuffer(std::size_t Size) {
 constexpr std::size_t ParallelReadBytes = std::size_t{16} << 20;
 
 bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
-  const std::size_t Part = std::max(HugePage, (Size / Threads + HugePage - 1) / HugePage * HugePage);
+  const std::size_t Part = std::max(HugePageBytes, (Size / Threads + HugePageBytes - 1) / HugePageBytes * HugePageBytes);
   std::vector<int> Errors(Threads, -1); // -1: read whole
   {
     std::vector<std::jthread> Readers;
@@ -101,7 +95,7 @@ bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
 } // namespace
 
 void TBufferRelease::operator()(char* Bytes) const noexcept {
-  if (MappedBytes != 0) ::munmap(Bytes, MappedBytes);
+  if (MappedBytes != 0) UnmapHugePages(Bytes, MappedBytes);
   else delete[] Bytes;
 }
 

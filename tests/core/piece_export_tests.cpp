@@ -182,6 +182,22 @@ TEST(PieceExport, RandomTextsInEveryFormat) {
   }
 }
 
+// Pieces whose output outgrows the blocks of one slab of memory, held at
+// once: one piece ahead of the sink keeps all of its blocks, so blocks cut
+// from overlapping places would show as bytes of one in another.
+TEST(PieceExport, OutputLargerThanMemorySlabsKeepsEveryByte) {
+  std::string Text;
+  for (int Line = 0; Text.size() < (std::size_t{3} << 20); ++Line)
+    Text += "procedure P" + std::to_string(Line) + "; begin X := 'a<b' + #" + std::to_string(Line % 256) +
+            "; { note } end;\n";
+  const TSourceText Source = TSourceText::FromText(Text);
+  const std::unique_ptr<TDocumentWriter> Document = TokenListDocument(Source);
+  const std::string Want = Whole(*Document);
+  ASSERT_GT(Want.size(), std::size_t{12} << 20);
+  for (const unsigned Threads : {1u, 3u})
+    EXPECT_TRUE(InPieces(*Document, Threads, Text.size() / 2) == Want) << Threads << " threads";
+}
+
 // A destination that fails part way stops the threads; what it took is a
 // prefix of the document, and the error is the sink's.
 TEST(PieceExport, FailingSinkStopsTheThreads) {
