@@ -95,6 +95,18 @@ std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, 
   return Cuts;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
 // Blocks of a sink's size that pieces' outputs are gathered in. A block goes
 // back to the pool once the sink has its bytes, so that after the first
 // pieces no output costs a page fault: fresh memory for every piece took a
@@ -125,7 +137,7 @@ public:
     }
     if (FCut == FSlabEnd) {
       FFree.reserve(FFree.size() + SlabBytes / TByteSink::BlockSize);
-      if (char* const Slab = MapHugePages(SlabBytes)) {
+      if (char* const Slab = SlabsWanted ? MapHugePages(SlabBytes) : nullptr) {
         FSlabs.push_back(Slab);
         FCut = Slab;
         FSlabEnd = Slab + SlabBytes;
@@ -146,6 +158,9 @@ public:
 
 private:
   static constexpr std::size_t SlabBytes = 4 * HugePageBytes;
+  // Under AddressSanitizer every block is an allocation of its own, so that
+  // a writer running past its block's end is caught there.
+  static constexpr bool SlabsWanted = !AddressSanitizer;
   static_assert(SlabBytes % TByteSink::BlockSize == 0);
 
   std::mutex FLock;
