@@ -11,4 +11,9 @@ inline constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
 // HugePageBytes and zeroed, or null when the system maps no more. Given
 // back with UnmapHugePages(Bytes, Size).
 char* MapHugePages(std::size_t Size) noexcept;
+
+// An anonymous mapping of Size bytes with mmap's Prot and Flags, starting on
+// a multiple of HugePageBytes, without huge-page advice; null when the
+// system maps no more. For a caller that maps something else over it.
+char* MapAlignedAnonymous(std::size_t Size, int Prot, int Flags) noexcept;
 void UnmapHugePages(char* Bytes, std::size_t Size) noexcept;

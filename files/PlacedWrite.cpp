@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "files/FileError.h"
+#include "files/HugePages.h"
 #include "files/ReadFile.h"
 
 #ifndef MADV_POPULATE_WRITE
@@ -20,8 +21,6 @@
 #endif
 
 namespace {
-
-constexpr std::uint64_t HugePage = std::uint64_t{2} << 20;
 
 // Kernel: the file's blocks allocated ahead of the copies, measured by
 // bench/exporter_side_by_side.py --split to a file. Allocating each piece's
@@ -76,17 +75,12 @@ std::unique_ptr<TPlacedFile> TPlacedFile::Open(int Fd, std::uint64_t Position) {
   if (::fallocate(Fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(Position), 1) != 0) return nullptr;
   // The mapping starts on a huge page, so that the page cache's large
   // folios of the file can be mapped whole (see Copy).
-  void* const Area = ::mmap(nullptr, Capacity + HugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (Area == MAP_FAILED) return nullptr;
-  char* const Start = static_cast<char*>(Area);
-  char* const Aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(Start) + HugePage - 1) / HugePage * HugePage);
+  char* const Aligned = MapAlignedAnonymous(Capacity, PROT_NONE, MAP_PRIVATE | MAP_NORESERVE);
+  if (Aligned == nullptr) return nullptr;
   if (::mmap(Aligned, Capacity, PROT_WRITE, MAP_SHARED | MAP_FIXED, Fd, 0) == MAP_FAILED) {
-    ::munmap(Area, Capacity + HugePage);
+    ::munmap(Aligned, Capacity);
     return nullptr;
   }
-  if (Aligned != Start) ::munmap(Start, static_cast<std::size_t>(Aligned - Start));
-  if (Aligned + Capacity != Start + Capacity + HugePage)
-    ::munmap(Aligned + Capacity, static_cast<std::size_t>(Start + HugePage - Aligned));
   (void)::madvise(Aligned, Capacity, MADV_HUGEPAGE);
   return std::unique_ptr<TPlacedFile>(new TPlacedFile(Fd, Aligned));
 }
