@@ -136,20 +136,30 @@ public:
       return Block;
     }
     if (FCut == FSlabEnd) {
-      FFree.reserve(FFree.size() + SlabBytes / TByteSink::BlockSize);
-      if (char* const Slab = SlabsWanted ? MapHugePages(SlabBytes) : nullptr) {
-        FSlabs.push_back(Slab);
-        FCut = Slab;
-        FSlabEnd = Slab + SlabBytes;
-      } else {
-        return FOwned.emplace_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize)).get();
+      char* const Slab = SlabsWanted ? MapHugePages(SlabBytes) : nullptr;
+      if (Slab == nullptr) {
+        FFree.reserve(FMade + 1);
+        FOwned.push_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize));
+        ++FMade;
+        return FOwned.back().get();
       }
+      try {
+        FFree.reserve(FMade + SlabBlocks);
+        FSlabs.push_back(Slab);
+      } catch (...) {
+        UnmapHugePages(Slab, SlabBytes);
+        throw;
+      }
+      FMade += SlabBlocks;
+      FCut = Slab;
+      FSlabEnd = Slab + SlabBytes;
     }
     char* const Block = FCut;
     FCut += TByteSink::BlockSize;
     return Block;
   }
-  // Never fails: room for every block was reserved when it was made.
+  // Never fails, since room for every block made was reserved: a piece's
+  // sink gives its block back in its destructor.
   void Give(char* Block) noexcept {
     if (Block == nullptr) return;
     const std::lock_guard Guard(FLock);
@@ -161,6 +171,7 @@ private:
   // Under AddressSanitizer every block is an allocation of its own, so that
   // a writer running past its block's end is caught there.
   static constexpr bool SlabsWanted = !AddressSanitizer;
+  static constexpr std::size_t SlabBlocks = SlabBytes / TByteSink::BlockSize;
   static_assert(SlabBytes % TByteSink::BlockSize == 0);
 
   std::mutex FLock;
@@ -169,6 +180,7 @@ private:
   char* FCut = nullptr; // the slab's next block
   char* FSlabEnd = nullptr;
   std::vector<std::unique_ptr<char[]>> FOwned; // where no slab could be mapped
+  std::size_t FMade = 0; // blocks, all of which FFree has room for
 };
 
 struct TBlock {
