@@ -27,6 +27,7 @@
 #include "app/Config.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
+#include "app/Navigator.h"
 #include "app/SchemeMenu.h"
 #include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
@@ -204,6 +205,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   setCentralWidget(FView);
   FView->setFocus();
   createViewExtras();
+  createNavigation();
 
   readSettings();
   if (FStartMaximized) setWindowState(windowState() | Qt::WindowMaximized);
@@ -223,6 +225,7 @@ void TMainForm::readSettings() {
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
+  readNavigationSettings(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
@@ -353,6 +356,7 @@ void TMainForm::HighlightDocument() {
   // large document would keep it blank for seconds.
   StartHighlight(*FView, FDocument, TokenStyles);
   UpdateDocumentFields();
+  FNavigator->DocumentShown(FCurrentFile.empty() ? std::string() : AbsoluteName(FCurrentFile), FDocument);
 }
 
 QString TMainForm::OpenDialogFolder() const {

@@ -34,6 +34,7 @@ class TColorLines;
 class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
+class TNavigator;
 class TUserDialogs;
 
 class TMainForm : public QMainWindow {
@@ -57,6 +58,8 @@ public:
   const std::string& CurrentFile() const { return FCurrentFile; }
   const TSourceText& Document() const { return FDocument; }
   TColorLines* View() const { return FView; }
+  // The outline, the jumps between names and files, the block pairs.
+  TNavigator* Navigator() const { return FNavigator; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
   // The folder last chosen in the Open dialog or from the recent files;
   // empty while there is none.
@@ -98,6 +101,12 @@ public:
   QAction* NormalSize1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
+
+  // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
+  QMenu* GoMenu = nullptr;
+  QAction* UnitSearchPathAction = nullptr;
+  // Where the caret is: "TStringList.Sort".
+  QLabel* ScopeField() const { return FScopeField; }
 
   TFindBar* FindBar() const { return FFindBar; }
   // The permanent status fields: position, line count, encoding, file size.
@@ -147,6 +156,10 @@ private:
   void Font1Click();
   void LineNumbers1Click();
   void createViewMenu();
+  // The navigator, its menus and status field (MainFormNavigation.cpp).
+  void createNavigation();
+  void readNavigationSettings(const TIniSnapshot& Ini);
+  void UnitSearchPathClick();
   void FormCreate(const QStringList& Arguments);
   void readSettings();
   void FormDestroy();
@@ -183,6 +196,8 @@ private:
   QLabel* FEncodingField = nullptr;
   QLabel* FSizeField = nullptr;
   TFindBar* FFindBar = nullptr;
+  TNavigator* FNavigator = nullptr;
+  QLabel* FScopeField = nullptr;
   // The size of the open file on disk, -1 with none.
   qint64 FFileSize = -1;
   TMostRecentFiles* MostRecentFiles1 = nullptr;

@@ -407,6 +407,11 @@ private:
 } // namespace
 
 void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
+  PaintLineText(LineIndex, X, Y);
+  PaintTextMarks(LineIndex, X, Y);
+}
+
+void TColorLines::PaintLineText(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
   const bool Utf8 = IsUtf8();
   const int RightEdge = viewport()->width();
