@@ -5,6 +5,7 @@
 // caret on a word, an outline entry clicked).
 
 #include <QDockWidget>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
