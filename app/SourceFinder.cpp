@@ -47,12 +47,22 @@ void ListFiles(const std::string& Root, const std::string& Prefix, std::vector<s
   }
 }
 
+std::string ProjectFolder(const std::string& Document) {
+  const fs::path Folder = fs::path(Document).parent_path();
+  for (fs::path At = Folder; !At.empty(); At = At.parent_path()) {
+    std::error_code Ec;
+    for (const char* Mark : {".git", ".hg", ".svn"})
+      if (fs::exists(At / Mark, Ec)) return At.string();
+    if (At == At.root_path()) break;
+  }
+  return Folder.string();
+}
+
 std::string InTree(TReferenceKind Kind, std::string_view Name, const std::string& Document, std::string Tree,
                    std::size_t Limit) {
-  const std::string DocumentFolder = fs::path(Document).parent_path().string();
   std::string From = Tree.empty() ? std::string() : Below(Document, Tree);
   if (From.empty()) {
-    Tree = DocumentFolder;
+    Tree = ProjectFolder(Document);
     From = Below(Document, Tree);
   }
   if (From.empty()) return {};

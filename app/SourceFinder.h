@@ -20,8 +20,10 @@
 #include "tokenizer/SourceReferences.h"
 
 struct TSourceSearch {
-  // The folder searched by the nearest rule; the document's own folder when
-  // empty or when the document does not lie below it.
+  // The folder searched by the nearest rule. When it is empty or the
+  // document does not lie below it: the nearest folder above the document
+  // that holds a version-control folder (".git", ".hg", ".svn"), which is
+  // where a project's tree begins, else the document's own folder.
   std::string Tree;
   // Folders searched after the tree, in order.
   std::vector<std::string> SearchPath;

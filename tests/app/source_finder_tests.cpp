@@ -21,7 +21,7 @@ protected:
     for (const char* Rel : {"rtl/objpas/classes/classes.pp", "rtl/objpas/classes/classesh.inc",
                             "rtl/objpas/sysutils/sysutils.pp", "rtl/amicommon/classes.pp",
                             "rtl/unix/SysUtils.pas", "rtl/inc/objpash.inc", "app/main.pas",
-                            "app/inc/x.inc", ".git/hidden.pas", "lib/Flat.pas", "lib/sub/Deep.pas"})
+                            "app/inc/x.inc", ".cache/hidden.pas", "lib/Flat.pas", "lib/sub/Deep.pas"})
       Tree.Write(Rel, "unit x;\n");
   }
   TTempFolder Tree;
@@ -57,6 +57,13 @@ TEST_F(SourceFinderTest, WithoutATreeTheDocumentsFolderIsSearchedThenTheSearchPa
   EXPECT_EQ(Found(TReferenceKind::Unit, "Flat", Main, Search), P("lib/Flat.pas"));
   // The search path's folders are read without their subfolders.
   EXPECT_EQ(Found(TReferenceKind::Unit, "deep", Main, Search), "(none)");
+}
+
+TEST_F(SourceFinderTest, WithoutATreeAProjectBeginsWhereItsVersionControlFolderIs) {
+  const fs::path Classes = Tree.Path() / "rtl/objpas/classes/classes.pp";
+  EXPECT_EQ(Found(TReferenceKind::Unit, "sysutils", Classes, {}), "(none)");
+  fs::create_directories(Tree.Path() / "rtl/.git");
+  EXPECT_EQ(Found(TReferenceKind::Unit, "sysutils", Classes, {}), P("rtl/objpas/sysutils/sysutils.pp"));
 }
 
 TEST(SplitSearchPath, TakesBothSeparatorsAndDropsBlanksAndEmptyEntries) {
