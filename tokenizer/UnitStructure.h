@@ -246,6 +246,7 @@ public:
 
 private:
   friend class TStructureScan;
+  friend TUnitStructure ScanStructure(const TSourceText& Source);
   std::vector<TStructureItem> FItems;
   std::vector<TBlockPair> FBlocks;
   TSourceText FSource;  // keeps the views valid when the structure was scanned from a source
