@@ -71,13 +71,17 @@ void TMainForm::createNavigation() {
   FScopeField = new QLabel(statusBar());
   FScopeField->setObjectName(QStringLiteral("ScopeField"));
   FScopeField->setFont(statusBar()->font());
-  statusBar()->insertPermanentWidget(0, FScopeField);
+  // Before the position: the place in the code, then the place in the text.
+  statusBar()->insertPermanentWidget(1, FScopeField);
   connect(FNavigator, &TNavigator::ScopeChanged, FScopeField, &QLabel::setText);
   connect(FNavigator, &TNavigator::Notice, this, [this](const QString& Text) { FStatusText->setText(Text); });
   connect(FNavigator, &TNavigator::MarkOccurrencesToggled, this,
           [this](bool Mark) { writeViewSetting(KeyMarkOccurrences, Mark ? "1" : "0"); });
-  connect(FNavigator->OutlineAction, &QAction::toggled, this,
-          [this](bool Shown) { writeViewSetting(KeyOutline, Shown ? "1" : "0"); });
+  // Kept when the reader shows or closes it, not when the window goes.
+  connect(FNavigator->OutlineDock(), &QDockWidget::visibilityChanged, this, [this](bool) {
+    if (!isVisible() || FSettingsWritten) return;
+    writeViewSetting(KeyOutline, FNavigator->OutlineDock()->isHidden() ? "0" : "1");
+  });
 }
 
 void TMainForm::readNavigationSettings(const TIniSnapshot& Ini) {

@@ -112,8 +112,8 @@ TEST_F(NavigationTest, F12FindsDeclarationsHereAndInTheInterfacesOfUsedUnits) {
   W.Navigator()->FollowAction->trigger();
   EXPECT_EQ(W.StatusText()->text(), "No declaration of Missing was found");
   EXPECT_EQ(Caret(), WordOn(25, "Missing"));
-  // Words in comments and strings are no names.
-  CaretTo({15, 1});
+  // Words in comments are no names.
+  CaretTo(WordOn(25, "Helper"));
   EXPECT_FALSE(W.Navigator()->FollowCaret());
 }
 

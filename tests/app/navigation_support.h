@@ -41,7 +41,7 @@ inline const std::string ShapesUnit =
     "end;\n"                               // 22
     "procedure TCircle.Draw;\n"            // 23
     "begin\n"                              // 24
-    "  Missing;\n"                         // 25
+    "  Missing; { Helper }\n"              // 25
     "end;\n"                               // 26
     "end.\n";                              // 27
 

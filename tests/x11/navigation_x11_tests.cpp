@@ -25,7 +25,8 @@ protected:
 
 TEST_F(X11NavigationTest, CtrlClickBackAndTheBlockKeys) {
   TMainForm& W = OpenShapes();
-  QTest::qWaitForWindowExposed(&W);
+  W.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
   const TTextPos OnHelpers = WordOn(2, "Helpers");
   CtrlClick(OnHelpers);
   EXPECT_EQ(W.View()->LineText(0), "unit Helpers;");
@@ -60,8 +61,11 @@ TEST_F(X11NavigationTest, TheOutlineOfClasseshListsItsClassesAndJumps) {
   for (int I = 0; I < Found[0]->childCount(); ++I) Members << Found[0]->child(I)->text(0);
   for (const char* Member : {"FOwner", "Notification (procedure)", "Create (constructor)", "Name (property)"})
     EXPECT_TRUE(Members.contains(QString::fromLatin1(Member))) << Member;
-  for (const char* Class : {"TStringList (class)", "TStrings (class)", "TStream (class)", "TPersistent (class)"})
+  for (const char* Class : {"TStrings (class)", "TStream (class)", "TPersistent (class)"})
     EXPECT_EQ(Tree->findItems(QString::fromLatin1(Class), Qt::MatchRecursive).size(), 1) << Class;
+  // Declared twice, in the two branches of an {$if}; its forward
+  // declaration is no entry.
+  EXPECT_EQ(Tree->findItems(QStringLiteral("TStringList (class)"), Qt::MatchRecursive).size(), 2);
   Tree->scrollToItem(Found[0]);
   QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Found[0]).center());
   const std::string_view Line = W.View()->LineText(Caret().Line);
