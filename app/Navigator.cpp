@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <filesystem>
 #include <unordered_map>
 
@@ -128,6 +130,10 @@ void TNavigator::DocumentShown(const std::string& File, const TSourceText& Docum
   // The first screen is up already; the scan must not hold up the input.
   const std::uint64_t Generation = FGeneration;
   FScan = std::thread([this, Generation, Document] {
+    // Idle time only: on a busy or single core the highlighting and the
+    // reader's input come first.
+    sched_param Idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &Idle);
     auto Structure = std::make_shared<TUnitStructure>(ScanStructure(Document));
     QMetaObject::invokeMethod(this, [this, Generation, Structure] { ScanDone(Generation, Structure); },
                               Qt::QueuedConnection);
