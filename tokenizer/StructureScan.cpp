@@ -357,7 +357,8 @@ private:
   // ---- Include and region directives, placed where they stand among the items.
 
   void EmitDirectives() {
-    while (FNextDirective < FDirectives.size() && FDirectives[FNextDirective].SigPos <= FPos)
+    // Those after the last record wait for the end, outside every item.
+    while (FNextDirective < FDirectives.size() && FDirectives[FNextDirective].SigPos <= FPos && !AtEnd())
       Emit(FDirectives[FNextDirective++]);
   }
   void FlushDirectives() {
@@ -417,22 +418,25 @@ private:
     Item.Start = Start;
     Item.NameAt = Start;
     Item.Parent = FParent;
-    Item.SubtreeEnd = static_cast<std::int32_t>(FResult.FItems.size());
     return Item;
   }
   std::int32_t Open(TItemKind Kind, std::size_t StartSig) {
     NewItem(Kind, PlaceOf(StartSig));
     return static_cast<std::int32_t>(FResult.FItems.size() - 1);
   }
+  // "&begin" of the modern syntax declares "begin".
   void SetName(std::int32_t Index, std::size_t NameSig) {
     TStructureItem& Item = FResult.FItems[Index];
     Item.Name = Text(NameSig);
     Item.NameAt = PlaceOf(NameSig);
+    if (Item.Name.size() > 1 && Item.Name[0] == '&') {
+      Item.Name.remove_prefix(1);
+      ++Item.NameAt.Column;
+    }
   }
   void Close(std::int32_t Index) {
     TStructureItem& Item = FResult.FItems[Index];
     Item.End = std::max(EndOfLast(), Item.Start);
-    Item.SubtreeEnd = static_cast<std::int32_t>(FResult.FItems.size());
   }
   TStructureItem& ItemRef(std::int32_t Index) { return FResult.FItems[Index]; }
 
@@ -452,6 +456,22 @@ private:
     Pair.Open = PlaceOf(SigPos);
     Pair.OpenLength = LengthOf(SigPos);
     return static_cast<std::int32_t>(FResult.FBlocks.size() - 1);
+  }
+  // The pair of a type's body opens at its word ("class"), after the pairs
+  // of its ancestors' brackets were made: it goes in before them, which are
+  // closed and held by no one.
+  std::int32_t OpenPairBefore(TBlockKind Kind, std::size_t SigPos) {
+    std::vector<TBlockPair>& Blocks = FResult.FBlocks;
+    const TPlace Place = PlaceOf(SigPos);
+    std::size_t At = Blocks.size();
+    while (At > 0 && Place < Blocks[At - 1].Open) --At;
+    if (At == Blocks.size()) return OpenPair(Kind, SigPos);
+    TBlockPair Pair;
+    Pair.Kind = Kind;
+    Pair.Open = Place;
+    Pair.OpenLength = LengthOf(SigPos);
+    Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(At), Pair);
+    return static_cast<std::int32_t>(At);
   }
   void ClosePair(std::int32_t Pair, std::size_t SigPos) {
     TBlockPair& Block = FResult.FBlocks[Pair];
@@ -542,7 +562,6 @@ private:
       ItemRef(Item).NameAt = PlaceOf(First);
     }
     SkipToSemicolon();
-    ItemRef(Item).SubtreeEnd = Item + 1;
   }
 
   void ParseTopLevel() {
@@ -648,13 +667,18 @@ private:
   void CloseSection() {
     if (FOpenSection < 0) return;
     Close(FOpenSection);
-    ItemRef(FOpenSection).SubtreeEnd = FOpenSection + 1;
     FOpenSection = -1;
   }
 
   void Finish() {
     CloseSection();
     if (FHeader >= 0) ItemRef(FHeader).End = EndOfText();
+    // Every item is made while its parent is being read, so descendants
+    // follow their ancestor directly and the subtrees follow from the parents.
+    std::vector<TStructureItem>& Items = FResult.FItems;
+    for (std::size_t I = 0; I < Items.size(); ++I) Items[I].SubtreeEnd = static_cast<std::int32_t>(I + 1);
+    for (std::size_t I = Items.size(); I-- > 0;)
+      if (Items[I].Parent >= 0) Items[Items[I].Parent].SubtreeEnd = std::max(Items[Items[I].Parent].SubtreeEnd, Items[I].SubtreeEnd);
     LinkCounterparts();
   }
 
@@ -721,9 +745,11 @@ private:
       if (!Sym(',')) break;
       Advance();
     }
+    // An anonymous record's fields belong to the last name.
+    const std::int32_t Outer = FParent;
+    if (Last >= 0) FParent = Last;
     if (Sym(':')) {
       Advance();
-      // An anonymous record's fields belong to the last name.
       ParseTypeExpression(Last, ';');
     }
     if (Sym('=')) {
@@ -734,8 +760,8 @@ private:
     }
     SkipHints();
     if (Sym(';')) Advance();
+    FParent = Outer;
     for (int I = 0; I < Count; ++I) ItemRef(Names[I]).End = EndOfLast();
-    if (Last >= 0) ItemRef(Last).SubtreeEnd = static_cast<std::int32_t>(FResult.FItems.size());
   }
 
   bool EqualsWord(std::size_t SigPos, std::string_view Word) const {
@@ -1125,7 +1151,7 @@ private:
 
   // A type's members up to its "end" (consumed), the pair opened at Word.
   void ParseMembersBody(std::int32_t Item, std::size_t Word, TBlockKind Block, int Depth) {
-    const std::int32_t Pair = OpenPair(Block, Word);
+    const std::int32_t Pair = OpenPairBefore(Block, Word);
     if (Depth >= MaxDepth) {
       SkipToEndFrom(Pair);
       return;
@@ -1362,6 +1388,11 @@ private:
     if (ClassMember) Routine.Flags |= ifClassMember;
     if (Start > 0 && At(Start - 1).Word == wGeneric) Routine.Flags |= ifGeneric;
     ReadRoutineName(Item, Word == wOperator);
+    if (ItemRef(Item).Name.empty() && Item + 1 == static_cast<std::int32_t>(FResult.FItems.size())) {
+      // A routine word with no name: an anonymous method in a fragment of statements.
+      FResult.FItems.pop_back();
+      return;
+    }
     FParent = Item;
     if (Sym('(')) ParseParameters();
     if (Sym(':')) {
