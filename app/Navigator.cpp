@@ -134,7 +134,12 @@ void TNavigator::DocumentShown(const std::string& File, const TSourceText& Docum
     // reader's input come first.
     sched_param Idle{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &Idle);
-    auto Structure = std::make_shared<TUnitStructure>(ScanStructure(Document));
+    std::shared_ptr<TUnitStructure> Structure;
+    try {
+      Structure = std::make_shared<TUnitStructure>(ScanStructure(Document));
+    } catch (const std::exception&) {
+      // Out of memory for a huge file: the text stays, without its outline.
+    }
     QMetaObject::invokeMethod(this, [this, Generation, Structure] { ScanDone(Generation, Structure); },
                               Qt::QueuedConnection);
   });
@@ -147,6 +152,10 @@ void TNavigator::WaitForStructure() {
 
 void TNavigator::ScanDone(std::uint64_t Generation, std::shared_ptr<TUnitStructure> Structure) {
   if (Generation != FGeneration) return;
+  if (!Structure) {
+    emit Notice(QStringLiteral("There was not enough memory to read the structure of this file"));
+    return;
+  }
   FStructure = std::move(*Structure);
   FOutline->SetStructure(&*FStructure);
   CaretMoved();
