@@ -55,7 +55,7 @@ bool SeenFromOutside(const TUnitStructure& S, const TStructureItem& Item) {
 } // namespace
 
 TNavigator::TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open)
-    : QObject(&Window), FWindow(Window), FView(View), FOpen(std::move(Open)) {
+    : QObject(&Window), FWindow(Window), FOpen(std::move(Open)) {
   FOutline = new TOutlinePanel(&Window);
   FDock = new QDockWidget(QStringLiteral("Outline"), &Window);
   FDock->setObjectName(QStringLiteral("OutlineDock"));
@@ -97,15 +97,26 @@ TNavigator::TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open)
   BackAction->setEnabled(false);
   ForwardAction->setEnabled(false);
 
-  connect(&FView, &TColorLines::SelectionChanged, this, [this] { CaretMoved(); });
-  connect(&FView, &TBaseDisplayLines::Scrolled, this, [this] { UpdateMarks(); });
-  connect(&FView, &TColorLines::FollowRequested, this, [this](TTextPos Pos) {
-    FView.SetSelection(Pos, Pos);
+  SetView(View);
+}
+
+void TNavigator::SetView(TColorLines& View) {
+  if (FView == &View) return;
+  for (const QMetaObject::Connection& Connection : FViewConnections) disconnect(Connection);
+  FViewConnections.clear();
+  if (FView) FView->SetTextMarks({});
+  FView = &View;
+  FViewConnections.push_back(connect(FView, &TColorLines::SelectionChanged, this, [this] { CaretMoved(); }));
+  FViewConnections.push_back(connect(FView, &TBaseDisplayLines::Scrolled, this, [this] { UpdateMarks(); }));
+  FViewConnections.push_back(connect(FView, &TColorLines::FollowRequested, this, [this](TTextPos Pos) {
+    FView->SetSelection(Pos, Pos);
     FollowAt(Pos.Line, static_cast<int>(Pos.Byte));
-  });
-  connect(&FView, &TColorLines::LinkHover, this,
-          [this](TTextPos Pos, bool On) { Hover(Pos.Line, static_cast<int>(Pos.Byte), On); });
-  connect(&FView, &TColorLines::HistoryRequested, this, [this](int Steps) { Steps < 0 ? GoBack() : GoForward(); });
+  }));
+  FViewConnections.push_back(connect(FView, &TColorLines::LinkHover, this, [this](TTextPos Pos, bool On) {
+    Hover(Pos.Line, static_cast<int>(Pos.Byte), On);
+  }));
+  FViewConnections.push_back(connect(FView, &TColorLines::HistoryRequested, this,
+                                     [this](int Steps) { Steps < 0 ? GoBack() : GoForward(); }));
 }
 
 TNavigator::~TNavigator() {
@@ -170,8 +181,8 @@ void TNavigator::SetMarkOccurrences(bool Mark) {
 void TNavigator::CaretMoved() {
   QString Scope;
   int Around = -1;
-  if (FStructure && FView.GetLineCount() > 0) {
-    const TTextPos Caret = FView.SelCaret();
+  if (FStructure && FView->GetLineCount() > 0) {
+    const TTextPos Caret = FView->SelCaret();
     for (std::int32_t I = FStructure->ItemAt(PlaceOf(Caret.Line, static_cast<int>(Caret.Byte))); I >= 0;
          I = FStructure->Items()[static_cast<std::size_t>(I)].Parent)
       if (IsScope(FStructure->Items()[static_cast<std::size_t>(I)].Kind)) {
@@ -189,9 +200,9 @@ void TNavigator::CaretMoved() {
 }
 
 std::optional<TNavigator::TNameAt> TNavigator::NameAt(int Line, int Byte) const {
-  if (Line < 0 || Line >= FView.GetLineCount()) return std::nullopt;
-  const std::string_view Text = FView.LineText(Line);
-  const bool Utf8 = FView.IsUtf8();
+  if (Line < 0 || Line >= FView->GetLineCount()) return std::nullopt;
+  const std::string_view Text = FView->LineText(Line);
+  const bool Utf8 = FView->IsUtf8();
   auto At = static_cast<std::size_t>(std::clamp<int>(Byte, 0, static_cast<int>(Text.size())));
   // Just after a word counts as on it, as the caret stands after a double
   // click's word or a find's match.
@@ -203,45 +214,45 @@ std::optional<TNavigator::TNameAt> TNavigator::NameAt(int Line, int Byte) const 
   while (Begin > 0 && IsNameByte(static_cast<unsigned char>(Text[Begin - 1]), Utf8)) --Begin;
   while (End < Text.size() && IsNameByte(static_cast<unsigned char>(Text[End]), Utf8)) ++End;
   if (Text[Begin] >= '0' && Text[Begin] <= '9') return std::nullopt;
-  const std::uint32_t Offset = FView.LineOffset(Line) + static_cast<std::uint32_t>(Begin);
+  const std::uint32_t Offset = FView->LineOffset(Line) + static_cast<std::uint32_t>(Begin);
   // Words in comments, strings and directives are no names.
-  const int Style = FView.StyleIndexAt(Offset);
+  const int Style = FView->StyleIndexAt(Offset);
   if (Style != siDefault && Style != siRes) return std::nullopt;
   return TNameAt{Offset, static_cast<std::uint32_t>(End - Begin), std::string(Text.substr(Begin, End - Begin))};
 }
 
 void TNavigator::UpdateMarks() {
   std::vector<TColorLines::TTextMark> Marks;
-  if (FStructure && FView.GetLineCount() > 0) {
-    const TTextPos Caret = FView.SelCaret();
+  if (FStructure && FView->GetLineCount() > 0) {
+    const TTextPos Caret = FView->SelCaret();
     std::int32_t Pair = FStructure->BlockAt(PlaceOf(Caret.Line, static_cast<int>(Caret.Byte)));
     if (Pair < 0 && Caret.Byte > 0) Pair = FStructure->BlockAt(PlaceOf(Caret.Line, static_cast<int>(Caret.Byte) - 1));
     if (Pair >= 0) {
       const TBlockPair& Block = FStructure->Blocks()[static_cast<std::size_t>(Pair)];
       const auto Mark = [&](TPlace At, std::int32_t Length) {
-        if (At.Valid() && Length > 0 && At.Line < FView.GetLineCount())
-          Marks.push_back({FView.LineOffset(At.Line) + static_cast<std::uint32_t>(At.Column - 1),
+        if (At.Valid() && Length > 0 && At.Line < FView->GetLineCount())
+          Marks.push_back({FView->LineOffset(At.Line) + static_cast<std::uint32_t>(At.Column - 1),
                            static_cast<std::uint32_t>(Length), TColorLines::TTextMarkKind::Pair});
       };
       Mark(Block.Open, Block.OpenLength);
       Mark(Block.Close, Block.CloseLength);
     }
   }
-  if (FMarkOccurrences && FView.GetLineCount() > 0) {
-    const TTextPos Caret = FView.SelCaret();
+  if (FMarkOccurrences && FView->GetLineCount() > 0) {
+    const TTextPos Caret = FView->SelCaret();
     if (const std::optional<TNameAt> Word = NameAt(Caret.Line, static_cast<int>(Caret.Byte));
-        Word && FView.StyleIndexAt(Word->Offset) == siDefault) {
-      const int Last = std::min(FView.GetLineCount(), FView.TopLine() + FView.VisibleLines() + 1);
-      const bool Utf8 = FView.IsUtf8();
-      for (int Line = std::max(0, FView.TopLine()); Line < Last; ++Line) {
-        const std::string_view Text = FView.LineText(Line);
+        Word && FView->StyleIndexAt(Word->Offset) == siDefault) {
+      const int Last = std::min(FView->GetLineCount(), FView->TopLine() + FView->VisibleLines() + 1);
+      const bool Utf8 = FView->IsUtf8();
+      for (int Line = std::max(0, FView->TopLine()); Line < Last; ++Line) {
+        const std::string_view Text = FView->LineText(Line);
         for (std::size_t At = 0; At + Word->Length <= Text.size(); ++At) {
           if (!EqualNoCase(Text.substr(At, Word->Length), Word->Name)) continue;
           const bool Whole = (At == 0 || !IsNameByte(static_cast<unsigned char>(Text[At - 1]), Utf8)) &&
                              (At + Word->Length == Text.size() ||
                               !IsNameByte(static_cast<unsigned char>(Text[At + Word->Length]), Utf8));
-          const std::uint32_t Offset = FView.LineOffset(Line) + static_cast<std::uint32_t>(At);
-          if (Whole && FView.StyleIndexAt(Offset) == siDefault)
+          const std::uint32_t Offset = FView->LineOffset(Line) + static_cast<std::uint32_t>(At);
+          if (Whole && FView->StyleIndexAt(Offset) == siDefault)
             Marks.push_back({Offset, Word->Length, TColorLines::TTextMarkKind::Occurrence});
           At += Word->Length - 1;
         }
@@ -249,7 +260,7 @@ void TNavigator::UpdateMarks() {
     }
   }
   for (const auto& [Offset, Length] : FLink) Marks.push_back({Offset, Length, TColorLines::TTextMarkKind::Link});
-  FView.SetTextMarks(std::move(Marks));
+  FView->SetTextMarks(std::move(Marks));
 }
 
 void TNavigator::Hover(int Line, int Byte, bool On) {
@@ -262,7 +273,7 @@ void TNavigator::Hover(int Line, int Byte, bool On) {
         if ((Item.Kind == TItemKind::UsedUnit || Item.Kind == TItemKind::Include) && Item.Start.Line <= Line &&
             Line <= Item.End.Line && PlaceOf(Line, Byte) >= Item.Start && PlaceOf(Line, Byte) < Item.End &&
             Item.Start.Line == Item.End.Line) {
-          FLink.emplace_back(FView.LineOffset(Line) + static_cast<std::uint32_t>(Item.Start.Column - 1),
+          FLink.emplace_back(FView->LineOffset(Line) + static_cast<std::uint32_t>(Item.Start.Column - 1),
                              static_cast<std::uint32_t>(Item.End.Column - Item.Start.Column));
           break;
         }
@@ -338,7 +349,7 @@ std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QStr
     if (Why) *Why = QStringLiteral("No name here to follow");
     return std::nullopt;
   }
-  const TTextPos WordPos = FView.PosOfOffset(Word->Offset);
+  const TTextPos WordPos = FView->PosOfOffset(Word->Offset);
   const TPlace WordAt = PlaceOf(WordPos.Line, static_cast<int>(WordPos.Byte));
   if (const std::int32_t Found = FStructure->Lookup(Word->Name, WordAt); Found >= 0) {
     const TStructureItem* Item = &FStructure->Items()[static_cast<std::size_t>(Found)];
@@ -364,21 +375,21 @@ bool TNavigator::FollowAt(int Line, int Byte) {
 }
 
 bool TNavigator::FollowCaret() {
-  const TTextPos At = FView.HasSelection() ? FView.SelStart() : FView.SelCaret();
+  const TTextPos At = FView->HasSelection() ? FView->SelStart() : FView->SelCaret();
   return FollowAt(At.Line, static_cast<int>(At.Byte));
 }
 
 TJumpPlace TNavigator::Here() const {
-  const TTextPos Caret = FView.SelCaret();
-  return {FFile, Caret.Line, static_cast<int>(Caret.Byte), FView.TopLine()};
+  const TTextPos Caret = FView->SelCaret();
+  return {FFile, Caret.Line, static_cast<int>(Caret.Byte), FView->TopLine()};
 }
 
 void TNavigator::ShowPlace(const TJumpPlace& Place) {
   if (Place.File != FFile && !FOpen(Place.File)) return;
   const TTextPos Pos{Place.Line, static_cast<std::uint32_t>(std::max(0, Place.Byte))};
-  FView.SetSelection(Pos, Pos);
-  FView.ScrollToTopLine(Place.TopLine);
-  FView.EnsureVisible(FView.SelCaret());
+  FView->SetSelection(Pos, Pos);
+  FView->ScrollToTopLine(Place.TopLine);
+  FView->EnsureVisible(FView->SelCaret());
   BackAction->setEnabled(FHistory.CanGoBack());
   ForwardAction->setEnabled(FHistory.CanGoForward());
 }
@@ -388,11 +399,11 @@ bool TNavigator::JumpTo(const std::string& File, int Line, int Byte) {
   if (!File.empty() && File != FFile && !FOpen(File)) return false;
   FHistory.Leave(From);
   const TTextPos Pos{Line, static_cast<std::uint32_t>(std::max(0, Byte))};
-  FView.SetSelection(Pos, Pos);
-  if (Line < FView.TopLine() || Line >= FView.TopLine() + FView.VisibleLines()) FView.ScrollLineToThird(Line);
+  FView->SetSelection(Pos, Pos);
+  if (Line < FView->TopLine() || Line >= FView->TopLine() + FView->VisibleLines()) FView->ScrollLineToThird(Line);
   BackAction->setEnabled(FHistory.CanGoBack());
   ForwardAction->setEnabled(FHistory.CanGoForward());
-  FView.setFocus();
+  FView->setFocus();
   return true;
 }
 
@@ -412,8 +423,8 @@ bool TNavigator::GoForward() {
 
 bool TNavigator::JumpToPair() {
   WaitForStructure();
-  if (!FStructure || FView.GetLineCount() == 0) return false;
-  const TTextPos Caret = FView.SelCaret();
+  if (!FStructure || FView->GetLineCount() == 0) return false;
+  const TTextPos Caret = FView->SelCaret();
   TPlace At = PlaceOf(Caret.Line, static_cast<int>(Caret.Byte));
   std::int32_t Pair = FStructure->BlockAt(At);
   if (Pair < 0 && Caret.Byte > 0) {
@@ -433,15 +444,15 @@ bool TNavigator::JumpToPair() {
     return false;
   }
   const TTextPos Pos{To.Line, static_cast<std::uint32_t>(To.Column - 1)};
-  FView.SetSelection(Pos, Pos);
-  FView.EnsureVisible(Pos, 2);
+  FView->SetSelection(Pos, Pos);
+  FView->EnsureVisible(Pos, 2);
   return true;
 }
 
 bool TNavigator::SwitchDeclaration() {
   WaitForStructure();
-  if (!FStructure || FView.GetLineCount() == 0) return false;
-  const TTextPos Caret = FView.SelCaret();
+  if (!FStructure || FView->GetLineCount() == 0) return false;
+  const TTextPos Caret = FView->SelCaret();
   for (std::int32_t I = FStructure->ItemAt(PlaceOf(Caret.Line, static_cast<int>(Caret.Byte))); I >= 0;
        I = FStructure->Items()[static_cast<std::size_t>(I)].Parent) {
     const TStructureItem& Item = FStructure->Items()[static_cast<std::size_t>(I)];

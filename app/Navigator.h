@@ -45,6 +45,9 @@ public:
   TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open);
   ~TNavigator() override;
 
+  // The view the reader looks at now (another tab's): its marks, caret and
+  // gestures are followed from now on. Give DocumentShown its document next.
+  void SetView(TColorLines& View);
   // The document now shown in the view, as File (empty: none). Its
   // structure is scanned anew unless it is the one scanned already.
   void DocumentShown(const std::string& File, const TSourceText& Document);
@@ -131,7 +134,8 @@ private:
   std::optional<TTarget> InUsedUnits(const std::string& Name, QString* Why) const;
 
   QMainWindow& FWindow;
-  TColorLines& FView;
+  TColorLines* FView = nullptr;
+  std::vector<QMetaObject::Connection> FViewConnections;
   TOpenFile FOpen;
   TOutlinePanel* FOutline = nullptr;
   QDockWidget* FDock = nullptr;
