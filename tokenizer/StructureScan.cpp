@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "files/Names.h"
 #include "tokenizer/SourceReferences.h"
@@ -167,6 +168,7 @@ struct TSig {
   std::uint32_t Length = 0;
   TWord Word = wEof;
   char Sym = 0;  // the byte of a one-byte symbol
+  bool DirectiveBefore = false;  // a directive stands between the record before and this one
 };
 
 // The records live in a ring that the filter keeps filled ahead of the
@@ -182,9 +184,34 @@ constexpr std::size_t Behind = RingSize - FillChunk - LookAhead;
 
 enum class TDirectiveKind : std::uint8_t { Include, Region, EndRegion };
 struct TDirective {
-  std::uint32_t SigPos;  // the record it stands before
-  std::uint32_t Tok;
+  std::size_t SigPos;  // the record it stands before
+  TTokenView Token;
   TDirectiveKind Kind;
+};
+
+// Where the scan's tokens come from: a stream read beforehand, or a
+// tokenizer read in batches (so that a whole stream is never held).
+// A copy goes on from the same place without moving the original.
+class TTokenFeed {
+public:
+  explicit TTokenFeed(std::span<const TTokenView> Tokens) : FRest(Tokens) {}
+  explicit TTokenFeed(const TSourceText& Source) : FParser(std::in_place, Source), FBytes(Source.Size()) {}
+  TTokenFeed(const TTokenFeed& Other) : FRest(Other.FRest), FParser(Other.FParser), FBytes(Other.FBytes) {}
+  TTokenFeed& operator=(const TTokenFeed&) = delete;
+
+  // The next tokens; empty at the end. Valid until the next call.
+  std::span<const TTokenView> Next() {
+    if (!FParser) return std::exchange(FRest, {});
+    return {FBatch.data(), FParser->NextTokens(FBatch.data(), FBatch.size())};
+  }
+  // About how many tokens there are, to make room for what they give.
+  std::size_t SizeHint() const { return FParser ? FBytes / 5 : FRest.size(); }
+
+private:
+  std::span<const TTokenView> FRest;
+  std::optional<TDelphiParser> FParser;
+  std::size_t FBytes = 0;
+  std::array<TTokenView, 256> FBatch;
 };
 
 bool IsRoutineWord(TWord Word) {
@@ -243,14 +270,14 @@ constexpr int MaxDepth = 48;
 
 class TStructureScan {
 public:
-  explicit TStructureScan(std::span<const TTokenView> Tokens) : FTok(Tokens) {}
+  explicit TStructureScan(TTokenFeed Feed) : FFeed(std::move(Feed)) {}
 
   TUnitStructure Run() {
     FRing.resize(RingSize);
     // Measured over real code: about one pair per seventeen tokens and one
     // item per thirty; room for them at once saves the copies of growing.
-    FResult.FBlocks.reserve(FTok.size() / 16 + 16);
-    FResult.FItems.reserve(FTok.size() / 32 + 16);
+    FResult.FBlocks.reserve(FFeed.SizeHint() / 16 + 16);
+    FResult.FItems.reserve(FFeed.SizeHint() / 32 + 16);
     Fill();
     EmitDirectives();
     ParseUnit();
@@ -273,9 +300,14 @@ private:
   void Fill() {
     const TKeywordTable& Table = KeywordTable();
     const std::size_t Target = FPos + FillChunk + LookAhead;
-    while (FFilled < Target && FNextTok < FTok.size()) {
-      const std::uint32_t I = FNextTok++;
-      const TTokenView& Token = FTok[I];
+    while (FFilled < Target) {
+      if (FBatch.empty()) {
+        FBatch = FFeed.Next();
+        if (FBatch.empty()) break;
+      }
+      const TTokenView& Token = FBatch.front();
+      FBatch = FBatch.subspan(1);
+      const auto I = static_cast<std::uint32_t>(FNextTok++);
       TSig Sig;
       switch (Token.Kind) {
       case tkIdentifier:
@@ -287,8 +319,9 @@ private:
         Sig.Sym = Token.Text.size() == 1 ? Token.Text[0] : '\0';
         break;
       case tkPreprocessor:
+        FDirectiveSince = true;
         if (const std::optional<TDirectiveKind> Kind = DirectiveKindOf(Token.Text))
-          FDirectives.push_back({static_cast<std::uint32_t>(FFilled), I, *Kind});
+          FDirectives.push_back({FFilled, Token, *Kind});
         continue;
       default: continue;
       }
@@ -297,6 +330,8 @@ private:
       Sig.Tok = I;
       Sig.Line = Token.Line;
       Sig.Column = Token.Column;
+      Sig.DirectiveBefore = FDirectiveSince;
+      FDirectiveSince = false;
       // "&begin" read by the classic rules is "&" and a word: a name all the same.
       if (Sig.Word >= wBegin && FFilled > FPos) {
         const TSig& Amp = At(FFilled - 1);
@@ -307,7 +342,7 @@ private:
       }
       FRing[FFilled++ & RingMask] = Sig;
     }
-    if (FNextTok == FTok.size() && !FDone) {
+    if (FFilled < Target && !FDone) {
       FDone = true;
       FEndOfText = FFilled == 0 ? TPlace{0, 1} : TPlace{At(FFilled - 1).Line, At(FFilled - 1).Column +
                                                                                   static_cast<std::int32_t>(At(FFilled - 1).Length)};
@@ -338,12 +373,7 @@ private:
     return {At(SigPos).Line, At(SigPos).Column + LengthOf(SigPos)};
   }
   // Whether a directive stands between the record before SigPos and it.
-  bool DirectiveBefore(std::size_t SigPos) const {
-    if (SigPos == 0 || !Real(SigPos) || !Real(SigPos - 1)) return false;
-    for (std::uint32_t I = At(SigPos - 1).Tok + 1; I < At(SigPos).Tok; ++I)
-      if (FTok[I].Kind == tkPreprocessor) return true;
-    return false;
-  }
+  bool DirectiveBefore(std::size_t SigPos) const { return Real(SigPos) && At(SigPos).DirectiveBefore; }
   TPlace EndOfText() const { return FEndOfText; }
   // Just past the last record consumed.
   TPlace EndOfLast() const { return FPos == 0 ? PlaceOf(0) : EndOf(FPos - 1); }
@@ -366,7 +396,7 @@ private:
     for (const std::int32_t Open : FRegions) FResult.FItems[Open].End = EndOfText();
   }
   void Emit(const TDirective& Directive) {
-    const TTokenView& Token = FTok[Directive.Tok];
+    const TTokenView& Token = Directive.Token;
     const TPlace Start{Token.Line, Token.Column};
     const TPlace End{Token.Line, Token.Column + static_cast<std::int32_t>(Token.Text.size())};
     switch (Directive.Kind) {
@@ -1572,24 +1602,41 @@ private:
     if (FSection == TSection::Implementation || FHasHeader) return true;
     const std::uint32_t Here = At(FPos).Tok;
     if (Here < FDecidedUntil) return FDecision;
-    // Over the stream itself: the answer may lie beyond the ring.
-    const TKeywordTable& Table = KeywordTable();
-    std::uint32_t I = Here;
-    bool Body = false;
-    for (; I < FTok.size(); ++I) {
-      if (FTok[I].Kind != tkReserved && FTok[I].Kind != tkIdentifier) continue;
-      const TWord Ahead = Table.Find(FTok[I].Text);
-      if (Ahead == wBegin || Ahead == wAsm) {
-        Body = true;
-        break;
-      }
-      if (Ahead == wProperty || Ahead == wEnd || IsVisibilityWord(Ahead) || Ahead == wImplementation ||
-          Ahead == wInterface)
-        break;
+    // The answer may lie beyond the ring: the records in it, then the
+    // tokens not yet filtered, through a copy of the feed.
+    std::optional<bool> Body;
+    const auto Decides = [](TWord Word) -> std::optional<bool> {
+      if (Word == wBegin || Word == wAsm) return true;
+      if (Word == wProperty || Word == wEnd || IsVisibilityWord(Word) || Word == wImplementation ||
+          Word == wInterface || Word == wEof)
+        return false;
+      return std::nullopt;
+    };
+    std::size_t Token = Here;
+    for (std::size_t I = FPos; I < FFilled && !Body; ++I) {
+      Token = At(I).Tok;
+      Body = Decides(At(I).Word);
     }
-    FDecidedUntil = I;
-    FDecision = Body;
-    return Body;
+    const TKeywordTable& Table = KeywordTable();
+    const auto Words = [&](std::span<const TTokenView> Tokens) {
+      for (const TTokenView& Ahead : Tokens) {
+        ++Token;
+        if (Ahead.Kind == tkReserved || Ahead.Kind == tkIdentifier) Body = Decides(Table.Find(Ahead.Text));
+        if (Body) return;
+      }
+    };
+    if (!Body) {
+      Token = FNextTok - 1;
+      Words(FBatch);
+    }
+    if (!Body) {
+      TTokenFeed Ahead(FFeed);
+      for (std::span<const TTokenView> Tokens = Ahead.Next(); !Tokens.empty() && !Body; Tokens = Ahead.Next())
+        Words(Tokens);
+    }
+    FDecidedUntil = static_cast<std::uint32_t>(Token);
+    FDecision = Body.value_or(false);
+    return FDecision;
   }
 
   // Local declarations and nested routines, then the block.
@@ -1777,10 +1824,12 @@ private:
 
   void LinkCounterparts();
 
-  std::span<const TTokenView> FTok;
+  TTokenFeed FFeed;
+  std::span<const TTokenView> FBatch;  // the feed's tokens not yet filtered
+  bool FDirectiveSince = false;
   std::vector<TSig> FRing;
   std::size_t FFilled = 0;       // records made so far; the next one's position
-  std::uint32_t FNextTok = 0;    // the next token to filter
+  std::size_t FNextTok = 0;      // the index of the next token to filter
   bool FDone = false;            // every token filtered
   TPlace FEndOfText{0, 1};
   std::size_t FPos = 0;
@@ -1884,12 +1933,10 @@ void TStructureScan::LinkCounterparts() {
   }
 }
 
-TUnitStructure ScanStructure(std::span<const TTokenView> Tokens) { return TStructureScan(Tokens).Run(); }
+TUnitStructure ScanStructure(std::span<const TTokenView> Tokens) { return TStructureScan(TTokenFeed(Tokens)).Run(); }
 
 TUnitStructure ScanStructure(const TSourceText& Source) {
-  std::vector<TTokenView> Tokens;
-  ReadAllTokens(Source, Tokens);
-  TUnitStructure Structure = ScanStructure(Tokens);
+  TUnitStructure Structure = TStructureScan(TTokenFeed(Source)).Run();
   Structure.FSource = Source;
   return Structure;
 }
