@@ -501,12 +501,18 @@ private:
     Pair.Open = Place;
     Pair.OpenLength = LengthOf(SigPos);
     Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(At), Pair);
+    // The pairs it went in before opened after its word, so they closed last.
+    std::vector<std::int32_t>& ByClose = FResult.FBlocksByClose;
+    for (std::size_t I = ByClose.size(); I > 0 && ByClose[I - 1] >= static_cast<std::int32_t>(At); --I) ++ByClose[I - 1];
     return static_cast<std::int32_t>(At);
   }
   void ClosePair(std::int32_t Pair, std::size_t SigPos) {
     TBlockPair& Block = FResult.FBlocks[Pair];
+    if (Block.Close.Valid()) return;
     Block.Close = PlaceOf(SigPos);
     Block.CloseLength = LengthOf(SigPos);
+    // The scan closes pairs at their closing tokens, in the order of the text.
+    FResult.FBlocksByClose.push_back(Pair);
   }
 
   // From an opening bracket to its partner, recording the pairs inside,
@@ -710,6 +716,9 @@ private:
     for (std::size_t I = Items.size(); I-- > 0;)
       if (Items[I].Parent >= 0) Items[Items[I].Parent].SubtreeEnd = std::max(Items[Items[I].Parent].SubtreeEnd, Items[I].SubtreeEnd);
     LinkCounterparts();
+    for (std::size_t I = 0; I < Items.size(); ++I)
+      if (Items[I].Kind >= TItemKind::InterfaceSection && Items[I].Kind <= TItemKind::MainBlock)
+        FResult.FSections.push_back(static_cast<std::int32_t>(I));
   }
 
   // ---- uses, requires, contains.

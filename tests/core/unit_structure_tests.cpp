@@ -661,6 +661,19 @@ TEST(UnitStructure, BlockAtFindsEitherToken) {
   EXPECT_EQ(Structure.BlockAt({1, 8}), Paren);
   EXPECT_EQ(Structure.BlockAt({1, 3}), -1);
   EXPECT_EQ(Structure.BlockAt({0, 6}), -1);  // just past "begin"
+
+  // A class's pair opens at its word, before the pair of its ancestors.
+  const TUnitStructure Class = ScanStructure(TSourceText::FromText("type TFoo = class(TBar) end;"));
+  ASSERT_EQ(Class.Blocks().size(), 2u);
+  auto KindAt = [&](std::int32_t Column) {
+    const std::int32_t Index = Class.BlockAt({0, Column});
+    return Index < 0 ? std::string("none") : BlockNames[static_cast<int>(Class.Blocks()[Index].Kind)];
+  };
+  EXPECT_EQ(KindAt(25), "class");
+  EXPECT_EQ(KindAt(13), "class");
+  EXPECT_EQ(KindAt(18), "paren");
+  EXPECT_EQ(KindAt(23), "paren");
+  EXPECT_EQ(KindAt(24), "none");
 }
 
 TEST(UnitStructure, ViewsLiveAsLongAsTheStructure) {
