@@ -25,10 +25,9 @@
 //   directives ("extdecl;" is a macro in some sources); "name" and "index"
 //   followed by ":" are fields.
 // - A heading followed by another heading is a nested routine inside an
-//   implementation, a declaration in an interface or a type, and in a
-//   fragment with no section the first "begin" or "asm" ahead decides,
-//   against the first word that only a class body holds; that decision is
-//   kept for the headings in between so the look ahead stays linear.
+//   implementation, a declaration in an interface or a type; in a fragment
+//   with no section it is a nested routine only when the heading after it
+//   has a body of its own, so that a list of declarations stays a list.
 // - A record's variant "case" has no "end" of its own; a statement's has.
 
 #include <algorithm>
@@ -191,13 +190,10 @@ struct TDirective {
 
 // Where the scan's tokens come from: a stream read beforehand, or a
 // tokenizer read in batches (so that a whole stream is never held).
-// A copy goes on from the same place without moving the original.
 class TTokenFeed {
 public:
   explicit TTokenFeed(std::span<const TTokenView> Tokens) : FRest(Tokens) {}
   explicit TTokenFeed(const TSourceText& Source) : FParser(std::in_place, Source), FBytes(Source.Size()) {}
-  TTokenFeed(const TTokenFeed& Other) : FRest(Other.FRest), FParser(Other.FParser), FBytes(Other.FBytes) {}
-  TTokenFeed& operator=(const TTokenFeed&) = delete;
 
   // The next tokens; empty at the end. Valid until the next call.
   std::span<const TTokenView> Next() {
@@ -604,6 +600,7 @@ private:
     // A name followed by ":" or "," can only be a field of a class whose
     // head lies in another file, or a variable of a var section there.
     if (IsNameLike(W()) && ((Sym(':', 1) && !Sym('=', 2)) || Sym(',', 1))) {
+      if (FSection == TSection::None) FMembersOfAClass = true;
       ParseNames(FSection == TSection::None ? TItemKind::Field : TItemKind::Variable, false);
       return;
     }
@@ -647,9 +644,13 @@ private:
         ParseRoutine(-1, false, FVisibility);
         return;
       }
+      FMembersOfAClass = FMembersOfAClass || !FHasHeader;
       ParseMember(-1, 0);  // "class var", "class property" of a fragment
       return;
-    case wProperty: ParseProperty(0, false); return;
+    case wProperty:
+      FMembersOfAClass = FMembersOfAClass || !FHasHeader;
+      ParseProperty(-1, false);
+      return;
     case wGeneric:
       if (IsRoutineWord(W(1))) {
         Advance();
@@ -661,6 +662,7 @@ private:
     case wStrict: case wPrivate: case wProtected: case wPublic: case wPublished: case wAutomated:
       // The members of a class that another file opens.
       if (!FHasHeader) {
+        FMembersOfAClass = true;
         TakeVisibility();
         return;
       }
@@ -708,6 +710,10 @@ private:
 
   void Finish() {
     CloseSection();
+    for (const std::int32_t Heading : FBareHeadings) {
+      if (FMembersOfAClass) ItemRef(Heading).Kind = TItemKind::Method;
+      else ItemRef(Heading).Visibility = TVisibility::Default;
+    }
     if (FHeader >= 0) ItemRef(FHeader).End = EndOfText();
     // Every item is made while its parent is being read, so descendants
     // follow their ancestor directly and the subtrees follow from the parents.
@@ -1453,11 +1459,12 @@ private:
                                  !BodyFollows(Item);
     if (DeclarationOnly) {
       // A heading with no body in a fragment with no section of its own:
-      // a member of a class that another file opens.
+      // a member of a class that another file opens, if the fragment
+      // shows any sign of being one (Finish decides), else a declaration.
       if (!InType && !FHasHeader && FSection == TSection::None && (Flags & (ifForward | ifExternal)) == 0 &&
           ItemRef(Item).Parent < 0) {
-        ItemRef(Item).Kind = TItemKind::Method;
         ItemRef(Item).Visibility = FVisibility;
+        FBareHeadings.push_back(Item);
       }
       Close(Item);
       return;
@@ -1596,56 +1603,71 @@ private:
 
   // Whether the heading just read has its body after it.
   bool BodyFollows(std::int32_t Item) {
-    (void)Item;
-    switch (W()) {
-    case wBegin: case wAsm: case wVar: case wConst: case wType: case wLabel: case wThreadvar:
-    case wResourcestring:
-      return true;
-    default: break;
-    }
     const bool Heading = IsRoutineWord(W()) || (W() == wClass && IsRoutineWord(W(1)));
-    if (!Heading) return false;
-    // Headings in a row: nested routines of this one inside an
-    // implementation or a program, declarations of a fragment's class
-    // unless a body comes first.
-    if (FSection == TSection::Implementation || FHasHeader) return true;
-    const std::uint32_t Here = At(FPos).Tok;
-    if (Here < FDecidedUntil) return FDecision;
-    // The answer may lie beyond the ring: the records in it, then the
-    // tokens not yet filtered, through a copy of the feed.
-    std::optional<bool> Body;
-    const auto Decides = [](TWord Word) -> std::optional<bool> {
-      if (Word == wBegin || Word == wAsm) return true;
-      if (Word == wProperty || Word == wEnd || IsVisibilityWord(Word) || Word == wImplementation ||
-          Word == wInterface || Word == wEof)
-        return false;
-      return std::nullopt;
-    };
-    std::size_t Token = Here;
-    for (std::size_t I = FPos; I < FFilled && !Body; ++I) {
-      Token = At(I).Tok;
-      Body = Decides(At(I).Word);
-    }
-    const TKeywordTable& Table = KeywordTable();
-    const auto Words = [&](std::span<const TTokenView> Tokens) {
-      for (const TTokenView& Ahead : Tokens) {
-        ++Token;
-        if (Ahead.Kind == tkReserved || Ahead.Kind == tkIdentifier) Body = Decides(Table.Find(Ahead.Text));
-        if (Body) return;
+    if (FSection == TSection::Implementation || FHasHeader || !ItemRef(Item).Scope.empty()) {
+      // Declarations, or headings in a row: nested routines of this one.
+      switch (W()) {
+      case wBegin: case wAsm: case wVar: case wConst: case wType: case wLabel: case wThreadvar:
+      case wResourcestring:
+        return true;
+      default: return Heading;
       }
+    }
+    // A fragment with no section of its own, where headings may be a list
+    // of declarations followed by sections of their own.
+    return LooksLikeBody(FPos, true);
+  }
+
+  // Whether what stands at Pos is a routine's body: "begin" or "asm", or
+  // declaration sections that a "begin" or "asm" ends before any word of
+  // a list of declarations; with Heading, a nested routine whose heading
+  // has such a body after it. Looks no further than the ring holds.
+  bool LooksLikeBody(std::size_t Pos, bool Heading) const {
+    const std::size_t Limit = FPos + LookAhead - 2;
+    switch (At(Pos).Word) {
+    case wBegin: case wAsm: return true;
+    case wVar: case wConst: case wType: case wLabel: case wThreadvar: case wResourcestring:
+      for (std::size_t P = Pos + 1; P < Limit; ++P) {
+        const TWord Word = At(P).Word;
+        if (Word == wBegin || Word == wAsm) return true;
+        if (IsRoutineWord(Word) || Word == wClass || Word == wEnd || Word == wProperty || IsVisibilityWord(Word) ||
+            Word == wImplementation || Word == wInterface || Word == wInitialization || Word == wEof)
+          return false;
+      }
+      return false;
+    case wClass:
+    case wProcedure: case wFunction: case wConstructor: case wDestructor: case wOperator:
+      return Heading && HeadingAheadHasBody(Pos);
+    default: return false;
+    }
+  }
+
+  // Whether the heading at Pos (a routine word, or "class" before one) is
+  // followed by a body.
+  bool HeadingAheadHasBody(std::size_t Pos) const {
+    const std::size_t Limit = FPos + LookAhead - 2;
+    auto IsSym = [&](std::size_t P, char C) { return At(P).Word == wSymbol && At(P).Sym == C; };
+    // Past the ";" that ends what starts at P, over brackets; Limit when none.
+    auto PastSemicolon = [&](std::size_t P) {
+      int Depth = 0;
+      for (; P < Limit && At(P).Word != wEof; ++P) {
+        if (IsSym(P, '(') || IsSym(P, '[')) ++Depth;
+        else if ((IsSym(P, ')') || IsSym(P, ']')) && Depth > 0) --Depth;
+        else if (IsSym(P, ';') && Depth == 0) return P + 1;
+      }
+      return Limit;
     };
-    if (!Body) {
-      Token = FNextTok - 1;
-      Words(FBatch);
+    std::size_t P = Pos + (At(Pos).Word == wClass ? 2 : 1);
+    P = PastSemicolon(P);
+    while (P < Limit) {
+      const TWord Word = At(P).Word;
+      if (Word == wForward || Word == wExternal) return false;
+      const bool Directive = Word == wDirective || Word == wAbstract || Word == wLibrary ||
+                             (IsNameLike(Word) && IsSym(P + 1, ';'));
+      if (!Directive && !IsSym(P, '[')) break;
+      P = PastSemicolon(P + 1);
     }
-    if (!Body) {
-      TTokenFeed Ahead(FFeed);
-      for (std::span<const TTokenView> Tokens = Ahead.Next(); !Tokens.empty() && !Body; Tokens = Ahead.Next())
-        Words(Tokens);
-    }
-    FDecidedUntil = static_cast<std::uint32_t>(Token);
-    FDecision = Body.value_or(false);
-    return FDecision;
+    return P < Limit && LooksLikeBody(P, false);
   }
 
   // Local declarations and nested routines, then the block.
@@ -1854,9 +1876,11 @@ private:
   TSection FSection = TSection::None;
   TVisibility FVisibility = TVisibility::Default;
   bool FHasHeader = false;
+  // A fragment's headings without bodies, and whether the fragment has
+  // fields, properties or visibility words of a class.
+  std::vector<std::int32_t> FBareHeadings;
+  bool FMembersOfAClass = false;
   bool FIsPackage = false;
-  std::uint32_t FDecidedUntil = 0;  // a token index
-  bool FDecision = false;
 };
 
 void TStructureScan::LinkCounterparts() {

@@ -488,6 +488,41 @@ end;)",
      "  parameter I\n"
      "property Count (public)\n"
      "field Shared (public) [C]\n"},
+    {"an include of declarations with sections between them",
+     R"(function A(X: Integer): Integer; external 'k' name 'A';
+function B: Boolean;
+function C(P: Pointer): Pointer;
+
+type
+  T = Integer;
+procedure D; cdecl;
+var
+  V: Integer;
+function E: Integer;)",
+     "routine A [X]\n"
+     "  parameter X\n"
+     "routine B\n"
+     "routine C\n"
+     "  parameter P\n"
+     "type T\n"
+     "routine D\n"
+     "variable V\n"
+     "routine E\n"},
+    {"an include of bodies with nested routines and local declarations",
+     R"(procedure Outer;
+  procedure Inner;
+  begin
+  end;
+begin
+end;
+function Other: Integer;
+const K = 1;
+begin
+end;)",
+     "routine Outer [B]\n"
+     "  routine Inner [B]\n"
+     "routine Other [B]\n"
+     "  constant K\n"},
     {"an include of statements declares nothing",
      R"(  X := 1;
   case X of
