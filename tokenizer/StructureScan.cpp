@@ -793,8 +793,10 @@ private:
     // An anonymous record's fields belong to the last name.
     const std::int32_t Outer = FParent;
     if (Last >= 0) FParent = Last;
+    bool Procedural = false;
     if (Sym(':')) {
       Advance();
+      Procedural = W() == wProcedure || W() == wFunction || W() == wReference;
       ParseTypeExpression(Last, ';');
     }
     if (Sym('=')) {
@@ -805,6 +807,12 @@ private:
     }
     SkipHints();
     if (Sym(';')) Advance();
+    // "P: function(X: Integer): Integer; cdecl; external;"
+    while (Procedural && (W() == wDirective || W() == wExternal || (IsNameLike(W()) && Sym(';', 1))) && !Sym(':', 1) &&
+           !Sym(',', 1)) {
+      Advance();
+      SkipToSemicolon();
+    }
     FParent = Outer;
     for (int I = 0; I < Count; ++I) ItemRef(Names[I]).End = EndOfLast();
   }

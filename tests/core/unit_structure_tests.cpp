@@ -327,6 +327,8 @@ threadvar
 var
   P: Pointer absolute A;
   Q: Integer = 4;
+  F: function(X: Integer): Integer; cdecl; external;
+  G: procedure of object;
 resourcestring
   SHello = 'Hello';)",
      "constant A\n"
@@ -335,6 +337,8 @@ resourcestring
      "variable T\n"
      "variable P\n"
      "variable Q\n"
+     "variable F\n"
+     "variable G\n"
      "resourcestring SHello\n"},
     {"operators, class operators and method resolution",
      R"(type
