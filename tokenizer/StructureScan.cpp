@@ -1586,6 +1586,7 @@ private:
   void ReadDirectives(std::int32_t Item) {
     for (;;) {
       if (Sym('[')) {
+        if (W(1) == wExternal) ItemRef(Item).Flags |= ifExternal;  // "[external name 'x']"
         SkipBrackets();
         if (Sym(';')) Advance();
         continue;
@@ -1611,26 +1612,29 @@ private:
 
   // Whether the heading just read has its body after it.
   bool BodyFollows(std::int32_t Item) {
-    const bool Heading = IsRoutineWord(W()) || (W() == wClass && IsRoutineWord(W(1)));
-    if (FSection == TSection::Implementation || FHasHeader || !ItemRef(Item).Scope.empty()) {
-      // Declarations, or headings in a row: nested routines of this one.
-      switch (W()) {
-      case wBegin: case wAsm: case wVar: case wConst: case wType: case wLabel: case wThreadvar:
-      case wResourcestring:
-        return true;
-      default: return Heading;
-      }
+    const bool Implementation = FSection == TSection::Implementation || FHasHeader || !ItemRef(Item).Scope.empty();
+    switch (W()) {
+    case wBegin: case wAsm: return true;
+    case wVar: case wConst: case wType: case wLabel: case wThreadvar: case wResourcestring:
+      // Local declarations; in a fragment with no section of its own, maybe
+      // sections of a list of declarations.
+      return Implementation || LooksLikeBody(FPos, 0);
+    default:
+      // Headings in a row: a nested routine when the one after has a body
+      // of its own, else a list of declarations ("procedure match_init;"
+      // before "function longest_match(...); forward;").
+      return LooksLikeBody(FPos, NestedHeadings);
     }
-    // A fragment with no section of its own, where headings may be a list
-    // of declarations followed by sections of their own.
-    return LooksLikeBody(FPos, true);
   }
+
+  // How deep LooksLikeBody follows nested routines' headings.
+  static constexpr int NestedHeadings = 3;
 
   // Whether what stands at Pos is a routine's body: "begin" or "asm", or
   // declaration sections that a "begin" or "asm" ends before any word of
-  // a list of declarations; with Heading, a nested routine whose heading
-  // has such a body after it. Looks no further than the ring holds.
-  bool LooksLikeBody(std::size_t Pos, bool Heading) const {
+  // a list of declarations; or, Levels > 0, a nested routine whose heading
+  // has a body after it. Looks no further than the ring holds.
+  bool LooksLikeBody(std::size_t Pos, int Levels) const {
     const std::size_t Limit = FPos + LookAhead - 2;
     switch (At(Pos).Word) {
     case wBegin: case wAsm: return true;
@@ -1638,21 +1642,24 @@ private:
       for (std::size_t P = Pos + 1; P < Limit; ++P) {
         const TWord Word = At(P).Word;
         if (Word == wBegin || Word == wAsm) return true;
-        if (IsRoutineWord(Word) || Word == wClass || Word == wEnd || Word == wProperty || IsVisibilityWord(Word) ||
-            Word == wImplementation || Word == wInterface || Word == wInitialization || Word == wEof)
+        if (IsRoutineWord(Word) || Word == wClass) return Levels > 0 && LooksLikeBody(P, Levels);
+        if (Word == wEnd || Word == wProperty || IsVisibilityWord(Word) || Word == wImplementation ||
+            Word == wInterface || Word == wInitialization || Word == wEof)
           return false;
       }
       return false;
     case wClass:
+      if (!IsRoutineWord(At(Pos + 1).Word)) return false;
+      [[fallthrough]];
     case wProcedure: case wFunction: case wConstructor: case wDestructor: case wOperator:
-      return Heading && HeadingAheadHasBody(Pos);
+      return Levels > 0 && HeadingAheadHasBody(Pos, Levels - 1);
     default: return false;
     }
   }
 
   // Whether the heading at Pos (a routine word, or "class" before one) is
   // followed by a body.
-  bool HeadingAheadHasBody(std::size_t Pos) const {
+  bool HeadingAheadHasBody(std::size_t Pos, int Levels) const {
     const std::size_t Limit = FPos + LookAhead - 2;
     auto IsSym = [&](std::size_t P, char C) { return At(P).Word == wSymbol && At(P).Sym == C; };
     // Past the ";" that ends what starts at P, over brackets; Limit when none.
@@ -1666,16 +1673,18 @@ private:
       return Limit;
     };
     std::size_t P = Pos + (At(Pos).Word == wClass ? 2 : 1);
+    // A method's body is one, whatever follows.
+    if (IsNameLike(At(P).Word) && IsSym(P + 1, '.')) return true;
     P = PastSemicolon(P);
     while (P < Limit) {
       const TWord Word = At(P).Word;
-      if (Word == wForward || Word == wExternal) return false;
+      if (Word == wForward || Word == wExternal || (IsSym(P, '[') && At(P + 1).Word == wExternal)) return false;
       const bool Directive = Word == wDirective || Word == wAbstract || Word == wLibrary ||
                              (IsNameLike(Word) && IsSym(P + 1, ';'));
       if (!Directive && !IsSym(P, '[')) break;
       P = PastSemicolon(P + 1);
     }
-    return P < Limit && LooksLikeBody(P, false);
+    return P < Limit && LooksLikeBody(P, Levels);
   }
 
   // Local declarations and nested routines, then the block.

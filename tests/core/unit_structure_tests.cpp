@@ -298,6 +298,11 @@ end;
 procedure Later;
 begin
 end;
+procedure Asm1; { a body elsewhere, not forward }
+procedure Local; iocheck; [external name 'FPC_LOCAL'];
+procedure Last;
+begin
+end;
 begin
   Outer(1);
 end.)",
@@ -316,6 +321,9 @@ end.)",
      "  routine Inner [B]\n"
      "    variable K\n"
      "routine Later [B] ~2\n"
+     "routine Asm1\n"
+     "routine Local [X]\n"
+     "routine Last [B]\n"
      "main-block\n"},
     {"constants, typed constants, variables and resource strings",
      R"(const
