@@ -24,6 +24,7 @@ constexpr TFormatInfo Formats[] = {
     {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
     {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
     {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
+    {TOutputFormat::Tags, "tags", ".tags"},       {TOutputFormat::Outline, "outline", ".outline.json"},
 };
 
 const TFormatInfo& InfoOf(TOutputFormat Format) {
@@ -123,8 +124,12 @@ void CheckCombination(const TExportOptions& Options) {
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
-  if (Options.Paths.size() > 1 && !Options.OutputDir)
+  // Tags and outlines gather every input into one output.
+  const bool OneOutput = Options.Format == TOutputFormat::Tags || Options.Format == TOutputFormat::Outline;
+  if (Options.Paths.size() > 1 && !Options.OutputDir && !OneOutput)
     throw EUsageError("several inputs need -d DIR for their outputs");
+  if (OneOutput && Options.Title) throw EUsageError("--title gives a page its title; -f " +
+                                                    std::string(FormatName(Options.Format)) + " has none");
 }
 
 } // namespace
@@ -216,10 +221,16 @@ std::string HelpText() {
          "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
          "                        tokens   one line per token:\n"
          "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
+         "                        tags     a tags file of the declarations, for\n"
+         "                                 editors (Vim's :tag, Geany)\n"
+         "                        outline  the declarations as a JSON document\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
-         "                      output, the default for a single input)\n"
+         "                      output, the default for a single input); for tags and\n"
+         "                      outline, all the PATHs (folders searched) go into FILE,\n"
+         "                      which names them relative to its own folder\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
+         "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
+         "                      .tags or .outline.json; a\n"
          "                      folder among the PATHs is searched for\n"
          "                      " + ExtensionList() + " files (any letter case) and\n"
          "                      its tree is mirrored in DIR\n"

@@ -10,6 +10,7 @@
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "cli/SiteExport.h"
+#include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
 #include "export/AnsiExport.h"
 #include "export/FileSink.h"
@@ -57,6 +58,8 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
   case TOutputFormat::Ansi: return AnsiDocument(Source, Styles, TAnsiColors::TrueColor, Document);
   case TOutputFormat::Ansi256: return AnsiDocument(Source, Styles, TAnsiColors::Xterm256, Document);
   case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
+  case TOutputFormat::Tags:
+  case TOutputFormat::Outline: break;  // not documents: cli/StructureExport.h
   }
   return nullptr;
 }
@@ -138,6 +141,8 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
+    if (IsStructureFormat(Options.Format))
+      return WriteStructureExport(Options, Threads, !Options.Quiet && ::isatty(STDERR_FILENO));
     Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
     return UsageError(E.what());

@@ -31,4 +31,5 @@ sources=(tests/data/*.pas examples/*.pas)
 run fuzz_lines "${sources[@]}"
 run fuzz_tokenizer "${sources[@]}"
 run fuzz_writers "${sources[@]}"
+run fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc
 run fuzz_settings tests/data/settings/*.ini

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"--colour", "@/a.pas"}, "unknown option '--colour'"},
         TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
         TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
-                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256 or latex)"},
+                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256, latex, tags or outline)"},
         TUsageCase{"UnknownSyntax", {"--syntax", "delphi12", "@/a.pas"},
                    "unknown syntax 'delphi12' (use classic or modern)"},
         TUsageCase{"MissingSyntax", {"@/a.pas", "--syntax"}, "--syntax needs a value"},
