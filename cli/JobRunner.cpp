@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/WorkUnits.h"
+#include "export/ControlChars.h"
 #include "files/FileError.h"
 #include "files/WriteAll.h"
 
@@ -70,10 +71,13 @@ private:
 // A failure here has nowhere left to be reported.
 void WriteStderr(std::string_view Text) { (void)WriteAll(STDERR_FILENO, Text); }
 
+// Every message passes here, most of them with a file name or a value from
+// the command line in them: one made up to drive the terminal is shown, not run.
 void ReportLine(std::string_view Message) {
+  const std::string Shown = VisibleText(Message);
   std::string Line;
-  Line.reserve(ProgramName.size() + Message.size() + 3);
-  Line.append(ProgramName).append(": ").append(Message).push_back('\n');
+  Line.reserve(ProgramName.size() + Shown.size() + 3);
+  Line.append(ProgramName).append(": ").append(Shown).push_back('\n');
   WriteStderr(Line);
 }
 

@@ -33,7 +33,8 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
 // fewer than the machine has.
 unsigned UsableCores();
 
-// "tintwell-export: MESSAGE" and a line feed on standard error.
+// "tintwell-export: MESSAGE" and a line feed on standard error, the
+// message's control characters made visible (VisibleText).
 void ReportLine(std::string_view Message);
 // Text on standard error as it stands; a failure there is ignored, as there
 // is nowhere left to report it.
