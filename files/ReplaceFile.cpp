@@ -11,6 +11,7 @@
 
 #include "files/FileError.h"
 #include "files/SignalCleanup.h"
+#include "files/TemporaryNames.h"
 #include "files/WriteAll.h"
 
 namespace {
@@ -32,17 +33,6 @@ std::string BaseOf(const std::string& Path) {
 bool CanNameUnnamedFiles() {
   static const bool Usable = ::access("/proc/self/fd", X_OK) == 0;
   return Usable;
-}
-
-std::atomic<unsigned> NameCounter{0};
-
-// ".tw-" and 8 hexadecimal digits: short enough beside any name, different
-// per process and per call.
-std::string TemporaryName() {
-  const unsigned Mixed = (static_cast<unsigned>(::getpid()) * 2654435761u) ^ (NameCounter.fetch_add(1) * 40503u);
-  char Name[16];
-  std::snprintf(Name, sizeof Name, ".tw-%08x", Mixed);
-  return Name;
 }
 
 // A link that the kernel would refuse to follow when opening it: in a sticky
@@ -87,6 +77,7 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
 
   FFolderFd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (FFolderFd < 0) throw EFCreateError(FPath, errno);
+  RemoveStaleTemporaries(FFolderFd);
   const mode_t Mode = FExisted ? (St.st_mode & 07777) : 0666;
   // Readable too: a shared mapping of the file needs it (files/PlacedWrite.h).
   if (FOptions.Unnamed && CanNameUnnamedFiles())
@@ -95,15 +86,19 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
   if (FFd < 0) {
     for (int Attempt = 0; FFd < 0; ++Attempt) {
       FTemporary = TemporaryName();
+      FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
       FFd = ::openat(FFolderFd, FTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-      if (FFd < 0 && (errno != EEXIST || Attempt == 100)) {
-        const int Error = errno;
+      const int Error = errno;
+      MadeTemporary(FTicket);
+      if (FFd >= 0) break;
+      ForgetTemporary(FTicket);
+      FTicket = -1;
+      if (Error != EEXIST || Attempt == 100) {
         Discard();
         throw EFCreateError(FPath, Error);
       }
     }
     FHasName = true;
-    FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
   }
   // The umask applies to creation; a replaced file keeps every bit it had.
   if (FExisted) (void)::fchmod(FFd, Mode);
@@ -135,11 +130,17 @@ bool TReplaceFile::LinkUnnamed() {
   // name for the moment before the rename.
   for (int Attempt = 0;; ++Attempt) {
     FTemporary = TemporaryName();
-    if (::linkat(AT_FDCWD, Self.c_str(), FFolderFd, FTemporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    if (errno != EEXIST || Attempt == 100) return false;
+    FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
+    const bool Linked = ::linkat(AT_FDCWD, Self.c_str(), FFolderFd, FTemporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int Error = errno;
+    MadeTemporary(FTicket);
+    if (Linked) break;
+    ForgetTemporary(FTicket);
+    FTicket = -1;
+    errno = Error;
+    if (Error != EEXIST || Attempt == 100) return false;
   }
   FHasName = true;
-  FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
   return true;
 }
 
