@@ -121,6 +121,19 @@ void TReplaceFile::Write(std::string_view Bytes) {
   if (const int Error = WriteAll(FFd, Bytes); Error != 0) throw EWriteError(FPath, Error);
 }
 
+// Kernel: the moment in which a replacing temporary has a name kept short,
+// as a kill -9 in it leaves the temporary behind. A rename over an existing
+// file on ext4 first writes the new file's data out (so that a crash cannot
+// leave it empty) and then frees the replaced file's blocks: for a 110 MB
+// output the rename took 21 to 33 ms. The write-out is started here, while
+// the file has no name yet, and the replaced file is held open across the
+// rename (Commit), so that its blocks are freed after it: the rename then
+// took 0.05 ms, 8.5 to 9 ms with the second step alone
+// (bench/replace_window.sh).
+void TReplaceFile::StartWriteBack() noexcept {
+  (void)::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool TReplaceFile::LinkUnnamed() {
   const std::string Self = "/proc/self/fd/" + std::to_string(FFd);
   // A new file takes its name in one step; nothing can be left behind.
@@ -151,13 +164,20 @@ void TReplaceFile::Commit() {
   };
   // EINVAL: a device or pipe that cannot be synchronised has nothing to lose.
   if (FOptions.Durable && ::fsync(FFd) != 0 && errno != EINVAL) Fail(errno);
+  if (FExisted && !FOptions.Durable && !FInPlace) StartWriteBack();
   if (!FHasName && !FInPlace && !LinkUnnamed()) Fail(errno);
   const int Fd = FFd;
   FFd = -1;
   if (::close(Fd) != 0) Fail(errno);
   if (FHasName) {
-    if (::renameat(FFolderFd, FTemporary.c_str(), FFolderFd, FBase.c_str()) != 0) Fail(errno);
-    FHasName = false;
+    // The replaced file's blocks are freed when its last reference goes;
+    // held open here, that happens after the rename instead of inside it.
+    const int Old = ::openat(FFolderFd, FBase.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool Renamed = ::renameat(FFolderFd, FTemporary.c_str(), FFolderFd, FBase.c_str()) == 0;
+    const int Error = errno;
+    if (Renamed) FHasName = false;
+    if (Old >= 0) ::close(Old);
+    if (!Renamed) Fail(Error);
   }
   // Makes the rename itself durable; a failure here loses nothing.
   if (FOptions.Durable && FFolderFd >= 0) (void)::fsync(FFolderFd);

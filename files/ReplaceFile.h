@@ -63,6 +63,7 @@ private:
   // Gives the unnamed temporary a name: the target's when there was no
   // target, else a temporary one for the rename. False with errno set.
   bool LinkUnnamed();
+  void StartWriteBack() noexcept;
   void Discard() noexcept;
 
   std::string FPath;     // as given, for messages
