@@ -43,6 +43,42 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
   return OuterIt == Outer.end() || (std::next(OuterIt) == Outer.end() && OuterIt->empty());
 }
 
+// Every file the site will hold, and what writes it, checked before any is
+// written: a file may not be written twice, nor where a folder of the site
+// has to be. A file named alone may be called "index", whose page would be
+// its folder's index; a tree may hold a folder named "index.html" or
+// "style.css", or "x.pas.html" beside x.pas, where the site writes a file.
+void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
+  const auto Shown = [&](std::string_view SitePath) { return (fs::path(SiteDir) / SitePath).string(); };
+  // The site path of each file, and who writes it: a source, or the site
+  // itself (null) for an index or the style sheet.
+  std::map<std::string, const TSiteSource*> Files;
+  // Each folder below the top, and a source below it.
+  std::map<std::string, const TSiteSource*, std::less<>> Folders;
+  Files.emplace(std::string(SiteStyleSheet), nullptr);
+  Files.emplace(IndexPath(""), nullptr);
+  for (const TSiteSource& Source : Plan.Sources) {
+    for (std::string_view Folder = SiteFolder(Source.SitePath); !Folder.empty(); Folder = SiteFolder(Folder)) {
+      if (!Folders.emplace(std::string(Folder), &Source).second) break; // and so are the ones above
+      Files.emplace(IndexPath(Folder), nullptr);
+    }
+  }
+  for (const TSiteSource& Source : Plan.Sources) {
+    const std::string Page = PagePath(Source.SitePath);
+    if (const auto [It, Inserted] = Files.emplace(Page, &Source); !Inserted)
+      throw EUsageError(Source.Input + " would be written over the index " + Shown(Page));
+  }
+  for (const auto& [Path, Writer] : Files) {
+    const auto Folder = Folders.find(Path);
+    if (Folder == Folders.end()) continue;
+    const std::string What = Writer != nullptr ? "the page of " + Writer->Input
+                             : Path == SiteStyleSheet ? std::string("its style sheet")
+                                                      : "the index of " + Shown(SiteFolder(Path));
+    throw EUsageError(Folder->second->Input + " needs a folder " + Shown(Path) + " where the site writes " + What +
+                      "; rename the folder or leave it out");
+  }
+}
+
 TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
   TSitePlan Plan;
   const fs::path Site = Resolved(*Options.SiteDir);
@@ -66,13 +102,7 @@ TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
       throw EUsageError(It->second->Input + " and " + Source.Input + " would both be written to " +
                         (fs::path(*Options.SiteDir) / PagePath(Source.SitePath)).string());
   }
-  // A file named alone may be called "index"; its page would be its
-  // folder's index.
-  for (const TSiteSource& Source : Plan.Sources) {
-    if (PagePath(Source.SitePath) == IndexPath(SiteFolder(Source.SitePath)))
-      throw EUsageError(Source.Input + " would be written over the index " +
-                        (fs::path(*Options.SiteDir) / PagePath(Source.SitePath)).string());
-  }
+  CheckSiteFiles(Plan, *Options.SiteDir);
   return Plan;
 }
 

@@ -367,6 +367,12 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
   Dir.Write("lone/a.pas", "unit a;");
   Dir.Write("lone/index", "unit index;");
   fs::create_directory_symlink(Dir / "tree/sub", Dir / "linked");
+  // Trees with a folder where the site writes a file of its own.
+  Dir.Write("clash/top/index.html/a.pas", "unit a;");
+  Dir.Write("clash/css/style.css/b.pas", "unit b;");
+  Dir.Write("clash/page/a.pas", "unit a;");
+  Dir.Write("clash/page/a.pas.html/c.pas", "unit c;");
+  Dir.Write("clash/deep/sub/index.html/d.pas", "unit d;");
   struct TCase {
     std::vector<std::string> Args;
     std::string ErrorPart;
@@ -382,6 +388,20 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
       {{"--site", (Dir / "www").string(), (Dir / "tree/sub").string(), (Dir / "lone/a.pas").string()},
        "would both be written to", Dir / "www"},
       {{"--site", (Dir / "www").string(), Tree, (Dir / "lone/index").string()}, "would be written over the index",
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/top").string()},
+       (Dir / "clash/top/index.html/a.pas").string() + " needs a folder " + (Dir / "www/index.html").string() +
+           " where the site writes the index of " + (Dir / "www/").string(),
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/css").string()},
+       "needs a folder " + (Dir / "www/style.css").string() + " where the site writes its style sheet", Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/page").string()},
+       (Dir / "clash/page/a.pas.html/c.pas").string() + " needs a folder " + (Dir / "www/a.pas.html").string() +
+           " where the site writes the page of " + (Dir / "clash/page/a.pas").string(),
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/deep").string()},
+       "needs a folder " + (Dir / "www/sub/index.html").string() + " where the site writes the index of " +
+           (Dir / "www/sub").string() + ";",
        Dir / "www"},
       {{"--site", (Dir / "www").string(), "-o", (Dir / "x.html").string(), Tree}, "--site cannot be used with -o or -d",
        Dir / "www"},
