@@ -83,7 +83,7 @@ void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
     if (Entry.Kind != TEntryKind::File && Entry.Kind != TEntryKind::Missing) continue;
     if (!IsPascalSourceName(Entry.Name)) continue;
     Node.Items.push_back({{JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name),
-                           Entry.Kind == TEntryKind::File ? Reader.LookUp(Entry.Name) : std::nullopt},
+                           Entry.Kind == TEntryKind::File ? Reader.LookUp(Entry.Name) : std::nullopt, Entry.Link},
                           0});
   }
 }

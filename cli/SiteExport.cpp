@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,7 @@ struct TSiteSource {
 struct TSitePlan {
   std::vector<TSiteSource> Sources;
   std::vector<std::string> Errors;  // folders that could not be searched
+  std::vector<std::string> Skipped; // links that lead out of the trees, with where they lead
 };
 
 fs::path Resolved(const fs::path& Path) {
@@ -79,9 +81,33 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   }
 }
 
+// Where the PATHs of the command line lie, for telling where a link in a
+// tree leads: into one of them, or out of them all.
+struct TGivenPlaces {
+  std::vector<fs::path> Trees;
+  std::vector<fs::path> Files;
+
+  // The file that a link leads to, when it lies outside everything given.
+  std::optional<fs::path> Outside(const std::string& Link) const {
+    std::error_code Ec;
+    const fs::path Target = fs::canonical(Link, Ec);
+    if (Ec) return std::nullopt; // gone meanwhile: reported as unreadable
+    for (const fs::path& Tree : Trees)
+      if (IsInside(Target, Tree)) return std::nullopt;
+    for (const fs::path& File : Files)
+      if (Target == File) return std::nullopt;
+    return Target;
+  }
+};
+
 TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
   TSitePlan Plan;
   const fs::path Site = Resolved(*Options.SiteDir);
+  TGivenPlaces Given;
+  for (const std::string& PathText : Options.Paths) {
+    std::error_code Ec;
+    (fs::is_directory(PathText, Ec) ? Given.Trees : Given.Files).push_back(Resolved(PathText));
+  }
   for (const std::string& PathText : Options.Paths) {
     const fs::path Path(PathText);
     std::error_code Ec;
@@ -89,8 +115,18 @@ TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
       if (IsInside(Site, Resolved(Path)))
         throw EUsageError("the site folder " + *Options.SiteDir + " lies inside the tree " + PathText +
                           "; choose a folder outside it");
-      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads))
+      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads)) {
+        // A site goes on a server: what a link brings in from elsewhere
+        // (passwd.pas -> /etc/passwd) is published only when asked for.
+        if (Found.Linked && Found.Facts && !Options.FollowLinks) {
+          if (const std::optional<fs::path> Target = Given.Outside(Found.Input)) {
+            Plan.Skipped.push_back(Found.Input + ": skipped, a link to " + Target->string() +
+                                   " outside the trees given (--follow-links publishes it)");
+            continue;
+          }
+        }
         Plan.Sources.push_back({Found.Input, Found.Relative});
+      }
     } else {
       Plan.Sources.push_back({PathText, Path.filename().string()});
     }
@@ -189,6 +225,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   const TSitePlan Plan = PlanSite(Options, ThreadCount);
   TSiteReport Report;
   for (const std::string& Error : Plan.Errors) ReportLine(Error);
+  for (const std::string& Skipped : Plan.Skipped) ReportLine(Skipped);
   Report.Ok = Plan.Errors.empty();
 
   const fs::path Site(*Options.SiteDir);
