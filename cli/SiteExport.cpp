@@ -155,6 +155,8 @@ std::string WritePage(const std::string& Output, TWrite&& Write) {
     WriteOutput(Output, Write);
   } catch (const EFileError& E) {
     return Output + ": " + E.Reason();
+  } catch (const std::bad_alloc&) {
+    throw; // the job says what ran out
   } catch (const std::exception& E) {
     return Output + ": " + E.what();
   }
@@ -171,6 +173,10 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
   return Result;
 }
 
+// One vector per worker for all its files: a fresh one per file would cost
+// a page fault for every few hundred tokens (site_bench.sh).
+thread_local std::vector<TTokenView> WorkerTokens;
+
 // One source's page; fills File for the index.
 struct TPageJob {
   const TSiteMap& Map;
@@ -179,8 +185,23 @@ struct TPageJob {
   const TStyleTable& Styles;
   TSyntax Syntax;
   std::atomic<std::uint64_t>& Links;
+  std::atomic<bool>& MemoryShort; // a page ran out of memory
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
+    try {
+      return Write(Source, Index, File);
+    } catch (const std::bad_alloc&) {
+      MemoryShort = true;
+      std::vector<TTokenView>().swap(WorkerTokens);
+      // The real cause, not the page it was writing.
+      TJobResult Result;
+      Result.Message = Source.Input + ": not enough memory to convert it";
+      Result.OutOfMemory = true;
+      return Result;
+    }
+  }
+
+  TJobResult Write(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
     TJobResult Result;
     File.Path = Source.SitePath;
     const std::string Output = (Site / PagePath(Source.SitePath)).string();
@@ -190,6 +211,8 @@ struct TPageJob {
       Text = LoadSource(Source.Input).WithSyntax(Syntax);
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception& E) {
       return Unreadable(Source, Output, Place, E.what(), File);
     }
@@ -199,9 +222,7 @@ struct TPageJob {
     File.Lines = Text.LineCount();
     Result.InputBytes = File.Bytes;
 
-    // One vector per worker for all its files: a fresh one per file would
-    // cost a page fault for every few hundred tokens (site_bench.sh).
-    thread_local std::vector<TTokenView> Tokens;
+    std::vector<TTokenView>& Tokens = WorkerTokens;
     ReadAllTokens(Text, Tokens);
     const std::string Page = PagePath(Source.SitePath);
     std::vector<THtmlLink> PageLinks;
@@ -210,10 +231,15 @@ struct TPageJob {
       if (Target != TSiteMap::NoFile)
         PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target)))});
     }
-    Links += PageLinks.size();
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
+    // Counted once the page is done: a page written again after running
+    // out of memory would count its links twice.
+    Links += PageLinks.size();
+    // Memory ran out on some thread: what this one keeps for its next page
+    // goes back, so that the page run again alone finds it.
+    if (MemoryShort.load(std::memory_order_relaxed)) std::vector<TTokenView>().swap(WorkerTokens);
     return Result;
   }
 };
@@ -244,7 +270,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links};
+  std::atomic<bool> MemoryShort{false};
+  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links, MemoryShort};
   Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;

@@ -301,3 +301,82 @@ TEST(ExporterFiles, RemovesTheTemporariesOfEndedRunsBesideItsOutputs) {
 }
 
 } // namespace
+
+namespace {
+
+struct TLimitCase {
+  const char* Name;
+  const char* Mode; // "-o", "-d" or "--site"
+};
+
+void PrintTo(const TLimitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ExporterUnderAMemoryLimit : public testing::TestWithParam<TLimitCase> {};
+
+// Under a limit on its address space (ulimit -v), -j 8 takes the threads
+// that fit and runs again alone what ran out of memory beside others: it
+// succeeds wherever -j 1 does, with the same bytes, and below that both say
+// that memory ran out, naming the input rather than the output.
+TEST_P(ExporterUnderAMemoryLimit, EightJobsSucceedWhereOneDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
+#endif
+#endif
+  TTempFolder Dir;
+  const std::string Mode = GetParam().Mode;
+  std::string Unit;
+  // One file large enough to be written in pieces, or a tree of many.
+  const std::size_t Size = Mode == "-o" ? 6000000 : 120000;
+  while (Unit.size() < Size) Unit += SampleSource;
+  const int Files = Mode == "-o" ? 1 : 40;
+  for (int I = 0; I < Files; ++I) Dir.Write("src/f" + std::to_string(I % 4) + "/U" + std::to_string(I) + ".pas", Unit);
+  const std::string Input = Mode == "-o" ? (Dir / "src/f0/U0.pas").string() : (Dir / "src").string();
+  const auto Run = [&](const std::string& Jobs, const std::string& Out, std::optional<long> Limit) {
+    TRunOptions Options;
+    Options.AddressSpaceLimit = Limit;
+    // The same last name for every run: a site's pages show it.
+    fs::create_directories(Dir / Out);
+    return RunExporter({"-q", "-j", Jobs, Mode, (Dir / Out / "out").string(), Input}, Options);
+  };
+  const auto Written = [&](const std::string& Out) {
+    const fs::path Root = Dir / Out / "out";
+    if (Mode == "-o") return std::vector<std::string>{ReadBytes(Root)};
+    std::vector<std::string> Bytes;
+    for (const std::string& File : FilesBelow(Root)) Bytes.push_back(File + "\n" + ReadBytes(Root / File));
+    return Bytes;
+  };
+  ASSERT_EQ(Run("8", "free", std::nullopt).Exit, 0);
+  const std::vector<std::string> Expected = Written("free");
+
+  // The smallest of these limits under which one job succeeds.
+  bool Found = false;
+  for (long Limit = 8L << 20; Limit <= 1024L << 20 && !Found; Limit += Limit / 4) {
+    const TRunResult One = Run("1", "one", Limit);
+    if (One.Exit == 127) continue; // the program itself cannot be loaded
+    if (One.Exit != 0) {
+      EXPECT_EQ(One.Exit, 1) << Limit;
+      EXPECT_NE(One.Err.find(": not enough memory to convert it\n"), std::string::npos) << Limit << ": " << One.Err;
+      const TRunResult Eight = Run("8", "eight", Limit);
+      EXPECT_EQ(Eight.Exit, 1) << Limit;
+      EXPECT_NE(Eight.Err.find(": not enough memory to convert it\n"), std::string::npos) << Limit << ": " << Eight.Err;
+      EXPECT_EQ(Eight.Err.find(Dir.File("eight")), std::string::npos) << "blames the output: " << Eight.Err;
+      continue;
+    }
+    Found = true;
+    const TRunResult Eight = Run("8", "eight", Limit);
+    EXPECT_EQ(Eight.Exit, 0) << "under " << (Limit >> 10) << " KiB: " << Eight.Err;
+    EXPECT_EQ(Eight.Err, "");
+    EXPECT_TRUE(Written("eight") == Expected) << "under " << (Limit >> 10) << " KiB";
+  }
+  EXPECT_TRUE(Found) << "one job failed under every limit tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ExporterUnderAMemoryLimit,
+                         testing::Values(TLimitCase{"LargeFileInPieces", "-o"}, TLimitCase{"FolderBatch", "-d"},
+                                         TLimitCase{"Site", "--site"}),
+                         [](const testing::TestParamInfo<TLimitCase>& Info) { return Info.param.Name; });
+
+} // namespace
