@@ -449,7 +449,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
-                             .arg(Target));
+                             .arg(VisibleInMessage(Target)));
     return;
   }
   // One slip in the dialog must not destroy an unrelated file.

@@ -121,6 +121,8 @@ void CheckCombination(const TExportOptions& Options) {
       throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
     return;
   }
+  if (Options.FollowLinks)
+    throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
@@ -148,6 +150,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
     if (Arg == "--keep-extension") { Options.KeepExtension = true; continue; }
+    if (Arg == "--follow-links") { Options.FollowLinks = true; continue; }
     if (ParseLayoutOption(Args, i, Options)) continue;
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
@@ -206,7 +209,8 @@ std::string HelpText() {
          "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
          "                       [--syntax classic|modern] [--keep-extension]\n"
          "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--settings FILE] [-j N] [-q]\n"
+         "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text or LaTeX, or lists their tokens. A PATH of - is\n"
@@ -260,6 +264,8 @@ std::string HelpText() {
          "                      (x.pas.html), with numbered lines and every unit of a\n"
          "                      uses clause and every include file a link to its page;\n"
          "                      an index.html per folder and one style.css\n"
+         "  --follow-links      also publish the files that links in the trees lead to\n"
+         "                      outside all the trees given (listed as skipped without)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"

@@ -30,6 +30,7 @@ struct TExportOptions {
   unsigned Jobs = 0;                      // 0: one per core
   TSyntax Syntax = TSyntax::Classic;      // "--syntax"
   bool KeepExtension = false;             // "--keep-extension": -d names x.pas x.pas.html
+  bool FollowLinks = false;               // "--follow-links": --site publishes links that lead out of its trees
   bool Quiet = false;
   bool ShowHelp = false;
   bool ShowVersion = false;
