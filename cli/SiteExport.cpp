@@ -112,6 +112,7 @@ struct TPageJob {
   const std::string& TopName;
   const TStyleTable& Styles;
   TSyntax Syntax;
+  const TSourceEncoding* Encoding;
   std::atomic<std::uint64_t>& Links;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
@@ -121,7 +122,10 @@ struct TPageJob {
     const TSitePlace Place{Source.SitePath, TopName};
     TSourceText Text;
     try {
-      Text = LoadSource(Source.Input).WithSyntax(Syntax);
+      TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
+      Text = Loaded.Text.WithSyntax(Syntax);
+      if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+        Result.Warning = Source.Input + ": " + Warning;
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::exception& E) {
@@ -177,7 +181,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links};
+  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Options.Encoding, Links};
   Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
