@@ -17,9 +17,9 @@ TLoadedSource LoadSourceAs(const std::string& Path, const TSourceEncoding* Encod
                            TLineTable Table, unsigned Threads) {
   TFileBytes File = ReadWholeFile(Path, Kinds, SourceSizeLimit, TSourceText::Padding, Threads);
   TDecodedSource Decoded = DecodeSource({File.Buffer.get(), File.Size}, Encoding, TSourceText::Padding);
-  if (!Decoded.Buffer) return {SplitText(std::move(File.Buffer), File.Size, Table), Decoded.Report};
+  if (!Decoded.Buffer) return {SplitText(std::move(File.Buffer), File.Size, Table), Decoded.Report, File.Size};
   // The file's bytes go before the lines are found, so that a large file
   // is not held twice for longer than the decoding takes.
   File.Buffer.reset();
-  return {SplitText(std::move(Decoded.Buffer), Decoded.Size, Table), Decoded.Report};
+  return {SplitText(std::move(Decoded.Buffer), Decoded.Size, Table), Decoded.Report, File.Size};
 }

@@ -32,6 +32,7 @@ TSourceText LoadSource(const std::string& Path, TFileKinds Kinds = TFileKinds::A
 struct TLoadedSource {
   TSourceText Text;
   TDecodeReport Decoding;
+  std::size_t FileBytes = 0; // as read, before any decoding
 };
 TLoadedSource LoadSourceAs(const std::string& Path, const TSourceEncoding* Encoding,
                            TFileKinds Kinds = TFileKinds::AnyReadable, TLineTable Table = TLineTable::Built,
