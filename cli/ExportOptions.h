@@ -62,9 +62,10 @@ enum TLayoutOption : unsigned {
 // Args excludes the program name. Throws EUsageError for unknown options,
 // missing or malformed values, and combinations that make no sense
 // (-o with -d, --scheme with --settings, several inputs without -d) and for
-// a scheme or encoding name that names none. No PATH at all reads standard input when
-// InputIsTerminal is false (Paths becomes {"-"}) and is an error when it is
-// true, since a person at a terminal has most likely forgotten the file.
+// a scheme or encoding name that names none. No PATH at all reads standard
+// input when InputIsTerminal is false (Paths becomes {"-"}) and is an error
+// when it is true, since a person at a terminal has most likely forgotten
+// the file.
 // With --help or --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal = true);
 

@@ -83,7 +83,7 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
-    TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
+    const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax);
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
       Result.Warning = ShownPath(Job.Input) + ": " + Warning;

@@ -122,7 +122,7 @@ struct TPageJob {
     const TSitePlace Place{Source.SitePath, TopName};
     TSourceText Text;
     try {
-      TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
+      const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
       Text = Loaded.Text.WithSyntax(Syntax);
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
         Result.Warning = Source.Input + ": " + Warning;
