@@ -6,11 +6,13 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
+#include "app/FindBar.h"
 #include "export/RtfExport.h"
 #include "tests/app/mainform_support.h"
 #include "tokenizer/SourceLines.h"
@@ -42,6 +44,15 @@ protected:
     return Names.join(u' ');
   }
   QString Field() const { return Window->EncodingField()->text(); }
+  // How many times the find bar finds Text in the document.
+  std::size_t Found(const QString& Text) const {
+    Window->Find1->trigger();
+    Window->FindBar()->Box()->setText(Text);
+    Window->FindBar()->SearchNow();
+    const std::size_t Count = Window->FindBar()->Matches().size();
+    Window->FindBar()->Close();
+    return Count;
+  }
   std::vector<std::string> SampleLines() const { return LoadSource(Samples + "Cyrillic.utf8.pas").ToLines(); }
 };
 
@@ -84,6 +95,7 @@ TEST_F(EncodingTest, Utf16FilesAreShownSavedAndCopiedAsTheirText) {
     EXPECT_EQ(Field(), std::string(File).find("le") != std::string::npos ? "UTF-16 LE" : "UTF-16 BE");
     EXPECT_EQ(Checked(), "Encoding_auto");
     EXPECT_TRUE(Shown() == Expected) << "the view shows what it shows for the UTF-8 text";
+    EXPECT_EQ(Found(QStringLiteral("мир")), 1u);
     W.SelectAll1->trigger();
     W.Copy1->trigger();
     EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), ExpectedCopy);
@@ -111,9 +123,11 @@ TEST_F(EncodingTest, ChosenCodePageRereadsTheFileAndIsKeptForItAlone) {
   EXPECT_EQ(Field(), "Windows-1252");
   EXPECT_NE(ViewLines(), SampleLines());
 
+  EXPECT_EQ(Found(QStringLiteral("Здравствуй")), 0u);
   Entry("windows-1251")->trigger();
   EXPECT_EQ(ViewLines(), SampleLines());
   EXPECT_EQ(Field(), "Windows-1251");
+  EXPECT_EQ(Found(QStringLiteral("Здравствуй")), 1u);
   EXPECT_EQ(Checked(), "Encoding_windows-1251");
   EXPECT_NE(ReadBytes(Settings).find("[Encodings]\n1=windows-1251 " + Legacy + "\n"), std::string::npos)
       << ReadBytes(Settings);
