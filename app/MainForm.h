@@ -212,7 +212,8 @@ private:
   // bytes were decoded from (null: they stand, read as UTF-8 or Windows-1252).
   const TSourceEncoding* FEncoding = nullptr;
   const TSourceEncoding* FDecodedFrom = nullptr;
-  // The status text shows a warning about bytes that did not decode.
+  // The status text shows a warning about how the file's bytes were read
+  // (some did not decode, or a byte order mark overrode the choice).
   bool FShowsDecodeWarning = false;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.

@@ -30,8 +30,14 @@ void TMainForm::LoadDocument(const std::string& FileName, const TSourceEncoding*
   FDecodedFrom = Loaded.Decoding.Encoding;
   Encoding1->setEnabled(true);
   // Bytes that did not decode are shown as U+FFFD; the status text says
-  // where the first is, until a document without any replaces it.
-  if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty()) {
+  // where the first is, until a document without any replaces it. A byte
+  // order mark overrides the choice, which the status text says too.
+  std::string Warning = DecodeWarning(Loaded.Decoding);
+  if (Warning.empty() && Encoding != nullptr && Loaded.Decoding.Encoding != Encoding) {
+    const std::string_view Read = Loaded.Decoding.Encoding ? Loaded.Decoding.Encoding->Label : "UTF-8";
+    Warning = "The file starts with a byte order mark, which decides: read as " + std::string(Read);
+  }
+  if (!Warning.empty()) {
     FStatusText->setText(QString::fromUtf8(Warning.data(), static_cast<qsizetype>(Warning.size())));
     FShowsDecodeWarning = true;
   } else if (FShowsDecodeWarning) {

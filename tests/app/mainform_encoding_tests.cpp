@@ -171,6 +171,25 @@ TEST_F(EncodingTest, BytesThatDoNotDecodeAreShownAndTheStatusTextSaysWhere) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+// The choice is kept, but the mark decides how the file is read.
+TEST_F(EncodingTest, AByteOrderMarkOverridesTheChoiceAndTheStatusTextSaysSo) {
+  const std::string Wide = MakeFile("Wide.pas", ReadBytes(Samples + "Cyrillic.utf16be.pas"));
+  const std::string Marked = MakeFile("Marked.pas", "\xEF\xBB\xBFx := 'caf\xC3\xA9';\r\n");
+  TMainForm& W = Start({QString::fromStdString(Wide)});
+  Entry("windows-1251")->trigger();
+  EXPECT_EQ(ViewLines(), SampleLines());
+  EXPECT_EQ(Field(), "UTF-16 BE");
+  EXPECT_EQ(Checked(), "Encoding_windows-1251");
+  EXPECT_EQ(W.StatusText()->text(), "The file starts with a byte order mark, which decides: read as UTF-16 BE");
+  W.OpenFile(Marked);
+  Entry("koi8-r")->trigger();
+  EXPECT_EQ(ViewLines(), std::vector<std::string>{"\xEF\xBB\xBFx := 'caf\xC3\xA9';"});
+  EXPECT_EQ(Field(), "UTF-8");
+  EXPECT_EQ(W.StatusText()->text(), "The file starts with a byte order mark, which decides: read as UTF-8");
+  Entry("auto")->trigger();
+  EXPECT_EQ(W.StatusText()->text(), "");
+}
+
 TEST_F(EncodingTest, AChoiceForAFileThatIsGoneLeavesTheDocument) {
   const std::string Legacy = MakeFile("Legacy.pas", ReadBytes(Samples + "Cyrillic.cp1251.pas"));
   TMainForm& W = Start({QString::fromStdString(Legacy)});
