@@ -25,6 +25,7 @@
 #include "app/Application.h"
 #include "app/BusyCursor.h"
 #include "app/Config.h"
+#include "app/EncodingChoices.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/SchemeMenu.h"
@@ -107,6 +108,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   createEditMenus();
   createViewMenu();
   createSyntaxAction();
+  createEncodingMenu();
   createStatusBar();
   createStatusFields();
   FormCreate(Arguments);
@@ -314,9 +316,10 @@ void TMainForm::SaveColorSettings() {
 
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
-  FDocument = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
+  const std::string Key = AbsoluteName(FileName);
+  LoadDocument(FileName, ChosenEncoding(TIniFile(FSettingsFile).Load(), Key));
   FCurrentFile = FileName;
-  FFileSize = static_cast<qint64>(FDocument.Size()); // the bytes just read
+  FDocumentKey = Key;
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open

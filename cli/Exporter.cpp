@@ -98,7 +98,10 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
-    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table, Threads).WithSyntax(Job.Syntax);
+    const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
+    Source = Loaded.Text.WithSyntax(Job.Syntax);
+    if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -191,6 +194,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
+    if (!Result.Warning.empty()) ReportLine(Result.Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli/CliTestSupport.h"
+#include "tokenizer/SourceEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownSyntax", {"--syntax", "delphi12", "@/a.pas"},
                    "unknown syntax 'delphi12' (use classic or modern)"},
         TUsageCase{"MissingSyntax", {"@/a.pas", "--syntax"}, "--syntax needs a value"},
+        TUsageCase{"UnknownEncoding", {"--encoding", "cp9999", "@/a.pas"},
+                   "unknown encoding 'cp9999' (use " + SourceEncodingKeys() + "; cpNNN for the Windows and DOS code pages)"},
+        TUsageCase{"Utf16WithoutItsOrder", {"--encoding=utf-16", "@/a.pas"},
+                   "unknown encoding 'utf-16' (use " + SourceEncodingKeys() + "; cpNNN for the Windows and DOS code pages)"},
+        TUsageCase{"MissingEncoding", {"@/a.pas", "--encoding"}, "--encoding needs a value"},
         TUsageCase{"ZeroJobs", {"-j", "0", "@/a.pas"},
                    "-j needs a number of jobs from 1 to 1024, not '0'"},
         TUsageCase{"WordForJobs", {"-jmany", "@/a.pas"},
