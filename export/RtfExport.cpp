@@ -5,6 +5,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
@@ -332,7 +333,8 @@ namespace {
 class TRtfDocument final : public TDocumentWriter {
 public:
   TRtfDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
-      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
+        FMarks(NeedsHiddenMarks(Source, FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     // A document of ASCII alone needs no code page; the others name the one
@@ -367,7 +369,14 @@ public:
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     TRtfWriter Writer(Sink, FStyles, FOptions, FEncoding, Source(), Piece.Bytes, Numbered);
     if (Piece.First) Writer.Start();
-    FeedTokens(Piece, Writer);
+    // A mark is plain text in the format in force.
+    if (FMarks && HasHiddenChars(Piece.Bytes, Source().Data()))
+      FeedMarkedTokens(Piece, Writer, Source().Data(), [&](char32_t Code) {
+        char Mark[HiddenMarkLength];
+        Sink.Append(HiddenMark(Code, Mark));
+      });
+    else
+      FeedTokens(Piece, Writer);
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -379,6 +388,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // the document holds hidden characters to mark
 };
 
 } // namespace
