@@ -91,7 +91,8 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
+                const TDocumentOptions& Options);
 };
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
@@ -353,6 +354,10 @@ void TMainForm::HighlightDocument() {
   // large document would keep it blank for seconds.
   StartHighlight(*FView, FDocument, TokenStyles);
   UpdateDocumentFields();
+  // Text that reads otherwise than the compiler reads it is worth a word,
+  // marks shown or not.
+  if (FView->HasHiddenChars())
+    FStatusText->setText(QStringLiteral("This file contains bidirectional or invisible characters"));
 }
 
 QString TMainForm::OpenDialogFolder() const {
@@ -418,8 +423,8 @@ bool TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
-        WriteHtml(Source, Sink, Title, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
+        WriteHtml(Source, Sink, Title, TokenStyles, Options);
       }};
   ExportDocument(Html);
 }
@@ -427,8 +432,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
-        WriteRtf(Source, Sink, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Options) {
+        WriteRtf(Source, Sink, TokenStyles, Options);
       }};
   ExportDocument(Rtf);
 }
@@ -460,7 +465,10 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const std::string OutputName = ToLocal(Target);
   TReplaceFile Output(OutputName);
   TFileSink Sink(Output.Fd(), OutputName);
-  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
+  // A saved file shows the hidden characters as the view does.
+  TDocumentOptions Options;
+  Options.HiddenMarks = FView->ShowHiddenMarks();
+  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile), Options);
   Output.Commit();
 }
 
