@@ -86,6 +86,14 @@ std::string AbsoluteName(const std::string& Name) {
 
 } // namespace
 
+namespace {
+
+const QString HintText =
+    QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line");
+const QString HiddenCharsText = QStringLiteral("This file contains bidirectional or invisible characters");
+
+} // namespace
+
 struct TMainForm::TExportFormat {
   const char* DefaultExt;
   const char* Filter;
@@ -187,9 +195,7 @@ void TMainForm::createStatusBar() {
   QFont Font(QStringLiteral("Arial"));
   Font.setPixelSize(12);
   statusBar()->setFont(Font);
-  FStatusText = new QLabel(
-      QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line"),
-      statusBar());
+  FStatusText = new QLabel(HintText, statusBar());
   FStatusText->setFont(Font);
   statusBar()->addWidget(FStatusText, 1);
 }
@@ -355,9 +361,9 @@ void TMainForm::HighlightDocument() {
   StartHighlight(*FView, FDocument, TokenStyles);
   UpdateDocumentFields();
   // Text that reads otherwise than the compiler reads it is worth a word,
-  // marks shown or not.
-  if (FView->HasHiddenChars())
-    FStatusText->setText(QStringLiteral("This file contains bidirectional or invisible characters"));
+  // marks shown or not; the word goes with the file that earned it.
+  if (FView->HasHiddenChars()) FStatusText->setText(HiddenCharsText);
+  else if (FStatusText->text() == HiddenCharsText) FStatusText->setText(HintText);
 }
 
 QString TMainForm::OpenDialogFolder() const {

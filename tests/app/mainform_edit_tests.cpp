@@ -20,6 +20,7 @@
 #include "app/FindBar.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
+#include "tests/support/FileBytes.h"
 #include "view/DisplayLines.h"
 
 namespace {
@@ -352,6 +353,39 @@ TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
   EXPECT_EQ(Again.View()->font().pointSize(), 15);
   EXPECT_FALSE(Again.View()->ShowLineNums());
   EXPECT_FALSE(Again.LineNumbers1->isChecked());
+}
+
+TEST_F(EditCommandsTest, HiddenCharactersAreToldOfMarkedAndTheSwitchIsKept) {
+  const std::string Trojan = MakeFile("Trojan.pas", "if a \xE2\x80\xAE<> b then\n");
+  TMainForm& W = Start({QString::fromStdString(Trojan)});
+  EXPECT_EQ(W.StatusText()->text(), "This file contains bidirectional or invisible characters");
+  EXPECT_TRUE(W.View()->HasHiddenChars());
+  EXPECT_TRUE(W.View()->Layout().Marks);
+  // What is saved shows them as the view does.
+  Dialogs.SaveAnswers = {QPath("marked.html")};
+  W.TextToHtml1->trigger();
+  EXPECT_NE(ReadBytes(Path("marked.html")).find("&lt;U+202E&gt;"), std::string::npos);
+
+  W.HiddenMarks1->trigger();
+  EXPECT_FALSE(W.View()->Layout().Marks);
+  EXPECT_EQ(Ini().ReadBool("Setup", "HiddenMarks", true), false);
+  Dialogs.SaveAnswers = {QPath("raw.html")};
+  W.TextToHtml1->trigger();
+  const std::string Raw = ReadBytes(Path("raw.html"));
+  EXPECT_EQ(Raw.find("U+202E"), std::string::npos);
+  EXPECT_NE(Raw.find("\xE2\x80\xAE"), std::string::npos);
+  Close();
+
+  TMainForm& Again = Start({QString::fromStdString(Trojan)});
+  EXPECT_FALSE(Again.HiddenMarks1->isChecked());
+  EXPECT_FALSE(Again.View()->ShowHiddenMarks());
+  EXPECT_EQ(Again.StatusText()->text(), "This file contains bidirectional or invisible characters")
+      << "told of, marks shown or not";
+  // The next file, without them, takes the word back.
+  Again.OpenFile(MakeFile("Plain.pas", "if a <> b then\n"));
+  EXPECT_FALSE(Again.View()->HasHiddenChars());
+  EXPECT_NE(Again.StatusText()->text(), "This file contains bidirectional or invisible characters");
+  EXPECT_FALSE(Again.StatusText()->text().isEmpty());
 }
 
 TEST_F(EditCommandsTest, PreferencesPreviewUsesTheViewsFont) {
