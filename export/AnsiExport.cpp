@@ -165,7 +165,7 @@ public:
   TAnsiDocument(const TSourceText& Source, const TStyleTable& Styles, TAnsiColors Colors,
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FStyles(Styles), FColors(Colors), FOptions(Options),
-        FEncoding(DetectTextEncoding(Source)), FMarks(NeedsHiddenMarks(Source, FEncoding, Options)) {}
+        FEncoding(DetectTextEncoding(Source)), FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
@@ -189,7 +189,7 @@ private:
   TAnsiColors FColors;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
-  bool FMarks; // the document holds hidden characters to mark
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

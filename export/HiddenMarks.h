@@ -1,9 +1,11 @@
 #pragma once
 // Hidden characters (tokenizer/HiddenChars.h) shown as marks in a writer's
 // output, as one step in front of the writer rather than a test in its
-// loops. A writer asks once per document whether the document needs marks
-// at all (NeedsHiddenMarks) and, if it does, once per piece; a piece without
-// one goes the writer's usual road, byte for byte and at its usual speed.
+// loops. A writer asks once per document whether marks apply to it at all
+// (HiddenMarksApply: a UTF-8 document, marks not switched off) and, if they
+// do, looks once over each piece it writes (HasHiddenChars, a scan for two
+// byte values in the workers that write the pieces); a piece without one
+// goes the writer's usual road, byte for byte and at its usual speed.
 // A piece with them goes through FeedMarkedTokens, which cuts each token at
 // its hidden characters: the parts go to the writer as tokens of the
 // token's kind, and each hidden character is left out and Mark(Code) called
@@ -24,9 +26,9 @@
 #include "tokenizer/HiddenChars.h"
 #include "tokenizer/SourceText.h"
 
-// Whether a document in Encoding needs its hidden characters marked.
-inline bool NeedsHiddenMarks(const TSourceText& Source, TTextEncoding Encoding, const TDocumentOptions& Options) {
-  return Options.HiddenMarks && Encoding == TTextEncoding::Utf8 && HasHiddenChars(TokenBytes(Source), Source.Data());
+// Whether the hidden characters of a document in Encoding are marked.
+inline bool HiddenMarksApply(TTextEncoding Encoding, const TDocumentOptions& Options) {
+  return Options.HiddenMarks && Encoding == TTextEncoding::Utf8;
 }
 
 namespace HiddenMarksDetail {
@@ -61,11 +63,20 @@ public:
 
   // Last as for FeedTokens.
   void Feed(std::span<const TTokenView> Tokens, bool Last) {
+    if (Tokens.empty()) return;
+    // Most batches of a document with marks hold none, and go to the
+    // writer as they are.
+    const char* const From = Tokens.front().Text.data();
+    const char* const To = Tokens.back().Text.data() + Tokens.back().Text.size();
+    if (FSkip <= From && Clean(From, To)) {
+      Hand(FWriter, Tokens, Last);
+      return;
+    }
     FParts.clear();
     for (const TTokenView& Token : Tokens) {
       const char* const Begin = Token.Text.data();
       const char* const End = Begin + Token.Text.size();
-      if (Token.Kind == tkEndOfLine) {
+      if (Token.Kind == tkEndOfLine || (FSkip <= Begin && Clean(Begin, End))) {
         FParts.push_back(Token);
         continue;
       }
@@ -91,6 +102,14 @@ public:
 private:
   const char* Find(const char* P, const char* End) const { return FindHiddenChar(P, End, FTextStart, FTextEnd); }
 
+  // Whether no hidden character starts in [From, To), asked in the order of
+  // the text: one scan ahead over it all finds the next one, and every
+  // stretch that ends before it is clean with one comparison.
+  bool Clean(const char* From, const char* To) {
+    if (FNext < From) FNext = Find(From, FTextEnd);
+    return FNext >= To;
+  }
+
   void Part(const TTokenView& Token, const char* From, const char* To) {
     FParts.push_back({Token.Kind, std::string_view(From, static_cast<std::size_t>(To - From)),
                       Token.Column + static_cast<std::int32_t>(From - Token.Text.data()), Token.Line});
@@ -101,6 +120,7 @@ private:
   const char* FTextEnd;
   TMark& FMark;
   const char* FSkip = nullptr;
+  const char* FNext = nullptr; // the first hidden character not yet passed, or FTextEnd
   std::vector<TTokenView> FParts; // what goes to the writer next
 };
 

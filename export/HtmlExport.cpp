@@ -417,7 +417,7 @@ public:
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FTitle(Title), FStyles(Styles), FOptions(Options),
         FPage(DecidePageText(Source, Title)),
-        FMarks(NeedsHiddenMarks(Source, FPage.SourceEncoding, Options)) {}
+        FMarks(HiddenMarksApply(FPage.SourceEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     if (!FOptions.Fragment) AppendPageHead(Sink);
@@ -479,7 +479,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TPageText FPage;
-  bool FMarks; // the document holds hidden characters to mark
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace
@@ -514,7 +514,7 @@ void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Token
   AppendBlockHead(Source, Sink, Styles, Options);
   THtmlWriter Writer(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0);
   Writer.Start();
-  if (NeedsHiddenMarks(Source, Encoding, Options))
+  if (HiddenMarksApply(Encoding, Options) && HasHiddenChars(TokenBytes(Source), Source.Data()))
     FeedMarkedTokens(Tokens, Writer, TokenBytes(Source), Source.Data(),
                      [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
   else

@@ -106,7 +106,7 @@ class TLatexDocument final : public TDocumentWriter {
 public:
   TLatexDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
       : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
-        FMarks(NeedsHiddenMarks(Source, FEncoding, Options)) {}
+        FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     const TTokenStyle& Default = FStyles[siDefault];
@@ -150,7 +150,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
-  bool FMarks; // the document holds hidden characters to mark
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

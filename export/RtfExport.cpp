@@ -334,7 +334,7 @@ class TRtfDocument final : public TDocumentWriter {
 public:
   TRtfDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
       : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
-        FMarks(NeedsHiddenMarks(Source, FEncoding, Options)) {}
+        FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     // A document of ASCII alone needs no code page; the others name the one
@@ -388,7 +388,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
-  bool FMarks; // the document holds hidden characters to mark
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace
