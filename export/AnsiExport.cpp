@@ -172,15 +172,11 @@ public:
     TAnsiWriter Writer(Sink, FStyles, FColors, FOptions, FEncoding, Piece.Bytes);
     // Reverse video boxes the mark in the colors in force and ends without
     // touching them, so the writer's idea of the look stays true.
-    if (FMarks && HasHiddenChars(Piece.Bytes, Source().Data()))
-      FeedMarkedTokens(Piece, Writer, Source().Data(), [&](char32_t Code) {
-        char Mark[HiddenMarkLength];
-        Sink.Append("\x1b[7m");
-        Sink.Append(HiddenMark(Code, Mark));
-        Sink.Append("\x1b[27m");
-      });
-    else
-      FeedTokens(Piece, Writer);
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), [&](char32_t Code) {
+      Sink.Append("\x1b[7m");
+      TTextMark{Sink}(Code);
+      Sink.Append("\x1b[27m");
+    });
   }
   void Tail(TByteSink&) const override {}
 

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "export/ByteSink.h"
 #include "export/DocumentOptions.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -148,3 +149,22 @@ void FeedMarkedTokens(std::span<const TTokenView> Tokens, TWriter& Writer, std::
   Feed.Feed(Tokens, true);
   Writer.Finish();
 }
+
+// The one call of a writer's body: FeedMarkedTokens where Marks (the
+// document's HiddenMarksApply) holds and Piece holds a hidden character,
+// else FeedTokens as always.
+template <class TWriter, class TMark>
+void FeedTokensMarking(TDocumentPiece& Piece, TWriter& Writer, bool Marks, const char* TextStart, TMark&& Mark) {
+  if (Marks && HasHiddenChars(Piece.Bytes, TextStart)) FeedMarkedTokens(Piece, Writer, TextStart, Mark);
+  else FeedTokens(Piece, Writer);
+}
+
+// The mark as plain text, for formats that show it as the source's own
+// text in the look in force.
+struct TTextMark {
+  TByteSink& Sink;
+  void operator()(char32_t Code) const {
+    char Mark[HiddenMarkLength];
+    Sink.Append(HiddenMark(Code, Mark));
+  }
+};

@@ -430,10 +430,7 @@ public:
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     THtmlWriter Writer(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered);
     if (Piece.First) Writer.Start();
-    if (FMarks && HasHiddenChars(Piece.Bytes, Source().Data()))
-      FeedMarkedTokens(Piece, Writer, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
-    else
-      FeedTokens(Piece, Writer);
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
   }
 
   void Tail(TByteSink& Sink) const override {

@@ -132,13 +132,7 @@ public:
     TLatexWriter Writer(Sink, FStyles, FOptions, FEncoding, Piece.Bytes);
     // A mark is plain text in the group in force; Verbatim takes its angle
     // brackets as they are.
-    if (FMarks && HasHiddenChars(Piece.Bytes, Source().Data()))
-      FeedMarkedTokens(Piece, Writer, Source().Data(), [&](char32_t Code) {
-        char Mark[HiddenMarkLength];
-        Sink.Append(HiddenMark(Code, Mark));
-      });
-    else
-      FeedTokens(Piece, Writer);
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), TTextMark{Sink});
   }
 
   void Tail(TByteSink& Sink) const override {

@@ -370,13 +370,7 @@ public:
     TRtfWriter Writer(Sink, FStyles, FOptions, FEncoding, Source(), Piece.Bytes, Numbered);
     if (Piece.First) Writer.Start();
     // A mark is plain text in the format in force.
-    if (FMarks && HasHiddenChars(Piece.Bytes, Source().Data()))
-      FeedMarkedTokens(Piece, Writer, Source().Data(), [&](char32_t Code) {
-        char Mark[HiddenMarkLength];
-        Sink.Append(HiddenMark(Code, Mark));
-      });
-    else
-      FeedTokens(Piece, Writer);
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), TTextMark{Sink});
   }
 
   void Tail(TByteSink& Sink) const override {
