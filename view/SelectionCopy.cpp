@@ -39,17 +39,31 @@ TLinePart PartOf(TTextPos Start, TTextPos End, int Line, std::size_t Length) {
   return {Line == Start.Line ? Start.Byte : 0u, Line == End.Line ? End.Byte : Length, Line < End.Line};
 }
 
-// Plain text of the lines LineOf(Start.Line) .. LineOf(End.Line).
-template <class TLineOf>
-std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
-  std::string Out;
-  if (!(Start < End)) return Out;
+// Appends the plain text of the lines LineOf(Start.Line) .. LineOf(End.Line)
+// to Out, which takes append(std::string_view) and push_back(char).
+template <class TOut, class TLineOf>
+void AppendPlainText(TOut& Out, TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
+  if (!(Start < End)) return;
+  std::string Converted;
   for (int Line = Start.Line; Line <= End.Line; ++Line) {
     const std::string_view Text = LineOf(Line);
     const TLinePart Part = PartOf(Start, End, Line, Text.size());
-    AppendAsUtf8(Out, Text.substr(Part.Begin, Part.End - Part.Begin), Utf8);
+    const std::string_view Selected = Text.substr(Part.Begin, Part.End - Part.Begin);
+    if (Utf8) {
+      Out.append(Selected);
+    } else {
+      Converted.clear();
+      AppendAsUtf8(Converted, Selected, false);
+      Out.append(std::string_view(Converted));
+    }
     if (Part.Break) Out.push_back('\n');
   }
+}
+
+template <class TLineOf>
+std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
+  std::string Out;
+  AppendPlainText(Out, LineOf, Start, End, Utf8);
   return Out;
 }
 
@@ -267,23 +281,11 @@ std::string SelectionPlainText(const TSelection& Selection) {
 }
 
 QByteArray SelectionPlainUtf8(const TSelection& Selection, std::size_t Limit) {
-  TBytes Out(Limit);
   if (Selection.Empty() || Selection.Source.Empty()) return {};
-  const TSourceText& Source = Selection.Source;
-  std::string Converted;
-  for (int Line = Selection.Start.Line; Line <= Selection.End.Line; ++Line) {
-    const std::string_view Text = Source.Line(static_cast<std::size_t>(Line));
-    const TLinePart Part = PartOf(Selection.Start, Selection.End, Line, Text.size());
-    const std::string_view Selected = Text.substr(Part.Begin, Part.End - Part.Begin);
-    if (Selection.Utf8) {
-      Out.append(Selected);
-    } else {
-      Converted.clear();
-      AppendAsUtf8(Converted, Selected, false);
-      Out.append(Converted);
-    }
-    if (Part.Break) Out.push_back('\n');
-  }
+  TBytes Out(Limit);
+  AppendPlainText(
+      Out, [&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); }, Selection.Start,
+      Selection.End, Selection.Utf8);
   return Out.Take();
 }
 
