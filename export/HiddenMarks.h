@@ -12,7 +12,8 @@
 // in its place, once the writer has put out everything before it, the
 // token's own markup included (a token that begins with one first goes to
 // the writer as an empty part). So a mark lies inside the token's span,
-// group or format, and the writer needs to know nothing of it.
+// group or format, and the writer needs to know nothing of it but, where it
+// turns tabs into blanks, the mark's width (AdvanceColumns).
 
 #include <cstddef>
 #include <span>
@@ -92,6 +93,9 @@ public:
         Hand(FWriter, FParts, false);
         FParts.clear();
         FMark(HiddenCharAt(Hidden, FTextEnd));
+        // A writer that counts columns for its tab stops counts the mark's.
+        if constexpr (requires { FWriter.AdvanceColumns(HiddenMarkLength); })
+          FWriter.AdvanceColumns(HiddenMarkLength);
         FSkip = Hidden + HiddenCharBytes;
         P = FSkip < End ? FSkip : End;
       }

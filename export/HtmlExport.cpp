@@ -265,6 +265,8 @@ public:
     }
   }
   void Finish() {}
+  // Text of Columns characters went to the sink past the writer.
+  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
 
 private:
   // Out of line, so that the kernel's loop for a document without line

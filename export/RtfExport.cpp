@@ -244,6 +244,8 @@ public:
   void Finish() {
     if (!FLineEnded) FSink.Append(FTable.Step(tkEndOfLine));
   }
+  // Text of Columns characters went to the sink past the writer.
+  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
 
 private:
   static constexpr std::size_t States = 1 + StyleCount;

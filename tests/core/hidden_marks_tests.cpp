@@ -102,6 +102,22 @@ TEST(HiddenMarks, NoMarkWithoutThemOrWithTheMarksOff) {
   EXPECT_NE(Written(Formats[0], Trojan, Off).find("\xE2\x80\xAE"), std::string::npos);
 }
 
+TEST(HiddenMarks, TabStopsCountTheMarksColumns) {
+  // A tab after a mark stops where it does after eight characters.
+  TDocumentOptions Tabs = Fragment();
+  Tabs.TabWidth = 3;
+  const TSourceText Marked = TSourceText::FromText("{ a\xE2\x80\xAE\tx }");
+  const TSourceText Spelt = TSourceText::FromText("{ a<U+202E>\tx \xC3\xA9}");
+  for (const TFormat& Format : {Formats[1], Formats[3]}) {
+    SCOPED_TRACE(Format.Name);
+    const std::string Text = Written(Format, Marked, Tabs);
+    EXPECT_NE(Text.find("a<U+202E> x"), std::string::npos) << Text;
+    EXPECT_NE(Written(Format, Spelt, Tabs).find("a<U+202E> x"), std::string::npos);
+  }
+  EXPECT_NE(Written(Formats[0], Marked, Tabs).find("&lt;U+202E&gt;</span> x"), std::string::npos);
+  EXPECT_NE(Written(Formats[2], Marked, Tabs).find("<U+202E>\x1b[27m x"), std::string::npos);
+}
+
 TEST(HiddenMarks, TheTokenListKeepsTheBytes) {
   TMemorySink Out;
   WriteTokenList(Trojan, Out);
