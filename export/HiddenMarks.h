@@ -35,16 +35,15 @@ inline bool HiddenMarksApply(TTextEncoding Encoding, const TDocumentOptions& Opt
 
 namespace HiddenMarksDetail {
 
-// Hands a run of tokens to Writer, as FeedTokens would.
-template <class TWriter>
+// Hands a run of tokens to Writer token by token. A writer's batch entry
+// (its kernel) writes the same bytes, but is left to the writer's usual
+// road alone: called from here as well, the compiler no longer puts it
+// inline in that road (core_bench's WriteHtml, cachegrind on the exporter).
+template <TokenWriter TWriter>
 void Hand(TWriter& Writer, std::span<const TTokenView> Tokens, bool Last) {
-  if constexpr (BatchTokenWriter<TWriter>) {
-    if (!Tokens.empty()) Writer.Tokens(Tokens, Last);
-  } else {
-    for (std::size_t I = 0; I < Tokens.size(); ++I) {
-      if (Tokens[I].Kind == tkEndOfLine) Writer.EndLine(Tokens[I], Last && I + 1 == Tokens.size());
-      else Writer.Token(Tokens[I]);
-    }
+  for (std::size_t I = 0; I < Tokens.size(); ++I) {
+    if (Tokens[I].Kind == tkEndOfLine) Writer.EndLine(Tokens[I], Last && I + 1 == Tokens.size());
+    else Writer.Token(Tokens[I]);
   }
 }
 
@@ -53,7 +52,7 @@ void Hand(TWriter& Writer, std::span<const TTokenView> Tokens, bool Last) {
 // strings and comments, so a character may start in one token and end a
 // token or two later: the tokens it runs on into lose those bytes, and one
 // left with none goes nowhere.
-template <class TWriter, class TMark>
+template <TokenWriter TWriter, class TMark>
 class TMarkedFeed {
 public:
   // Text: the bytes every token lies in; TextStart: where the document
@@ -133,10 +132,11 @@ private:
 
 // FeedTokens(Piece, Writer) with the hidden characters marked by
 // Mark(char32_t Code), which appends to the sink the writer writes to.
-// TextStart: where the document begins.
-template <class TWriter, class TMark>
-  requires TokenWriter<TWriter> || BatchTokenWriter<TWriter>
-void FeedMarkedTokens(TDocumentPiece& Piece, TWriter& Writer, const char* TextStart, TMark&& Mark) {
+// TextStart: where the document begins. Cold: what it puts inline would
+// otherwise be taken from the writer's usual road, whose unit has only so
+// much room to grow (cachegrind on the exporter's RTF of pas20).
+template <TokenWriter TWriter, class TMark>
+[[gnu::cold, gnu::noinline]] void FeedMarkedTokens(TDocumentPiece& Piece, TWriter& Writer, const char* TextStart, TMark&& Mark) {
   constexpr std::size_t BatchSize = 128;
   TTokenView Batch[BatchSize];
   HiddenMarksDetail::TMarkedFeed<TWriter, std::remove_reference_t<TMark>> Feed(Writer, Piece.Bytes, TextStart, Mark);
@@ -147,7 +147,7 @@ void FeedMarkedTokens(TDocumentPiece& Piece, TWriter& Writer, const char* TextSt
 
 // The same over a stream already read whole, whose tokens lie in Text.
 template <TokenWriter TWriter, class TMark>
-void FeedMarkedTokens(std::span<const TTokenView> Tokens, TWriter& Writer, std::string_view Text,
+[[gnu::cold, gnu::noinline]] void FeedMarkedTokens(std::span<const TTokenView> Tokens, TWriter& Writer, std::string_view Text,
                       const char* TextStart, TMark&& Mark) {
   HiddenMarksDetail::TMarkedFeed<TWriter, std::remove_reference_t<TMark>> Feed(Writer, Text, TextStart, Mark);
   Feed.Feed(Tokens, true);
