@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "export/PieceExport.h"
 #include "export/RtfExport.h"
 #include "export/TokenList.h"
+#include "tests/support/FileBytes.h"
 #include "tokenizer/HiddenChars.h"
 #include "tokenizer/SourceReferences.h"
 
@@ -125,6 +128,28 @@ TEST(HiddenMarks, TheTokenListKeepsTheBytes) {
   EXPECT_EQ(List.find("U+"), std::string::npos);
   EXPECT_NE(List.find("\t{ c\\xe2\\x80\\x8bd }\n"), std::string::npos) << List;
   EXPECT_NE(List.find("\ttkSymbol\t\\xef\n"), std::string::npos) << List;
+}
+
+// A unit with every hidden character, in strings, comments, names and
+// between tokens, beside a dash that is none, against its outputs beside
+// it. Kept out of the sources the other golden tests and core_bench read,
+// so that their figures stay comparable.
+TEST(HiddenMarks, EveryFormatMatchesItsGoldenFile) {
+  const std::string Folder = std::string(TW_TEST_DATA) + "/hidden/";
+  const TSourceText Source = TSourceText::FromText(ReadBytes(Folder + "Trojan.source"));
+  const struct {
+    const TFormat& Format;
+    const char* Golden;
+  } Cases[] = {{Formats[0], "Trojan.html"}, {Formats[1], "Trojan.rtf"}, {Formats[2], "Trojan.ansi"}, {Formats[3], "Trojan.tex"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Golden);
+    const std::string Path = Folder + Case.Golden;
+    const std::string Actual = Written(Case.Format, Source);
+    if (!std::filesystem::exists(Path) || ReadBytes(Path) != Actual) {
+      std::ofstream(Path + ".new", std::ios::binary) << Actual;
+      ADD_FAILURE() << Path << " differs or is missing; the output is in " << Path << ".new";
+    }
+  }
 }
 
 TEST(HiddenMarks, PiecesWriteWhatTheWholeDocumentWrites) {
