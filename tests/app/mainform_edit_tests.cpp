@@ -22,6 +22,7 @@
 #include "tests/app/mainform_support.h"
 #include "tests/support/FileBytes.h"
 #include "view/DisplayLines.h"
+#include "view/SelectionCopy.h"
 
 namespace {
 
@@ -155,6 +156,21 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
   EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
             "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf1\\b unit \\cf0\\b0 Finder\\cf6 ;\\cf0 \r\n"
             "\\par \\cf4\\i \\{ Begin}\r\n");
+}
+
+TEST_F(EditCommandsTest, ALargeSelectionIsCopiedAsTextAlone) {
+  // Past the bound on the styled forms a paste must not have the window
+  // build hundreds of megabytes of markup: the text goes alone.
+  std::string Text;
+  while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  const QMimeData* Data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(Data, nullptr);
+  EXPECT_EQ(Data->formats(), QStringList{"text/plain"});
+  EXPECT_TRUE(Data->data("text/html").isEmpty());
+  EXPECT_EQ(Data->data("text/plain").size(), static_cast<qsizetype>(Text.size() - 1)) << "all but the last break";
 }
 
 TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
