@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/TextEncoding.h"
@@ -124,7 +126,23 @@ void TColorLines::PublishPrimary() {
   if (FDrag != TDragUnit::None || !HasSelection()) return;
   QClipboard* Clipboard = QApplication::clipboard();
   if (!Clipboard || !Clipboard->supportsSelection()) return;
-  Clipboard->setText(QString::fromUtf8(SelectionPlainText(*this)), QClipboard::Selection);
+  if (FSpans) {
+    // A shared document's selection is text made when a program asks for
+    // it and not kept, so that selecting all of a large file costs nothing
+    // until a middle click, and memory that runs out then leaves the
+    // window as it was.
+    TClipboardLimits TextAlone;
+    TextAlone.StyledSelectionBytes = 0;
+    Clipboard->setMimeData(
+        SelectionMimeData(TSelection{FSource, SelStart(), SelEnd(), IsUtf8()}, {}, TStyleTable{}, TextAlone).release(),
+        QClipboard::Selection);
+    return;
+  }
+  try {
+    Clipboard->setText(QString::fromUtf8(SelectionPlainText(*this)), QClipboard::Selection);
+  } catch (const std::bad_alloc&) {
+    // The primary selection stays what it was.
+  }
 }
 
 TTextPos TColorLines::PosAt(QPoint Point) const {

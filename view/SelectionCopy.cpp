@@ -418,7 +418,7 @@ public:
   TSelectionMimeData(TSelection Selection, const QString& FontFamily, const TStyleTable& Styles,
                      const TClipboardLimits& Limits)
       : FSelection(std::move(Selection)), FFamily(FontFamily), FStyles(Styles), FLimits(Limits),
-        FStyled(SelectedBytes(FSelection) <= Limits.StyledSelectionBytes) {}
+        FStyled(Limits.StyledSelectionBytes > 0 && SelectedBytes(FSelection) <= Limits.StyledSelectionBytes) {}
 
   QStringList formats() const override {
     if (!FStyled) return {TextPlain};

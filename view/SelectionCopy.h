@@ -42,7 +42,8 @@ std::string SelectionPlainText(const TColorLines& View);
 // comes to several times its size, and a program that reads every form of
 // the clipboard (a mail program, a clipboard manager) would have the window
 // build them all. No form may grow past FormBytes; one that would is given
-// up as one that memory ran out for.
+// up as one that memory ran out for. StyledSelectionBytes 0 offers text
+// alone for any selection.
 struct TClipboardLimits {
   std::size_t StyledSelectionBytes = 8u << 20;
   std::size_t FormBytes = 256u << 20;
