@@ -25,10 +25,9 @@
 //   directives ("extdecl;" is a macro in some sources); "name" and "index"
 //   followed by ":" are fields.
 // - A heading followed by another heading is a nested routine inside an
-//   implementation, a declaration in an interface or a type, and in a
-//   fragment with no section the first "begin" or "asm" ahead decides,
-//   against the first word that only a class body holds; that decision is
-//   kept for the headings in between so the look ahead stays linear.
+//   implementation, a declaration in an interface or a type; in a fragment
+//   with no section it is a nested routine only when the heading after it
+//   has a body of its own, so that a list of declarations stays a list.
 // - A record's variant "case" has no "end" of its own; a statement's has.
 
 #include <algorithm>
@@ -37,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "files/Names.h"
 #include "tokenizer/SourceReferences.h"
@@ -167,6 +167,7 @@ struct TSig {
   std::uint32_t Length = 0;
   TWord Word = wEof;
   char Sym = 0;  // the byte of a one-byte symbol
+  bool DirectiveBefore = false;  // a directive stands between the record before and this one
 };
 
 // The records live in a ring that the filter keeps filled ahead of the
@@ -182,9 +183,31 @@ constexpr std::size_t Behind = RingSize - FillChunk - LookAhead;
 
 enum class TDirectiveKind : std::uint8_t { Include, Region, EndRegion };
 struct TDirective {
-  std::uint32_t SigPos;  // the record it stands before
-  std::uint32_t Tok;
+  std::size_t SigPos;  // the record it stands before
+  TTokenView Token;
   TDirectiveKind Kind;
+};
+
+// Where the scan's tokens come from: a stream read beforehand, or a
+// tokenizer read in batches (so that a whole stream is never held).
+class TTokenFeed {
+public:
+  explicit TTokenFeed(std::span<const TTokenView> Tokens) : FRest(Tokens) {}
+  explicit TTokenFeed(const TSourceText& Source) : FParser(std::in_place, Source), FBytes(Source.Size()) {}
+
+  // The next tokens; empty at the end. Valid until the next call.
+  std::span<const TTokenView> Next() {
+    if (!FParser) return std::exchange(FRest, {});
+    return {FBatch.data(), FParser->NextTokens(FBatch.data(), FBatch.size())};
+  }
+  // About how many tokens there are, to make room for what they give.
+  std::size_t SizeHint() const { return FParser ? FBytes / 5 : FRest.size(); }
+
+private:
+  std::span<const TTokenView> FRest;
+  std::optional<TDelphiParser> FParser;
+  std::size_t FBytes = 0;
+  std::array<TTokenView, 256> FBatch;
 };
 
 bool IsRoutineWord(TWord Word) {
@@ -243,14 +266,14 @@ constexpr int MaxDepth = 48;
 
 class TStructureScan {
 public:
-  explicit TStructureScan(std::span<const TTokenView> Tokens) : FTok(Tokens) {}
+  explicit TStructureScan(TTokenFeed Feed) : FFeed(std::move(Feed)) {}
 
   TUnitStructure Run() {
     FRing.resize(RingSize);
     // Measured over real code: about one pair per seventeen tokens and one
     // item per thirty; room for them at once saves the copies of growing.
-    FResult.FBlocks.reserve(FTok.size() / 16 + 16);
-    FResult.FItems.reserve(FTok.size() / 32 + 16);
+    FResult.FBlocks.reserve(FFeed.SizeHint() / 16 + 16);
+    FResult.FItems.reserve(FFeed.SizeHint() / 32 + 16);
     Fill();
     EmitDirectives();
     ParseUnit();
@@ -273,9 +296,14 @@ private:
   void Fill() {
     const TKeywordTable& Table = KeywordTable();
     const std::size_t Target = FPos + FillChunk + LookAhead;
-    while (FFilled < Target && FNextTok < FTok.size()) {
-      const std::uint32_t I = FNextTok++;
-      const TTokenView& Token = FTok[I];
+    while (FFilled < Target) {
+      if (FBatch.empty()) {
+        FBatch = FFeed.Next();
+        if (FBatch.empty()) break;
+      }
+      const TTokenView& Token = FBatch.front();
+      FBatch = FBatch.subspan(1);
+      const auto I = static_cast<std::uint32_t>(FNextTok++);
       TSig Sig;
       switch (Token.Kind) {
       case tkIdentifier:
@@ -287,8 +315,9 @@ private:
         Sig.Sym = Token.Text.size() == 1 ? Token.Text[0] : '\0';
         break;
       case tkPreprocessor:
+        FDirectiveSince = true;
         if (const std::optional<TDirectiveKind> Kind = DirectiveKindOf(Token.Text))
-          FDirectives.push_back({static_cast<std::uint32_t>(FFilled), I, *Kind});
+          FDirectives.push_back({FFilled, Token, *Kind});
         continue;
       default: continue;
       }
@@ -297,6 +326,8 @@ private:
       Sig.Tok = I;
       Sig.Line = Token.Line;
       Sig.Column = Token.Column;
+      Sig.DirectiveBefore = FDirectiveSince;
+      FDirectiveSince = false;
       // "&begin" read by the classic rules is "&" and a word: a name all the same.
       if (Sig.Word >= wBegin && FFilled > FPos) {
         const TSig& Amp = At(FFilled - 1);
@@ -307,7 +338,7 @@ private:
       }
       FRing[FFilled++ & RingMask] = Sig;
     }
-    if (FNextTok == FTok.size() && !FDone) {
+    if (FFilled < Target && !FDone) {
       FDone = true;
       FEndOfText = FFilled == 0 ? TPlace{0, 1} : TPlace{At(FFilled - 1).Line, At(FFilled - 1).Column +
                                                                                   static_cast<std::int32_t>(At(FFilled - 1).Length)};
@@ -338,12 +369,7 @@ private:
     return {At(SigPos).Line, At(SigPos).Column + LengthOf(SigPos)};
   }
   // Whether a directive stands between the record before SigPos and it.
-  bool DirectiveBefore(std::size_t SigPos) const {
-    if (SigPos == 0 || !Real(SigPos) || !Real(SigPos - 1)) return false;
-    for (std::uint32_t I = At(SigPos - 1).Tok + 1; I < At(SigPos).Tok; ++I)
-      if (FTok[I].Kind == tkPreprocessor) return true;
-    return false;
-  }
+  bool DirectiveBefore(std::size_t SigPos) const { return Real(SigPos) && At(SigPos).DirectiveBefore; }
   TPlace EndOfText() const { return FEndOfText; }
   // Just past the last record consumed.
   TPlace EndOfLast() const { return FPos == 0 ? PlaceOf(0) : EndOf(FPos - 1); }
@@ -366,7 +392,7 @@ private:
     for (const std::int32_t Open : FRegions) FResult.FItems[Open].End = EndOfText();
   }
   void Emit(const TDirective& Directive) {
-    const TTokenView& Token = FTok[Directive.Tok];
+    const TTokenView& Token = Directive.Token;
     const TPlace Start{Token.Line, Token.Column};
     const TPlace End{Token.Line, Token.Column + static_cast<std::int32_t>(Token.Text.size())};
     switch (Directive.Kind) {
@@ -471,12 +497,18 @@ private:
     Pair.Open = Place;
     Pair.OpenLength = LengthOf(SigPos);
     Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(At), Pair);
+    // The pairs it went in before opened after its word, so they closed last.
+    std::vector<std::int32_t>& ByClose = FResult.FBlocksByClose;
+    for (std::size_t I = ByClose.size(); I > 0 && ByClose[I - 1] >= static_cast<std::int32_t>(At); --I) ++ByClose[I - 1];
     return static_cast<std::int32_t>(At);
   }
   void ClosePair(std::int32_t Pair, std::size_t SigPos) {
     TBlockPair& Block = FResult.FBlocks[Pair];
+    if (Block.Close.Valid()) return;
     Block.Close = PlaceOf(SigPos);
     Block.CloseLength = LengthOf(SigPos);
+    // The scan closes pairs at their closing tokens, in the order of the text.
+    FResult.FBlocksByClose.push_back(Pair);
   }
 
   // From an opening bracket to its partner, recording the pairs inside,
@@ -568,6 +600,7 @@ private:
     // A name followed by ":" or "," can only be a field of a class whose
     // head lies in another file, or a variable of a var section there.
     if (IsNameLike(W()) && ((Sym(':', 1) && !Sym('=', 2)) || Sym(',', 1))) {
+      if (FSection == TSection::None) FMembersOfAClass = true;
       ParseNames(FSection == TSection::None ? TItemKind::Field : TItemKind::Variable, false);
       return;
     }
@@ -611,9 +644,13 @@ private:
         ParseRoutine(-1, false, FVisibility);
         return;
       }
+      FMembersOfAClass = FMembersOfAClass || !FHasHeader;
       ParseMember(-1, 0);  // "class var", "class property" of a fragment
       return;
-    case wProperty: ParseProperty(0, false); return;
+    case wProperty:
+      FMembersOfAClass = FMembersOfAClass || !FHasHeader;
+      ParseProperty(-1, false);
+      return;
     case wGeneric:
       if (IsRoutineWord(W(1))) {
         Advance();
@@ -625,6 +662,7 @@ private:
     case wStrict: case wPrivate: case wProtected: case wPublic: case wPublished: case wAutomated:
       // The members of a class that another file opens.
       if (!FHasHeader) {
+        FMembersOfAClass = true;
         TakeVisibility();
         return;
       }
@@ -672,6 +710,10 @@ private:
 
   void Finish() {
     CloseSection();
+    for (const std::int32_t Heading : FBareHeadings) {
+      if (FMembersOfAClass) ItemRef(Heading).Kind = TItemKind::Method;
+      else ItemRef(Heading).Visibility = TVisibility::Default;
+    }
     if (FHeader >= 0) ItemRef(FHeader).End = EndOfText();
     // Every item is made while its parent is being read, so descendants
     // follow their ancestor directly and the subtrees follow from the parents.
@@ -680,6 +722,9 @@ private:
     for (std::size_t I = Items.size(); I-- > 0;)
       if (Items[I].Parent >= 0) Items[Items[I].Parent].SubtreeEnd = std::max(Items[Items[I].Parent].SubtreeEnd, Items[I].SubtreeEnd);
     LinkCounterparts();
+    for (std::size_t I = 0; I < Items.size(); ++I)
+      if (Items[I].Kind >= TItemKind::InterfaceSection && Items[I].Kind <= TItemKind::MainBlock)
+        FResult.FSections.push_back(static_cast<std::int32_t>(I));
   }
 
   // ---- uses, requires, contains.
@@ -748,8 +793,10 @@ private:
     // An anonymous record's fields belong to the last name.
     const std::int32_t Outer = FParent;
     if (Last >= 0) FParent = Last;
+    bool Procedural = false;
     if (Sym(':')) {
       Advance();
+      Procedural = W() == wProcedure || W() == wFunction || W() == wReference;
       ParseTypeExpression(Last, ';');
     }
     if (Sym('=')) {
@@ -760,6 +807,12 @@ private:
     }
     SkipHints();
     if (Sym(';')) Advance();
+    // "P: function(X: Integer): Integer; cdecl; external;"
+    while (Procedural && (W() == wDirective || W() == wExternal || (IsNameLike(W()) && Sym(';', 1))) && !Sym(':', 1) &&
+           !Sym(',', 1)) {
+      Advance();
+      SkipToSemicolon();
+    }
     FParent = Outer;
     for (int I = 0; I < Count; ++I) ItemRef(Names[I]).End = EndOfLast();
   }
@@ -1414,11 +1467,12 @@ private:
                                  !BodyFollows(Item);
     if (DeclarationOnly) {
       // A heading with no body in a fragment with no section of its own:
-      // a member of a class that another file opens.
+      // a member of a class that another file opens, if the fragment
+      // shows any sign of being one (Finish decides), else a declaration.
       if (!InType && !FHasHeader && FSection == TSection::None && (Flags & (ifForward | ifExternal)) == 0 &&
           ItemRef(Item).Parent < 0) {
-        ItemRef(Item).Kind = TItemKind::Method;
         ItemRef(Item).Visibility = FVisibility;
+        FBareHeadings.push_back(Item);
       }
       Close(Item);
       return;
@@ -1532,6 +1586,7 @@ private:
   void ReadDirectives(std::int32_t Item) {
     for (;;) {
       if (Sym('[')) {
+        if (W(1) == wExternal) ItemRef(Item).Flags |= ifExternal;  // "[external name 'x']"
         SkipBrackets();
         if (Sym(';')) Advance();
         continue;
@@ -1557,39 +1612,79 @@ private:
 
   // Whether the heading just read has its body after it.
   bool BodyFollows(std::int32_t Item) {
-    (void)Item;
+    const bool Implementation = FSection == TSection::Implementation || FHasHeader || !ItemRef(Item).Scope.empty();
     switch (W()) {
-    case wBegin: case wAsm: case wVar: case wConst: case wType: case wLabel: case wThreadvar:
-    case wResourcestring:
-      return true;
-    default: break;
+    case wBegin: case wAsm: return true;
+    case wVar: case wConst: case wType: case wLabel: case wThreadvar: case wResourcestring:
+      // Local declarations; in a fragment with no section of its own, maybe
+      // sections of a list of declarations.
+      return Implementation || LooksLikeBody(FPos, 0);
+    default:
+      // Headings in a row: a nested routine when the one after has a body
+      // of its own, else a list of declarations ("procedure match_init;"
+      // before "function longest_match(...); forward;").
+      return LooksLikeBody(FPos, NestedHeadings);
     }
-    const bool Heading = IsRoutineWord(W()) || (W() == wClass && IsRoutineWord(W(1)));
-    if (!Heading) return false;
-    // Headings in a row: nested routines of this one inside an
-    // implementation or a program, declarations of a fragment's class
-    // unless a body comes first.
-    if (FSection == TSection::Implementation || FHasHeader) return true;
-    const std::uint32_t Here = At(FPos).Tok;
-    if (Here < FDecidedUntil) return FDecision;
-    // Over the stream itself: the answer may lie beyond the ring.
-    const TKeywordTable& Table = KeywordTable();
-    std::uint32_t I = Here;
-    bool Body = false;
-    for (; I < FTok.size(); ++I) {
-      if (FTok[I].Kind != tkReserved && FTok[I].Kind != tkIdentifier) continue;
-      const TWord Ahead = Table.Find(FTok[I].Text);
-      if (Ahead == wBegin || Ahead == wAsm) {
-        Body = true;
-        break;
+  }
+
+  // How deep LooksLikeBody follows nested routines' headings.
+  static constexpr int NestedHeadings = 3;
+
+  // Whether what stands at Pos is a routine's body: "begin" or "asm", or
+  // declaration sections that a "begin" or "asm" ends before any word of
+  // a list of declarations; or, Levels > 0, a nested routine whose heading
+  // has a body after it. Looks no further than the ring holds.
+  bool LooksLikeBody(std::size_t Pos, int Levels) const {
+    const std::size_t Limit = FPos + LookAhead - 2;
+    switch (At(Pos).Word) {
+    case wBegin: case wAsm: return true;
+    case wVar: case wConst: case wType: case wLabel: case wThreadvar: case wResourcestring:
+      for (std::size_t P = Pos + 1; P < Limit; ++P) {
+        const TWord Word = At(P).Word;
+        if (Word == wBegin || Word == wAsm) return true;
+        if (IsRoutineWord(Word) || Word == wClass) return Levels > 0 && LooksLikeBody(P, Levels);
+        if (Word == wEnd || Word == wProperty || IsVisibilityWord(Word) || Word == wImplementation ||
+            Word == wInterface || Word == wInitialization || Word == wEof)
+          return false;
       }
-      if (Ahead == wProperty || Ahead == wEnd || IsVisibilityWord(Ahead) || Ahead == wImplementation ||
-          Ahead == wInterface)
-        break;
+      return false;
+    case wClass:
+      if (!IsRoutineWord(At(Pos + 1).Word)) return false;
+      [[fallthrough]];
+    case wProcedure: case wFunction: case wConstructor: case wDestructor: case wOperator:
+      return Levels > 0 && HeadingAheadHasBody(Pos, Levels - 1);
+    default: return false;
     }
-    FDecidedUntil = I;
-    FDecision = Body;
-    return Body;
+  }
+
+  // Whether the heading at Pos (a routine word, or "class" before one) is
+  // followed by a body.
+  bool HeadingAheadHasBody(std::size_t Pos, int Levels) const {
+    const std::size_t Limit = FPos + LookAhead - 2;
+    auto IsSym = [&](std::size_t P, char C) { return At(P).Word == wSymbol && At(P).Sym == C; };
+    // Past the ";" that ends what starts at P, over brackets; Limit when none.
+    auto PastSemicolon = [&](std::size_t P) {
+      int Depth = 0;
+      for (; P < Limit && At(P).Word != wEof; ++P) {
+        if (IsSym(P, '(') || IsSym(P, '[')) ++Depth;
+        else if ((IsSym(P, ')') || IsSym(P, ']')) && Depth > 0) --Depth;
+        else if (IsSym(P, ';') && Depth == 0) return P + 1;
+      }
+      return Limit;
+    };
+    std::size_t P = Pos + (At(Pos).Word == wClass ? 2 : 1);
+    // A method's body is one, whatever follows.
+    if (IsNameLike(At(P).Word) && IsSym(P + 1, '.')) return true;
+    P = PastSemicolon(P);
+    while (P < Limit) {
+      const TWord Word = At(P).Word;
+      if (Word == wForward || Word == wExternal || (IsSym(P, '[') && At(P + 1).Word == wExternal)) return false;
+      const bool Directive = Word == wDirective || Word == wAbstract || Word == wLibrary ||
+                             (IsNameLike(Word) && IsSym(P + 1, ';'));
+      if (!Directive && !IsSym(P, '[')) break;
+      P = PastSemicolon(P + 1);
+    }
+    return P < Limit && LooksLikeBody(P, Levels);
   }
 
   // Local declarations and nested routines, then the block.
@@ -1777,10 +1872,12 @@ private:
 
   void LinkCounterparts();
 
-  std::span<const TTokenView> FTok;
+  TTokenFeed FFeed;
+  std::span<const TTokenView> FBatch;  // the feed's tokens not yet filtered
+  bool FDirectiveSince = false;
   std::vector<TSig> FRing;
   std::size_t FFilled = 0;       // records made so far; the next one's position
-  std::uint32_t FNextTok = 0;    // the next token to filter
+  std::size_t FNextTok = 0;      // the index of the next token to filter
   bool FDone = false;            // every token filtered
   TPlace FEndOfText{0, 1};
   std::size_t FPos = 0;
@@ -1796,9 +1893,11 @@ private:
   TSection FSection = TSection::None;
   TVisibility FVisibility = TVisibility::Default;
   bool FHasHeader = false;
+  // A fragment's headings without bodies, and whether the fragment has
+  // fields, properties or visibility words of a class.
+  std::vector<std::int32_t> FBareHeadings;
+  bool FMembersOfAClass = false;
   bool FIsPackage = false;
-  std::uint32_t FDecidedUntil = 0;  // a token index
-  bool FDecision = false;
 };
 
 void TStructureScan::LinkCounterparts() {
@@ -1884,26 +1983,10 @@ void TStructureScan::LinkCounterparts() {
   }
 }
 
-TUnitStructure ScanStructure(std::span<const TTokenView> Tokens) { return TStructureScan(Tokens).Run(); }
+TUnitStructure ScanStructure(std::span<const TTokenView> Tokens) { return TStructureScan(TTokenFeed(Tokens)).Run(); }
 
 TUnitStructure ScanStructure(const TSourceText& Source) {
-  // Blanks, line ends, comments and asm text never reach the scan, which
-  // passes them by; leaving them out of the stream keeps it a third of the
-  // whole one (a 38 MB file: 450 MB of tokens held at once otherwise).
-  std::vector<TTokenView> Tokens;
-  constexpr std::size_t BatchSize = 128;
-  TTokenView Batch[BatchSize];
-  TDelphiParser Parser(Source);
-  while (const std::size_t Got = Parser.NextTokens(Batch, BatchSize))
-    for (std::size_t I = 0; I < Got; ++I)
-      switch (Batch[I].Kind) {
-      case tkSpace:
-      case tkEndOfLine:
-      case tkComment:
-      case tkAssembler: break;
-      default: Tokens.push_back(Batch[I]);
-      }
-  TUnitStructure Structure = ScanStructure(Tokens);
+  TUnitStructure Structure = TStructureScan(TTokenFeed(Source)).Run();
   Structure.FSource = Source;
   return Structure;
 }

@@ -70,37 +70,39 @@ std::string_view RoutineWordName(TRoutineWord Word) {
 }
 
 std::int32_t TUnitStructure::ItemAt(TPlace At) const {
-  // Items stand in the order of their starts and a descendant starts
-  // within its ancestor, so the holder that starts last is the innermost.
-  std::int32_t Found = -1;
+  // Items stand in the order of their starts and a descendant lies within
+  // its ancestor, so every item that holds At is the last item starting at
+  // or before At, or one of its ancestors; the first of them is the
+  // innermost.
   const auto Last = std::upper_bound(FItems.begin(), FItems.end(), At,
                                      [](TPlace Place, const TStructureItem& Item) { return Place < Item.Start; });
-  for (auto It = FItems.begin(); It != Last; ++It) {
-    if (IsContainerOnly(It->Kind) || !Holds(*It, At)) {
-      // Nothing inside an item that ends before At can hold it.
-      if (!IsContainerOnly(It->Kind) && It->End <= At) It = FItems.begin() + (std::max<std::int32_t>(It->SubtreeEnd, 1) - 1);
-      continue;
-    }
-    Found = static_cast<std::int32_t>(It - FItems.begin());
-  }
-  return Found;
+  for (auto I = static_cast<std::int32_t>(Last - FItems.begin()) - 1; I >= 0; I = FItems[I].Parent)
+    if (!IsContainerOnly(FItems[I].Kind) && Holds(FItems[I], At)) return I;
+  return -1;
 }
 
 std::int32_t TUnitStructure::SectionAt(TPlace At) const {
-  std::int32_t Found = -1;
-  for (std::size_t I = 0; I < FItems.size() && FItems[I].Start <= At; ++I)
-    if (IsSectionKind(FItems[I].Kind) && Holds(FItems[I], At)) Found = static_cast<std::int32_t>(I);
-  return Found;
+  const auto Last = std::upper_bound(FSections.begin(), FSections.end(), At,
+                                     [&](TPlace Place, std::int32_t Index) { return Place < FItems[Index].Start; });
+  if (Last == FSections.begin()) return -1;
+  const std::int32_t Section = *(Last - 1);
+  return Holds(FItems[Section], At) ? Section : -1;
 }
 
 std::int32_t TUnitStructure::BlockAt(TPlace At) const {
   auto Covers = [&](TPlace Place, std::int32_t Length) {
     return Place.Valid() && Place.Line == At.Line && Place.Column <= At.Column && At.Column < Place.Column + Length;
   };
-  for (std::size_t I = 0; I < FBlocks.size(); ++I) {
-    const TBlockPair& Pair = FBlocks[I];
-    if (Covers(Pair.Open, Pair.OpenLength) || Covers(Pair.Close, Pair.CloseLength)) return static_cast<std::int32_t>(I);
-  }
+  // Tokens never overlap, so at most one opening and one closing token
+  // stand at or before At on its line: the last of each.
+  const auto Open = std::upper_bound(FBlocks.begin(), FBlocks.end(), At,
+                                     [](TPlace Place, const TBlockPair& Pair) { return Place < Pair.Open; });
+  if (Open != FBlocks.begin() && Covers((Open - 1)->Open, (Open - 1)->OpenLength))
+    return static_cast<std::int32_t>(Open - 1 - FBlocks.begin());
+  const auto Close = std::upper_bound(FBlocksByClose.begin(), FBlocksByClose.end(), At,
+                                      [&](TPlace Place, std::int32_t Index) { return Place < FBlocks[Index].Close; });
+  if (Close != FBlocksByClose.begin() && Covers(FBlocks[*(Close - 1)].Close, FBlocks[*(Close - 1)].CloseLength))
+    return *(Close - 1);
   return -1;
 }
 

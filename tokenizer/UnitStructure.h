@@ -249,6 +249,8 @@ private:
   friend TUnitStructure ScanStructure(const TSourceText& Source);
   std::vector<TStructureItem> FItems;
   std::vector<TBlockPair> FBlocks;
+  std::vector<std::int32_t> FSections;      // indices of the section items, in order
+  std::vector<std::int32_t> FBlocksByClose;  // indices of the closed pairs, by Close
   TSourceText FSource;  // keeps the views valid when the structure was scanned from a source
 };
 

@@ -298,6 +298,11 @@ end;
 procedure Later;
 begin
 end;
+procedure Asm1; { a body elsewhere, not forward }
+procedure Local; iocheck; [external name 'FPC_LOCAL'];
+procedure Last;
+begin
+end;
 begin
   Outer(1);
 end.)",
@@ -316,6 +321,9 @@ end.)",
      "  routine Inner [B]\n"
      "    variable K\n"
      "routine Later [B] ~2\n"
+     "routine Asm1\n"
+     "routine Local [X]\n"
+     "routine Last [B]\n"
      "main-block\n"},
     {"constants, typed constants, variables and resource strings",
      R"(const
@@ -327,6 +335,8 @@ threadvar
 var
   P: Pointer absolute A;
   Q: Integer = 4;
+  F: function(X: Integer): Integer; cdecl; external;
+  G: procedure of object;
 resourcestring
   SHello = 'Hello';)",
      "constant A\n"
@@ -335,6 +345,8 @@ resourcestring
      "variable T\n"
      "variable P\n"
      "variable Q\n"
+     "variable F\n"
+     "variable G\n"
      "resourcestring SHello\n"},
     {"operators, class operators and method resolution",
      R"(type
@@ -488,6 +500,41 @@ end;)",
      "  parameter I\n"
      "property Count (public)\n"
      "field Shared (public) [C]\n"},
+    {"an include of declarations with sections between them",
+     R"(function A(X: Integer): Integer; external 'k' name 'A';
+function B: Boolean;
+function C(P: Pointer): Pointer;
+
+type
+  T = Integer;
+procedure D; cdecl;
+var
+  V: Integer;
+function E: Integer;)",
+     "routine A [X]\n"
+     "  parameter X\n"
+     "routine B\n"
+     "routine C\n"
+     "  parameter P\n"
+     "type T\n"
+     "routine D\n"
+     "variable V\n"
+     "routine E\n"},
+    {"an include of bodies with nested routines and local declarations",
+     R"(procedure Outer;
+  procedure Inner;
+  begin
+  end;
+begin
+end;
+function Other: Integer;
+const K = 1;
+begin
+end;)",
+     "routine Outer [B]\n"
+     "  routine Inner [B]\n"
+     "routine Other [B]\n"
+     "  constant K\n"},
     {"an include of statements declares nothing",
      R"(  X := 1;
   case X of
@@ -661,6 +708,19 @@ TEST(UnitStructure, BlockAtFindsEitherToken) {
   EXPECT_EQ(Structure.BlockAt({1, 8}), Paren);
   EXPECT_EQ(Structure.BlockAt({1, 3}), -1);
   EXPECT_EQ(Structure.BlockAt({0, 6}), -1);  // just past "begin"
+
+  // A class's pair opens at its word, before the pair of its ancestors.
+  const TUnitStructure Class = ScanStructure(TSourceText::FromText("type TFoo = class(TBar) end;"));
+  ASSERT_EQ(Class.Blocks().size(), 2u);
+  auto KindAt = [&](std::int32_t Column) {
+    const std::int32_t Index = Class.BlockAt({0, Column});
+    return Index < 0 ? std::string("none") : BlockNames[static_cast<int>(Class.Blocks()[Index].Kind)];
+  };
+  EXPECT_EQ(KindAt(25), "class");
+  EXPECT_EQ(KindAt(13), "class");
+  EXPECT_EQ(KindAt(18), "paren");
+  EXPECT_EQ(KindAt(23), "paren");
+  EXPECT_EQ(KindAt(24), "none");
 }
 
 TEST(UnitStructure, ViewsLiveAsLongAsTheStructure) {

@@ -43,6 +43,10 @@ inline std::string StructureFault(const TUnitStructure& Structure, bool InOrder)
     if (Pair.Close.Valid() != (Pair.CloseLength > 0)) return At + "close length without a close";
     if (InOrder && Pair.Close.Valid() && !(Pair.Open < Pair.Close)) return At + "closes before it opens";
     if (InOrder && I > 0 && Pair.Open < Blocks[I - 1].Open) return At + "out of order";
+    // Each of its tokens finds it again.
+    if (InOrder && Structure.BlockAt(Pair.Open) != static_cast<std::int32_t>(I)) return At + "not found at its opening";
+    if (InOrder && Pair.Close.Valid() && Structure.BlockAt(Pair.Close) != static_cast<std::int32_t>(I))
+      return At + "not found at its close";
   }
   return {};
 }
