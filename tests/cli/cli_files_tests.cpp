@@ -25,6 +25,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Starts the exporter with Args, its output thrown away.
+pid_t StartExporter(std::vector<std::string> Args) {
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::setenv("TINTWELL_SETTINGS", "/nonexistent-tintwell-test/none.ini", 1);
+    const int Null = ::open("/dev/null", O_WRONLY);
+    ::dup2(Null, STDOUT_FILENO);
+    ::dup2(Null, STDERR_FILENO);
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    ::execv(Argv[0], Argv.data());
+    ::_exit(127);
+  }
+  return Child;
+}
+
 // A FIFO must not hold the export up: nobody may ever write to it.
 TEST(ExporterFiles, ASettingsFifoIsRefusedAtOnce) {
   TTempFolder Dir;
@@ -150,19 +167,8 @@ TEST_P(ExporterKilled, LeavesOnlyWholeOutputs) {
   for (int I = 0; I < 60; ++I) Args.push_back(Dir.Write("src/U" + std::to_string(I) + ".pas", Unit).string());
   const std::string Expected = ExpectedHtml(Dir / "src/U0.pas", "U0.pas", DefaultStyles());
 
-  const pid_t Child = ::fork();
+  const pid_t Child = StartExporter(Args);
   ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    ::setenv("TINTWELL_SETTINGS", "/nonexistent-tintwell-test/none.ini", 1);
-    const int Null = ::open("/dev/null", O_WRONLY);
-    ::dup2(Null, STDOUT_FILENO);
-    ::dup2(Null, STDERR_FILENO);
-    std::vector<char*> Argv;
-    for (std::string& Arg : Args) Argv.push_back(Arg.data());
-    Argv.push_back(nullptr);
-    ::execv(Argv[0], Argv.data());
-    ::_exit(127);
-  }
   // Stop it once it has written something, while it is still writing.
   for (int Wait = 0; Wait < 2000 && !fs::exists(Dir / "out/U1.html"); ++Wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -203,23 +209,6 @@ struct TStopCase {
 };
 
 void PrintTo(const TStopCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
-// Starts the exporter with Args, its output thrown away.
-pid_t StartExporter(std::vector<std::string> Args) {
-  const pid_t Child = ::fork();
-  if (Child == 0) {
-    ::setenv("TINTWELL_SETTINGS", "/nonexistent-tintwell-test/none.ini", 1);
-    const int Null = ::open("/dev/null", O_WRONLY);
-    ::dup2(Null, STDOUT_FILENO);
-    ::dup2(Null, STDERR_FILENO);
-    std::vector<char*> Argv;
-    for (std::string& Arg : Args) Argv.push_back(Arg.data());
-    Argv.push_back(nullptr);
-    ::execv(Argv[0], Argv.data());
-    ::_exit(127);
-  }
-  return Child;
-}
 
 std::vector<std::string> TemporariesBelow(const fs::path& Root) {
   std::vector<std::string> Found;
