@@ -10,6 +10,7 @@
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "cli/SiteExport.h"
+#include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
 #include "export/AnsiExport.h"
 #include "export/FileSink.h"
@@ -58,6 +59,8 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
   case TOutputFormat::Ansi: return AnsiDocument(Source, Styles, TAnsiColors::TrueColor, Document);
   case TOutputFormat::Ansi256: return AnsiDocument(Source, Styles, TAnsiColors::Xterm256, Document);
   case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
+  case TOutputFormat::Tags:
+  case TOutputFormat::Outline: break;  // not documents: cli/StructureExport.h
   }
   return nullptr;
 }
@@ -95,7 +98,10 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
-    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table, Threads).WithSyntax(Job.Syntax);
+    const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
+    Source = Loaded.Text.WithSyntax(Job.Syntax);
+    if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -175,6 +181,8 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
+    if (IsStructureFormat(Options.Format))
+      return WriteStructureExport(Options, Threads, !Options.Quiet && ::isatty(STDERR_FILENO));
     Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
@@ -186,6 +194,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
+    if (!Result.Warning.empty()) ReportLine(Result.Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

@@ -126,7 +126,7 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
     }
     // The reporter wakes on its own every ProgressInterval; waking it for
     // every file would cost a context switch per file.
-    bool Wake = !Result.Message.empty();
+    bool Wake = !Result.Message.empty() || !Result.Warning.empty();
     {
       std::lock_guard Lock(Mutex);
       DoneBytes += Result.InputBytes;
@@ -187,15 +187,19 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
       Deferred.clear();
     }
     std::vector<std::string> Messages;
+    bool Failed = false;
     while (Reported < Count && Finished[Reported]) {
-      if (!Results[Reported].Message.empty()) Messages.push_back(std::move(Results[Reported].Message));
+      TJobResult& Result = Results[Reported];
+      Failed = Failed || !Result.Message.empty();
+      if (!Result.Warning.empty()) Messages.push_back(std::move(Result.Warning));
+      if (!Result.Message.empty()) Messages.push_back(std::move(Result.Message));
       ++Reported;
     }
     const std::size_t Done = DoneCount;
     const std::uint64_t Bytes = DoneBytes;
     Lock.unlock();
     if (!Messages.empty()) {
-      AnyFailed = true;
+      AnyFailed = AnyFailed || Failed;
       Progress.Erase();
       for (const std::string& Message : Messages) ReportLine(Message);
       Progress.Draw(Done, Bytes, true);

@@ -13,6 +13,7 @@ struct TWorkUnits;
 
 struct TJobResult {
   std::string Message;       // "PATH: REASON", empty when the conversion succeeded
+  std::string Warning;       // "PATH: WHAT", reported like a message but no failure
   std::uint64_t InputBytes = 0;
   // The job failed for want of memory, which it may have alone.
   bool OutOfMemory = false;
@@ -27,8 +28,8 @@ struct TJobResult {
 // memory"). The calling thread reports each
 // message with ReportLine strictly in job order, so the messages are the
 // same whatever the number of threads, and draws a progress line on
-// standard error when ShowProgress. Returns true when no job gave a
-// message.
+// standard error when ShowProgress. A job's warning goes just before its
+// message. Returns true when no job gave a message.
 bool RunJobs(std::size_t Count, unsigned ThreadCount, bool ShowProgress,
              const std::function<TJobResult(std::size_t)>& Job);
 // The same with the jobs handed out in Units, in the units' Order; the

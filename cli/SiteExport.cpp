@@ -184,6 +184,7 @@ struct TPageJob {
   const std::string& TopName;
   const TStyleTable& Styles;
   TSyntax Syntax;
+  const TSourceEncoding* Encoding;
   std::atomic<std::uint64_t>& Links;
   std::atomic<bool>& MemoryShort; // a page ran out of memory
 
@@ -208,7 +209,10 @@ struct TPageJob {
     const TSitePlace Place{Source.SitePath, TopName};
     TSourceText Text;
     try {
-      Text = LoadSource(Source.Input).WithSyntax(Syntax);
+      const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
+      Text = Loaded.Text.WithSyntax(Syntax);
+      if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+        Result.Warning = Source.Input + ": " + Warning;
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::bad_alloc&) {
@@ -271,7 +275,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
   std::atomic<bool> MemoryShort{false};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links, MemoryShort};
+  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Options.Encoding, Links, MemoryShort};
   Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;

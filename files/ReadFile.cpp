@@ -97,6 +97,8 @@ bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
 
 } // namespace
 
+TFileBuffer AllocateFileBuffer(std::size_t Size) { return AllocateBuffer(Size); }
+
 void TBufferRelease::operator()(char* Bytes) const noexcept {
   if (MappedBytes != 0) UnmapHugePages(Bytes, MappedBytes);
   else delete[] Bytes;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli/CliTestSupport.h"
+#include "tokenizer/SourceEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -68,10 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"--colour", "@/a.pas"}, "unknown option '--colour'"},
         TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
         TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
-                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256 or latex)"},
+                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256, latex, tags or outline)"},
         TUsageCase{"UnknownSyntax", {"--syntax", "delphi12", "@/a.pas"},
                    "unknown syntax 'delphi12' (use classic or modern)"},
         TUsageCase{"MissingSyntax", {"@/a.pas", "--syntax"}, "--syntax needs a value"},
+        TUsageCase{"UnknownEncoding", {"--encoding", "cp9999", "@/a.pas"},
+                   "unknown encoding 'cp9999' (use " + SourceEncodingKeys() + "; cpNNN for the Windows and DOS code pages)"},
+        TUsageCase{"Utf16WithoutItsOrder", {"--encoding=utf-16", "@/a.pas"},
+                   "unknown encoding 'utf-16' (use " + SourceEncodingKeys() + "; cpNNN for the Windows and DOS code pages)"},
+        TUsageCase{"MissingEncoding", {"@/a.pas", "--encoding"}, "--encoding needs a value"},
         TUsageCase{"ZeroJobs", {"-j", "0", "@/a.pas"},
                    "-j needs a number of jobs from 1 to 1024, not '0'"},
         TUsageCase{"WordForJobs", {"-jmany", "@/a.pas"},
@@ -134,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "--inline-styles does not apply to -f rtf (only to html)"},
         TUsageCase{"TabWidthForTokens", {"-f", "tokens", "--tab-width", "4", "@/a.pas"},
                    "--tab-width does not apply to -f tokens (only to html, rtf, ansi, ansi256, latex)"},
+        TUsageCase{"NoHiddenMarksForTokens", {"-f", "tokens", "--no-hidden-marks", "@/a.pas"},
+                   "--no-hidden-marks does not apply to -f tokens (only to html, rtf, ansi, ansi256, latex)"},
         TUsageCase{"PrintStyleWithInput", {"--print-style", "@/a.pas"}, "--print-style takes no input files"},
         TUsageCase{"PrintStyleToAFile", {"--print-style", "-o", "@/x.css"},
                    "--print-style writes to standard output only"},
