@@ -16,7 +16,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -25,7 +28,10 @@
 #include "app/Application.h"
 #include "app/BusyCursor.h"
 #include "app/Config.h"
+#include "app/DocumentTab.h"
 #include "app/FileNames.h"
+#include "app/FileWatch.h"
+#include "app/FindBar.h"
 #include "app/MruUnit.h"
 #include "app/SchemeMenu.h"
 #include "app/SetupKeys.h"
@@ -50,6 +56,13 @@
 namespace {
 
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
+const QString NoDocumentHint =
+    QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line");
+
+const char* const SectionSession = "Session";
+const char* const KeyCurrentTab = "Current";
+std::string SessionFileKey(int N) { return "File" + std::to_string(N); }
+std::string SessionTopKey(int N) { return "Top" + std::to_string(N); }
 
 // Delphi's own two first, then every Pascal source the exporter's folder
 // walk takes, then anything at all.
@@ -94,6 +107,8 @@ struct TMainForm::TExportFormat {
   void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
 };
 
+QString TMainForm::NoDocumentHintText() { return NoDocumentHint; }
+
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
     : QMainWindow(Parent), FDialogs(Dialogs) {
   setObjectName(QStringLiteral("MainForm"));
@@ -130,6 +145,27 @@ void TMainForm::createActions() {
   Open1 = Make("Open1", QStringLiteral("&Open ..."));
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Connect(Open1, &TMainForm::Open1Click);
+  Reload1 = Make("Reload1", QStringLiteral("&Reload"));
+  Reload1->setShortcut(QKeySequence(Qt::Key_F5));
+  Connect(Reload1, &TMainForm::Reload1Click);
+  WatchFiles1 = Make("WatchFiles1", QStringLiteral("Reload When &Changed"));
+  WatchFiles1->setCheckable(true);
+  WatchFiles1->setChecked(true);
+  Connect(WatchFiles1, &TMainForm::WatchFiles1Click);
+  CloseTab1 = Make("CloseTab1", QStringLiteral("&Close"));
+  CloseTab1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  Connect(CloseTab1, &TMainForm::CloseTab1Click);
+  // On the window only: the tab bar shows where they lead.
+  NextTab1 = Make("NextTab1", QStringLiteral("&Next Tab"));
+  NextTab1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  Connect(NextTab1, &TMainForm::NextTab1Click);
+  PreviousTab1 = Make("PreviousTab1", QStringLiteral("&Previous Tab"));
+  // Shift+Tab arrives as Backtab.
+  PreviousTab1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  Connect(PreviousTab1, &TMainForm::PreviousTab1Click);
+  addAction(NextTab1);
+  addAction(PreviousTab1);
   TextToHtml1 = Make("TextToHtml1", QStringLiteral("Save in HT&ML format ..."));
   Connect(TextToHtml1, &TMainForm::TextToHtml1Click);
   TextToRtf1 = Make("TextToRtf1", QStringLiteral("Save in RT&F format ..."));
@@ -137,6 +173,7 @@ void TMainForm::createActions() {
   Preferences1 = Make("Preferences1", QStringLiteral("Color &Preferences ..."));
   Connect(Preferences1, &TMainForm::Preferences1Click);
   Exit1 = Make("Exit1", QStringLiteral("E&xit"));
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Connect(Exit1, &TMainForm::Exit1Click);
   About1 = Make("About1", QStringLiteral("&About"));
   Connect(About1, &TMainForm::About1Click);
@@ -146,6 +183,9 @@ void TMainForm::createMenus() {
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
   File1->addAction(Open1);
+  File1->addAction(Reload1);
+  File1->addAction(WatchFiles1);
+  File1->addAction(CloseTab1);
   N2 = File1->addSeparator();
   N2->setObjectName(QStringLiteral("N2"));
   File1->addAction(TextToHtml1);
@@ -167,7 +207,8 @@ void TMainForm::createMenus() {
   MostRecentFiles1->SetMaxFiles(4);
   MostRecentFiles1->SetShowFullPath(false);
   MostRecentFiles1->SetOwnerMenuItem(File1);
-  MostRecentFiles1->SetMenuPosition(6);
+  // Right after the preferences, wherever the commands above put them.
+  MostRecentFiles1->SetMenuPosition(static_cast<unsigned>(File1->actions().indexOf(Preferences1) + 1));
   MostRecentFiles1->OnMenuClick = [this](QAction* Sender, const std::string& Filename) {
     RunGuarded(FDialogs, this, [&] { MostRecentFiles1MenuClick(Sender, Filename); });
   };
@@ -186,38 +227,53 @@ void TMainForm::createStatusBar() {
   QFont Font(QStringLiteral("Arial"));
   Font.setPixelSize(12);
   statusBar()->setFont(Font);
-  FStatusText = new QLabel(
-      QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line"),
-      statusBar());
+  // The hint stands only while no document is shown.
+  FStatusText = new QLabel(NoDocumentHint, statusBar());
   FStatusText->setFont(Font);
   statusBar()->addWidget(FStatusText, 1);
 }
 
 void TMainForm::FormCreate(const QStringList& Arguments) {
-  FDocument = TSourceText();
-  FView = new TColorLines(this);
-  FView->setObjectName(QStringLiteral("FView"));
-  QFont Font(QStringLiteral("Courier New"), 11);
-  Font.setStyleHint(QFont::TypeWriter);
-  FView->setFont(Font);
-  FView->SetShowLineNums(true);
-  setCentralWidget(FView);
-  FView->setFocus();
-  createViewExtras();
+  FViewFont = QFont(QStringLiteral("Courier New"), 11);
+  FViewFont.setStyleHint(QFont::TypeWriter);
+  FTabs = new QTabWidget(this);
+  FTabs->setObjectName(QStringLiteral("Tabs"));
+  // One document looks as the window always did: no bar, no frame.
+  FTabs->setDocumentMode(true);
+  FTabs->setTabBarAutoHide(true);
+  FTabs->setTabsClosable(true);
+  FTabs->setMovable(true);
+  FTabs->tabBar()->installEventFilter(this);
+  setCentralWidget(FTabs);
+  connect(FTabs, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
+  connect(FTabs, &QTabWidget::tabCloseRequested, this,
+          [this](int Index) { RunGuarded(FDialogs, this, [&] { CloseTab(Index); }); });
+  FWatch = new TFileWatch(this);
+  connect(FWatch, &TFileWatch::Changed, this,
+          [this](const QString& Path) { RunGuarded(FDialogs, this, [&] { FileChangedOnDisk(Path); }); });
+  AddTab();
 
-  readSettings();
+  const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
+  readSettings(Ini);
   if (FStartMaximized) setWindowState(windowState() | Qt::WindowMaximized);
-  FView->SetColor(DefaultStyle.BkColor);
+  View()->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
-  if (!Arguments.isEmpty()) {
-    const std::string First = ToLocal(Arguments.constFirst());
-    RunGuarded(FDialogs, this, [&] { OpenFile(First); });
+  if (Arguments.isEmpty()) {
+    readSession(Ini);
+  } else {
+    for (const QString& Argument : Arguments) {
+      const std::string Name = ToLocal(Argument);
+      RunGuarded(FDialogs, this, [&] { OpenFile(Name); });
+    }
+    // Read in the order given, from the first.
+    FTabs->setCurrentIndex(0);
   }
+  CurrentTabChanged();
+  View()->setFocus();
 }
 
-void TMainForm::readSettings() {
-  const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
+void TMainForm::readSettings(const TIniSnapshot& Ini) {
   // Empty: no folder chosen yet (see OpenDialogFolder).
   FOpenDlgDir = FromLocal(Ini.ReadString(SectionSetup, KeyOpenDlgDir, ""));
   LoadStyleSettings(Ini, TokenStyles);
@@ -269,7 +325,6 @@ void TMainForm::FitOuterSize() {
 }
 
 void TMainForm::FormDestroy() {
-  FDocument = TSourceText();
   if (!FSettingsWritten) writeSettings();
 }
 
@@ -293,6 +348,7 @@ void TMainForm::writeSettings() {
   const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   TIniUpdate Batch(Ini);
+  writeSession(Ini, Ini.Load());
   // The bounds of a maximised window are the screen's; the ones it goes
   // back to are kept as they were stored.
   if (!Maximized) {
@@ -312,16 +368,256 @@ void TMainForm::SaveColorSettings() {
   ::SaveColorSettings(Ini, TokenStyles);
 }
 
-void TMainForm::OpenFile(const std::string& FileName) {
-  TBusyCursor Busy;
-  FDocument = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
-  FCurrentFile = FileName;
-  FFileSize = static_cast<qint64>(FDocument.Size()); // the bytes just read
-  HighlightDocument();
-  setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
+void TMainForm::OpenFile(const std::string& FileName) { OpenTab(FileName, true, true); }
+
+TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember) {
+  TDocumentTab* Tab = FindTab(FileName);
+  if (Tab) {
+    // Shown as it is on disk now, even before the watch would tell.
+    if (Tab->ChangedOnDisk()) CheckTab(Tab, false);
+  } else {
+    std::optional<TSourceText> Source;
+    {
+      TBusyCursor Busy;
+      Source = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
+    }
+    if (AskIfBinary && LooksBinary(std::string_view(Source->Data(), Source->Size())) &&
+        !FDialogs.ConfirmBinary(this, ApplicationTitle, FromLocal(FileName)))
+      return nullptr;
+    TBusyCursor Busy;
+    Tab = TabForNewFile();
+    Tab->Load(FileName, *Source);
+    FWatch->Watch(Tab->AbsolutePath());
+  }
+  ShowTabName(Tab);
+  FTabs->setCurrentWidget(Tab);
+  CurrentTabChanged();
   // The list outlives the working folder: a relative name would open
   // another file, or none, when the program is next started elsewhere.
-  MostRecentFiles1->AddFile(AbsoluteName(FCurrentFile));
+  if (Remember) MostRecentFiles1->AddFile(AbsoluteName(FileName));
+  return Tab;
+}
+
+bool TMainForm::OpenFileAt(const std::string& Path, int Line) {
+  TDocumentTab* Shown = nullptr;
+  RunGuarded(FDialogs, this, [&] { Shown = OpenTab(Path, true, true); });
+  if (!Shown) return false;
+  TColorLines& V = *Shown->View();
+  const int Count = V.GetLineCount();
+  if (Count > 0) {
+    const int Index = std::clamp(Line, 1, Count) - 1;
+    V.ScrollLineToThird(Index);
+    V.ScrollTo(V.TopLine(), 0);
+    // Selected from its end back to its start, so that the caret, and the
+    // position the status bar gives, is the line itself.
+    V.SetSelection(Index + 1 < Count ? TTextPos{Index + 1, 0}
+                                     : TTextPos{Index, static_cast<std::uint32_t>(V.LineText(Index).size())},
+                   TTextPos{Index, 0});
+  }
+  V.setFocus();
+  return true;
+}
+
+TDocumentTab* TMainForm::TabForNewFile() {
+  TDocumentTab* Current = CurrentTab();
+  if (Current && !Current->HasFile()) return Current;
+  TDocumentTab* Tab = AddTab();
+  // Beside the tab being read, as a browser opens a link.
+  FTabs->tabBar()->moveTab(FTabs->indexOf(Tab), FTabs->currentIndex() + 1);
+  return Tab;
+}
+
+TDocumentTab* TMainForm::AddTab() {
+  auto* Tab = new TDocumentTab(FTabs);
+  TColorLines* V = Tab->View();
+  V->SetShowLineNums(FShowLineNums);
+  V->ApplyFont(FViewFont);
+  V->SetColor(DefaultStyle.BkColor);
+  V->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(V, &QWidget::customContextMenuRequested, this,
+          [this, V](const QPoint& At) { ViewPopup1->popup(V->mapToGlobal(At)); });
+  const auto IfCurrent = [this, Tab](auto Action) {
+    return [this, Tab, Action] {
+      if (Tab == CurrentTab()) Action();
+    };
+  };
+  connect(V, &TColorLines::SelectionChanged, this, IfCurrent([this, V] {
+            Copy1->setEnabled(V->HasSelection());
+            UpdateStatusFields();
+          }));
+  connect(V, &TBaseDisplayLines::Scrolled, this, IfCurrent([this] { UpdateStatusFields(); }));
+  connect(V, &TColorLines::ZoomRequested, this, [this](int Steps) { ZoomBy(Steps); });
+  connect(Tab->FindBar(), &TFindBar::Notice, this, [this](const QString& Text) { FStatusText->setText(Text); });
+  connect(Tab, &TDocumentTab::DocumentShown, this, IfCurrent([this] { UpdateDocumentFields(); }));
+  connect(Tab, &TDocumentTab::RetryAsked, this,
+          [this, Tab] { RunGuarded(FDialogs, this, [&] { RetryTab(Tab); }); });
+  connect(Tab, &TDocumentTab::CloseAsked, this,
+          [this, Tab] { RunGuarded(FDialogs, this, [&] { CloseTab(FTabs->indexOf(Tab)); }); });
+  FTabs->addTab(Tab, QString());
+  ShowTabName(Tab);
+  return Tab;
+}
+
+void TMainForm::ShowTabName(TDocumentTab* Tab) {
+  const int Index = FTabs->indexOf(Tab);
+  if (Index < 0) return;
+  // A tab's text takes "&" for the mark of an access key.
+  FTabs->setTabText(Index, Tab->HasFile()
+                               ? FromLocal(ExtractFileName(Tab->FileName())).replace(u'&', QStringLiteral("&&"))
+                               : QStringLiteral("(none)"));
+  FTabs->setTabToolTip(Index, Tab->AbsolutePath());
+}
+
+void TMainForm::CurrentTabChanged() {
+  TDocumentTab* Tab = CurrentTab();
+  if (!Tab) return;
+  setWindowTitle(Tab->HasFile() ? ApplicationTitle + QStringLiteral(" - ") + FromLocal(Tab->FileName())
+                                : ApplicationTitle);
+  ModernSyntax1->setChecked((Tab->HasFile() ? Tab->Syntax() : FSyntax) == TSyntax::Modern);
+  UpdateDocumentFields();
+  if (isVisible()) Tab->View()->setFocus();
+}
+
+TDocumentTab* TMainForm::CurrentTab() const { return qobject_cast<TDocumentTab*>(FTabs->currentWidget()); }
+int TMainForm::TabCount() const { return FTabs->count(); }
+TDocumentTab* TMainForm::Tab(int Index) const { return qobject_cast<TDocumentTab*>(FTabs->widget(Index)); }
+TColorLines* TMainForm::View() const { return CurrentTab()->View(); }
+TFindBar* TMainForm::FindBar() const { return CurrentTab()->FindBar(); }
+const std::string& TMainForm::CurrentFile() const { return CurrentTab()->FileName(); }
+const TSourceText& TMainForm::Document() const { return CurrentTab()->Document(); }
+
+TDocumentTab* TMainForm::FindTab(const std::string& FileName) const {
+  const std::optional<TFileId> Id = FileIdOf(FileName);
+  const QString Absolute = FromLocal(AbsoluteName(FileName));
+  for (int I = 0; I < TabCount(); ++I) {
+    TDocumentTab* T = Tab(I);
+    if (T->HasFile() && ((Id && T->FileId() == Id) || T->AbsolutePath() == Absolute)) return T;
+  }
+  return nullptr;
+}
+
+void TMainForm::CloseTab(int Index) {
+  TDocumentTab* Closing = Tab(Index);
+  if (!Closing) return;
+  // The window never goes without a tab: the last one leaves an empty one.
+  if (TabCount() == 1) {
+    if (!Closing->HasFile()) return;
+    AddTab();
+  }
+  if (Closing->HasFile()) FWatch->Unwatch(Closing->AbsolutePath());
+  FTabs->removeTab(Index);
+  Closing->deleteLater();
+  CurrentTabChanged();
+}
+
+void TMainForm::CloseTab1Click() { CloseTab(FTabs->currentIndex()); }
+
+void TMainForm::NextTab1Click() {
+  if (TabCount() > 1) FTabs->setCurrentIndex((FTabs->currentIndex() + 1) % TabCount());
+}
+
+void TMainForm::PreviousTab1Click() {
+  if (TabCount() > 1) FTabs->setCurrentIndex((FTabs->currentIndex() + TabCount() - 1) % TabCount());
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  // A middle click closes the tab under it, as in a browser.
+  if (Watched == FTabs->tabBar() && Event->type() == QEvent::MouseButtonRelease) {
+    const auto* Mouse = static_cast<QMouseEvent*>(Event);
+    const int Index = FTabs->tabBar()->tabAt(Mouse->position().toPoint());
+    if (Mouse->button() == Qt::MiddleButton && Index >= 0) {
+      RunGuarded(FDialogs, this, [&] { CloseTab(Index); });
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TMainForm::Reload1Click() { ReloadDocument(); }
+
+void TMainForm::ReloadDocument() {
+  TDocumentTab* Tab = CurrentTab();
+  if (Tab->HasFile()) CheckTab(Tab, true);
+}
+
+void TMainForm::WatchFiles1Click() {
+  FWatch->SetEnabled(WatchFiles1->isChecked());
+  writeViewSetting(KeyWatchFiles, WatchFiles1->isChecked() ? "1" : "0");
+}
+
+void TMainForm::FileChangedOnDisk(const QString& Path) {
+  for (int I = 0; I < TabCount(); ++I) {
+    TDocumentTab* T = Tab(I);
+    if (T->HasFile() && T->AbsolutePath() == Path && T->ChangedOnDisk()) CheckTab(T, false);
+  }
+}
+
+// Explicit: the user asked (F5, Retry), so a file that cannot be read is
+// reported in a box too.
+void TMainForm::CheckTab(TDocumentTab* Tab, bool Explicit) {
+  const QString Name = FromLocal(ExtractFileName(Tab->FileName()));
+  const bool Current = Tab == CurrentTab();
+  if (!QFileInfo(Tab->AbsolutePath()).exists()) {
+    Tab->ShowMissing(QStringLiteral("\"%1\" is no longer on disk; the text shown is as it was last read.")
+                         .arg(Tab->AbsolutePath()));
+    if (Current) statusBar()->showMessage(QStringLiteral("%1 is no longer on disk").arg(Name), 5000);
+    return;
+  }
+  try {
+    const bool Changed = Tab->Reload();
+    if (Current)
+      statusBar()->showMessage(Changed ? QStringLiteral("Reloaded %1: it changed on disk").arg(Name)
+                                       : QStringLiteral("%1 is as it was on disk").arg(Name),
+                               5000);
+  } catch (const std::exception& Error) {
+    Tab->ShowMissing(QString::fromLocal8Bit(Error.what()) +
+                     QStringLiteral(" The text shown is as it was last read."));
+    if (Explicit) throw;
+  }
+}
+
+void TMainForm::RetryTab(TDocumentTab* Tab) { CheckTab(Tab, true); }
+
+// "[Session]": File1, File2, ... the tabs' files in order (absolute), Top1,
+// Top2, ... their top lines (from 1), Current the current tab (from 1). A
+// file that is gone is left out; nothing here asks or joins the recent
+// files.
+void TMainForm::readSession(const TIniSnapshot& Ini) {
+  const int Current = Ini.ReadInteger(SectionSession, KeyCurrentTab, 1);
+  TDocumentTab* CurrentOne = nullptr;
+  for (int N = 1;; ++N) {
+    const std::string Name = Ini.ReadString(SectionSession, SessionFileKey(N), "");
+    if (Name.empty()) break;
+    try {
+      TDocumentTab* Restored = OpenTab(Name, false, false);
+      if (!Restored) continue;
+      Restored->View()->ScrollTo(Ini.ReadInteger(SectionSession, SessionTopKey(N), 1) - 1, 0);
+      if (N == Current) CurrentOne = Restored;
+    } catch (...) {
+      // Gone since, or unreadable: the other tabs still come back.
+    }
+  }
+  if (CurrentOne) FTabs->setCurrentWidget(CurrentOne);
+}
+
+void TMainForm::writeSession(TIniFile& Ini, const TIniSnapshot& Stored) const {
+  int N = 0;
+  for (int I = 0; I < TabCount(); ++I) {
+    const TDocumentTab* T = Tab(I);
+    if (!T->HasFile()) continue;
+    ++N;
+    Ini.WriteString(SectionSession, SessionFileKey(N), ToLocal(T->AbsolutePath()));
+    Ini.WriteInteger(SectionSession, SessionTopKey(N), T->View()->TopLine() + 1);
+    if (T == CurrentTab()) Ini.WriteInteger(SectionSession, KeyCurrentTab, N);
+  }
+  // A section is made only when there is a tab to keep; one left from
+  // before loses the tabs that were closed.
+  if (N == 0 && !Stored.SectionExists(SectionSession)) return;
+  if (N == 0) Ini.WriteInteger(SectionSession, KeyCurrentTab, 0);
+  for (int K = N + 1; !Stored.ReadString(SectionSession, SessionFileKey(K), "").empty(); ++K) {
+    Ini.WriteString(SectionSession, SessionFileKey(K), "");
+    Ini.WriteString(SectionSession, SessionTopKey(K), "");
+  }
 }
 
 // Beside the color schemes: both choose how the document is shown.
@@ -340,26 +636,21 @@ void TMainForm::readSyntaxSetting(const TIniSnapshot& Ini) {
 }
 
 void TMainForm::ModernSyntax1Click() {
+  // The current document's rules, and those of the documents opened next.
   FSyntax = ModernSyntax1->isChecked() ? TSyntax::Modern : TSyntax::Classic;
   // Shown in the new rules even when the choice cannot be kept.
-  FDocument = FDocument.WithSyntax(FSyntax);
-  HighlightDocument();
+  CurrentTab()->SetSyntax(FSyntax);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   Ini.WriteString(SectionSetup, KeySyntax, SyntaxName(FSyntax));
 }
 
-void TMainForm::HighlightDocument() {
-  // The first screen at once, the rest while the window takes input: a
-  // large document would keep it blank for seconds.
-  StartHighlight(*FView, FDocument, TokenStyles);
-  UpdateDocumentFields();
-}
+void TMainForm::HighlightDocument() { CurrentTab()->Rehighlight(); }
 
 QString TMainForm::OpenDialogFolder() const {
   if (!FOpenDlgDir.isEmpty()) return FOpenDlgDir;
   // An installed program's own folder (/usr/bin) holds no sources: the open
   // document's folder is likelier, then where the program was started.
-  if (!FCurrentFile.empty()) return FromLocal(ExtractFilePath(AbsoluteName(FCurrentFile)));
+  if (!CurrentFile().empty()) return FromLocal(ExtractFilePath(AbsoluteName(CurrentFile())));
   return FStartFolder;
 }
 
@@ -377,38 +668,33 @@ void TMainForm::MostRecentFiles1MenuClick(QAction*, const std::string& Filename)
   FOpenDlgDir = FromLocal(ExtractFilePath(Filename));
 }
 
-// The local files of a drop, in its order; only the first is opened.
+// The local files of a drop that are no folders, in its order.
 static QStringList DroppedFiles(const QMimeData* Data) {
   QStringList Files;
   for (const QUrl& Url : Data->urls())
-    if (Url.isLocalFile()) Files << Url.toLocalFile();
+    if (Url.isLocalFile() && !QFileInfo(Url.toLocalFile()).isDir()) Files << Url.toLocalFile();
   return Files;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
   // A folder would only fail to open: the cursor says so before the drop.
-  const QStringList Files = DroppedFiles(Event->mimeData());
-  if (!Files.isEmpty() && !QFileInfo(Files.constFirst()).isDir()) Event->acceptProposedAction();
+  if (!DroppedFiles(Event->mimeData()).isEmpty()) Event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
   const QStringList Files = DroppedFiles(Event->mimeData());
-  if (Files.isEmpty() || QFileInfo(Files.constFirst()).isDir()) return;
+  if (Files.isEmpty()) return;
   Event->acceptProposedAction();
-  if (OpenDroppedFile(ToLocal(Files.constFirst())) && Files.size() > 1)
-    ReportDropOfSeveral(Files);
-}
-
-void TMainForm::ReportDropOfSeveral(const QStringList& Files) {
-  statusBar()->showMessage(QStringLiteral("%1 files dropped: opened the first, %2")
-                               .arg(Files.size())
-                               .arg(QFileInfo(Files.constFirst()).fileName()));
+  // Each on its tab; the first one dropped is shown.
+  TDocumentTab* First = nullptr;
+  for (const QString& File : Files)
+    if (OpenDroppedFile(ToLocal(File)) && !First) First = CurrentTab();
+  if (First) FTabs->setCurrentWidget(First);
 }
 
 bool TMainForm::OpenDroppedFile(const std::string& FileName) {
   try {
-    OpenFile(FileName);
-    return true;
+    return OpenTab(FileName, true, true) != nullptr;
   } catch (...) {
     // A drop that cannot be opened is simply not taken.
     return false;
@@ -434,10 +720,11 @@ void TMainForm::TextToRtf1Click() {
 }
 
 void TMainForm::ExportDocument(const TExportFormat& Format) {
-  if (FCurrentFile.empty()) return;
+  const std::string FileName = CurrentFile();
+  if (FileName.empty()) return;
   const std::optional<QString> Chosen = FDialogs.GetSaveFileName(
       this, TFileRequest{QString::fromLatin1(Format.Title), QString::fromLatin1(Format.Filter), {},
-                         FromLocal(ChangeFileExt(FCurrentFile, Format.Extension)),
+                         FromLocal(ChangeFileExt(FileName, Format.Extension)),
                          QString::fromLatin1(Format.DefaultExt)});
   if (!Chosen) return;
   // Not every file dialog adds the suffix itself (a desktop portal's may
@@ -445,7 +732,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const QString Target = QFileInfo(*Chosen).suffix().isEmpty()
                              ? *Chosen + QLatin1Char('.') + QString::fromLatin1(Format.DefaultExt)
                              : *Chosen;
-  if (SameFile(ToLocal(Target), FCurrentFile)) {
+  if (SameFile(ToLocal(Target), FileName)) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
@@ -460,7 +747,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const std::string OutputName = ToLocal(Target);
   TReplaceFile Output(OutputName);
   TFileSink Sink(Output.Fd(), OutputName);
-  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
+  Format.Write(Document(), Sink, ExtractFileName(FileName));
   Output.Commit();
 }
 
@@ -468,7 +755,7 @@ void TMainForm::Preferences1Click() {
   TStyleTable Chosen;
   {
     TConfigForm Dialog(this);
-    Dialog.SetPreviewFont(FView->font());
+    Dialog.SetPreviewFont(View()->font());
     if (Dialog.exec() != QDialog::Accepted) return;
     Chosen = Dialog.Styles();
   }
@@ -478,7 +765,8 @@ void TMainForm::Preferences1Click() {
 void TMainForm::TakeNewStyles(const TStyleTable& Styles) {
   TokenStyles = Styles;
   SaveColorSettings();
-  HighlightDocument();
+  // Every tab in the new styles, each reader's place kept.
+  for (int I = 0; I < TabCount(); ++I) Tab(I)->Rehighlight();
 }
 
 void TMainForm::About1Click() {

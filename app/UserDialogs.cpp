@@ -101,6 +101,29 @@ bool TQtDialogs::ConfirmReplace(QWidget* Parent, const QString& Title, const QSt
   return Box->clickedButton() && Box->clickedButton()->objectName() == QLatin1String("Replace");
 }
 
+std::unique_ptr<QMessageBox> TQtDialogs::MakeBinaryBox(QWidget* Parent, const QString& Title,
+                                                       const QString& FileName) {
+  auto Box = std::make_unique<QMessageBox>(
+      QMessageBox::Question, Title,
+      QStringLiteral("\"%1\" looks like a binary file, not source text.\nDo you want to open it anyway?")
+          .arg(FileName),
+      QMessageBox::NoButton, Parent && Parent->isVisible() ? Parent : nullptr);
+  Box->setObjectName(QStringLiteral("BinaryBox"));
+  QPushButton* Open = Box->addButton(QStringLiteral("&Open Anyway"), QMessageBox::AcceptRole);
+  Open->setObjectName(QStringLiteral("OpenAnyway"));
+  QPushButton* Cancel = Box->addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
+  Cancel->setObjectName(QStringLiteral("Cancel"));
+  Box->setDefaultButton(Cancel);
+  Box->setEscapeButton(Cancel);
+  return Box;
+}
+
+bool TQtDialogs::ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) {
+  const auto Box = MakeBinaryBox(Parent, Title, FileName);
+  Box->exec();
+  return Box->clickedButton() && Box->clickedButton()->objectName() == QLatin1String("OpenAnyway");
+}
+
 void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,
                              const QString& Text) {
   // A window not shown yet (an error while starting) would place the box

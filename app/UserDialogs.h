@@ -44,6 +44,9 @@ public:
   // Asks whether the existing file FileName is to be replaced: true for
   // Replace, false for Cancel (also Escape and the close box).
   virtual bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
+  // FileName looks like a binary file, not text: true to show it anyway,
+  // false for Cancel (also Escape and the close box).
+  virtual bool ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -56,11 +59,15 @@ public:
   std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) override;
   std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) override;
   bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) override;
+  bool ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) override;
 
   // The replace question as it is shown: "&Replace" and "&Cancel", Cancel
   // the default, so that Enter pressed in haste destroys nothing.
   static std::unique_ptr<QMessageBox> MakeReplaceBox(QWidget* Parent, const QString& Title,
                                                      const QString& FileName);
+  // The binary question: "&Open Anyway" and "&Cancel", Cancel the default.
+  static std::unique_ptr<QMessageBox> MakeBinaryBox(QWidget* Parent, const QString& Title,
+                                                    const QString& FileName);
   // The dialogs as they are shown, for a look at their settings.
   static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileRequest& Request);
   static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileRequest& Request);

@@ -227,8 +227,10 @@ QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End) {
 
 std::string SelectionPlainText(const TSelection& Selection) {
   if (Selection.Empty() || Selection.Source.Empty()) return {};
-  return PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
-                   Selection.Start, Selection.End, Selection.Utf8);
+  std::string Text = PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
+                               Selection.Start, Selection.End, Selection.Utf8);
+  if (Selection.FinalBreak) Text.push_back('\n');
+  return Text;
 }
 
 std::string SelectionPlainText(const TColorLines& View) {
@@ -314,6 +316,7 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
     }
   }
   CloseSpan();
+  if (Selection.FinalBreak) Out.push_back('\n');
   Out.append("</pre>");
   return Out.Take();
 }

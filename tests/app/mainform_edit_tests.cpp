@@ -293,6 +293,13 @@ TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) 
   EXPECT_EQ(V.TopLine(), 149 - V.VisibleLines() / 3);
   EXPECT_EQ(V.SelStart(), (TTextPos{149, 0}));
   EXPECT_EQ(V.SelEnd(), (TTextPos{150, 0}));
+  EXPECT_EQ(W.PositionField()->text(), "Ln 150, Col 1") << "the line gone to, not the one after it";
+  // The last line has no break to take.
+  Dialogs.LineAnswers = {500};
+  W.GoToLine1->trigger();
+  EXPECT_EQ(V.SelStart(), (TTextPos{299, 0}));
+  EXPECT_EQ(V.SelEnd(), (TTextPos{299, 9}));
+  EXPECT_EQ(W.PositionField()->text(), "Ln 300, Col 1");
 
   // The real dialog: a spin box from 1 to the line count at the top line.
   const auto Dialog = TQtDialogs::MakeLineDialog(&W, 21, 300);
@@ -374,12 +381,22 @@ TEST_F(EditCommandsTest, StatusFieldsShowPositionLinesEncodingAndSize) {
   EXPECT_EQ(W.LinesField()->text(), "8 lines");
   EXPECT_EQ(W.EncodingField()->text(), "UTF-8");
   EXPECT_EQ(W.SizeField()->text(), QStringLiteral("%1 bytes").arg(FinderUnit.size()));
-  EXPECT_FALSE(W.StatusText()->text().isEmpty()) << "the hint panel stays";
+  EXPECT_EQ(W.StatusText()->text(), "") << "the hint is for a window without a document";
   // The moving end of a selection, in columns (a tab counts to its stop).
   Drag(Cell(6, 9), Cell(4, 3));
   EXPECT_EQ(W.PositionField()->text(), "Ln 5, Col 4");
   W.View()->ClearSelection();
-  EXPECT_EQ(W.PositionField()->text(), "Ln 1, Col 1") << "the top line again";
+  EXPECT_EQ(W.PositionField()->text(), "Ln 5, Col 4") << "the caret stays where the selection ended";
+  // A click moves the caret, and the position with it.
+  Mouse(QEvent::MouseButtonPress, Cell(2, 5), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Cell(2, 5), Qt::NoButton);
+  EXPECT_FALSE(W.View()->HasSelection());
+  EXPECT_EQ(W.PositionField()->text(), "Ln 3, Col 6");
+  // Ctrl+End: the caret on the last line, not on the top line shown.
+  QTest::keyClick(W.View(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(W.PositionField()->text(), "Ln 8, Col 5");
+  QTest::keyClick(W.View(), Qt::Key_Home);
+  EXPECT_EQ(W.PositionField()->text(), "Ln 8, Col 1");
 
   W.OpenFile(MakeFile("Latin.pas", std::string("x := '\xE9t\xE9';\n") + std::string(2000, ' ') + "\n"));
   EXPECT_EQ(W.EncodingField()->text(), "Windows-1252");

@@ -71,6 +71,15 @@ public:
     return Answer;
   }
 
+  // Answered from BinaryAnswers; an empty queue cancels.
+  bool ConfirmBinary(QWidget*, const QString& Title, const QString& FileName) override {
+    BinaryQuestions.push_back({TMsgIcon::Warning, Title, FileName});
+    if (BinaryAnswers.empty()) return false;
+    const bool Answer = BinaryAnswers.front();
+    BinaryAnswers.pop_front();
+    return Answer;
+  }
+
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::vector<TFileRequest> OpenRequests;
@@ -83,6 +92,8 @@ public:
   std::vector<QFont> FontRequests;
   std::deque<bool> ReplaceAnswers;
   std::vector<TMessage> ReplaceQuestions; // Text holds the file asked about
+  std::deque<bool> BinaryAnswers;
+  std::vector<TMessage> BinaryQuestions; // Text holds the file asked about
 
 private:
   template <class T>
