@@ -64,13 +64,15 @@ const char* const KeyCurrentTab = "Current";
 std::string SessionFileKey(int N) { return "File" + std::to_string(N); }
 std::string SessionTopKey(int N) { return "Top" + std::to_string(N); }
 
+const QString PascalFilesFilter = QStringLiteral("Pascal Files");
+
 // Delphi's own two first, then every Pascal source the exporter's folder
 // walk takes, then anything at all.
 QString OpenFilter() {
   QStringList Patterns;
   for (const std::string_view Extension : PascalSourceExtensions())
     Patterns << QLatin1Char('*') + QString::fromLatin1(Extension.data(), Extension.size());
-  return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|Pascal Files|") +
+  return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|") + PascalFilesFilter + u'|' +
          Patterns.join(u';') + QStringLiteral("|All Files (*)|*");
 }
 
@@ -655,8 +657,13 @@ QString TMainForm::OpenDialogFolder() const {
 }
 
 void TMainForm::Open1Click() {
+  // The dialog lists files like the one being read; without one, every
+  // Pascal source, .pp and .inc included.
+  const QString Filter = OpenFilter();
+  QString Selected = CurrentFile().empty() ? QString() : FilterMatching(Filter, FromLocal(CurrentFile()));
+  if (Selected.isEmpty()) Selected = PascalFilesFilter;
   const std::optional<QString> Chosen = FDialogs.GetOpenFileName(
-      this, TFileRequest{OpenTitle, OpenFilter(), OpenDialogFolder(), {}, {}});
+      this, TFileRequest{OpenTitle, Filter, OpenDialogFolder(), {}, {}, Selected});
   if (!Chosen) return;
   const std::string FileName = ToLocal(*Chosen);
   OpenFile(FileName);
@@ -725,7 +732,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const std::optional<QString> Chosen = FDialogs.GetSaveFileName(
       this, TFileRequest{QString::fromLatin1(Format.Title), QString::fromLatin1(Format.Filter), {},
                          FromLocal(ChangeFileExt(FileName, Format.Extension)),
-                         QString::fromLatin1(Format.DefaultExt)});
+                         QString::fromLatin1(Format.DefaultExt), {}});
   if (!Chosen) return;
   // Not every file dialog adds the suffix itself (a desktop portal's may
   // not), so a name typed without an extension gets it here.

@@ -23,6 +23,7 @@ struct TFileRequest {
   QString Directory;     // folder to start in; empty leaves the dialog's choice
   QString FileName;      // proposed name (may carry a folder part)
   QString DefaultSuffix; // appended to a typed name without one; no dot
+  QString Selected;      // the description of the filter to start with; empty: the first
 };
 
 class TUserDialogs {
@@ -74,9 +75,13 @@ public:
   static std::unique_ptr<QInputDialog> MakeLineDialog(QWidget* Parent, int Current, int LineCount);
 };
 
-// "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes
-// "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)": Qt reads the patterns from the
-// last parentheses, separated by blanks. A description that already ends in
-// them ("All Files (*)") is kept as it is. Pairs are joined by ";;"; a lone
-// description without patterns is kept as it is.
+// "Delphi Files|*.pas;*.dpr" becomes "Delphi Files (*.pas *.dpr)": Qt reads
+// the patterns from the last parentheses, separated by blanks, and shows
+// them. A description that ends in its patterns already, in any spelling
+// ("Delphi Files (*.pas;*.dpr)", "All Files (*)"), has them once, in Qt's.
+// Pairs are joined by ";;"; a lone description without patterns is kept as
+// it is.
 QString QtNameFilters(const QString& Filter);
+// The description of the first pair of Filter (the program's form) whose
+// patterns match FileName's name, in any letter case; empty when none does.
+QString FilterMatching(const QString& Filter, const QString& FileName);
