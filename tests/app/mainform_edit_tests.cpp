@@ -163,6 +163,36 @@ TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
   EXPECT_TRUE(W.ViewPopup1->actions().contains(W.Copy1));
 }
 
+// Select All and Copy give the document whole, its final line break
+// included; a selection short of the whole takes none it did not cover.
+TEST_F(EditCommandsTest, SelectAllCopiesTheWholeDocumentWithItsLastBreak) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool All;
+    std::string Plain;
+  };
+  const TCase Cases[] = {
+      {"LF at the end", "a := 1;\nb;\n", true, "a := 1;\nb;\n"},
+      {"CR LF at the end", "a := 1;\r\nb;\r\n", true, "a := 1;\nb;\n"},
+      {"no break at the end", "a := 1;\nb;", true, "a := 1;\nb;"},
+      {"from the second character", "a := 1;\nb;\n", false, " := 1;\nb;"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TMainForm& W = Start({QString::fromStdString(MakeFile("All.pas", Case.Text))});
+    W.SelectAll1->trigger();
+    if (!Case.All) W.View()->SetSelection({0, 1}, W.View()->SelEnd());
+    W.Copy1->trigger();
+    const QMimeData* Data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(Data, nullptr);
+    EXPECT_EQ(Data->text().toStdString(), Case.Plain);
+    const std::string Html = Data->data("text/html").toStdString();
+    EXPECT_EQ(Html.ends_with("\n</pre>"), Case.Plain.back() == '\n') << Html;
+    Close();
+  }
+}
+
 struct TFindCase {
   const char* Name;
   QString Query;

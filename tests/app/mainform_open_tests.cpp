@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStatusBar>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -226,6 +228,51 @@ TEST_F(OpenCommandTest, EmptyFileGivesOneEmptyLine) {
   EXPECT_EQ(W.View()->GetLineCount(), 1);
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Empty));
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Empty}));
+}
+
+// A NUL among the first 8 KB looks like a binary file: the window asks
+// before it shows one, and a No leaves everything as it was.
+TEST_F(OpenCommandTest, ABinaryLookingFileIsShownOnlyWhenTheUserAgrees) {
+  const std::string Unit = MakeFile("Unit1.pas", UnitText);
+  const std::string Binary = MakeFile("ls", std::string("\x7F" "ELF\x02\x01", 6) + std::string(3, '\0') + "text");
+  const std::string LateNul = MakeFile("Late.pas", std::string(BinaryProbeBytes, 'x') + std::string(1, '\0'));
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  ASSERT_TRUE(Dialogs.BinaryQuestions.empty()) << "a text file is not asked about";
+
+  Dialogs.OpenAnswers = {QString::fromStdString(Binary)};
+  Dialogs.BinaryAnswers = {false};
+  W.Open1->trigger();
+  ASSERT_EQ(Dialogs.BinaryQuestions.size(), 1u);
+  EXPECT_EQ(Dialogs.BinaryQuestions[0].Title, "Tintwell");
+  EXPECT_EQ(Dialogs.BinaryQuestions[0].Text, QString::fromStdString(Binary));
+  EXPECT_EQ(W.TabCount(), 1);
+  EXPECT_EQ(W.CurrentFile(), Unit);
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Unit}));
+  EXPECT_TRUE(Dialogs.Messages.empty());
+
+  // Yes, from a drop too.
+  Dialogs.BinaryAnswers = {true};
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Binary))});
+  QDragEnterEvent Enter(QPoint(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&W, &Enter);
+  QDropEvent Drop(QPointF(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&W, &Drop);
+  EXPECT_EQ(Dialogs.BinaryQuestions.size(), 2u);
+  EXPECT_EQ(W.TabCount(), 2);
+  EXPECT_EQ(W.CurrentFile(), Binary);
+
+  // A NUL past the first 8 KB is not looked for.
+  W.OpenFile(LateNul);
+  EXPECT_EQ(Dialogs.BinaryQuestions.size(), 2u);
+  EXPECT_EQ(W.CurrentFile(), LateNul);
+
+  // The real question: Cancel is the default, so Enter opens nothing.
+  const auto Box = TQtDialogs::MakeBinaryBox(&W, "Tintwell", QString::fromStdString(Binary));
+  EXPECT_TRUE(Box->text().contains(QString::fromStdString(Binary)));
+  ASSERT_NE(Box->defaultButton(), nullptr);
+  EXPECT_EQ(Box->defaultButton()->objectName(), "Cancel");
+  EXPECT_EQ(Box->escapeButton()->objectName(), "Cancel");
 }
 
 class DropTest : public MainWindowTest {
