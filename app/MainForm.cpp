@@ -337,6 +337,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   // away must find the settings of this one, however long the process
   // takes to end.
   FSettingsWritten = RunGuarded(FDialogs, this, [this] { writeSettings(); });
+  HandOverClipboard();
   try {
     MostRecentFiles1->SaveToIni();
   } catch (...) {

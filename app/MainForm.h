@@ -196,6 +196,10 @@ private:
   void UpdateStatusFields();
   void UpdateDocumentFields();
   void Copy1Click();
+  // Leaves the clipboard, if this program holds it, in a form a clipboard
+  // manager takes in a moment.
+  void HandOverClipboard();
+  static constexpr qsizetype MaxHandOverChars = 8 << 20;
   void SelectAll1Click();
   void Find1Click();
   void FindNext1Click();

@@ -213,6 +213,21 @@ void TMainForm::Copy1Click() {
       QClipboard::Clipboard);
 }
 
+void TMainForm::HandOverClipboard() {
+  QClipboard* Clipboard = QApplication::clipboard();
+  if (!Clipboard || !Clipboard->ownsClipboard()) return;
+  // As the program ends, Qt waits for a clipboard manager to take every form
+  // it offers, and the styled ones of a large selection are made only when
+  // asked for: the manager is given the plain text alone, made now, and a
+  // selection too large to hand over in a moment is dropped instead.
+  const QMimeData* Data = Clipboard->mimeData(QClipboard::Clipboard);
+  const QString Text = Data ? Data->text() : QString();
+  if (Text.isEmpty() || Text.size() > MaxHandOverChars)
+    Clipboard->clear(QClipboard::Clipboard);
+  else
+    Clipboard->setText(Text, QClipboard::Clipboard);
+}
+
 void TMainForm::SelectAll1Click() { View()->SelectAll(); }
 
 void TMainForm::Find1Click() { FindBar()->Open(); }
