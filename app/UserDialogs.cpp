@@ -116,15 +116,17 @@ std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileR
   return Run(*MakeSaveDialog(Parent, Request));
 }
 
-std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
-                                                        const QString& FileName) {
-  auto Box = std::make_unique<QMessageBox>(
-      QMessageBox::Warning, Title,
-      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(FileName),
-      QMessageBox::NoButton, Parent && Parent->isVisible() ? Parent : nullptr);
-  Box->setObjectName(QStringLiteral("ReplaceBox"));
-  QPushButton* Replace = Box->addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
-  Replace->setObjectName(QStringLiteral("Replace"));
+namespace {
+
+// A question with one button that goes ahead (named Yes) and Cancel, the
+// default and the escape, so that Enter pressed in haste does nothing.
+std::unique_ptr<QMessageBox> MakeQuestion(QWidget* Parent, QMessageBox::Icon Icon, const QString& Title,
+                                          const QString& Text, const char* BoxName, const QString& Yes,
+                                          const char* YesName) {
+  auto Box = std::make_unique<QMessageBox>(Icon, Title, Text, QMessageBox::NoButton,
+                                           Parent && Parent->isVisible() ? Parent : nullptr);
+  Box->setObjectName(QString::fromLatin1(BoxName));
+  Box->addButton(Yes, QMessageBox::AcceptRole)->setObjectName(QString::fromLatin1(YesName));
   QPushButton* Cancel = Box->addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
   Cancel->setObjectName(QStringLiteral("Cancel"));
   Box->setDefaultButton(Cancel);
@@ -132,33 +134,35 @@ std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const Q
   return Box;
 }
 
+bool Ask(QMessageBox& Box, const char* YesName) {
+  Box.exec();
+  return Box.clickedButton() && Box.clickedButton()->objectName() == QLatin1String(YesName);
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
+                                                        const QString& FileName) {
+  return MakeQuestion(Parent, QMessageBox::Warning, Title,
+                      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(FileName),
+                      "ReplaceBox", QStringLiteral("&Replace"), "Replace");
+}
+
 bool TQtDialogs::ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) {
-  const auto Box = MakeReplaceBox(Parent, Title, FileName);
-  Box->exec();
-  return Box->clickedButton() && Box->clickedButton()->objectName() == QLatin1String("Replace");
+  return Ask(*MakeReplaceBox(Parent, Title, FileName), "Replace");
 }
 
 std::unique_ptr<QMessageBox> TQtDialogs::MakeBinaryBox(QWidget* Parent, const QString& Title,
                                                        const QString& FileName) {
-  auto Box = std::make_unique<QMessageBox>(
-      QMessageBox::Question, Title,
+  return MakeQuestion(
+      Parent, QMessageBox::Question, Title,
       QStringLiteral("\"%1\" looks like a binary file, not source text.\nDo you want to open it anyway?")
           .arg(FileName),
-      QMessageBox::NoButton, Parent && Parent->isVisible() ? Parent : nullptr);
-  Box->setObjectName(QStringLiteral("BinaryBox"));
-  QPushButton* Open = Box->addButton(QStringLiteral("&Open Anyway"), QMessageBox::AcceptRole);
-  Open->setObjectName(QStringLiteral("OpenAnyway"));
-  QPushButton* Cancel = Box->addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
-  Cancel->setObjectName(QStringLiteral("Cancel"));
-  Box->setDefaultButton(Cancel);
-  Box->setEscapeButton(Cancel);
-  return Box;
+      "BinaryBox", QStringLiteral("&Open Anyway"), "OpenAnyway");
 }
 
 bool TQtDialogs::ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) {
-  const auto Box = MakeBinaryBox(Parent, Title, FileName);
-  Box->exec();
-  return Box->clickedButton() && Box->clickedButton()->objectName() == QLatin1String("OpenAnyway");
+  return Ask(*MakeBinaryBox(Parent, Title, FileName), "OpenAnyway");
 }
 
 void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,

@@ -64,21 +64,13 @@ public:
   }
   // Answered from ReplaceAnswers; an empty queue cancels.
   bool ConfirmReplace(QWidget*, const QString& Title, const QString& FileName) override {
-    ReplaceQuestions.push_back({TMsgIcon::Warning, Title, FileName});
-    if (ReplaceAnswers.empty()) return false;
-    const bool Answer = ReplaceAnswers.front();
-    ReplaceAnswers.pop_front();
-    return Answer;
+    return Confirm(ReplaceAnswers, ReplaceQuestions, Title, FileName);
   }
-
   // Answered from BinaryAnswers; an empty queue cancels.
   bool ConfirmBinary(QWidget*, const QString& Title, const QString& FileName) override {
-    BinaryQuestions.push_back({TMsgIcon::Warning, Title, FileName});
-    if (BinaryAnswers.empty()) return false;
-    const bool Answer = BinaryAnswers.front();
-    BinaryAnswers.pop_front();
-    return Answer;
+    return Confirm(BinaryAnswers, BinaryQuestions, Title, FileName);
   }
+
 
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
@@ -96,6 +88,14 @@ public:
   std::vector<TMessage> BinaryQuestions; // Text holds the file asked about
 
 private:
+  static bool Confirm(std::deque<bool>& Answers, std::vector<TMessage>& Questions, const QString& Title,
+                      const QString& FileName) {
+    Questions.push_back({TMsgIcon::Warning, Title, FileName});
+    if (Answers.empty()) return false;
+    const bool Answer = Answers.front();
+    Answers.pop_front();
+    return Answer;
+  }
   template <class T>
   static std::optional<T> Next(std::deque<std::optional<T>>& Answers) {
     std::optional<T> Answer;

@@ -28,8 +28,10 @@ protected:
   // Three units of 200 lines under the test folder.
   std::vector<std::string> MakeUnits(int Count = 3) {
     std::vector<std::string> Names;
-    for (int I = 1; I <= Count; ++I)
-      Names.push_back(MakeFile("src/U" + std::to_string(I) + ".pas", Numbered(200, "u" + std::to_string(I))));
+    for (int I = 1; I <= Count; ++I) {
+      const std::string N = std::to_string(I);
+      Names.push_back(MakeFile(std::string("src/U").append(N).append(".pas"), Numbered(200, std::string("u").append(N))));
+    }
     return Names;
   }
   TMainForm& StartShown(const std::vector<std::string>& Files) {
