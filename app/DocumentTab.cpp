@@ -19,10 +19,10 @@ namespace {
 
 QString FromLocal(const std::string& Name) { return QFile::decodeName(QByteArray::fromStdString(Name)); }
 
-QString AbsoluteOf(const std::string& Name) {
+std::string AbsoluteOf(const std::string& Name) {
   std::error_code Ignored;
   const std::filesystem::path Absolute = std::filesystem::absolute(Name, Ignored);
-  return FromLocal(Absolute.empty() ? Name : Absolute.lexically_normal().string());
+  return Absolute.empty() ? Name : Absolute.lexically_normal().string();
 }
 
 } // namespace
@@ -85,10 +85,12 @@ std::optional<TDocumentTab::TStamp> TDocumentTab::StampOf(const std::string& Fil
 
 void TDocumentTab::Load(const std::string& FileName, const TSourceText& Source) {
   FFileName = FileName;
-  FAbsolutePath = AbsoluteOf(FileName);
+  // Read again by its absolute name: the working folder may change.
+  FAbsoluteName = AbsoluteOf(FileName);
+  FAbsolutePath = FromLocal(FAbsoluteName);
   FDocument = Source;
-  FFileId = FileIdOf(FileName);
-  FStamp = StampOf(FileName);
+  FFileId = FileIdOf(FAbsoluteName);
+  FStamp = StampOf(FAbsoluteName);
   HideMissing();
   Fill(TReaderPlace{});
 }
@@ -134,16 +136,16 @@ void TDocumentTab::SetSyntax(TSyntax Syntax) {
 
 bool TDocumentTab::ChangedOnDisk() const {
   if (!HasFile()) return false;
-  return StampOf(FFileName) != FStamp;
+  return StampOf(FAbsoluteName) != FStamp;
 }
 
 bool TDocumentTab::Reload() {
   if (!HasFile()) return false;
   TBusyCursor Busy;
-  const std::optional<TStamp> Stamp = StampOf(FFileName);
-  TSourceText Source = LoadSource(FFileName, TFileKinds::RegularOnly).WithSyntax(FDocument.Syntax());
+  const std::optional<TStamp> Stamp = StampOf(FAbsoluteName);
+  TSourceText Source = LoadSource(FAbsoluteName, TFileKinds::RegularOnly).WithSyntax(FDocument.Syntax());
   FStamp = Stamp;
-  FFileId = FileIdOf(FFileName);
+  FFileId = FileIdOf(FAbsoluteName);
   HideMissing();
   if (Source.Size() == FDocument.Size() &&
       std::memcmp(Source.Data(), FDocument.Data(), Source.Size()) == 0)

@@ -115,6 +115,7 @@ private:
   QWidget* FMissingBar = nullptr;
   QLabel* FMissingLabel = nullptr;
   std::string FFileName;
+  std::string FAbsoluteName;
   QString FAbsolutePath;
   TSourceText FDocument;
   std::optional<TFileId> FFileId;

@@ -405,20 +405,23 @@ bool TMainForm::OpenFileAt(const std::string& Path, int Line) {
   TDocumentTab* Shown = nullptr;
   RunGuarded(FDialogs, this, [&] { Shown = OpenTab(Path, true, true); });
   if (!Shown) return false;
-  TColorLines& V = *Shown->View();
-  const int Count = V.GetLineCount();
+  ShowLine(*Shown->View(), Line);
+  return true;
+}
+
+void TMainForm::ShowLine(TColorLines& View, int Line) {
+  const int Count = View.GetLineCount();
   if (Count > 0) {
     const int Index = std::clamp(Line, 1, Count) - 1;
-    V.ScrollLineToThird(Index);
-    V.ScrollTo(V.TopLine(), 0);
+    View.ScrollLineToThird(Index);
+    View.ScrollTo(View.TopLine(), 0);
     // Selected from its end back to its start, so that the caret, and the
     // position the status bar gives, is the line itself.
-    V.SetSelection(Index + 1 < Count ? TTextPos{Index + 1, 0}
-                                     : TTextPos{Index, static_cast<std::uint32_t>(V.LineText(Index).size())},
-                   TTextPos{Index, 0});
+    View.SetSelection(Index + 1 < Count ? TTextPos{Index + 1, 0}
+                                        : TTextPos{Index, static_cast<std::uint32_t>(View.LineText(Index).size())},
+                      TTextPos{Index, 0});
   }
-  V.setFocus();
-  return true;
+  View.setFocus();
 }
 
 TDocumentTab* TMainForm::TabForNewFile() {

@@ -180,6 +180,9 @@ private:
   // OpenFile without the question for a binary file; null when the user
   // declined to see it.
   TDocumentTab* OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember);
+  // Line (from 1, clamped) a third down View, the caret at its start, the
+  // line selected, View focused.
+  void ShowLine(TColorLines& View, int Line);
   void CloseTab1Click();
   void NextTab1Click();
   void PreviousTab1Click();

@@ -240,7 +240,7 @@ void TMainForm::GoToLine1Click() {
   if (Count == 0) return;
   const std::optional<int> Line = FDialogs.GetLineNumber(this, V->TopLine() + 1, Count);
   if (!Line) return;
-  OpenFileAt(CurrentFile(), *Line);
+  ShowLine(*V, *Line);
 }
 
 void TMainForm::UpdateStatusFields() {
