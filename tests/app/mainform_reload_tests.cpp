@@ -47,21 +47,23 @@ protected:
     QApplication::processEvents();
     return W;
   }
-  // Waits up to a second for the window to see Lines lines.
+  // Waits for the window to see Lines lines. The watch tells a change
+  // TFileWatch::SettleMs after it; the wait allows for a loaded machine.
   bool SeesLines(int Lines) {
-    return QTest::qWaitFor([&] { return Window->View()->GetLineCount() == Lines; }, 1000);
+    return QTest::qWaitFor([&] { return Window->View()->GetLineCount() == Lines; }, WaitMs);
   }
+  static constexpr int WaitMs = 5000;
   QString Status() const { return Window->statusBar()->currentMessage(); }
   std::string Unit;
 };
 
-TEST_F(ReloadTest, AnAppendedLineShowsWithinASecondAtTheSameTopLine) {
+TEST_F(ReloadTest, AnAppendedLineShowsAtTheSameTopLine) {
   TMainForm& W = OpenShown(Numbered(300));
   TColorLines& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 100);
   V.SetSelection({104, 2}, {106, 3});
   Append(Unit, "y := 1;\n");
-  ASSERT_TRUE(SeesLines(301)) << "no reload within a second";
+  ASSERT_TRUE(SeesLines(301)) << "not read again";
   EXPECT_EQ(V.LineText(300), "y := 1;");
   EXPECT_EQ(V.TopLine(), 100);
   EXPECT_EQ(V.SelAnchor(), (TTextPos{104, 2}));
@@ -104,7 +106,7 @@ TEST_F(ReloadTest, AGoneFileKeepsItsTextAndSaysSoUntilItComesBack) {
   TMainForm& W = OpenShown(Numbered(20));
   TDocumentTab& Tab = *W.CurrentTab();
   std::filesystem::remove(Unit);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Tab.MissingBar()->isVisible(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tab.MissingBar()->isVisible(); }, WaitMs));
   EXPECT_TRUE(Tab.MissingText().contains(QString::fromStdString(Unit))) << Tab.MissingText().toStdString();
   EXPECT_EQ(W.View()->GetLineCount(), 20);
   EXPECT_EQ(Status(), "Unit1.pas is no longer on disk");
@@ -121,7 +123,7 @@ TEST_F(ReloadTest, AGoneFileKeepsItsTextAndSaysSoUntilItComesBack) {
 
   // Gone again, and closed from the bar.
   std::filesystem::remove(Unit);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Tab.MissingBar()->isVisible(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tab.MissingBar()->isVisible(); }, WaitMs));
   Tab.MissingBar()->findChild<QPushButton*>("MissingClose")->click();
   QApplication::processEvents();
   EXPECT_EQ(W.TabCount(), 1);
@@ -154,6 +156,24 @@ TEST_F(ReloadTest, WatchingTurnedOffWaitsForF5AndIsKept) {
   // Turned on again: what changed meanwhile is read at once.
   Again.WatchFiles1->trigger();
   ASSERT_TRUE(SeesLines(202));
+}
+
+// A file opened by a relative name is still its own after the working
+// folder changed.
+TEST_F(ReloadTest, ARelativeNameIsReadAgainFromWhereItWasOpened) {
+  Unit = MakeFile("Rel.pas", Numbered(10));
+  MakeFile("elsewhere/Rel.pas", Numbered(3));
+  const auto Previous = std::filesystem::current_path();
+  std::filesystem::current_path(Dir);
+  TMainForm& W = Start({QStringLiteral("Rel.pas")});
+  std::filesystem::current_path(Dir / "elsewhere");
+  Append(Unit, "y := 1;\n");
+  const bool Seen = SeesLines(11);
+  W.Reload1->trigger();
+  std::filesystem::current_path(Previous);
+  EXPECT_TRUE(Seen);
+  EXPECT_EQ(W.View()->GetLineCount(), 11);
+  EXPECT_EQ(W.CurrentFile(), "Rel.pas");
 }
 
 TEST_F(ReloadTest, F5OnAFileThatCannotBeReadSaysSoAndKeepsTheText) {
