@@ -344,6 +344,13 @@ signals:
 
 protected:
   void PaintLine(int LineIndex, std::int64_t X, int Y) override;
+  void PaintLineText(int LineIndex, std::int64_t X, int Y);
+  // A bar at the caret, two pixels wide, while the view has the focus and
+  // no selection, once a click or a key has put the caret somewhere.
+  bool CaretShown() const;
+  void PaintCaret(std::int64_t X, int Y);
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
   void PaintGutter(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect);
 
   void keyPressEvent(QKeyEvent* Event) override;
@@ -394,6 +401,8 @@ private:
   enum class TDragUnit { None, Char, Word, Line };
   TTextPos FAnchor;
   TTextPos FCaret;
+  // A click or a caret key has put the caret where the reader looks.
+  bool FCaretPlaced = false;
   TDragUnit FDrag = TDragUnit::None;
   TTextPos FDragFrom;
   TTextPos FDragTo;

@@ -270,6 +270,7 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
       int Key = Event->key();
       if (OnKeyDown) OnKeyDown(this, Key, Event->modifiers());
       // Home and End alone carry the caret and drop the selection.
+      FCaretPlaced = true;
       SetSelection(Shift ? FAnchor : *Caret, *Caret);
       EnsureVisible(FCaret);
       Event->accept();
@@ -290,6 +291,7 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
                       (Point - FDoubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
   FDoubleClickTime = 0;
   FDragPoint = Point;
+  FCaretPlaced = true;
   if (Triple) {
     SelectLine(Pos.Line);
     FDrag = TDragUnit::Line;
@@ -305,6 +307,16 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
     SetSelection(Pos, Pos);
   }
   Event->accept();
+}
+
+void TColorLines::focusInEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusInEvent(Event);
+  if (CaretShown()) viewport()->update();
+}
+
+void TColorLines::focusOutEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusOutEvent(Event);
+  if (FCaretPlaced) viewport()->update();
 }
 
 void TColorLines::mouseDoubleClickEvent(QMouseEvent* Event) {

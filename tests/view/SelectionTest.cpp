@@ -229,6 +229,36 @@ TEST_F(SelectionTest, HomeAndEndCarryTheCaretIntoSight) {
   EXPECT_EQ(View->TopLine(), 40);
 }
 
+// The caret is a bar where a click or Home / End put it, shown while the
+// view has the focus and nothing is selected.
+TEST_F(SelectionTest, CaretIsABarWhileFocusedWithoutASelection) {
+  Plain({"alpha beta", "gamma"});
+  View->show();
+  QApplication::setActiveWindow(View.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(View.get()));
+  // The caret after "gamma", where no glyph is: the pixels of its cell's
+  // first two columns on line 1.
+  const auto CaretDrawn = [&] {
+    const QImage Image = Shot(*View);
+    const int X = View->Margins().Left + 5 * Cw;
+    const int Top = View->Margins().Top + Lh;
+    int Dark = 0;
+    for (int Y = Top; Y < Top + Lh; ++Y)
+      for (int Dx = 0; Dx < 2; ++Dx) Dark += qGray(Image.pixel(X + Dx, Y)) < 128;
+    return Dark == 2 * Lh;
+  };
+  EXPECT_FALSE(CaretDrawn()) << "nothing has put the caret anywhere yet";
+  Click(Cell(1, 9));
+  ASSERT_EQ(View->SelCaret(), (P{1, 5}));
+  EXPECT_TRUE(CaretDrawn());
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_FALSE(CaretDrawn()) << "a selection shows instead";
+  Key(Qt::Key_End);
+  EXPECT_TRUE(CaretDrawn());
+  View->clearFocus();
+  EXPECT_FALSE(CaretDrawn()) << "not without the focus";
+}
+
 TEST_F(SelectionTest, DraggingBelowTheTextScrollsAndExtends) {
   FillNumbered(*View, 500);
   View->resize(400, HeightFor(*View, 10));
