@@ -62,20 +62,26 @@ void TFileWatch::SetEnabled(bool Enabled) {
     Arm(Path);
     FPending.insert(Path);
   }
-  if (!FPending.isEmpty()) FSettle->start();
+  if (!FPending.isEmpty()) Settle();
 }
 
 void TFileWatch::Noticed(const QString& Path) {
   if (!FEnabled || !FPaths.contains(Path)) return;
   FPending.insert(Path);
-  FSettle->start();
+  Settle();
 }
 
 void TFileWatch::FolderNoticed(const QString& Folder) {
   if (!FEnabled) return;
   for (const QString& Path : FPaths)
     if (FolderOf(Path) == Folder) FPending.insert(Path);
-  if (!FPending.isEmpty()) FSettle->start();
+  if (!FPending.isEmpty()) Settle();
+}
+
+void TFileWatch::Settle() {
+  // Counted from the first notice, not the last: a folder that changes all
+  // the time (a build's output, /tmp) would put the notice off for good.
+  if (!FSettle->isActive()) FSettle->start();
 }
 
 void TFileWatch::Flush() {

@@ -1,7 +1,7 @@
 #pragma once
-// Tells when watched files change on disk, a moment after the last change:
-// an editor that saves in pieces, or writes a new file and renames it over
-// the old one, gives one notice. Each file's folder is watched beside it, so
+// Tells when watched files change on disk, a moment after the first change
+// (SettleMs): an editor that saves in pieces, or writes a new file and
+// renames it over the old one, mostly gives one notice. Each file's folder is watched beside it, so
 // that a file replaced by a rename, or deleted and made again, is still
 // followed; a notice then says only that the file may have changed, and the
 // receiver looks (Changed fires for every watched file of a folder that
@@ -27,7 +27,7 @@ public:
   bool Enabled() const { return FEnabled; }
   bool Watching(const QString& Path) const { return FPaths.contains(Path); }
 
-  // How long after the last change a notice comes, in milliseconds.
+  // How long after a change its notice comes, in milliseconds.
   static constexpr int SettleMs = 150;
 
 signals:
@@ -36,6 +36,7 @@ signals:
 private:
   void Noticed(const QString& Path);
   void FolderNoticed(const QString& Folder);
+  void Settle();
   void Flush();
   // Adds Path and its folder to the system's watch where they are missing.
   void Arm(const QString& Path);

@@ -5,13 +5,17 @@
 //   tabs_bench [FOLDER] [COUNT]
 //   tabs 50 source_MB 1.17 empty_window_MB 31.2 with_tabs_MB 37.2 per_tab_KB 121.9
 //   view_store_KB_per_tab 13.8 per_source_byte 5.11
+//   reload_ms 144.1 143.8 144.0 148.0 150.0
 //
 // FOLDER defaults to fpc-source's rtl (/usr/share/fpcsrc/3.2.2/rtl); the
 // units are its first COUNT (50) .pp and .pas files in name order, found
 // by a walk of the whole tree. Sizes are resident memory (VmRSS) after the
 // event loop has run every background highlight; view_store_KB_per_tab is
 // what the views' own buffers hold (TColorLines::MemoryBytes), the rest is
-// widgets, the document buffers and the allocator's slack.
+// widgets, the document buffers and the allocator's slack. reload_ms is,
+// for a copy of the first unit in the temporary folder, the time from a
+// line appended to it until the window shows it, five times (the watch
+// lets a change settle for TFileWatch::SettleMs first).
 
 #include <QApplication>
 #include <QImage>
@@ -106,7 +110,27 @@ int main(int Argc, char** Argv) {
               Window.TabCount(), static_cast<double>(SourceBytes) / (1 << 20), Empty, WithTabs,
               (WithTabs - Empty) * 1024.0 / Tabs, static_cast<double>(StoreBytes) / 1024.0 / Tabs,
               (WithTabs - Empty) * (1 << 20) / static_cast<double>(SourceBytes));
+
+  const fs::path Copy = fs::temp_directory_path() / "tw_tabs_bench_unit.pas";
+  fs::copy_file(Units.front(), Copy, fs::copy_options::overwrite_existing);
+  Window.OpenFile(Copy.string());
+  Settle(Window);
+  std::printf("reload_ms");
+  for (int Round = 0; Round < 5; ++Round) {
+    const int Lines = Window.View()->GetLineCount();
+    const auto Start = std::chrono::steady_clock::now();
+    {
+      std::ofstream Out(Copy, std::ios::app | std::ios::binary);
+      Out << "// one more line\n";
+    }
+    while (Window.View()->GetLineCount() == Lines &&
+           std::chrono::steady_clock::now() - Start < std::chrono::seconds(10))
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf(" %.1f", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count());
+  }
+  std::printf("\n");
   Window.close();
+  fs::remove(Copy);
   fs::remove(Settings);
   return 0;
 }
