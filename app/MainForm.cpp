@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -246,6 +247,11 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   FTabs->setTabsClosable(true);
   FTabs->setMovable(true);
   FTabs->tabBar()->installEventFilter(this);
+  FTabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FTabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+    const int Index = FTabs->tabBar()->tabAt(At);
+    if (Index >= 0) TabPopup(Index)->popup(FTabs->tabBar()->mapToGlobal(At));
+  });
   setCentralWidget(FTabs);
   connect(FTabs, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
   connect(FTabs, &QTabWidget::tabCloseRequested, this,
@@ -517,6 +523,27 @@ void TMainForm::CloseTab(int Index) {
 }
 
 void TMainForm::CloseTab1Click() { CloseTab(FTabs->currentIndex()); }
+
+QMenu* TMainForm::TabPopup(int Index) {
+  auto* Menu = new QMenu(this);
+  Menu->setObjectName(QStringLiteral("TabPopup"));
+  Menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QPointer<TDocumentTab> Target = Tab(Index);
+  const auto Add = [&](const QString& Text, auto Action) {
+    connect(Menu->addAction(Text), &QAction::triggered, this, [this, Target, Action] {
+      if (Target) RunGuarded(FDialogs, this, [&] { Action(Target.data()); });
+    });
+  };
+  Add(QStringLiteral("&Close"), [this](TDocumentTab* T) { CloseTab(FTabs->indexOf(T)); });
+  Add(QStringLiteral("Close &Others"), [this](TDocumentTab* T) {
+    for (int I = TabCount() - 1; I >= 0; --I)
+      if (Tab(I) != T) CloseTab(I);
+  });
+  Add(QStringLiteral("&Reload"), [this](TDocumentTab* T) {
+    if (T->HasFile()) CheckTab(T, true);
+  });
+  return Menu;
+}
 
 void TMainForm::NextTab1Click() {
   if (TabCount() > 1) FTabs->setCurrentIndex((FTabs->currentIndex() + 1) % TabCount());

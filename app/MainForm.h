@@ -71,6 +71,9 @@ public:
   void ReloadDocument();
   // Closes tab Index; the last one leaves an empty window.
   void CloseTab(int Index);
+  // The menu of tab Index, as a right click on it shows it: Close, Close
+  // Others, Reload; it goes when it is hidden.
+  QMenu* TabPopup(int Index);
   // Writes the global styles into the settings file's "Colors" and "Styles".
   void SaveColorSettings();
 

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -129,6 +130,26 @@ TEST_F(TabsTest, KeysAndClicksWalkAndCloseTabs) {
   QApplication::processEvents();
   EXPECT_FALSE(W.isVisible());
   EXPECT_TRUE(Ini().SectionExists("Setup"));
+}
+
+TEST_F(TabsTest, ATabsMenuClosesItOrTheOthersAndReloadsIt) {
+  const auto Units = MakeUnits();
+  TMainForm& W = StartShown(Units);
+  const auto Texts = [](QMenu* Menu) {
+    QStringList Result;
+    for (const QAction* A : Menu->actions()) Result << A->text();
+    return Result;
+  };
+  QMenu* Menu = W.TabPopup(1);
+  EXPECT_EQ(Texts(Menu), (QStringList{"&Close", "Close &Others", "&Reload"}));
+  WriteFileBytes(Units[1], "unit U2;\n");
+  Menu->actions()[2]->trigger();
+  EXPECT_EQ(W.Tab(1)->View()->GetLineCount(), 1) << "the tab clicked on, not the current one";
+  EXPECT_EQ(W.CurrentFile(), Units[0]);
+  W.TabPopup(1)->actions()[1]->trigger();
+  EXPECT_EQ(TabFiles(), (std::vector<std::string>{Units[1]}));
+  W.TabPopup(0)->actions()[0]->trigger();
+  EXPECT_EQ(TabFiles(), (std::vector<std::string>{""}));
 }
 
 TEST_F(TabsTest, OpeningAnOpenFileShowsItsTabUnderAnyName) {
