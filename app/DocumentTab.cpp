@@ -11,21 +11,10 @@
 
 #include "app/BusyCursor.h"
 #include "app/FindBar.h"
+#include "app/LocalNames.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceLines.h"
 #include "view/Highlight.h"
-
-namespace {
-
-QString FromLocal(const std::string& Name) { return QFile::decodeName(QByteArray::fromStdString(Name)); }
-
-std::string AbsoluteOf(const std::string& Name) {
-  std::error_code Ignored;
-  const std::filesystem::path Absolute = std::filesystem::absolute(Name, Ignored);
-  return Absolute.empty() ? Name : Absolute.lexically_normal().string();
-}
-
-} // namespace
 
 bool LooksBinary(std::string_view Bytes) {
   return std::memchr(Bytes.data(), 0, std::min(Bytes.size(), BinaryProbeBytes)) != nullptr;
@@ -86,7 +75,7 @@ std::optional<TDocumentTab::TStamp> TDocumentTab::StampOf(const std::string& Fil
 void TDocumentTab::Load(const std::string& FileName, const TSourceText& Source) {
   FFileName = FileName;
   // Read again by its absolute name: the working folder may change.
-  FAbsoluteName = AbsoluteOf(FileName);
+  FAbsoluteName = AbsoluteName(FileName);
   FAbsolutePath = FromLocal(FAbsoluteName);
   FDocument = Source;
   FFileId = FileIdOf(FAbsoluteName);
