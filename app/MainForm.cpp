@@ -337,23 +337,26 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TMainForm::writeSettings() {
-  // A minimised window may be on its way anywhere: nothing is taken from it.
-  if (windowState() & Qt::WindowMinimized) return;
-  const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   TIniUpdate Batch(Ini);
+  // The tabs are kept however the window ends.
   writeSession(Ini, Ini.Load());
-  // The bounds of a maximised window are the screen's; the ones it goes
-  // back to are kept as they were stored.
-  if (!Maximized) {
-    const QRect Bounds = frameGeometry();
-    Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
-    Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
-    Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
-    Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  // A minimised window may be on its way anywhere: nothing else is taken
+  // from it.
+  if (!(windowState() & Qt::WindowMinimized)) {
+    const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    // The bounds of a maximised window are the screen's; the ones it goes
+    // back to are kept as they were stored.
+    if (!Maximized) {
+      const QRect Bounds = frameGeometry();
+      Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
+      Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
+      Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
+      Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+    }
+    Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
+    Ini.WriteBool(SectionSetup, KeyMaximized, Maximized);
   }
-  Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
-  Ini.WriteBool(SectionSetup, KeyMaximized, Maximized);
   Batch.Commit();
 }
 

@@ -10,10 +10,10 @@
 // settings are read and every file named in Arguments is opened on a tab of
 // its own (the first one current); with no name, the tabs of the last
 // session ("[Session]") come back.
-// Closing it writes the settings at once, before the window goes: the
-// bounds (only from a window in the normal state), the Open dialog's folder
-// and whether it is maximised (nothing from a minimised one), then the
-// recent files. Destruction writes them if no close did, and the recent
+// Closing it writes the settings at once, before the window goes: the open
+// tabs, the bounds (only from a window in the normal state), the Open
+// dialog's folder and whether it is maximised (none of these three from a
+// minimised one), then the recent files. Destruction writes them if no close did, and the recent
 // files list writes its own section again as it goes.
 //
 // Every command runs under the general error handler (RunGuarded): an

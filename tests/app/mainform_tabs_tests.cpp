@@ -209,6 +209,18 @@ TEST_F(TabsTest, TabsComeBackAfterARestart) {
   EXPECT_EQ(TabFiles(), (std::vector<std::string>{Units[2]}));
 }
 
+// The bounds of a minimised window are not taken, its tabs are.
+TEST_F(TabsTest, AMinimisedWindowStillKeepsItsTabs) {
+  const auto Units = MakeUnits(1);
+  const std::string Setup = "[Setup]\nBounds.Left=10\nBounds.Top=20\nBounds.Width=600\nBounds.Height=400\n";
+  MakeFile("settings.ini", Setup);
+  Start({QString::fromStdString(Units[0])});
+  Window->setWindowState(Qt::WindowMinimized);
+  Close();
+  EXPECT_EQ(ReadBytes(Settings).substr(0, Setup.size()), Setup);
+  EXPECT_EQ(Ini().ReadString("Session", "File1", ""), Units[0]);
+}
+
 // Two viewers share the settings file: started one after the other and
 // closed in turns, both their files are in the list afterwards.
 TEST_F(TabsTest, TwoViewersClosedInTurnsKeepBothTheirRecentFiles) {
