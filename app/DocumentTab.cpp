@@ -13,6 +13,7 @@
 #include "app/FindBar.h"
 #include "app/LocalNames.h"
 #include "styles/TokenStyles.h"
+#include "tokenizer/SourceEncoding.h"
 #include "tokenizer/SourceLines.h"
 #include "view/Highlight.h"
 
@@ -72,16 +73,38 @@ std::optional<TDocumentTab::TStamp> TDocumentTab::StampOf(const std::string& Fil
   return Stamp;
 }
 
-void TDocumentTab::Load(const std::string& FileName, const TSourceText& Source) {
+void TDocumentTab::Load(const std::string& FileName, const TLoadedSource& Loaded,
+                        const TSourceEncoding* Encoding) {
   FFileName = FileName;
   // Read again by its absolute name: the working folder may change.
   FAbsoluteName = AbsoluteName(FileName);
   FAbsolutePath = FromLocal(FAbsoluteName);
-  FDocument = Source;
+  TakeLoaded(Loaded, Encoding);
   FFileId = FileIdOf(FAbsoluteName);
   FStamp = StampOf(FAbsoluteName);
   HideMissing();
   Fill(TReaderPlace{});
+}
+
+void TDocumentTab::TakeLoaded(const TLoadedSource& Loaded, const TSourceEncoding* Encoding) {
+  FDocument = Loaded.Text;
+  FFileBytes = Loaded.FileBytes;
+  FEncoding = Encoding;
+  FDecodedFrom = Loaded.Decoding.Encoding;
+  // Bytes that did not decode are shown as U+FFFD, and the warning says
+  // where the first is. A byte order mark overrides the choice.
+  std::string Warning = ::DecodeWarning(Loaded.Decoding);
+  if (Warning.empty() && Encoding != nullptr && Loaded.Decoding.Encoding != Encoding) {
+    const std::string_view Read = Loaded.Decoding.Encoding ? Loaded.Decoding.Encoding->Label : "UTF-8";
+    Warning = "The file starts with a byte order mark, which decides: read as " + std::string(Read);
+  }
+  FDecodeWarning = QString::fromUtf8(Warning.data(), static_cast<qsizetype>(Warning.size()));
+}
+
+QString TDocumentTab::EncodingLabel() const {
+  if (FDecodedFrom != nullptr)
+    return QString::fromUtf8(FDecodedFrom->Label.data(), static_cast<qsizetype>(FDecodedFrom->Label.size()));
+  return FView->IsUtf8() ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
 }
 
 TReaderPlace TDocumentTab::Place() const {
@@ -128,19 +151,33 @@ bool TDocumentTab::ChangedOnDisk() const {
   return StampOf(FAbsoluteName) != FStamp;
 }
 
-bool TDocumentTab::Reload() {
-  if (!HasFile()) return false;
+bool TDocumentTab::Reload() { return HasFile() && ReadAgain(FEncoding); }
+
+void TDocumentTab::SetEncoding(const TSourceEncoding* Encoding) {
+  if (!HasFile()) return;
+  ReadAgain(Encoding);
+  // The label and the warning follow the choice even when the text is the
+  // same (a file of ASCII alone reads alike in most encodings).
+  emit DocumentShown();
+}
+
+bool TDocumentTab::ReadAgain(const TSourceEncoding* Encoding) {
   TBusyCursor Busy;
   const std::optional<TStamp> Stamp = StampOf(FAbsoluteName);
-  TSourceText Source = LoadSource(FAbsoluteName, TFileKinds::RegularOnly).WithSyntax(FDocument.Syntax());
+  TLoadedSource Loaded = LoadSourceAs(FAbsoluteName, Encoding, TFileKinds::RegularOnly);
+  Loaded.Text = Loaded.Text.WithSyntax(FDocument.Syntax());
   FStamp = Stamp;
   FFileId = FileIdOf(FAbsoluteName);
   HideMissing();
-  if (Source.Size() == FDocument.Size() &&
-      std::memcmp(Source.Data(), FDocument.Data(), Source.Size()) == 0)
-    return false;
+  const bool Same = Loaded.Text.Size() == FDocument.Size() &&
+                    std::memcmp(Loaded.Text.Data(), FDocument.Data(), FDocument.Size()) == 0;
   const TReaderPlace Kept = Place();
-  FDocument = Source;
+  const TSourceText Shown = FDocument;
+  TakeLoaded(Loaded, Encoding);
+  if (Same) {
+    FDocument = Shown;
+    return false;
+  }
   Fill(Kept);
   return true;
 }

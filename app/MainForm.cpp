@@ -28,6 +28,7 @@
 #include "app/BusyCursor.h"
 #include "app/Config.h"
 #include "app/DocumentTab.h"
+#include "app/EncodingChoices.h"
 #include "app/FileNames.h"
 #include "app/FileWatch.h"
 #include "app/LocalNames.h"
@@ -58,6 +59,7 @@ namespace {
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
 const QString NoDocumentHint =
     QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line");
+const QString HiddenCharsText = QStringLiteral("This file contains bidirectional or invisible characters");
 
 const QString PascalFilesFilter = QStringLiteral("Pascal Files");
 
@@ -92,10 +94,25 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
+                const TDocumentOptions& Options);
 };
 
 QString TMainForm::NoDocumentHintText() { return NoDocumentHint; }
+
+void TMainForm::ShowDocumentNotice() {
+  const TDocumentTab* Tab = CurrentTab();
+  if (!Tab->HasFile())
+    FStatusText->setText(NoDocumentHint);
+  else if (!Tab->DecodeWarning().isEmpty())
+    FStatusText->setText(Tab->DecodeWarning());
+  // Text that reads otherwise than the compiler reads it is worth a word,
+  // marks shown or not; the word goes with the file that earned it.
+  else if (Tab->View()->HasHiddenChars())
+    FStatusText->setText(HiddenCharsText);
+  else
+    FStatusText->clear();
+}
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
     : QMainWindow(Parent), FDialogs(Dialogs) {
@@ -110,6 +127,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   createEditMenus();
   createViewMenu();
   createSyntaxAction();
+  createEncodingMenu();
   createStatusBar();
   createStatusFields();
   FormCreate(Arguments);
@@ -456,8 +474,8 @@ bool TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
-        WriteHtml(Source, Sink, Title, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
+        WriteHtml(Source, Sink, Title, TokenStyles, Options);
       }};
   ExportDocument(Html);
 }
@@ -465,8 +483,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
-        WriteRtf(Source, Sink, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Options) {
+        WriteRtf(Source, Sink, TokenStyles, Options);
       }};
   ExportDocument(Rtf);
 }
@@ -488,7 +506,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
-                             .arg(Target));
+                             .arg(VisibleInMessage(Target)));
     return;
   }
   // One slip in the dialog must not destroy an unrelated file.
@@ -499,7 +517,10 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const std::string OutputName = ToLocal(Target);
   TReplaceFile Output(OutputName);
   TFileSink Sink(Output.Fd(), OutputName);
-  Format.Write(Document(), Sink, ExtractFileName(FileName));
+  // A saved file shows the hidden characters as the view does.
+  TDocumentOptions Options;
+  Options.HiddenMarks = View()->ShowHiddenMarks();
+  Format.Write(Document(), Sink, ExtractFileName(FileName), Options);
   Output.Commit();
 }
 

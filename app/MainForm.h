@@ -43,6 +43,7 @@ class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
 class TUserDialogs;
+struct TSourceEncoding;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -120,6 +121,10 @@ public:
   // View > Modern Syntax: checked while the document is read by the modern
   // rules; the choice is kept in the settings file at once.
   QAction* ModernSyntax1 = nullptr;
+  // View > Encoding: how the document's bytes are read, Automatic or a
+  // chosen encoding; a choice is kept per file in the settings file
+  // (app/EncodingChoices.h). Disabled while no file is open.
+  QMenu* Encoding1 = nullptr;
 
   // Edit and View menus and the view's context menu.
   QMenu* Edit1 = nullptr;
@@ -136,6 +141,7 @@ public:
   QAction* NormalSize1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
+  QAction* HiddenMarks1 = nullptr;
 
   TFindBar* FindBar() const;
   // The permanent status fields: position, line count, encoding, file size.
@@ -216,6 +222,7 @@ private:
   void NormalSize1Click();
   void Font1Click();
   void LineNumbers1Click();
+  void HiddenMarks1Click();
   void createViewMenu();
   void FormCreate(const QStringList& Arguments);
   void readSettings(const TIniSnapshot& Ini);
@@ -224,6 +231,14 @@ private:
   void createSyntaxAction();
   void readSyntaxSetting(const TIniSnapshot& Ini);
   void ModernSyntax1Click();
+  // MainFormEncoding.cpp.
+  void createEncodingMenu();
+  // Reads the current tab's file again by Encoding and keeps the choice
+  // for it.
+  void ChooseEncoding(const TSourceEncoding* Encoding);
+  // The status text for the current tab: how its bytes were read, else its
+  // hidden characters, else the hint while there is no document.
+  void ShowDocumentNotice();
 
   void Open1Click();
   void TextToHtml1Click();
@@ -261,6 +276,8 @@ private:
   std::string FSettingsFile;
   // The syntax of newly opened documents: the last one chosen.
   TSyntax FSyntax = TSyntax::Classic;
+  // Given to every new tab: hidden characters shown as marks.
+  bool FShowHiddenMarks = true;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.
   void FitOuterSize();

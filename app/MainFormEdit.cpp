@@ -78,6 +78,11 @@ void TMainForm::createEditActions() {
   LineNumbers1->setCheckable(true);
   LineNumbers1->setChecked(true);
   Connect(LineNumbers1, &TMainForm::LineNumbers1Click);
+  HiddenMarks1 = Make("HiddenMarks1", QStringLiteral("Mark &Hidden Characters"), {});
+  HiddenMarks1->setCheckable(true);
+  HiddenMarks1->setChecked(true);
+  HiddenMarks1->setToolTip(QStringLiteral("Show bidirectional controls and invisible characters as marks such as <U+202E>"));
+  Connect(HiddenMarks1, &TMainForm::HiddenMarks1Click);
 }
 
 void TMainForm::createEditMenus() {
@@ -100,6 +105,7 @@ void TMainForm::createEditMenus() {
   View1->addSeparator();
   View1->addAction(Font1);
   View1->addAction(LineNumbers1);
+  View1->addAction(HiddenMarks1);
 
   // Between File and Help.
   menuBar()->insertMenu(Help1->menuAction(), Edit1);
@@ -135,8 +141,11 @@ void TMainForm::readViewSettings(const TIniSnapshot& Ini) {
   FViewFont = ViewFont(Family.isEmpty() ? QString::fromLatin1(DefaultFontName) : Family, Points);
   FShowLineNums = Ini.ReadBool(SectionSetup, KeyLineNumbers, true);
   LineNumbers1->setChecked(FShowLineNums);
+  FShowHiddenMarks = Ini.ReadBool(SectionSetup, KeyHiddenMarks, true);
+  HiddenMarks1->setChecked(FShowHiddenMarks);
   for (int I = 0; I < TabCount(); ++I) {
     Tab(I)->View()->SetShowLineNums(FShowLineNums);
+    Tab(I)->View()->SetShowHiddenMarks(FShowHiddenMarks);
     Tab(I)->View()->ApplyFont(FViewFont);
   }
   const bool Watch = Ini.ReadBool(SectionSetup, KeyWatchFiles, true);
@@ -193,6 +202,12 @@ void TMainForm::LineNumbers1Click() {
     V->ApplyFont(V->font());
   }
   writeViewSetting(KeyLineNumbers, Numbers ? "1" : "0");
+}
+
+void TMainForm::HiddenMarks1Click() {
+  FShowHiddenMarks = HiddenMarks1->isChecked();
+  for (int I = 0; I < TabCount(); ++I) Tab(I)->View()->SetShowHiddenMarks(FShowHiddenMarks);
+  writeViewSetting(KeyHiddenMarks, FShowHiddenMarks ? "1" : "0");
 }
 
 void TMainForm::Copy1Click() {
@@ -253,7 +268,7 @@ void TMainForm::UpdateStatusFields() {
   // The caret: the selection's moving end, or where the last click or
   // Home / End put it.
   const TTextPos Pos = V->SelCaret();
-  const std::int64_t Column = ColumnAfter(V->LineText(Pos.Line).substr(0, Pos.Byte), V->IsUtf8());
+  const std::int64_t Column = ColumnAfter(V->LineText(Pos.Line).substr(0, Pos.Byte), V->Layout());
   FPositionField->setText(QStringLiteral("Ln %1, Col %2").arg(Pos.Line + 1).arg(Column + 1));
 }
 
@@ -263,15 +278,15 @@ void TMainForm::UpdateDocumentFields() {
     FLinesField->clear();
     FEncodingField->clear();
     FSizeField->clear();
-    FStatusText->setText(NoDocumentHintText());
   } else {
     const qsizetype Lines = static_cast<qsizetype>(T->Document().LineCount());
     FLinesField->setText(Lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(Lines));
-    FEncodingField->setText(T->View()->IsUtf8() ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252"));
+    FEncodingField->setText(T->EncodingLabel());
     FSizeField->setText(
         QLocale::c().formattedDataSize(T->FileSize(), 1, QLocale::DataSizeTraditionalFormat));
-    FStatusText->clear();
   }
+  Encoding1->setEnabled(T->HasFile());
   Copy1->setEnabled(T->View()->HasSelection());
+  ShowDocumentNotice();
   UpdateStatusFields();
 }

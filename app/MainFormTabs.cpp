@@ -19,6 +19,7 @@
 #include "app/Application.h"
 #include "app/BusyCursor.h"
 #include "app/DocumentTab.h"
+#include "app/EncodingChoices.h"
 #include "app/FileNames.h"
 #include "app/FileWatch.h"
 #include "app/FindBar.h"
@@ -48,17 +49,21 @@ TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, 
     // Shown as it is on disk now, even before the watch would tell.
     if (Tab->ChangedOnDisk()) CheckTab(Tab, false);
   } else {
-    std::optional<TSourceText> Source;
+    // Read the way it was last read: the encoding chosen for it, if any.
+    const TSourceEncoding* Encoding = ChosenEncoding(TIniFile(FSettingsFile).Load(), AbsoluteName(FileName));
+    std::optional<TLoadedSource> Loaded;
     {
       TBusyCursor Busy;
-      Source = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
+      Loaded = LoadSourceAs(FileName, Encoding, TFileKinds::RegularOnly);
+      Loaded->Text = Loaded->Text.WithSyntax(FSyntax);
     }
-    if (AskIfBinary && LooksBinary(std::string_view(Source->Data(), Source->Size())) &&
+    // The decoded text: a UTF-16 source holds NULs only in its bytes.
+    if (AskIfBinary && LooksBinary(std::string_view(Loaded->Text.Data(), Loaded->Text.Size())) &&
         !FDialogs.ConfirmBinary(this, ApplicationTitle, FromLocal(FileName)))
       return nullptr;
     TBusyCursor Busy;
     Tab = TabForNewFile();
-    Tab->Load(FileName, *Source);
+    Tab->Load(FileName, *Loaded, Encoding);
     FWatch->Watch(Tab->AbsolutePath());
   }
   ShowTabName(Tab);
@@ -106,6 +111,7 @@ TDocumentTab* TMainForm::AddTab() {
   auto* Tab = new TDocumentTab(FTabs);
   TColorLines* V = Tab->View();
   V->SetShowLineNums(FShowLineNums);
+  V->SetShowHiddenMarks(FShowHiddenMarks);
   V->ApplyFont(FViewFont);
   V->SetColor(DefaultStyle.BkColor);
   V->setContextMenuPolicy(Qt::CustomContextMenu);

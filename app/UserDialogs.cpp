@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "export/ControlChars.h"
+
 namespace {
 
 struct TFilterPair {
@@ -116,6 +118,10 @@ std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileR
   return Run(*MakeSaveDialog(Parent, Request));
 }
 
+QString VisibleInMessage(const QString& Text) {
+  return QString::fromStdString(VisibleText(Text.toStdString()));
+}
+
 namespace {
 
 // A question with one button that goes ahead (named Yes) and Cancel, the
@@ -144,7 +150,7 @@ bool Ask(QMessageBox& Box, const char* YesName) {
 std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
                                                         const QString& FileName) {
   return MakeQuestion(Parent, QMessageBox::Warning, Title,
-                      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(FileName),
+                      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(VisibleInMessage(FileName)),
                       "ReplaceBox", QStringLiteral("&Replace"), "Replace");
 }
 
@@ -157,7 +163,7 @@ std::unique_ptr<QMessageBox> TQtDialogs::MakeBinaryBox(QWidget* Parent, const QS
   return MakeQuestion(
       Parent, QMessageBox::Question, Title,
       QStringLiteral("\"%1\" looks like a binary file, not source text.\nDo you want to open it anyway?")
-          .arg(FileName),
+          .arg(VisibleInMessage(FileName)),
       "BinaryBox", QStringLiteral("&Open Anyway"), "OpenAnyway");
 }
 

@@ -4,6 +4,8 @@
 // document anew (scheme, syntax, font) keeping the place as well.
 
 #include <QLabel>
+#include <QTabWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -201,6 +203,9 @@ TEST_F(ReloadTest, SchemeSyntaxAndFontKeepTheTopLineCaretAndSelection) {
       {"classic syntax", [&] { W.ModernSyntax1->trigger(); }},
       {"zoom", [&] { W.ZoomIn1->trigger(); }},
       {"line numbers", [&] { W.LineNumbers1->trigger(); }},
+      {"hidden marks", [&] { W.HiddenMarks1->trigger(); }},
+      {"an encoding", [&] { W.Encoding1->findChild<QAction*>("Encoding_windows-1251")->trigger(); }},
+      {"automatic encoding", [&] { W.Encoding1->findChild<QAction*>("Encoding_auto")->trigger(); }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -213,6 +218,26 @@ TEST_F(ReloadTest, SchemeSyntaxAndFontKeepTheTopLineCaretAndSelection) {
     EXPECT_EQ(W.PositionField()->text(), "Ln 124, Col 5");
   }
   EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+// Each tab keeps the encoding it was read by.
+TEST_F(ReloadTest, EachTabKeepsItsEncoding) {
+  const std::string Cyrillic = MakeFile("Cyr.pas", "s := '\xEF\xF0\xE8';\n");
+  const std::string Plain = MakeFile("Plain.pas", "s := 'x';\n");
+  TMainForm& W = Start({QString::fromStdString(Cyrillic), QString::fromStdString(Plain)});
+  W.Encoding1->findChild<QAction*>("Encoding_windows-1251")->trigger();
+  EXPECT_EQ(W.View()->LineText(0), "s := '\xD0\xBF\xD1\x80\xD0\xB8';");
+  const QString Label = W.EncodingField()->text();
+  EXPECT_NE(Label, "Windows-1252");
+  W.Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(W.CurrentTab()->Encoding(), nullptr);
+  EXPECT_EQ(W.EncodingField()->text(), "UTF-8");
+  W.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(W.EncodingField()->text(), Label);
+  // Read again when it changes, by the encoding chosen for it.
+  Append(Cyrillic, "t := '\xEF';\n");
+  ASSERT_TRUE(SeesLines(2));
+  EXPECT_EQ(W.View()->LineText(1), "t := '\xD0\xBF';");
 }
 
 } // namespace

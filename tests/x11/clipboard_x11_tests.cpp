@@ -152,6 +152,27 @@ TEST_F(X11ClipboardTest, PrimarySelectionFollowsTheMouse) {
   EXPECT_EQ(Xclip({"-selection", "primary", "-o"}).toStdString(), "Clip; { \xC3\xA9t\xC3\xA9 }\nbeg");
 }
 
+TEST_F(X11ClipboardTest, ALargeSelectionOffersTextAloneAndTheWholeOfIt) {
+  std::string Text;
+  while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
+  W.show();
+  QApplication::processEvents();
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  const QString Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
+  EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/html"))) << Targets.toStdString();
+  EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/rtf"))) << Targets.toStdString();
+  // Compared whole, not shown: a diff of two texts of 8 MB takes gigabytes.
+  EXPECT_TRUE(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString() == Text)
+      << "Copy takes the whole document, its last break too";
+  // The primary selection too, made when it is asked for; it is the view's
+  // selection, which ends where the last line does.
+  Text.pop_back();
+  QApplication::processEvents();
+  EXPECT_TRUE(Xclip({"-selection", "primary", "-o"}).toStdString() == Text);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
