@@ -85,7 +85,7 @@ public:
   // gone.
   bool ChangedOnDisk() const;
   // Reads the file again and shows it, keeping the place where the text
-  // allows; false when the bytes are the same as shown (nothing changes).
+  // allows; false when the text is the same as shown (nothing changes).
   // A file that cannot be read throws and leaves everything as it was.
   bool Reload();
   // Reads the file again by Encoding (null: Automatic), keeping the place;
