@@ -159,6 +159,10 @@ TEST(ReplaceBox, OffersReplaceAndCancelWithCancelTheDefault) {
   const auto Box = TQtDialogs::MakeReplaceBox(nullptr, "Tintwell", "/tmp/x.html");
   EXPECT_EQ(Box->windowTitle(), "Tintwell");
   EXPECT_TRUE(Box->text().contains("\"/tmp/x.html\""));
+  // A line break in a name cannot fake a line of the question.
+  EXPECT_TRUE(TQtDialogs::MakeReplaceBox(nullptr, "Tintwell", "/tmp/x\n\x1b[2J.html")
+                  ->text()
+                  .startsWith("\"/tmp/x^J^[[2J.html\" already exists.\n"));
   QStringList Buttons;
   for (const QAbstractButton* Button : Box->buttons()) Buttons << Button->text();
   Buttons.sort();
