@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/Application.h"
+#include "app/DocumentTab.h"
+#include "app/LocalNames.h"
 #include "app/MainForm.h"
 #include "app/Navigator.h"
 #include "app/SetupKeys.h"
@@ -37,7 +39,7 @@ std::string JoinSearchPath(const std::vector<std::string>& Folders) {
 } // namespace
 
 void TMainForm::createNavigation() {
-  FNavigator = new TNavigator(*this, *FView, [this](const std::string& File) {
+  FNavigator = new TNavigator(*this, *View(), [this](const std::string& File) {
     bool Opened = false;
     RunGuarded(FDialogs, this, [&] {
       OpenFile(File);
@@ -82,6 +84,14 @@ void TMainForm::createNavigation() {
     if (!isVisible() || FSettingsWritten) return;
     writeViewSetting(KeyOutline, FNavigator->OutlineDock()->isHidden() ? "0" : "1");
   });
+}
+
+// The navigator reads the tab in front: its view, its document.
+void TMainForm::SyncNavigator() {
+  if (!FNavigator) return;
+  const TDocumentTab* Tab = CurrentTab();
+  FNavigator->SetView(*Tab->View());
+  FNavigator->DocumentShown(Tab->HasFile() ? ToLocal(Tab->AbsolutePath()) : std::string(), Tab->Document());
 }
 
 void TMainForm::readNavigationSettings(const TIniSnapshot& Ini) {

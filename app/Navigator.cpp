@@ -388,7 +388,7 @@ void TNavigator::ShowPlace(const TJumpPlace& Place) {
   if (Place.File != FFile && !FOpen(Place.File)) return;
   const TTextPos Pos{Place.Line, static_cast<std::uint32_t>(std::max(0, Place.Byte))};
   FView->SetSelection(Pos, Pos);
-  FView->ScrollToTopLine(Place.TopLine);
+  FView->ScrollTo(Place.TopLine, 0);
   FView->EnsureVisible(FView->SelCaret());
   BackAction->setEnabled(FHistory.CanGoBack());
   ForwardAction->setEnabled(FHistory.CanGoForward());

@@ -64,7 +64,7 @@ protected:
     TMainForm& W = Start({QString::fromStdString(ShapesFile)});
     W.resize(900, 700);
     W.show();
-    W.View()->ScrollToTopLine(0);
+    W.View()->ScrollTo(0, 0);
     Settle();
     return W;
   }
