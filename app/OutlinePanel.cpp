@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -103,7 +104,15 @@ TOutlinePanel::TOutlinePanel(QWidget* Parent) : QWidget(Parent) {
 
 void TOutlinePanel::SetStructure(const TUnitStructure* Structure) {
   FStructure = Structure;
-  Build();
+  // A hidden outline is built when it is first shown: a large unit's tree
+  // costs time that a reader without the panel should not pay.
+  FBuilt = false;
+  if (isVisible()) Build();
+}
+
+void TOutlinePanel::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  if (!FBuilt) Build();
 }
 
 QTreeWidgetItem* TOutlinePanel::EntryOf(int Index) const {
@@ -112,6 +121,7 @@ QTreeWidgetItem* TOutlinePanel::EntryOf(int Index) const {
 }
 
 void TOutlinePanel::Build() {
+  FBuilt = true;
   FTree->clear();
   FEntries.clear();
   if (!FStructure) return;
@@ -195,10 +205,12 @@ void TOutlinePanel::Build() {
     FTree->addTopLevelItem(new QTreeWidgetItem(
         QStringList{QStringLiteral("(the first %1 entries)").arg(MaxEntries)}));
   for (int I = 0; I < FTree->topLevelItemCount(); ++I) FTree->topLevelItem(I)->setExpanded(true);
+  const int Selected = FSelected;
   // Types show their members; the bodies and members of members stay closed.
   if (QTreeWidgetItem* Types = Groups.count(QStringLiteral("Types")) ? Groups[QStringLiteral("Types")] : nullptr)
     for (int I = 0; I < Types->childCount(); ++I) Types->child(I)->setExpanded(true);
   ApplyFilter();
+  SelectItem(Selected);
 }
 
 void TOutlinePanel::ApplyFilter() {
@@ -216,7 +228,8 @@ void TOutlinePanel::ApplyFilter() {
 }
 
 void TOutlinePanel::SelectItem(int Index) {
-  if (!FStructure) return;
+  FSelected = Index;
+  if (!FStructure || !FBuilt) return;
   while (Index >= 0 && !EntryOf(Index)) Index = FStructure->Items()[static_cast<std::size_t>(Index)].Parent;
   QTreeWidgetItem* Entry = EntryOf(Index);
   FSelecting = true;

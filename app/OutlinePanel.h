@@ -39,6 +39,9 @@ public:
 signals:
   void ItemActivated(int Index);
 
+protected:
+  void showEvent(QShowEvent* Event) override;
+
 private:
   void Build();
   void ApplyFilter();
@@ -48,4 +51,6 @@ private:
   const TUnitStructure* FStructure = nullptr;
   std::vector<QTreeWidgetItem*> FEntries;  // by item index; nullptr for items without one
   bool FSelecting = false;
+  bool FBuilt = false;
+  int FSelected = -1;  // the item around the caret, selected once built
 };

@@ -446,13 +446,9 @@ private:
 } // namespace
 
 void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
-  PaintLineText(LineIndex, X, Y);
-  PaintTextMarks(LineIndex, X, Y);
-}
-
-void TColorLines::PaintLineText(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
   PaintLineText(LineIndex, X, Y);
+  PaintTextMarks(LineIndex, X, Y);
   if (LineIndex == FCaret.Line && CaretShown()) PaintCaret(X, Y);
 }
 

@@ -400,7 +400,6 @@ protected:
   void leaveEvent(QEvent* Event) override;
 
 private:
-  void PaintLineText(int LineIndex, std::int64_t X, int Y);
   void PaintTextMarks(int LineIndex, std::int64_t X, int Y);
   void HoverAt(QPoint Point, Qt::KeyboardModifiers Modifiers);
   struct TRunStyle {
