@@ -160,6 +160,14 @@ std::int32_t TUnitStructure::Lookup(std::string_view Name, TPlace At) const {
   return ChildNamed(FItems, -1, Name);
 }
 
+std::int32_t TUnitStructure::LookupInterface(std::string_view Name) const {
+  const std::int32_t Found = Name.empty() ? -1 : ChildNamed(FItems, -1, Name);
+  if (Found < 0) return -1;
+  const TStructureItem& Item = FItems[Found];
+  const TSection Section = Item.Parent >= 0 ? FItems[Item.Parent].Section : Item.Section;
+  return Section == TSection::Interface ? Found : -1;
+}
+
 namespace {
 
 // "TOuter<T> . TInner" as "TOuter.TInner".

@@ -216,9 +216,9 @@ public:
   // Ordered by Open.
   const std::vector<TBlockPair>& Blocks() const { return FBlocks; }
 
-  // The innermost item whose range [Start, End) holds At, ignoring
-  // sections, regions and uses clauses (which hold everything within
-  // them); -1 when none does.
+  // The innermost item whose range [Start, End) holds At, ignoring the
+  // header, sections, regions and uses clauses (which hold everything
+  // within them); -1 when none does.
   std::int32_t ItemAt(TPlace At) const;
   // The same for the innermost section; -1 outside every section.
   std::int32_t SectionAt(TPlace At) const;
@@ -238,6 +238,11 @@ public:
   // implementation's. A routine's body counts only where it has no
   // declaration. -1 when the unit declares no such name.
   std::int32_t Lookup(std::string_view Name, TPlace At) const;
+  // What another unit that uses this one sees of Name: its declaration at
+  // unit level in the interface section (a type, routine heading,
+  // constant, variable, resource string, or a value of an enumeration
+  // declared there); -1 when the interface declares no such name.
+  std::int32_t LookupInterface(std::string_view Name) const;
   // Name qualified by the types and routines around it: "TStringList.Sort"
   // for a method declaration or body, "TOuter.TInner.FValue", "Outer.Inner"
   // for a nested routine; a method body's Scope without its blanks,

@@ -694,6 +694,21 @@ TEST(UnitStructure, LookupFollowsScopes) {
   EXPECT_EQ(Found("FValue", {20, 1}), "variable FValue line 11");
   EXPECT_EQ(Found("Arg", InSort), "none");
   EXPECT_EQ(Found("Nowhere", InSort), "none");
+
+  // What a unit using this one sees: the interface's names only.
+  auto Seen = [&](std::string_view Name) -> std::string {
+    const std::int32_t Index = Structure.LookupInterface(Name);
+    return Index < 0 ? "none" : Structure.QualifiedName(Index) + " line " + std::to_string(Items[Index].Start.Line + 1);
+  };
+  EXPECT_EQ(Seen("tfoo"), "TFoo line 4");
+  EXPECT_EQ(Seen("Global"), "Global line 9");
+  EXPECT_EQ(Seen("FValue"), "none");  // the implementation's variable, and a member
+  EXPECT_EQ(Seen("Sort"), "none");
+  const TUnitStructure Colors =
+      ScanStructure(TSourceText::FromText("unit C; interface type TColor = (clRed); implementation "
+                                          "type TShade = (shDark); end."));
+  EXPECT_GE(Colors.LookupInterface("clRed"), 0);
+  EXPECT_EQ(Colors.LookupInterface("shDark"), -1);
 }
 
 TEST(UnitStructure, BlockAtFindsEitherToken) {
