@@ -537,8 +537,10 @@ private:
 
   // Up to the ";" that ends a declaration (consumed), over brackets.
   // Stops before the words that begin something else, so that a missing
-  // ";" loses one declaration and not the file.
-  void SkipToSemicolon() {
+  // ";" loses one declaration and not the file; InType, also before a
+  // visibility word (a property's specifiers hold "default", "read",
+  // "index"..., but none of those).
+  void SkipToSemicolon(bool InType = false) {
     while (!AtEnd()) {
       if (Sym(';')) {
         Advance();
@@ -548,7 +550,7 @@ private:
         SkipBrackets();
         continue;
       }
-      if (IsSectionBoundary(W())) return;
+      if (IsSectionBoundary(W()) || (InType && IsVisibilityWord(W()))) return;
       Advance();
     }
   }
@@ -1392,7 +1394,7 @@ private:
     ItemRef(Property).Visibility = FVisibility;
     if (ClassMember) ItemRef(Property).Flags |= ifClassMember;
     Advance();
-    SkipToSemicolonInProperty();
+    SkipToSemicolon(true);
     // "property Items[I: Integer]: T read Get; default;"
     while (W() == wDefault && Sym(';', 1)) {
       Advance();
@@ -1401,23 +1403,6 @@ private:
     SkipHintsAfter();
     Close(Property);
   }
-  // A property's specifiers hold "default", "read", "index"... but none of
-  // the section words, so only those end it early.
-  void SkipToSemicolonInProperty() {
-    while (!AtEnd()) {
-      if (Sym(';')) {
-        Advance();
-        return;
-      }
-      if (Sym('(') || Sym('[')) {
-        SkipBrackets();
-        continue;
-      }
-      if (IsSectionBoundary(W()) || W() == wEnd || IsVisibilityWord(W())) return;
-      Advance();
-    }
-  }
-
   // ---- Routines.
 
   // At "class", "procedure", "function", ...; InType: a heading inside a
