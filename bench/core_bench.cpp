@@ -32,6 +32,7 @@
 #include "export/RtfExport.h"
 #include "export/TokenList.h"
 #include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceEncoding.h"
 #include "tokenizer/SourceLines.h"
 #include "tokenizer/SourceReferences.h"
 #include "tokenizer/UnitStructure.h"
@@ -193,6 +194,32 @@ void BM_StructureSource(benchmark::State& State) {
   State.counters["items/s"] = benchmark::Counter(static_cast<double>(Items), benchmark::Counter::kIsRate);
 }
 
+// Decoding a whole text at load, from memory: the corpus as UTF-16 LE with
+// its byte order mark (each byte taken as the character of that number),
+// and as it stands under Windows-1251. Bytes of source per second, as the
+// 8-bit text counts them.
+void BM_Decode(benchmark::State& State, bool Utf16) {
+  std::vector<std::string> Inputs;
+  for (const TSourceText& Source : Corpus.Sources) {
+    const std::string_view Text(Source.Data(), Source.Size());
+    if (!Utf16) {
+      Inputs.emplace_back(Text);
+      continue;
+    }
+    std::string Wide = "\xFF\xFE";
+    for (const char Byte : Text) {
+      Wide += Byte;
+      Wide += '\0';
+    }
+    Inputs.push_back(std::move(Wide));
+  }
+  const TSourceEncoding* Named = Utf16 ? nullptr : FindSourceEncoding("windows-1251");
+  for (auto _ : State)
+    for (const std::string& Input : Inputs)
+      benchmark::DoNotOptimize(DecodeSource(Input, Named, TSourceText::Padding).Size);
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+}
+
 // The formats the exporter writes; HtmlNumbered is -n --anchors, the page
 // with the most markup per line.
 enum class TFormat { Html, Rtf, HtmlNumbered, Ansi, Ansi256, Latex, Tokens };
@@ -263,6 +290,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Scan", BM_StructureScan)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Source", BM_StructureSource)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Utf16", BM_Decode, true)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Cp1251", BM_Decode, false)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<TFormat::Html>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<TFormat::Rtf>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtmlNumbered/Source", BM_Write<TFormat::HtmlNumbered>)->Unit(Ms);
