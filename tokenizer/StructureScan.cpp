@@ -781,8 +781,13 @@ private:
     std::int32_t Names[Ranged];
     int Count = 0;
     std::int32_t Last = -1;
+    const std::int32_t Outer = FParent;
     while (IsNameLike(W())) {
+      FParent = Outer;
       Last = Open(Kind, FPos);
+      // A directive after the name goes with it; an anonymous record's
+      // fields belong to the last name.
+      FParent = Last;
       SetName(Last, FPos);
       ItemRef(Last).Visibility = FVisibility;
       if (ClassMember) ItemRef(Last).Flags |= ifClassMember;
@@ -792,9 +797,6 @@ private:
       if (!Sym(',')) break;
       Advance();
     }
-    // An anonymous record's fields belong to the last name.
-    const std::int32_t Outer = FParent;
-    if (Last >= 0) FParent = Last;
     bool Procedural = false;
     if (Sym(':')) {
       Advance();
@@ -920,6 +922,8 @@ private:
   void ParseTypeDeclaration(int Depth) {
     const bool Generic = FPos > 0 && At(FPos - 1).Word == wGeneric;
     const std::int32_t Item = Open(TItemKind::Type, Generic ? FPos - 1 : FPos);
+    const std::int32_t Outer = FParent;
+    FParent = Item;
     SetName(Item, FPos);
     ItemRef(Item).Visibility = FVisibility;
     Advance();
@@ -928,8 +932,6 @@ private:
       SkipAngles();
     }
     if (Generic) ItemRef(Item).Flags |= ifGeneric;
-    const std::int32_t Outer = FParent;
-    FParent = Item;
     if (Sym('=')) {
       Advance();
       ParseTypeBody(Item, Depth);
@@ -1419,7 +1421,8 @@ private:
     const std::int32_t Outer = FParent;
     if (Parent >= 0) FParent = Parent;
     const std::int32_t Item = Open(InType ? TItemKind::Method : TItemKind::Routine, Start);
-    FParent = Outer;
+    // From here on, what is made (a directive in its heading too) is its own.
+    FParent = Item;
     TStructureItem& Routine = ItemRef(Item);
     Routine.Word = RoutineWordOf(Word);
     Routine.Visibility = InType ? Visibility : TVisibility::Default;
@@ -1429,9 +1432,9 @@ private:
     if (ItemRef(Item).Name.empty() && Item + 1 == static_cast<std::int32_t>(FResult.FItems.size())) {
       // A routine word with no name: an anonymous method in a fragment of statements.
       FResult.FItems.pop_back();
+      FParent = Outer;
       return;
     }
-    FParent = Item;
     if (Sym('(')) ParseParameters();
     if (Sym(':')) {
       Advance();

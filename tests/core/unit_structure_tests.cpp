@@ -412,6 +412,24 @@ type
      "class TFoo\n"
      "  include members.inc\n"
      "region\n"},
+    {"directives inside declarations belong to them",
+     R"(procedure A({$I params.inc} X: Integer);
+var V: Integer;
+begin
+end;
+type TFoo {$I a.inc} = record F: Integer; end;
+var P {$I b.inc}, Q: record R: Integer; end;)",
+     "routine A [B]\n"
+     "  include params.inc\n"
+     "  parameter X\n"
+     "  variable V\n"
+     "record TFoo\n"
+     "  include a.inc\n"
+     "  field F\n"
+     "variable P\n"
+     "  include b.inc\n"
+     "variable Q\n"
+     "  field R\n"},
     {"asm bodies declare nothing",
      R"(procedure Fast; assembler;
 asm
