@@ -108,6 +108,7 @@ std::int32_t TUnitStructure::BlockAt(TPlace At) const {
 
 std::vector<std::int32_t> TUnitStructure::FindNamed(std::string_view Name) const {
   std::vector<std::int32_t> Found;
+  if (Name.empty()) return Found;
   for (std::size_t I = 0; I < FItems.size(); ++I)
     if (DeclaresName(FItems[I].Kind) && EqualNoCase(FItems[I].Name, Name)) Found.push_back(static_cast<std::int32_t>(I));
   return Found;

@@ -206,6 +206,9 @@ struct TBlockPair {
 // The structure of one source. A cheap value to move; the views in its
 // items point into the bytes of the tokens it was scanned from (into the
 // TSourceText it holds, when made by ScanStructure(const TSourceText&)).
+// Nothing changes it after the scan: its const members may be called from
+// several threads at once, so a scan made on a worker thread can be handed
+// to the one that shows it.
 class TUnitStructure {
 public:
   TUnitStructure() = default;
@@ -227,7 +230,7 @@ public:
   std::int32_t BlockAt(TPlace At) const;
 
   // Every item named Name in any letter case, in order, except sections,
-  // uses clauses, includes and regions.
+  // uses clauses, includes and regions; none for an empty Name.
   std::vector<std::int32_t> FindNamed(std::string_view Name) const;
   // The declaration that Name, written at At, most likely means, by
   // Pascal's scopes as far as a scanner can follow them: a parameter,

@@ -686,6 +686,8 @@ TEST(UnitStructure, PlacesAndRanges) {
   EXPECT_EQ(Structure.QualifiedName(Structure.ItemAt({5, 6})), "TFoo.FValue");
   EXPECT_EQ(Structure.QualifiedName(Structure.ItemAt({18, 3})), "TFoo.Sort");
   EXPECT_EQ(Structure.ItemAt({1, 1}), -1);
+  EXPECT_TRUE(Structure.FindNamed("").empty());
+  EXPECT_EQ(Structure.QualifiedName(-1), "");
   EXPECT_EQ(Items[Structure.SectionAt({15, 5})].Kind, TItemKind::ImplementationSection);
   EXPECT_EQ(Structure.SectionAt({0, 1}), -1);
 }
