@@ -619,15 +619,15 @@ private:
       OpenSection(Init ? TItemKind::InitializationSection : TItemKind::FinalizationSection,
                   Init ? TSection::Initialization : TSection::Finalization);
       Advance();
-      ParseStatements(-1, 0);
+      ParseStatements(-1);
       return;
     }
     case wBegin: {
       if (FHasHeader) OpenSection(TItemKind::MainBlock, FSection);
-      ParseStatements(OpenPair(TBlockKind::Begin, FPos), 0);
+      ParseStatements(OpenPair(TBlockKind::Begin, FPos));
       return;
     }
-    case wAsm: ParseStatements(OpenPair(TBlockKind::Asm, FPos), 0); return;
+    case wAsm: ParseStatements(OpenPair(TBlockKind::Asm, FPos)); return;
     case wUses: ParseUses(); return;
     case wRequires:
     case wContains:
@@ -635,10 +635,10 @@ private:
       else Advance();
       return;
     case wType: Advance(); ParseTypeSection(0); return;
-    case wConst: Advance(); ParseConstSection(TItemKind::Constant, 0); return;
-    case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString, 0); return;
+    case wConst: Advance(); ParseConstSection(TItemKind::Constant); return;
+    case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString); return;
     case wVar:
-    case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable, 0); return;
+    case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable); return;
     case wLabel: ParseLabels(); return;
     case wExports: SkipToSemicolon(); return;
     case wClass:
@@ -651,7 +651,7 @@ private:
       return;
     case wProperty:
       FMembersOfAClass = FMembersOfAClass || !FHasHeader;
-      ParseProperty(-1, false);
+      ParseProperty(false);
       return;
     case wGeneric:
       if (IsRoutineWord(W(1))) {
@@ -674,7 +674,7 @@ private:
     case wTry:
     case wRepeat:
       // Statements with no routine around them: a fragment of a body.
-      ParseStatements(OpenPair(W() == wCase ? TBlockKind::Case : W() == wTry ? TBlockKind::Try : TBlockKind::Repeat, FPos), 0);
+      ParseStatements(OpenPair(W() == wCase ? TBlockKind::Case : W() == wTry ? TBlockKind::Try : TBlockKind::Repeat, FPos));
       return;
     default:
       if (IsRoutineWord(W()) && !(W() == wOperator && !StartsOperatorHeading())) {
@@ -844,16 +844,11 @@ private:
   }
 
   // Hints after a declaration: "deprecated 'use X'", "platform", "library", "experimental".
+  // Hints before the ";" of a declaration: "deprecated 'use X'", "platform".
   void SkipHints() {
-    while (W() == wDirective || W() == wLibrary) {
-      const std::string_view Word = Text(FPos);
-      if (!(EqualsWord(FPos, "deprecated") || EqualsWord(FPos, "platform") || EqualsWord(FPos, "experimental") ||
-            W() == wLibrary))
-        return;
-      (void)Word;
+    while (IsHintStart()) {
       Advance();
       while (W() == wString) Advance();
-      if (Sym(';') && (W(1) == wDirective || W(1) == wLibrary) && IsHint(FPos + 1)) Advance();
     }
   }
   bool IsHint(std::size_t SigPos) const {
@@ -861,13 +856,11 @@ private:
            EqualsWord(SigPos, "experimental");
   }
 
-  void ParseVarSection(TItemKind Kind, int Depth) {
+  void ParseVarSection(TItemKind Kind) {
     while (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(Kind, false);
-    (void)Depth;
   }
 
-  void ParseConstSection(TItemKind Kind, int Depth) {
-    (void)Depth;
+  void ParseConstSection(TItemKind Kind) {
     while (IsNameLike(W()) && (Sym('=', 1) || Sym(':', 1))) {
       const std::int32_t Item = Open(Kind, FPos);
       SetName(Item, FPos);
@@ -1296,13 +1289,13 @@ private:
       if (W() == wOperator && !StartsOperatorHeading()) break;
       ParseRoutine(-1, true, FVisibility, ClassMember);
       return;
-    case wProperty: ParseProperty(Item, ClassMember); return;
+    case wProperty: ParseProperty(ClassMember); return;
     case wVar:
     case wThreadvar:
       Advance();
       while (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(TItemKind::Field, ClassMember);
       return;
-    case wConst: Advance(); ParseConstSection(TItemKind::Constant, Depth); return;
+    case wConst: Advance(); ParseConstSection(TItemKind::Constant); return;
     case wType: Advance(); ParseTypeSection(Depth); return;
     case wCase: ParseVariantPart(Item, Depth); return;
     case wGeneric:
@@ -1386,8 +1379,7 @@ private:
     }
   }
 
-  void ParseProperty(std::int32_t Item, bool ClassMember) {
-    (void)Item;
+  void ParseProperty(bool ClassMember) {
     const std::size_t Start = ClassMember ? FPos - 1 : FPos;
     Advance();
     if (!IsNameLike(W())) return;
@@ -1685,15 +1677,15 @@ private:
       const std::size_t Before = FPos;
       switch (W()) {
       case wVar:
-      case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable, Depth); break;
-      case wConst: Advance(); ParseConstSection(TItemKind::Constant, Depth); break;
-      case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString, Depth); break;
+      case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable); break;
+      case wConst: Advance(); ParseConstSection(TItemKind::Constant); break;
+      case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString); break;
       case wType: Advance(); ParseTypeSection(Depth + 1); break;
       case wLabel: ParseLabels(); break;
       case wBegin:
       case wAsm: {
         ItemRef(Item).Flags |= ifBody;
-        ParseStatements(OpenPair(W() == wBegin ? TBlockKind::Begin : TBlockKind::Asm, FPos), Depth);
+        ParseStatements(OpenPair(W() == wBegin ? TBlockKind::Begin : TBlockKind::Asm, FPos));
         if (Sym(';')) Advance();
         FParent = Outer;
         FVisibility = OuterVisibility;
@@ -1722,8 +1714,7 @@ private:
   // of an initialization or finalization section, which no word opens)
   // until the "end" that closes it (consumed), or the words no statement
   // holds (not consumed).
-  void ParseStatements(std::int32_t Base, int Depth) {
-    (void)Depth;
+  void ParseStatements(std::int32_t Base) {
     std::vector<TOpenBlock>& Stack = FStack;
     const std::size_t Bottom = Stack.size();
     if (Base >= 0) {

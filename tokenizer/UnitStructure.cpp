@@ -28,10 +28,6 @@ bool IsContainerOnly(TItemKind Kind) {
   }
 }
 
-bool IsSectionKind(TItemKind Kind) {
-  return Kind >= TItemKind::InterfaceSection && Kind <= TItemKind::MainBlock;
-}
-
 // Kinds a name can be declared by, for the lookups.
 bool DeclaresName(TItemKind Kind) {
   return !IsContainerOnly(Kind) && Kind != TItemKind::Include && Kind != TItemKind::UsedUnit;
