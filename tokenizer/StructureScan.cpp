@@ -258,9 +258,21 @@ struct TOpenBlock {
   TBlockKind Kind;
 };
 
-// Beyond this nesting of types, routines and blocks the scan stops
+// Beyond this nesting of types, records and routines the scan stops
 // descending and skips the nested text as balanced tokens.
 constexpr int MaxDepth = 48;
+
+// One level more of that nesting while it lives.
+class TDeeper {
+public:
+  explicit TDeeper(int& Depth) : FDepth(Depth) { ++FDepth; }
+  ~TDeeper() { --FDepth; }
+  TDeeper(const TDeeper&) = delete;
+  TDeeper& operator=(const TDeeper&) = delete;
+
+private:
+  int& FDepth;
+};
 
 } // namespace
 
@@ -607,7 +619,7 @@ private:
       return;
     }
     if (IsNameLike(W()) && (Sym('=', 1) || (Sym('<', 1) && W() != wOperator))) {
-      ParseTypeDeclaration(0);
+      ParseTypeDeclaration();
       return;
     }
     switch (W()) {
@@ -634,7 +646,7 @@ private:
       if (FIsPackage) ParseUses();
       else Advance();
       return;
-    case wType: Advance(); ParseTypeSection(0); return;
+    case wType: Advance(); ParseTypeSection(); return;
     case wConst: Advance(); ParseConstSection(TItemKind::Constant); return;
     case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString); return;
     case wVar:
@@ -647,7 +659,7 @@ private:
         return;
       }
       FMembersOfAClass = FMembersOfAClass || !FHasHeader;
-      ParseMember(-1, 0);  // "class var", "class property" of a fragment
+      ParseMember(-1);  // "class var", "class property" of a fragment
       return;
     case wProperty:
       FMembersOfAClass = FMembersOfAClass || !FHasHeader;
@@ -896,7 +908,7 @@ private:
     if (Sym(';')) Advance();
   }
 
-  void ParseTypeSection(int Depth) {
+  void ParseTypeSection() {
     for (;;) {
       if (Sym('[')) {
         SkipBrackets();
@@ -904,7 +916,7 @@ private:
       }
       if (W() == wGeneric && IsNameLike(W(1))) Advance();
       if (IsNameLike(W()) && (Sym('=', 1) || Sym('<', 1))) {
-        ParseTypeDeclaration(Depth);
+        ParseTypeDeclaration();
         continue;
       }
       return;
@@ -912,7 +924,7 @@ private:
   }
 
   // "Name [<params>] = type;" with FPos on Name.
-  void ParseTypeDeclaration(int Depth) {
+  void ParseTypeDeclaration() {
     const bool Generic = FPos > 0 && At(FPos - 1).Word == wGeneric;
     const std::int32_t Item = Open(TItemKind::Type, Generic ? FPos - 1 : FPos);
     const std::int32_t Outer = FParent;
@@ -927,7 +939,7 @@ private:
     if (Generic) ItemRef(Item).Flags |= ifGeneric;
     if (Sym('=')) {
       Advance();
-      ParseTypeBody(Item, Depth);
+      ParseTypeBody(Item);
     } else {
       SkipToSemicolon();
     }
@@ -951,7 +963,7 @@ private:
   }
 
   // The type after "Name =", up to and including its ";", setting Item's kind.
-  void ParseTypeBody(std::int32_t Item, int Depth) {
+  void ParseTypeBody(std::int32_t Item) {
     if (W() == wType && W(1) != wHelper) Advance();  // "type Integer": a distinct type of the same kind
     while (W() == wPacked || W() == wBitpacked) Advance();
     const std::size_t Word = FPos;
@@ -974,18 +986,18 @@ private:
         return;
       }
       if (W() == wHelper) {
-        ParseHelper(Item, Word, Depth);
+        ParseHelper(Item, Word);
         return;
       }
       ItemRef(Item).Kind = TItemKind::Class;
       while (W() == wAbstract || W() == wSealed) Advance();
-      ParseClassLike(Item, Word, TBlockKind::Class, Depth, false);
+      ParseClassLike(Item, Word, TBlockKind::Class, false);
       return;
     case wObject:
       Advance();
       ItemRef(Item).Kind = TItemKind::Object;
       while (W() == wAbstract || W() == wSealed) Advance();
-      ParseClassLike(Item, Word, TBlockKind::Class, Depth, false);
+      ParseClassLike(Item, Word, TBlockKind::Class, false);
       return;
     case wInterface:
     case wDispinterface:
@@ -995,36 +1007,36 @@ private:
         ItemRef(Item).Flags |= ifForward;
         break;
       }
-      ParseClassLike(Item, Word, TBlockKind::Class, Depth, true);
+      ParseClassLike(Item, Word, TBlockKind::Class, true);
       return;
     case wRecord:
       Advance();
       if (W() == wHelper) {
-        ParseHelper(Item, Word, Depth);
+        ParseHelper(Item, Word);
         return;
       }
       ItemRef(Item).Kind = TItemKind::Record;
-      ParseMembersBody(Item, Word, TBlockKind::Record, Depth);
+      ParseMembersBody(Item, Word, TBlockKind::Record);
       if (Sym(';')) Advance();
       SkipHintsAfter();
       return;
     case wType:  // "type helper for Integer"
       Advance();
-      ParseHelper(Item, Word, Depth);
+      ParseHelper(Item, Word);
       return;
     case wSymbol:
       if (Sym('(')) {
         ParseEnum(Item);
         break;
       }
-      SkipTypeRest(Item, Depth);
+      SkipTypeRest(Item);
       break;
     case wProcedure:
     case wFunction:
     case wReference:
       SkipProceduralType();
       return;
-    default: SkipTypeRest(Item, Depth); break;
+    default: SkipTypeRest(Item); break;
     }
     if (Sym(';')) Advance();
     SkipHintsAfter();
@@ -1051,15 +1063,15 @@ private:
 
   // Alias, pointer, set, array, subrange, specialization: up to the ";"
   // (not consumed); an array of records gets its fields.
-  void SkipTypeRest(std::int32_t Item, int Depth) {
+  void SkipTypeRest(std::int32_t Item) {
     ItemRef(Item).Kind = TItemKind::Type;
-    ParseTypeExpression(Item, ';', Depth);
+    ParseTypeExpression(Item, ';');
   }
 
   // A type after ":" or "=" up to Stop, ";", ")" or "end" at the outside
   // (none consumed). Records, objects and classes inside it are read with
   // their members as children of Owner.
-  void ParseTypeExpression(std::int32_t Owner, char Stop, int Depth = 0) {
+  void ParseTypeExpression(std::int32_t Owner, char Stop) {
     if (W() == wProcedure || W() == wFunction || W() == wReference) {
       SkipProceduralTypeHeading();
       return;
@@ -1073,10 +1085,10 @@ private:
       if (W() == wRecord || W() == wObject) {
         const std::size_t Word = FPos;
         Advance();
-        if (Owner >= 0 && Depth < MaxDepth) {
+        if (Owner >= 0) {
           const std::int32_t Outer = FParent;
           FParent = Owner;
-          ParseMembersBody(Owner, Word, TBlockKind::Record, Depth + 1);
+          ParseMembersBody(Owner, Word, TBlockKind::Record);
           FParent = Outer;
         } else {
           SkipToEnd(Word, TBlockKind::Record);
@@ -1157,7 +1169,7 @@ private:
     SkipToSemicolonKeeping();
   }
 
-  void ParseHelper(std::int32_t Item, std::size_t Word, int Depth) {
+  void ParseHelper(std::int32_t Item, std::size_t Word) {
     ItemRef(Item).Kind = TItemKind::Helper;
     Advance();  // "helper"
     if (Sym('(')) SkipBrackets();
@@ -1168,14 +1180,14 @@ private:
       if (Sym('<')) SkipAngles();
       if (FPos > First) ItemRef(Item).Detail = Span(First, FPos - 1);
     }
-    ParseMembersBody(Item, Word, TBlockKind::Class, Depth);
+    ParseMembersBody(Item, Word, TBlockKind::Class);
     if (Sym(';')) Advance();
     SkipHintsAfter();
   }
 
   // After "class", "object" or "interface": ancestors, a GUID, and the
   // body unless ";" follows at once.
-  void ParseClassLike(std::int32_t Item, std::size_t Word, TBlockKind Block, int Depth, bool IsInterface) {
+  void ParseClassLike(std::int32_t Item, std::size_t Word, TBlockKind Block, bool IsInterface) {
     // "class external 'java.lang' name 'StringBuffer'"
     if (W() == wExternal) {
       Advance();
@@ -1194,18 +1206,19 @@ private:
       SkipHintsAfter();
       return;
     }
-    ParseMembersBody(Item, Word, Block, Depth);
+    ParseMembersBody(Item, Word, Block);
     if (Sym(';')) Advance();
     SkipHintsAfter();
   }
 
   // A type's members up to its "end" (consumed), the pair opened at Word.
-  void ParseMembersBody(std::int32_t Item, std::size_t Word, TBlockKind Block, int Depth) {
+  void ParseMembersBody(std::int32_t Item, std::size_t Word, TBlockKind Block) {
     const std::int32_t Pair = OpenPairBefore(Block, Word);
-    if (Depth >= MaxDepth) {
+    if (FDepth >= MaxDepth) {
       SkipToEndFrom(Pair);
       return;
     }
+    const TDeeper Deeper(FDepth);
     const TVisibility OuterVisibility = FVisibility;
     FVisibility = TVisibility::Default;
     const std::int32_t Outer = FParent;
@@ -1218,7 +1231,7 @@ private:
       }
       if (EndsTypeBody()) break;  // unclosed: the pair stays open
       const std::size_t Before = FPos;
-      ParseMember(Item, Depth + 1);
+      ParseMember(Item);
       if (FPos == Before) Advance();
     }
     FParent = Outer;
@@ -1268,7 +1281,7 @@ private:
 
   // One member of a type (or of a fragment's class when Item is 0 at the
   // top level).
-  void ParseMember(std::int32_t Item, int Depth) {
+  void ParseMember(std::int32_t Item) {
     if (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) {
       ParseNames(TItemKind::Field, false);
       return;
@@ -1296,8 +1309,8 @@ private:
       while (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(TItemKind::Field, ClassMember);
       return;
     case wConst: Advance(); ParseConstSection(TItemKind::Constant); return;
-    case wType: Advance(); ParseTypeSection(Depth); return;
-    case wCase: ParseVariantPart(Item, Depth); return;
+    case wType: Advance(); ParseTypeSection(); return;
+    case wCase: ParseVariantPart(Item); return;
     case wGeneric:
       Advance();
       return;
@@ -1334,7 +1347,7 @@ private:
 
   // "case [Tag:] Type of  label: (fields); ..." inside a record, up to the
   // record's "end" or the ")" of an outer variant (neither consumed).
-  void ParseVariantPart(std::int32_t Item, int Depth) {
+  void ParseVariantPart(std::int32_t Item) {
     Advance();
     if (IsNameLike(W()) && Sym(':', 1)) {
       const std::int32_t Tag = Open(TItemKind::Field, FPos);
@@ -1368,7 +1381,10 @@ private:
       while (!AtEnd() && !Sym(')') && W() != wEnd) {
         const std::size_t Before = FPos;
         if (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(TItemKind::Field, false);
-        else if (W() == wCase && Depth < MaxDepth) ParseVariantPart(Item, Depth + 1);
+        else if (W() == wCase && FDepth < MaxDepth) {
+          const TDeeper Deeper(FDepth);
+          ParseVariantPart(Item);
+        }
         else if (Sym(';')) Advance();
         if (FPos == Before) break;
       }
@@ -1401,8 +1417,7 @@ private:
 
   // At "class", "procedure", "function", ...; InType: a heading inside a
   // type (a method). Parent: the item to nest under, -1 for FParent.
-  void ParseRoutine(std::int32_t Parent, bool InType, TVisibility Visibility, bool ClassMember = false,
-                    int Depth = 0) {
+  void ParseRoutine(std::int32_t Parent, bool InType, TVisibility Visibility, bool ClassMember = false) {
     const std::size_t Start = ClassMember && FPos > 0 && At(FPos - 1).Word == wClass ? FPos - 1 : FPos;
     if (W() == wClass) {
       ClassMember = true;
@@ -1457,7 +1472,7 @@ private:
       Close(Item);
       return;
     }
-    ParseRoutineBody(Item, Depth);
+    ParseRoutineBody(Item);
   }
 
   void ReadRoutineName(std::int32_t Item, bool Operator) {
@@ -1668,7 +1683,8 @@ private:
   }
 
   // Local declarations and nested routines, then the block.
-  void ParseRoutineBody(std::int32_t Item, int Depth) {
+  void ParseRoutineBody(std::int32_t Item) {
+    const TDeeper Deeper(FDepth);
     const std::int32_t Outer = FParent;
     FParent = Item;
     const TVisibility OuterVisibility = FVisibility;
@@ -1680,7 +1696,7 @@ private:
       case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable); break;
       case wConst: Advance(); ParseConstSection(TItemKind::Constant); break;
       case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString); break;
-      case wType: Advance(); ParseTypeSection(Depth + 1); break;
+      case wType: Advance(); ParseTypeSection(); break;
       case wLabel: ParseLabels(); break;
       case wBegin:
       case wAsm: {
@@ -1694,10 +1710,10 @@ private:
       }
       case wClass:
       case wProcedure: case wFunction: case wConstructor: case wDestructor: case wOperator:
-        if ((W() == wClass && !IsRoutineWord(W(1))) || Depth >= MaxDepth ||
+        if ((W() == wClass && !IsRoutineWord(W(1))) || FDepth >= MaxDepth ||
             (W() == wOperator && !StartsOperatorHeading()) || IsQualifiedHeading(W() == wClass ? 2 : 1))
           break;  // a qualified heading is the next method: this one has no body
-        ParseRoutine(-1, false, TVisibility::Default, false, Depth + 1);
+        ParseRoutine(-1, false, TVisibility::Default, false);
         break;
       default: break;
       }
@@ -1872,6 +1888,7 @@ private:
   TSection FSection = TSection::None;
   TVisibility FVisibility = TVisibility::Default;
   bool FHasHeader = false;
+  int FDepth = 0;  // types, records and routines being read inside each other
   // A fragment's headings without bodies, and whether the fragment has
   // fields, properties or visibility words of a class.
   std::vector<std::int32_t> FBareHeadings;

@@ -768,6 +768,35 @@ TEST(UnitStructure, ViewsLiveAsLongAsTheStructure) {
   EXPECT_EQ(Structure.Items()[0].Name, "TLonely");
 }
 
+// Nesting far beyond any real source, of every construct that nests:
+// read without exhausting the stack, the items kept to a bounded depth.
+TEST(UnitStructure, ReadsDeepNestingWithinBounds) {
+  constexpr int N = 100000;
+  auto Times = [](const char* Text, int Count) {
+    std::string Out;
+    for (int I = 0; I < Count; ++I) Out += Text;
+    return Out;
+  };
+  const std::string Source = "type T = record\n" + Times("a: record\n", N) + Times("end;\n", N) + "end;\n" +
+                             "type X = class\n" + Times("type Y = class\n", N) + Times("end;", N) +
+                             "var v: " + Times("array of ", N) + Times("record ", N) + Times("end; ", N) +
+                             Times("procedure P; var V: Integer;\n", N) + Times("begin end;\n", N) +
+                             "type R = record case Integer of 0: (" + Times("a: Integer; case Integer of 0: (", N) +
+                             Times(")", N) + "); end;\n" +
+                             "begin\n" + Times("(", N) + Times("begin ", N) + Times("repeat ", N) + Times(")", N) + "end.";
+  const TUnitStructure Structure = ScanStructure(TSourceText::FromText(Source));
+  EXPECT_EQ(StructureFault(Structure, true), "");
+  int Deepest = 0;
+  const std::vector<TStructureItem>& Items = Structure.Items();
+  for (const TStructureItem& Item : Items) {
+    int Depth = 0;
+    for (std::int32_t P = Item.Parent; P >= 0 && Depth < 1000; P = Items[P].Parent) ++Depth;
+    Deepest = std::max(Deepest, Depth);
+  }
+  EXPECT_LT(Deepest, 200);
+  EXPECT_GT(Deepest, 10);
+}
+
 // Real sources cut, thinned, repeated and shuffled token by token: the scan
 // must end, keep its invariants, and never make more than a few items and
 // pairs per token.
