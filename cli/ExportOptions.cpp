@@ -235,7 +235,7 @@ std::string HelpText() {
          "                        tokens   one line per token:\n"
          "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
          "                        tags     a tags file of the declarations, for\n"
-         "                                 editors (Vim's :tag, Geany)\n"
+         "                                 editors (Vim's :tag)\n"
          "                        outline  the declarations as a JSON document\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
          "                      output, the default for a single input); for tags and\n"
