@@ -16,6 +16,11 @@
 // those bodies and members without a parent. The pass takes time linear in
 // the tokens and never fails.
 //
+// Conditional directives are not evaluated: every branch is read as if
+// it stood alone in the text, so a declaration written twice in two
+// branches is listed twice, and a "begin" that each branch opens while
+// only one "end" follows leaves one pair unclosed.
+//
 // Words are recognised by their text in any letter case, whatever kind
 // (tkIdentifier or tkReserved) the tokenizer gave them, so directives such
 // as "read", "strict" or "helper" are found however a syntax classifies
