@@ -16,10 +16,12 @@
 // those bodies and members without a parent. The pass takes time linear in
 // the tokens and never fails.
 //
-// Conditional directives are not evaluated: every branch is read as if
-// it stood alone in the text, so a declaration written twice in two
-// branches is listed twice, and a "begin" that each branch opens while
-// only one "end" follows leaves one pair unclosed.
+// Conditional directives are not evaluated: the code of every branch is
+// read, one branch after the other, as if the directives were not there.
+// So a declaration written in two branches is listed twice, and a "begin"
+// that each of two branches opens before one shared "end" leaves a pair
+// unclosed. (A uses clause is the exception: a name after a directive
+// stands for a "," there.)
 //
 // Words are recognised by their text in any letter case, whatever kind
 // (tkIdentifier or tkReserved) the tokenizer gave them, so directives such
