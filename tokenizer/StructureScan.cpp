@@ -948,18 +948,28 @@ private:
   }
 
   // "<T, U: class>" after a generic's name.
+  // Type parameters and their constraints ("<T: class, constructor; U>"),
+  // at FPos on "<": passed over when their ">" follows within reach with
+  // nothing between that a parameter list cannot hold, else only the "<"
+  // (a comparison in broken code).
   void SkipAngles() {
+    constexpr std::size_t Reach = 64;
     int Depth = 0;
-    while (!AtEnd()) {
-      if (Sym('<')) ++Depth;
-      else if (Sym('>')) {
-        Advance();
-        if (--Depth == 0) return;
-        continue;
-      } else if (Sym(';') && Depth == 0) return;
-      else if (Sym('=') || IsSectionBoundary(W())) return;
-      Advance();
+    for (std::size_t I = 0; I < Reach; ++I) {
+      const TWord Word = W(I);
+      if (Sym('<', I)) {
+        ++Depth;
+      } else if (Sym('>', I)) {
+        if (--Depth == 0) {
+          for (std::size_t Step = 0; Step <= I; ++Step) Advance();
+          return;
+        }
+      } else if (!(IsNameLike(Word) || Word == wClass || Word == wRecord || Word == wConstructor ||
+                   Word == wInterface || Sym(',', I) || Sym(';', I) || Sym(':', I) || Sym('.', I))) {
+        break;
+      }
     }
+    Advance();
   }
 
   // The type after "Name =", up to and including its ";", setting Item's kind.

@@ -227,14 +227,19 @@ var
   end;
   generic TFPGList<T> = class
   end;
+  TRepo<T: class, constructor; U: record> = class(TBase<T>)
+    FItems: TList<T>;
+  end;
 implementation
 procedure TList<T>.Add(const Item: T);
 begin
 end;)",
      "class TList [G]\n"
-     "  method Add ~8\n"
+     "  method Add ~11\n"
      "    parameter Item\n"
      "class TFPGList [G]\n"
+     "class TRepo [G] <TBase<T>>\n"
+     "  field FItems\n"
      "implementation-section\n"
      "routine TList<T>.Add [BG] ~3\n"
      "  parameter Item\n"},
