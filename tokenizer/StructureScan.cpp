@@ -1,21 +1,25 @@
 // Design note.
 //
-// The scan runs in two steps over the stream. The first keeps only the
-// tokens that carry structure (words, strings, numbers, symbols) as small
-// records with the word already looked up, and sets the include and region
-// directives aside with the place among those records where they stand.
-// The second is a recursive descent over the records, with fixed lookahead
-// (the records end in sentinels, so looking a few ahead needs no bounds
-// test), that opens an item when it meets the start of a declaration and
-// closes it at the declaration's last token.
+// The scan runs in two steps, interleaved. The first filters the tokens
+// that carry structure (words, strings, numbers, symbols) into small
+// records with the word already looked up, in a ring that stays a little
+// ahead of the second, and sets the include and region directives aside
+// with the place among those records where they stand. The second is a
+// recursive descent over the records, with bounded lookahead (the ring
+// holds LookAhead records ahead, and sentinels after the last, so looking
+// ahead needs no bounds test), that opens an item when it meets the start
+// of a declaration and closes it at the declaration's last token. The
+// tokens come from a stream read beforehand or straight from the
+// tokenizer in batches; no whole stream is held for the scan's sake.
 //
 // Broken code is the normal case for an include fragment or a half-typed
-// unit, so every loop consumes at least one record per turn, every
-// recursion is bounded by a depth limit (beyond it the nested text is
-// skipped as balanced tokens), and each construct stops at the words that
-// cannot stand inside it: a class is left unclosed at "implementation",
-// "begin" or a method body's heading; a statement block at a named routine
-// heading or a section word. An "end" that closes nothing is passed over.
+// unit, so every loop consumes at least one record per turn, the nesting
+// of types, records and routines is bounded by one depth counter (beyond
+// it the nested text is skipped as balanced tokens), and each construct
+// stops at the words that cannot stand inside it: a class is left
+// unclosed at "implementation", "begin" or a method body's heading; a
+// statement block at a named routine heading or a section word. An "end"
+// that closes nothing is passed over.
 //
 // Pitfalls:
 // - Words are matched by their text; whether the tokenizer called one
@@ -24,10 +28,14 @@
 // - After a routine heading, known directives and any lone "word;" are
 //   directives ("extdecl;" is a macro in some sources); "name" and "index"
 //   followed by ":" are fields.
-// - A heading followed by another heading is a nested routine inside an
-//   implementation, a declaration in an interface or a type; in a fragment
-//   with no section it is a nested routine only when the heading after it
-//   has a body of its own, so that a list of declarations stays a list.
+// - Headings in a row: a heading is a nested routine of the one before
+//   only when it has a body of its own (looked for up to three headings
+//   down), so that a list of declarations stays a list. In a fragment with
+//   no section of its own, declaration sections after a heading are its
+//   locals only when a "begin" or "asm" ends them before any word that a
+//   list of declarations holds.
+// - An item is the parent of everything made while it is read, directives
+//   in its heading included: descendants must follow their ancestor.
 // - A record's variant "case" has no "end" of its own; a statement's has.
 
 #include <algorithm>
