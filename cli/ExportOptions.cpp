@@ -300,6 +300,11 @@ std::string HelpText() {
          "  --backgrounds       token backgrounds as well as colors (rtf)\n"
          "  --tab-width N       replace tabs by blanks to the next multiple of N columns\n"
          "                      (every format but tokens; default: tabs kept, latex 8)\n"
+         "  --no-hidden-marks   pass bidirectional controls and invisible characters\n"
+         "                      (U+202A-U+202E, U+2066-U+2069, U+200B-U+200D, U+2060,\n"
+         "                      U+FEFF) of a UTF-8 source through as they are, instead\n"
+         "                      of showing each as a mark such as <U+202E> (every\n"
+         "                      format but tokens, which always keeps them)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
          "2 for a command line that cannot be carried out.\n";
