@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,6 +67,8 @@ TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSynt
     }
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Input) + ": " + E.Reason();
+  } catch (const std::bad_alloc&) {
+    Result.Message = ShownPath(Input) + ": not enough memory to read its declarations";
   } catch (const std::exception& E) {
     Result.Message = ShownPath(Input) + ": " + E.what();
   }
