@@ -1,5 +1,6 @@
 #include "cli/StructureExport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -164,13 +165,18 @@ int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress)
   for (const std::string& Error : Errors) ReportLine(Error);
 
   std::vector<TScanned> Parts(Inputs.size());
+  std::vector<char> Read(Inputs.size(), 0);
   const auto ThreadCount = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(Threads, Inputs.size())));
   bool Ok = RunJobs(Inputs.size(), ThreadCount, ShowProgress, [&](std::size_t Index) {
-    return Scan(Inputs[Index], Options.Encoding, Options.Syntax, NameFrom(Folder, Inputs[Index]), Options.Format,
-                Parts[Index]);
+    TJobResult Result = Scan(Inputs[Index], Options.Encoding, Options.Syntax, NameFrom(Folder, Inputs[Index]),
+                             Options.Format, Parts[Index]);
+    Read[Index] = Result.Message.empty();
+    return Result;
   });
   Ok = Errors.empty() && Ok;
-  // A source that could not be read is left out; the others are written.
+  // A source that could not be read is left out and the others written;
+  // when none could be, an earlier output is kept rather than emptied.
+  if (!Inputs.empty() && std::find(Read.begin(), Read.end(), 1) == Read.end()) return 1;
   Ok = Write(Output, Parts, Options.Format, false) && Ok;
   return Ok ? 0 : 1;
 }

@@ -144,7 +144,14 @@ TEST_F(StructureExportTest, AnUnreadableSourceIsReportedAndTheRestWritten) {
       RunExporter({"-f", "tags", "-o", Tags.string(), Missing.string(), (Temp.Path() / "tree").string()});
   EXPECT_EQ(Run.Exit, 1);
   EXPECT_NE(Run.Err.find(Missing.string() + ": "), std::string::npos) << Run.Err;
-  EXPECT_NE(ReadBytes(Tags.string()).find("\nTStrings\t"), std::string::npos);
+  const std::string Written = ReadBytes(Tags.string());
+  EXPECT_NE(Written.find("\nTStrings\t"), std::string::npos);
+
+  // With nothing readable, the tags file of the run before stays.
+  const TRunResult None = RunExporter({"-f", "tags", "-o", Tags.string(), Missing.string()});
+  EXPECT_EQ(None.Exit, 1);
+  EXPECT_NE(None.Err.find(Missing.string() + ": "), std::string::npos) << None.Err;
+  EXPECT_EQ(ReadBytes(Tags.string()), Written);
 }
 
 TEST_F(StructureExportTest, UsageErrors) {
