@@ -34,6 +34,7 @@
 #include "app/LocalNames.h"
 #include "app/FindBar.h"
 #include "app/MruUnit.h"
+#include "app/Navigator.h"
 #include "app/SchemeMenu.h"
 #include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
@@ -263,6 +264,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   connect(FWatch, &TFileWatch::Changed, this,
           [this](const QString& Path) { RunGuarded(FDialogs, this, [&] { FileChangedOnDisk(Path); }); });
   AddTab();
+  createNavigation();
 
   const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
   readSettings(Ini);
@@ -290,6 +292,7 @@ void TMainForm::readSettings(const TIniSnapshot& Ini) {
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
+  readNavigationSettings(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);

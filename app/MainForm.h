@@ -42,6 +42,7 @@ class TIniFile;
 class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
+class TNavigator;
 class TUserDialogs;
 struct TSourceEncoding;
 
@@ -89,6 +90,8 @@ public:
   QTabWidget* Tabs() const { return FTabs; }
   // The tab showing FileName (however spelled), or none.
   TDocumentTab* FindTab(const std::string& FileName) const;
+  // The outline, the jumps between names and files, the block pairs.
+  TNavigator* Navigator() const { return FNavigator; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
   // The folder last chosen in the Open dialog or from the recent files;
   // empty while there is none.
@@ -142,6 +145,12 @@ public:
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
   QAction* HiddenMarks1 = nullptr;
+
+  // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
+  QMenu* GoMenu = nullptr;
+  QAction* UnitSearchPathAction = nullptr;
+  // Where the caret is: "TStringList.Sort".
+  QLabel* ScopeField() const { return FScopeField; }
 
   TFindBar* FindBar() const;
   // The permanent status fields: position, line count, encoding, file size.
@@ -224,6 +233,11 @@ private:
   void LineNumbers1Click();
   void HiddenMarks1Click();
   void createViewMenu();
+  // The navigator, its menus and status field (MainFormNavigation.cpp).
+  void createNavigation();
+  void readNavigationSettings(const TIniSnapshot& Ini);
+  void SyncNavigator();
+  void UnitSearchPathClick();
   void FormCreate(const QStringList& Arguments);
   void readSettings(const TIniSnapshot& Ini);
   void FormDestroy();
@@ -270,6 +284,8 @@ private:
   QLabel* FLinesField = nullptr;
   QLabel* FEncodingField = nullptr;
   QLabel* FSizeField = nullptr;
+  TNavigator* FNavigator = nullptr;
+  QLabel* FScopeField = nullptr;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
   QString FOpenDlgDir;
   QString FStartFolder;
