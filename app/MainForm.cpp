@@ -500,7 +500,10 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Options) {
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Shown) {
+        // The tokens' backgrounds as the view shows them.
+        TDocumentOptions Options = Shown;
+        Options.Backgrounds = true;
         WriteRtf(Source, Sink, TokenStyles, Options);
       }};
   ExportDocument(Rtf);
