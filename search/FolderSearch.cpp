@@ -1,0 +1,123 @@
+#include "search/FolderSearch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "files/FileError.h"
+#include "files/Names.h"
+#include "files/ReadFile.h"
+
+namespace {
+
+// One file's outcome, kept until every file before it is handed over.
+struct TSlot {
+  bool Done = false;
+  bool Report = false;
+  TFileMatches Matches;
+};
+
+struct TCounts {
+  std::size_t Files = 0, FilesMatched = 0, Lines = 0, Binary = 0, Failed = 0, Bytes = 0;
+  void Add(const TCounts& Other) {
+    Files += Other.Files;
+    FilesMatched += Other.FilesMatched;
+    Lines += Other.Lines;
+    Binary += Other.Binary;
+    Failed += Other.Failed;
+    Bytes += Other.Bytes;
+  }
+};
+
+// Searches one file into Slot: read, passed by as binary, or its lines
+// found.
+void SearchOne(const TFoundSource& File, const TLineFinder& Finder, TSlot& Slot, TCounts& Counts) {
+  Slot.Matches.Path = File.Input;
+  Slot.Matches.Relative = File.Relative;
+  TFileBytes Bytes;
+  try {
+    Bytes = ReadWholeFile(File.Input, TFileKinds::RegularOnly, SourceSizeLimit);
+  } catch (const EFileError& Error) {
+    Slot.Matches.Error = File.Input + ": " + Error.Reason();
+    Slot.Report = true;
+    ++Counts.Failed;
+    return;
+  }
+  Counts.Bytes += Bytes.Size;
+  const char* const Text = Bytes.Buffer.get();
+  if (std::memchr(Text, 0, std::min(Bytes.Size, BinaryProbeBytes))) {
+    ++Counts.Binary;
+    return;
+  }
+  ++Counts.Files;
+  std::string Note;
+  Finder.FindLines(std::string_view(Text, Bytes.Size), Slot.Matches.Lines, Note);
+  if (!Note.empty()) Slot.Matches.Error = File.Input + ": " + Note;
+  if (!Slot.Matches.Lines.empty()) {
+    ++Counts.FilesMatched;
+    Counts.Lines += Slot.Matches.Lines.size();
+  }
+  Slot.Report = !Slot.Matches.Lines.empty() || !Slot.Matches.Error.empty();
+}
+
+} // namespace
+
+TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFinder& Finder,
+                          const TSearchOptions& Options, const std::atomic<bool>& Stop, const TMatchSink& Sink) {
+  std::vector<TSlot> Slots(Files.size());
+  std::mutex Lock; // over Slots' Done, Reported and the hand-over
+  std::size_t Reported = 0;
+  std::atomic<std::size_t> Next{0};
+  TCounts Totals;
+  const auto Work = [&] {
+    TCounts Counts;
+    for (std::size_t Index; !Stop.load(std::memory_order_relaxed) && (Index = Next.fetch_add(1)) < Files.size();) {
+      SearchOne(Files[Index], Finder, Slots[Index], Counts);
+      const std::lock_guard Guard(Lock);
+      Slots[Index].Done = true;
+      // Whoever completes the next file in order hands over every file
+      // ready after it; nothing more once stopped.
+      for (; Reported < Slots.size() && Slots[Reported].Done && !Stop.load(std::memory_order_relaxed); ++Reported) {
+        TSlot& Ready = Slots[Reported];
+        if (Ready.Report) Sink(std::move(Ready.Matches));
+        Ready.Matches = TFileMatches();
+      }
+    }
+    const std::lock_guard Guard(Lock);
+    Totals.Add(Counts);
+  };
+  {
+    const unsigned Threads = std::max(1u, std::min<unsigned>(Options.Threads, static_cast<unsigned>(Files.size())));
+    std::vector<std::jthread> Helpers;
+    for (unsigned I = 1; I < Threads; ++I) Helpers.emplace_back(Work);
+    Work();
+  }
+  TSearchTotals Result;
+  Result.Files = Totals.Files;
+  Result.FilesMatched = Totals.FilesMatched;
+  Result.Lines = Totals.Lines;
+  Result.Binary = Totals.Binary;
+  Result.Failed = Totals.Failed;
+  Result.Bytes = Totals.Bytes;
+  Result.Stopped = Reported < Slots.size();
+  return Result;
+}
+
+TSearchTotals SearchFolder(const std::string& Folder, const TLineFinder& Finder, const TSearchOptions& Options,
+                           const std::atomic<bool>& Stop, const TMatchSink& Sink) {
+  TWalkRules Rules;
+  Rules.SkipHidden = true;
+  if (Options.PascalOnly) Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
+  std::vector<std::string> Errors;
+  const std::vector<TFoundSource> Files = WalkFolder(Folder, Rules, Errors, std::max(1u, Options.Threads));
+  for (std::string& Error : Errors) {
+    TFileMatches Failed;
+    Failed.Error = std::move(Error);
+    Sink(std::move(Failed));
+  }
+  TSearchTotals Totals = SearchFiles(Files, Finder, Options, Stop, Sink);
+  Totals.Failed += Errors.size();
+  return Totals;
+}
