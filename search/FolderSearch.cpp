@@ -32,28 +32,37 @@ struct TCounts {
 };
 
 // Searches one file into Slot: read, passed by as binary, or its lines
-// found.
-void SearchOne(const TFoundSource& File, const TLineFinder& Finder, TSlot& Slot, TCounts& Counts) {
+// found. Large files go through Chunks a piece at a time.
+void SearchOne(const TFoundSource& File, const TLineFinder& Finder, TLineChunks& Chunks, TSlot& Slot,
+               TCounts& Counts) {
   Slot.Matches.Path = File.Input;
   Slot.Matches.Relative = File.Relative;
-  TFileBytes Bytes;
+  std::string Note;
   try {
-    Bytes = ReadWholeFile(File.Input, TFileKinds::RegularOnly, SourceSizeLimit);
+    Chunks.Open(File.Input, TFileKinds::RegularOnly, SourceSizeLimit);
+    std::size_t Line = 1;
+    bool First = true;
+    for (std::string_view Piece; !(Piece = Chunks.Next()).empty(); First = false) {
+      Counts.Bytes += Piece.size();
+      if (First && std::memchr(Piece.data(), 0, std::min(Piece.size(), BinaryProbeBytes))) {
+        ++Counts.Binary;
+        Slot.Matches.Lines.clear();
+        Chunks.Close();
+        return;
+      }
+      Finder.FindLines(Piece, Slot.Matches.Lines, Note, Line);
+      Line += CountLineBreaks(Piece.data(), Piece.size());
+    }
+    Chunks.Close();
   } catch (const EFileError& Error) {
+    Chunks.Close();
+    // What was found before a read failed is kept with the reason.
     Slot.Matches.Error = File.Input + ": " + Error.Reason();
     Slot.Report = true;
     ++Counts.Failed;
     return;
   }
-  Counts.Bytes += Bytes.Size;
-  const char* const Text = Bytes.Buffer.get();
-  if (std::memchr(Text, 0, std::min(Bytes.Size, BinaryProbeBytes))) {
-    ++Counts.Binary;
-    return;
-  }
   ++Counts.Files;
-  std::string Note;
-  Finder.FindLines(std::string_view(Text, Bytes.Size), Slot.Matches.Lines, Note);
   if (!Note.empty()) Slot.Matches.Error = File.Input + ": " + Note;
   if (!Slot.Matches.Lines.empty()) {
     ++Counts.FilesMatched;
@@ -73,8 +82,9 @@ TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFin
   TCounts Totals;
   const auto Work = [&] {
     TCounts Counts;
+    TLineChunks Chunks;
     for (std::size_t Index; !Stop.load(std::memory_order_relaxed) && (Index = Next.fetch_add(1)) < Files.size();) {
-      SearchOne(Files[Index], Finder, Slots[Index], Counts);
+      SearchOne(Files[Index], Finder, Chunks, Slots[Index], Counts);
       const std::lock_guard Guard(Lock);
       Slots[Index].Done = true;
       // Whoever completes the next file in order hands over every file

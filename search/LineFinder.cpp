@@ -181,15 +181,16 @@ void TLineFinder::MatchLine(std::string_view Line, std::vector<TMatchSpan>& Span
   }
 }
 
-void TLineFinder::FindLines(std::string_view Text, std::vector<TLineMatch>& Found, std::string& Note) const {
+void TLineFinder::FindLines(std::string_view Text, std::vector<TLineMatch>& Found, std::string& Note,
+                            std::size_t FirstLine) const {
   std::vector<TMatchSpan> Spans;
-  std::size_t Number = 1;  // of the line that starts at Counted
+  std::size_t Number = FirstLine; // of the line that starts at Counted
   std::size_t Counted = 0;
   std::size_t TooLong = 0; // lines passed by, too long for the expression
   const auto TakeLine = [&](std::size_t Start, std::size_t End) {
     const std::string_view Line = Text.substr(Start, End - Start);
     if (FRegex && Line.size() > RegexLineLimit) {
-      if (TooLong++ == 0) {
+      if (TooLong++ == 0 && Note.empty()) {
         Number += CountLineBreaks(Text.data() + Counted, Start - Counted);
         Counted = Start;
         Note = "line " + std::to_string(Number) + " is too long for a regular expression (over " +

@@ -66,9 +66,11 @@ public:
   // Throws EQueryError.
   explicit TLineFinder(const TFindQuery& Query);
 
-  // Appends the lines of Text that match, in order. Note: set when some of
-  // Text could not be searched (a line too long for a regular expression).
-  void FindLines(std::string_view Text, std::vector<TLineMatch>& Found, std::string& Note) const;
+  // Appends the lines of Text that match, in order; Text's first line is
+  // numbered FirstLine. Note: set when some of Text could not be searched
+  // (a line too long for a regular expression).
+  void FindLines(std::string_view Text, std::vector<TLineMatch>& Found, std::string& Note,
+                 std::size_t FirstLine = 1) const;
 
   // The literal that the scan looks for, empty when every line is given to
   // the regular expression.

@@ -118,13 +118,20 @@ std::size_t CountLineBreaks(const char* Text, std::size_t Count) {
   const __m128i Lf = _mm_set1_epi8('\n');
   const __m128i Cr = _mm_set1_epi8('\r');
   // Each block also needs the byte after it, to tell a CR LF from a CR.
-  for (; I + 17 <= Count; I += 16) {
-    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
-    const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I + 1));
-    const auto LfMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Lf)));
-    const auto CrAlone = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), _mm_cmpeq_epi8(V, Cr))));
-    Breaks += static_cast<std::size_t>(__builtin_popcount(LfMask) + __builtin_popcount(CrAlone));
+  // A break's compare gives -1 in its byte; a byte of the sum counts up to
+  // 255 breaks, then the sums are added across.
+  while (I + 17 <= Count) {
+    __m128i Sum = _mm_setzero_si128();
+    for (int Round = 0; Round < 255 && I + 17 <= Count; ++Round, I += 16) {
+      const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
+      const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I + 1));
+      const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(V, Lf),
+                                          _mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), _mm_cmpeq_epi8(V, Cr)));
+      Sum = _mm_sub_epi8(Sum, Breaks);
+    }
+    const __m128i Wide = _mm_sad_epu8(Sum, _mm_setzero_si128());
+    Breaks += static_cast<std::size_t>(_mm_cvtsi128_si32(Wide)) +
+              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(Wide, 8)));
   }
 #endif
   for (; I < Count; ++I) {

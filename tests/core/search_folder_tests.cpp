@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/ReadFile.h"
 #include "search/FolderSearch.h"
 #include "tests/support/TempFolder.h"
 
@@ -97,6 +98,25 @@ TEST_F(FolderSearchTest, UnreadableFilesAreReportedNotFatal) {
   EXPECT_EQ(Totals.Failed, 1u);
 }
 
+// A file larger than one piece of reading: the line numbers run on across
+// the pieces, whatever ends the lines.
+TEST(FolderSearch, LineNumbersRunOnAcrossPiecesOfALargeFile) {
+  for (const std::string Break : {"\n", "\r\n", "\r"}) {
+    TTempFolder Tree;
+    std::string Text;
+    std::vector<std::string> Expected;
+    for (int Line = 1; Line <= 60000; ++Line) {
+      const bool Needle = Line == 1 || Line % 9973 == 0 || Line == 60000;
+      Text += Needle ? "a needle here" : "nothing to see on this line";
+      Text += Break;
+      if (Needle) Expected.push_back("big.inc:" + std::to_string(Line) + ":a needle here");
+    }
+    ASSERT_GT(Text.size(), 4 * TLineChunks::ChunkBytes);
+    Tree.Write("big.inc", Text);
+    EXPECT_EQ(SearchTree(Tree.Path().string(), {"NEEDLE", false, false, false}, 2).Lines, Expected);
+  }
+}
+
 TEST(FolderSearch, MissingFolderIsReported) {
   TTempFolder Tree;
   TSearchTotals Totals;
@@ -111,7 +131,11 @@ TEST(FolderSearch, MissingFolderIsReported) {
 // is read.
 TEST(FolderSearch, StopEndsTheSearch) {
   TTempFolder Tree;
-  for (int I = 0; I < 2000; ++I) Tree.Write("f" + std::to_string(I) + ".pas", "needle\n");
+  for (int I = 0; I < 2000; ++I) {
+    std::string Name = "f";
+    Name += std::to_string(I);
+    Tree.Write(Name + ".pas", "needle\n");
+  }
   const TLineFinder Finder({"needle", false, false, false});
   for (const unsigned Threads : {1u, 4u}) {
     std::atomic<bool> Stop{false};
