@@ -103,12 +103,14 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   resize(FOuterSize);
   createActions();
   createEditActions();
+  createFolderActions();
   createMenus();
   createEditMenus();
   createViewMenu();
   createSyntaxAction();
   createStatusBar();
   createStatusFields();
+  createFolderPanels();
   FormCreate(Arguments);
 }
 
@@ -146,6 +148,8 @@ void TMainForm::createMenus() {
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
   File1->addAction(Open1);
+  File1->addAction(OpenFolder1);
+  File1->addAction(QuickOpen1);
   N2 = File1->addSeparator();
   N2->setObjectName(QStringLiteral("N2"));
   File1->addAction(TextToHtml1);
@@ -167,7 +171,8 @@ void TMainForm::createMenus() {
   MostRecentFiles1->SetMaxFiles(4);
   MostRecentFiles1->SetShowFullPath(false);
   MostRecentFiles1->SetOwnerMenuItem(File1);
-  MostRecentFiles1->SetMenuPosition(6);
+  // After Color Preferences, as the entries before it stand.
+  MostRecentFiles1->SetMenuPosition(8);
   MostRecentFiles1->OnMenuClick = [this](QAction* Sender, const std::string& Filename) {
     RunGuarded(FDialogs, this, [&] { MostRecentFiles1MenuClick(Sender, Filename); });
   };
@@ -210,8 +215,23 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   FView->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
-  if (!Arguments.isEmpty()) {
-    const std::string First = ToLocal(Arguments.constFirst());
+  // A folder named goes to the folder panel; of the files, the first is
+  // opened.
+  QStringList Files;
+  std::string Folder = FStoredFolder;
+  bool FolderNamed = false;
+  for (const QString& Argument : Arguments) {
+    if (!QFileInfo(Argument).isDir()) Files << Argument;
+    else if (!FolderNamed) {
+      Folder = ToLocal(Argument);
+      FolderNamed = true;
+    }
+  }
+  if (FolderNamed) RunGuarded(FDialogs, this, [&] { OpenFolder(Folder); });
+  // A kept folder that has gone since is simply not shown.
+  else if (!Folder.empty() && QFileInfo(FromLocal(Folder)).isDir()) OpenFolder(Folder);
+  if (!Files.isEmpty()) {
+    const std::string First = ToLocal(Files.constFirst());
     RunGuarded(FDialogs, this, [&] { OpenFile(First); });
   }
 }
@@ -223,6 +243,7 @@ void TMainForm::readSettings() {
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
+  readFolderSetting(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);

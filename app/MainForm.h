@@ -27,12 +27,16 @@
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
+class QDockWidget;
 class QFont;
 class QLabel;
 class QMenu;
 class TColorLines;
 class TIniSnapshot;
 class TFindBar;
+class TFindInFiles;
+class TFolderPanel;
+class TQuickOpen;
 class TMostRecentFiles;
 class TUserDialogs;
 
@@ -48,6 +52,21 @@ public:
   // names it in the caption and puts it at the head of the recent files.
   // A file that cannot be read throws and leaves everything as it was.
   void OpenFile(const std::string& FileName);
+  // Opens Path (as OpenFile does, unless it is the file shown already) and
+  // shows Line (from 1) selected, a third down the view. The one way in of
+  // the folder panel, quick open and find in files.
+  void OpenFileAt(const std::string& Path, int Line);
+  // Shows Folder in the folder panel, makes it the folder that quick open
+  // and find in files work in, and keeps it in the settings file. Throws
+  // EFOpenError when it is not a folder.
+  void OpenFolder(const std::string& Folder);
+  // The open folder, absolute; empty while there is none.
+  const std::string& CurrentFolder() const { return FFolder; }
+  TFolderPanel* FolderPanel() const { return FFolderPanel; }
+  QDockWidget* FolderDock() const { return FFolderDock; }
+  TQuickOpen* QuickOpen() const { return FQuickOpen; }
+  TFindInFiles* FindInFiles() const { return FFindInFiles; }
+  QDockWidget* FindInFilesDock() const { return FFindDock; }
   // Rebuilds the view from the document in the current global styles.
   void HighlightDocument();
   // Writes the global styles into the settings file's "Colors" and "Styles".
@@ -98,6 +117,13 @@ public:
   QAction* NormalSize1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
+  // The folder commands: File > Open Folder and Quick Open, Edit > Find in
+  // Files and the walk through its results.
+  QAction* OpenFolder1 = nullptr;
+  QAction* QuickOpen1 = nullptr;
+  QAction* FindInFiles1 = nullptr;
+  QAction* NextResult1 = nullptr;
+  QAction* PreviousResult1 = nullptr;
 
   TFindBar* FindBar() const { return FFindBar; }
   // The permanent status fields: position, line count, encoding, file size.
@@ -147,6 +173,19 @@ private:
   void Font1Click();
   void LineNumbers1Click();
   void createViewMenu();
+  // The folder panel, quick open and find in files (MainFormFolders.cpp).
+  void createFolderActions();
+  void createFolderPanels();
+  void readFolderSetting(const TIniSnapshot& Ini);
+  void OpenFolder1Click();
+  void QuickOpen1Click();
+  void FindInFiles1Click();
+  void NextResult1Click();
+  void PreviousResult1Click();
+  void BrowseFindFolder();
+  // The folder quick open and find in files start from: the open one, else
+  // the document's.
+  std::string WorkingFolder() const;
   void FormCreate(const QStringList& Arguments);
   void readSettings();
   void FormDestroy();
@@ -183,6 +222,14 @@ private:
   QLabel* FEncodingField = nullptr;
   QLabel* FSizeField = nullptr;
   TFindBar* FFindBar = nullptr;
+  TFolderPanel* FFolderPanel = nullptr;
+  QDockWidget* FFolderDock = nullptr;
+  TQuickOpen* FQuickOpen = nullptr;
+  TFindInFiles* FFindInFiles = nullptr;
+  QDockWidget* FFindDock = nullptr;
+  std::string FFolder;
+  // Read from the settings, opened once the window is built.
+  std::string FStoredFolder;
   // The size of the open file on disk, -1 with none.
   qint64 FFileSize = -1;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
