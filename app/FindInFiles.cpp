@@ -229,7 +229,7 @@ void TFindInFiles::Stop() {
   Finish();
 }
 
-void TFindInFiles::TakeFound() {
+bool TFindInFiles::ListFound() {
   std::vector<TFileMatches> Found;
   bool Done;
   {
@@ -241,7 +241,11 @@ void TFindInFiles::TakeFound() {
   for (const TFileMatches& File : Found)
     for (TResultRow& Row : RowsOf(File)) Rows.push_back(std::move(Row));
   FResults->Append(std::move(Rows));
-  if (Done && FThread.joinable()) {
+  return Done;
+}
+
+void TFindInFiles::TakeFound() {
+  if (ListFound() && FThread.joinable()) {
     FThread.join();
     Finish();
   }
@@ -251,18 +255,7 @@ void TFindInFiles::TakeFound() {
 // totals.
 void TFindInFiles::Finish() {
   FPoll->stop();
-  FDone = true;
-  {
-    std::vector<TFileMatches> Found;
-    {
-      const std::lock_guard Guard(FLock);
-      Found.swap(FFound);
-    }
-    std::vector<TResultRow> Rows;
-    for (const TFileMatches& File : Found)
-      for (TResultRow& Row : RowsOf(File)) Rows.push_back(std::move(Row));
-    FResults->Append(std::move(Rows));
-  }
+  ListFound();
   FFind->setText(QStringLiteral("&Find"));
   const qint64 Ms = QDateTime::currentMSecsSinceEpoch() - FStartedAt;
   QString Text = QStringLiteral("%1 lines in %2 of %3 files, %4 ms")

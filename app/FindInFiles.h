@@ -88,6 +88,8 @@ signals:
   void BrowseRequested();
 
 private:
+  // Lists what the search has handed over; true once it has ended.
+  bool ListFound();
   void TakeFound();
   void Finish();
   void OpenRow(int Row);

@@ -72,22 +72,23 @@ void TMainForm::createFolderActions() {
 }
 
 void TMainForm::createFolderPanels() {
+  // Each panel in a dock of its own, hidden until it is used.
+  const auto Dock = [this](const char* Name, const QString& Title, QWidget* Panel, Qt::DockWidgetArea Area) {
+    auto* Made = new QDockWidget(Title, this);
+    Made->setObjectName(QString::fromLatin1(Name));
+    Made->setWidget(Panel);
+    addDockWidget(Area, Made);
+    Made->hide();
+    return Made;
+  };
   FFolderPanel = new TFolderPanel(this);
-  FFolderDock = new QDockWidget(QStringLiteral("Folder"), this);
-  FFolderDock->setObjectName(QStringLiteral("FolderDock"));
-  FFolderDock->setWidget(FFolderPanel);
-  addDockWidget(Qt::LeftDockWidgetArea, FFolderDock);
-  FFolderDock->hide();
+  FFolderDock = Dock("FolderDock", QStringLiteral("Folder"), FFolderPanel, Qt::LeftDockWidgetArea);
   connect(FFolderPanel, &TFolderPanel::FileChosen, this, [this](const QString& Path) {
     RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 1); });
   });
 
   FFindInFiles = new TFindInFiles(this);
-  FFindDock = new QDockWidget(QStringLiteral("Find in Files"), this);
-  FFindDock->setObjectName(QStringLiteral("FindInFilesDock"));
-  FFindDock->setWidget(FFindInFiles);
-  addDockWidget(Qt::BottomDockWidgetArea, FFindDock);
-  FFindDock->hide();
+  FFindDock = Dock("FindInFilesDock", QStringLiteral("Find in Files"), FFindInFiles, Qt::BottomDockWidgetArea);
   connect(FFindInFiles, &TFindInFiles::OpenAt, this, [this](const QString& Path, int Line) {
     RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), Line); });
   });
