@@ -175,8 +175,7 @@ TFindInFiles::TFindInFiles(QWidget* Parent) : QWidget(Parent) {
 }
 
 TFindInFiles::~TFindInFiles() {
-  FStop = true;
-  if (FThread.joinable()) FThread.join();
+  if (FRun) FRun->Stop = true;
 }
 
 void TFindInFiles::SetFolder(const QString& Folder) { FFolder->setText(Folder); }
@@ -197,35 +196,35 @@ void TFindInFiles::Start() {
     FStatus->setText(QStringLiteral("Choose a folder to search in"));
     return;
   }
+  std::shared_ptr<TRun> Run;
   try {
-    FFinder = std::make_unique<TLineFinder>(Query);
+    Run = std::make_shared<TRun>(Query);
   } catch (const EQueryError& Error) {
     FStatus->setText(QString::fromStdString(Error.what()));
     return;
   }
-  FStop = false;
-  FDone = false;
-  FFound.clear();
   FStartedAt = QDateTime::currentMSecsSinceEpoch();
   const TSearchOptions Options{std::max(1u, std::thread::hardware_concurrency()), FPascalOnly->isChecked()};
-  FThread = std::thread([this, Root = QFile::encodeName(Folder).toStdString(), Options] {
-    const TSearchTotals Totals = SearchFolder(Root, *FFinder, Options, FStop, [this](TFileMatches&& File) {
-      const std::lock_guard Guard(FLock);
-      FFound.push_back(std::move(File));
+  std::thread([Run, Root = QFile::encodeName(Folder).toStdString(), Options] {
+    const TSearchTotals Totals = SearchFolder(Root, Run->Finder, Options, Run->Stop, [&Run](TFileMatches&& File) {
+      const std::lock_guard Guard(Run->Lock);
+      Run->Found.push_back(std::move(File));
     });
-    const std::lock_guard Guard(FLock);
-    FTotals = Totals;
-    FDone = true;
-  });
+    const std::lock_guard Guard(Run->Lock);
+    Run->Totals = Totals;
+    Run->Done = true;
+  }).detach();
+  FRun = std::move(Run);
   FFind->setText(QStringLiteral("&Stop"));
   FStatus->setText(QStringLiteral("Searching %1 ...").arg(Folder));
   FPoll->start();
 }
 
 void TFindInFiles::Stop() {
-  if (!FThread.joinable()) return;
-  FStop = true;
-  FThread.join();
+  if (!FRun) return;
+  FRun->Stop = true;
+  // The threads end with the file they are on: a moment, as a rule.
+  for (int Waited = 0; Waited < 50 && !ListFound(); ++Waited) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Finish();
 }
 
@@ -233,9 +232,9 @@ bool TFindInFiles::ListFound() {
   std::vector<TFileMatches> Found;
   bool Done;
   {
-    const std::lock_guard Guard(FLock);
-    Found.swap(FFound);
-    Done = FDone;
+    const std::lock_guard Guard(FRun->Lock);
+    Found.swap(FRun->Found);
+    Done = FRun->Done;
   }
   std::vector<TResultRow> Rows;
   for (const TFileMatches& File : Found)
@@ -245,27 +244,32 @@ bool TFindInFiles::ListFound() {
 }
 
 void TFindInFiles::TakeFound() {
-  if (ListFound() && FThread.joinable()) {
-    FThread.join();
-    Finish();
-  }
+  if (FRun && ListFound()) Finish();
 }
 
-// After the search's threads have ended: the rest of the results and the
-// totals.
+// Lists the rest of what was found and the totals, and lets the run go.
 void TFindInFiles::Finish() {
   FPoll->stop();
-  ListFound();
+  const bool Done = ListFound();
+  TSearchTotals Totals;
+  {
+    const std::lock_guard Guard(FRun->Lock);
+    Totals = FRun->Totals;
+  }
+  FRun.reset();
   FFind->setText(QStringLiteral("&Find"));
+  if (!Done || Totals.Stopped) {
+    FStatus->setText(QStringLiteral("Stopped; %1 lines listed").arg(FResults->rowCount()));
+    return;
+  }
   const qint64 Ms = QDateTime::currentMSecsSinceEpoch() - FStartedAt;
   QString Text = QStringLiteral("%1 lines in %2 of %3 files, %4 ms")
-                     .arg(FTotals.Lines)
-                     .arg(FTotals.FilesMatched)
-                     .arg(FTotals.Files)
+                     .arg(Totals.Lines)
+                     .arg(Totals.FilesMatched)
+                     .arg(Totals.Files)
                      .arg(Ms);
-  if (FTotals.Binary > 0) Text += QStringLiteral("; %1 binary files passed by").arg(FTotals.Binary);
-  if (FTotals.Failed > 0) Text += QStringLiteral("; %1 could not be read").arg(FTotals.Failed);
-  if (FTotals.Stopped) Text += QStringLiteral("; stopped");
+  if (Totals.Binary > 0) Text += QStringLiteral("; %1 binary files passed by").arg(Totals.Binary);
+  if (Totals.Failed > 0) Text += QStringLiteral("; %1 could not be read").arg(Totals.Failed);
   FStatus->setText(Text);
 }
 

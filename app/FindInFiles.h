@@ -6,6 +6,11 @@
 // a second, so the window stays responsive, and Stop ends it. Enter or a
 // click on a result asks for the file to be opened at that line; Step walks
 // the results for F4 and Shift+F4.
+//
+// Stop never waits long: the threads end with the file they are on, but a
+// regular expression that takes long over one line cannot be interrupted,
+// so after a moment the panel leaves them to end on their own (they share
+// nothing with it but the run's own state).
 
 #include <QAbstractListModel>
 #include <QString>
@@ -15,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <chrono>
 #include <vector>
 
 #include "search/FolderSearch.h"
@@ -67,7 +73,7 @@ public:
   // Starts a search with what the fields say, stopping one that runs.
   void Start();
   void Stop();
-  bool IsRunning() const { return FThread.joinable(); }
+  bool IsRunning() const { return FRun != nullptr; }
   // Moves the current result by Delta (1 or -1, wrapping), skipping files
   // that could not be searched, and asks for it to be opened. False when
   // there is none.
@@ -107,13 +113,16 @@ private:
   TFindResults* FResults = nullptr;
   QTimer* FPoll = nullptr;
 
-  // Shared with the search's threads.
-  std::atomic<bool> FStop{false};
-  std::atomic<bool> FDone{false};
-  std::mutex FLock;
-  std::vector<TFileMatches> FFound; // handed over, not yet listed
-  TSearchTotals FTotals;
-  std::unique_ptr<TLineFinder> FFinder;
-  std::thread FThread;
+  // One search, shared with its threads, which keep it while they run.
+  struct TRun {
+    explicit TRun(const TFindQuery& Query) : Finder(Query) {}
+    const TLineFinder Finder;
+    std::atomic<bool> Stop{false};
+    std::mutex Lock;
+    bool Done = false;                // under Lock, with Totals
+    TSearchTotals Totals;
+    std::vector<TFileMatches> Found;  // handed over, not yet listed
+  };
+  std::shared_ptr<TRun> FRun;
   qint64 FStartedAt = 0;
 };

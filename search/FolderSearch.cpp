@@ -6,6 +6,8 @@
 #include <optional>
 #include <thread>
 
+#include <pthread.h>
+
 #include "files/FileError.h"
 #include "files/Names.h"
 #include "files/ReadFile.h"
@@ -71,6 +73,29 @@ void SearchOne(const TFoundSource& File, const TLineFinder& Finder, TLineChunks&
   Slot.Report = !Slot.Matches.Lines.empty() || !Slot.Matches.Error.empty();
 }
 
+// Runs Work on Count threads of StackBytes of stack each and waits for
+// them; on the caller's thread alone when threads cannot be made.
+// std::regex matches by recursion, about a frame per character of a line,
+// and overran the usual 8 MiB of a thread on lines of 16 KiB.
+void RunThreads(unsigned Count, std::size_t StackBytes, const std::function<void()>& Work) {
+  pthread_attr_t Attributes;
+  pthread_attr_init(&Attributes);
+  pthread_attr_setstacksize(&Attributes, StackBytes);
+  std::vector<pthread_t> Threads;
+  const auto Run = [](void* Argument) -> void* {
+    (*static_cast<const std::function<void()>*>(Argument))();
+    return nullptr;
+  };
+  for (unsigned I = 0; I < Count; ++I) {
+    pthread_t Thread;
+    if (pthread_create(&Thread, &Attributes, Run, const_cast<std::function<void()>*>(&Work)) != 0) break;
+    Threads.push_back(Thread);
+  }
+  pthread_attr_destroy(&Attributes);
+  if (Threads.empty()) Work();
+  for (const pthread_t Thread : Threads) pthread_join(Thread, nullptr);
+}
+
 } // namespace
 
 TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFinder& Finder,
@@ -98,12 +123,8 @@ TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFin
     const std::lock_guard Guard(Lock);
     Totals.Add(Counts);
   };
-  {
-    const unsigned Threads = std::max(1u, std::min<unsigned>(Options.Threads, static_cast<unsigned>(Files.size())));
-    std::vector<std::jthread> Helpers;
-    for (unsigned I = 1; I < Threads; ++I) Helpers.emplace_back(Work);
-    Work();
-  }
+  RunThreads(std::max(1u, std::min<unsigned>(Options.Threads, static_cast<unsigned>(Files.size()))),
+             SearchStackBytes, Work);
   TSearchTotals Result;
   Result.Files = Totals.Files;
   Result.FilesMatched = Totals.FilesMatched;

@@ -41,6 +41,10 @@ struct TSearchOptions {
 // on the caller's thread only. It must not throw.
 using TMatchSink = std::function<void(TFileMatches&&)>;
 
+// The stack of each search thread: room for a regular expression over a
+// line of RegexLineLimit bytes.
+inline constexpr std::size_t SearchStackBytes = std::size_t{64} << 20;
+
 // A file whose first 8 KiB hold a NUL byte is binary and passed by.
 inline constexpr std::size_t BinaryProbeBytes = 8192;
 

@@ -51,6 +51,41 @@ TLineMatch Shown(std::uint32_t Number, std::string_view Line, std::vector<TMatch
 
 } // namespace
 
+bool HasNestedRepetition(std::string_view Pattern) {
+  std::vector<bool> Repeats{false}; // per open group: whether it holds a repetition
+  const auto Unbounded = [&](std::size_t At) { // at a quantifier that may repeat without end
+    if (At >= Pattern.size()) return false;
+    if (Pattern[At] == '*' || Pattern[At] == '+') return true;
+    if (Pattern[At] != '{') return false;
+    const std::size_t Close = Pattern.find('}', At);
+    return Close != std::string_view::npos && Pattern[Close - 1] == ',';
+  };
+  for (std::size_t I = 0; I < Pattern.size(); ++I) {
+    const char C = Pattern[I];
+    if (C == '\\') {
+      ++I;
+    } else if (C == '[') {
+      std::size_t J = I + 1;
+      if (J < Pattern.size() && Pattern[J] == '^') ++J;
+      if (J < Pattern.size() && Pattern[J] == ']') ++J;
+      for (; J < Pattern.size() && Pattern[J] != ']'; ++J)
+        if (Pattern[J] == '\\') ++J;
+      I = J;
+    } else if (C == '(') {
+      Repeats.push_back(false);
+    } else if (C == ')' && Repeats.size() > 1) {
+      const bool Inner = Repeats.back();
+      Repeats.pop_back();
+      if (Inner && Unbounded(I + 1)) return true;
+      // A group that repeats is a repetition inside the group around it.
+      Repeats.back() = Repeats.back() || Inner || Unbounded(I + 1);
+    } else if (Unbounded(I)) {
+      Repeats.back() = true;
+    }
+  }
+  return false;
+}
+
 std::string RequiredLiteral(std::string_view Pattern) {
   std::string Best, Run;
   int Depth = 0;
@@ -106,7 +141,19 @@ std::string RequiredLiteral(std::string_view Pattern) {
       if (C == '{')
         while (I < Pattern.size() && Pattern[I] != '}') ++I;
       break;
-    case '+': EndRun(); break;
+    case '+': {
+      // The x of "x+" is required unless another quantifier follows ("x+*"
+      // is "(x+)*"); the run ends either way, as x may repeat.
+      bool Optional = false;
+      for (; I + 1 < Pattern.size() && std::strchr("+*?{", Pattern[I + 1]); ++I) {
+        Optional = Optional || Pattern[I + 1] != '+';
+        if (Pattern[I + 1] == '{')
+          while (I + 1 < Pattern.size() && Pattern[I + 1] != '}') ++I;
+      }
+      if (Optional && LastLiteral && !Run.empty()) Run.pop_back();
+      EndRun();
+      break;
+    }
     case '.':
     case '^':
     case '$': EndRun(); break;
@@ -122,6 +169,9 @@ TLineFinder::TLineFinder(const TFindQuery& Query) : FQuery(Query) {
   if (Query.Regex) {
     auto Flags = std::regex::ECMAScript | std::regex::optimize;
     if (!Query.MatchCase) Flags |= std::regex::icase;
+    if (HasNestedRepetition(Query.Text))
+      throw EQueryError("A repetition of a repetition, such as (a+)*, can take longer than any search should; "
+                        "write it without the outer one");
     try {
       FRegex.emplace(Query.Text, Flags);
     } catch (const std::regex_error& Error) {

@@ -16,7 +16,9 @@
 // for like a literal query; the expression then runs only on the lines
 // that hold it. Lines longer than RegexLineLimit are not given to it (its
 // matcher recurses per character and would run out of stack), and the file
-// says so in its note.
+// says so in its note. A repetition of something that repeats itself
+// ("(a+)*", "(\w*\s?)+") is refused: std::regex backtracks, and such an
+// expression can take exponential time on one line.
 
 #include <cstdint>
 #include <memory>
@@ -56,7 +58,7 @@ struct TLineMatch {
   std::vector<TMatchSpan> Spans; // the matches in Text, in order, not overlapping
 };
 
-inline constexpr std::size_t RegexLineLimit = 64 * 1024;
+inline constexpr std::size_t RegexLineLimit = 8 * 1024;
 // The most of a line that a match keeps: a minified line of megabytes is
 // cut to the part around its first match.
 inline constexpr std::size_t ShownLineLimit = 2000;
@@ -87,6 +89,9 @@ private:
   std::optional<std::regex> FRegex;
   bool FWordStart = false, FWordEnd = false;
 };
+
+// Whether Pattern repeats (*, + or {n,}) a group that holds a repetition.
+bool HasNestedRepetition(std::string_view Pattern);
 
 // The longest run of plain characters that every match of the ECMAScript
 // Pattern contains, or empty when none can be found safely (alternation at

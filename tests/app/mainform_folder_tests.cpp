@@ -218,6 +218,33 @@ TEST_F(FolderCommandsTest, FindInFilesSaysWhatIsWrongWithAQuery) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+// An expression that backtracks for hours on one line cannot be
+// interrupted; Stop still gives the window back at once, and a new search
+// can start.
+TEST_F(FolderCommandsTest, StopDoesNotWaitForARunawayExpression) {
+  MakeFile("src/slow.pas", std::string(40, 'a') + "\n");
+  TMainForm& W = Start({QString::fromStdString(Dir.string() + "/src")});
+  W.FindInFiles1->trigger();
+  TFindInFiles& Find = *W.FindInFiles();
+  Find.RegexBox()->setChecked(true);
+  Find.QueryField()->setText("(a|a)*[bc]");
+  QTest::keyClick(Find.QueryField(), Qt::Key_Return);
+  ASSERT_TRUE(Find.IsRunning());
+  EXPECT_EQ(Find.FindButton()->text(), "&Stop");
+  // Long enough for the search to be in the expression.
+  QTest::qWait(200);
+  QTest::mouseClick(Find.FindButton(), Qt::LeftButton);
+  EXPECT_FALSE(Find.IsRunning());
+  EXPECT_EQ(Find.FindButton()->text(), "&Find");
+  EXPECT_TRUE(Find.StatusField()->text().startsWith("Stopped")) << Find.StatusField()->text().toStdString();
+
+  Find.RegexBox()->setChecked(false);
+  Find.QueryField()->setText("aaa");
+  QTest::keyClick(Find.QueryField(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return !Find.IsRunning(); }));
+  EXPECT_EQ(ResultTexts(), (QStringList{"slow.pas:1: " + QString(40, u'a')}));
+}
+
 // The whole of fpc-source through the window, where it is installed: the
 // list holds the lines the search engine finds, and one opens at its line.
 TEST_F(FolderCommandsTest, FindInFilesOverTheFreePascalSources) {

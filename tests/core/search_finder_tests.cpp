@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -158,7 +160,7 @@ TEST(LineFinderLongLines, TooLongForAnExpressionIsNoted) {
   ASSERT_EQ(Found.size(), 2u);
   EXPECT_EQ(Found[0].Line, 1u);
   EXPECT_EQ(Found[1].Line, 3u);
-  EXPECT_EQ(Note, "line 2 is too long for a regular expression (over 64 KiB); lines like it were not searched");
+  EXPECT_EQ(Note, "line 2 is too long for a regular expression (over 8 KiB); lines like it were not searched");
 }
 
 // The vector kernels against the plain definitions, over texts whose
@@ -199,6 +201,71 @@ TEST(ScanKernels, AgreeWithPlainLoops) {
       ASSERT_EQ(CountLineBreaks(Text.data(), Count), Expected) << Count;
     }
   }
+}
+
+// The literal prefilter never loses a line: over random expressions and
+// texts, the lines found are the lines std::regex finds when given each.
+TEST(LineFinderRegex, PrefilterFindsWhatTheExpressionAloneFinds) {
+  std::mt19937 Random(11);
+  const std::vector<std::string> Pieces{"a", "b", "A", "ab", "ba", "\\w", "\\d", ".", "*", "+", "?", "|",
+                                        "(", ")", "[ab]", "{1,2}", "\\.", "^", "$", "(?:b|a)"};
+  const std::string Alphabet = "abAB.1 _";
+  int Compared = 0;
+  for (int Round = 0; Round < 3000; ++Round) {
+    std::string Pattern;
+    for (int I = 0, N = 1 + static_cast<int>(Random() % 6); I < N; ++I) Pattern += Pieces[Random() % Pieces.size()];
+    const bool MatchCase = Random() % 2 == 0;
+    std::optional<TLineFinder> Finder;
+    try {
+      Finder.emplace(Regex(Pattern, MatchCase));
+    } catch (const EQueryError&) {
+      continue; // does not compile, or repeats a repetition
+    }
+    const std::regex Expression(Pattern, MatchCase ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase);
+    std::vector<std::string> Lines(1 + Random() % 5);
+    std::string Text;
+    for (std::string& Line : Lines) {
+      Line.resize(Random() % 12);
+      for (char& C : Line) C = Alphabet[Random() % Alphabet.size()];
+      Text += Line + (Random() % 2 ? "\n" : "\r\n");
+    }
+    std::vector<std::uint32_t> Expected;
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+      if (std::regex_search(Lines[I], Expression)) Expected.push_back(static_cast<std::uint32_t>(I + 1));
+    std::vector<TLineMatch> Found;
+    std::string Note;
+    Finder->FindLines(Text, Found, Note);
+    std::vector<std::uint32_t> Got;
+    for (const TLineMatch& Match : Found) Got.push_back(Match.Line);
+    ASSERT_EQ(Got, Expected) << "pattern " << Pattern << " case " << MatchCase << " text " << Text;
+    ++Compared;
+  }
+  EXPECT_GT(Compared, 500) << "too few expressions compiled to compare";
+}
+
+struct TNestedCase {
+  const char* Pattern;
+  bool Nested;
+};
+
+class NestedRepetition : public testing::TestWithParam<TNestedCase> {};
+
+// What std::regex could take exponential time on is refused before the
+// search starts; bounded and single repetitions pass.
+TEST_P(NestedRepetition, IsFound) {
+  EXPECT_EQ(HasNestedRepetition(GetParam().Pattern), GetParam().Nested) << GetParam().Pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, NestedRepetition,
+                         testing::Values(TNestedCase{"(a+)*", true}, TNestedCase{"(\\w*\\s?)+b", true},
+                                         TNestedCase{"((ab)*c)+", true}, TNestedCase{"(?:x{2,})*", true},
+                                         TNestedCase{"((a*))+", true}, TNestedCase{"(a+){2,}", true},
+                                         TNestedCase{"(\\.\\w+)?", false}, TNestedCase{"(ab)*c+", false},
+                                         TNestedCase{"(a+){2,3}", false}, TNestedCase{"[(a+)]*", false},
+                                         TNestedCase{"\\(a+\\)*", false}, TNestedCase{"(begin|end)+", false}));
+
+TEST(LineFinderErrors, NestedRepetitionIsRefused) {
+  EXPECT_THROW(TLineFinder(Regex("(\\w+\\s*)*;")), EQueryError);
 }
 
 } // namespace

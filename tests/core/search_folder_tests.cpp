@@ -117,6 +117,18 @@ TEST(FolderSearch, LineNumbersRunOnAcrossPiecesOfALargeFile) {
   }
 }
 
+// An expression on a line of the longest length it is given: the
+// matcher's recursion, a frame or more per character, fits the search
+// threads' stacks (a thread's usual 8 MiB does not).
+TEST(FolderSearch, LongLinesFitTheExpressionsStack) {
+  TTempFolder Tree;
+  Tree.Write("long.inc", "x\n" + std::string(RegexLineLimit - 1, 'a') + "x\n");
+  const TReported Found = SearchTree(Tree.Path().string(), {"(a|b|c|d)*x", true, false, true}, 2);
+  ASSERT_EQ(Found.Lines.size(), 2u);
+  EXPECT_EQ(Found.Lines[1].substr(0, 11), "long.inc:2:");
+  EXPECT_TRUE(Found.Errors.empty());
+}
+
 TEST(FolderSearch, MissingFolderIsReported) {
   TTempFolder Tree;
   TSearchTotals Totals;
