@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files/FolderEntries.h"
+#include "files/ThreadGroup.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void ReadFolder(TFolderNode& Node, const TWalkRules& Rules, TAddFolder&& AddFold
     if (Rules.Wanted && !Rules.Wanted(Entry.Name)) continue;
     const bool LookUp = Rules.LookUp && Entry.Kind == TEntryKind::File;
     Node.Items.push_back({{JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name),
-                           LookUp ? Reader.LookUp(Entry.Name) : std::nullopt},
+                           LookUp ? Reader.LookUp(Entry.Name) : std::nullopt, Entry.Link},
                           0});
   }
 }
@@ -98,8 +99,9 @@ std::vector<TFoundSource> WalkFolder(const std::string& Root, const TWalkRules& 
     }
   };
   {
-    std::vector<std::jthread> Helpers;
-    for (unsigned I = 1; I < Threads; ++I) Helpers.emplace_back(Work);
+    TThreadGroup Helpers;
+    for (unsigned I = 1; I < Threads && Helpers.TryStart(Work); ++I) {
+    }
     Work();
   }
   // Depth first, in name order, as a walk of one thread meets them.
