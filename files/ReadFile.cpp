@@ -125,30 +125,6 @@ int OpenWhole(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, st
   return Fd;
 }
 
-// Reads from Fd to its end into File, from File.Size on, growing the
-// buffer (Capacity bytes, then Spare) as needed.
-void ReadToEnd(int Fd, const std::string& Path, bool Regular, std::uint64_t Limit, std::size_t Spare,
-               TFileBytes& File, std::size_t& Capacity) {
-  for (;;) {
-    if (File.Size > Limit) throw EReadError(Path, TooLarge(Limit));
-    if (File.Size == Capacity) {
-      const std::size_t Grown = static_cast<std::size_t>(std::min<std::uint64_t>(Capacity * 2, Limit + 1));
-      TFileBuffer Larger = AllocateBuffer(Grown + Spare);
-      std::memcpy(Larger.get(), File.Buffer.get(), File.Size);
-      File.Buffer = std::move(Larger);
-      Capacity = Grown;
-    }
-    if (!Regular && !WaitReadable(Fd)) throw EReadError(Path, errno);
-    const ssize_t Got = ::read(Fd, File.Buffer.get() + File.Size, Capacity - File.Size);
-    if (Got < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      throw EReadError(Path, errno);
-    }
-    if (Got == 0) break;
-    File.Size += static_cast<std::size_t>(Got);
-  }
-}
-
 } // namespace
 
 TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare,
@@ -171,7 +147,24 @@ TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_
     else if (errno != 0) throw EReadError(Path, errno);
     if (::lseek(Fd, static_cast<off_t>(File.Size), SEEK_SET) < 0) throw EReadError(Path, errno);
   }
-  ReadToEnd(Fd, Path, Regular, Limit, Spare, File, Capacity);
+  for (;;) {
+    if (File.Size > Limit) throw EReadError(Path, TooLarge(Limit));
+    if (File.Size == Capacity) {
+      const std::size_t Grown = static_cast<std::size_t>(std::min<std::uint64_t>(Capacity * 2, Limit + 1));
+      TFileBuffer Larger = AllocateBuffer(Grown + Spare);
+      std::memcpy(Larger.get(), File.Buffer.get(), File.Size);
+      File.Buffer = std::move(Larger);
+      Capacity = Grown;
+    }
+    if (!Regular && !WaitReadable(Fd)) throw EReadError(Path, errno);
+    const ssize_t Got = ::read(Fd, File.Buffer.get() + File.Size, Capacity - File.Size);
+    if (Got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      throw EReadError(Path, errno);
+    }
+    if (Got == 0) break;
+    File.Size += static_cast<std::size_t>(Got);
+  }
   return File;
 }
 

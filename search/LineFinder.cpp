@@ -38,13 +38,14 @@ TLineMatch Shown(std::uint32_t Number, std::string_view Line, std::vector<TMatch
   }
   const std::size_t Before = 200;
   const std::size_t Start = Spans.front().Begin > Before ? Spans.front().Begin - Before : 0;
-  const std::size_t Stop = std::min(Line.size(), Start + ShownLineLimit);
+  // At least to the end of the first match, however long the query.
+  const std::size_t Stop = std::min(Line.size(), std::max<std::size_t>(Start + ShownLineLimit, Spans.front().End));
   Match.TextStart = static_cast<std::uint32_t>(Start);
   Match.Text.assign(Line.substr(Start, Stop - Start));
+  // The matches wholly in the part kept.
   for (const TMatchSpan& Span : Spans) {
-    if (Span.Begin >= Stop) break;
-    Match.Spans.push_back({static_cast<std::uint32_t>(Span.Begin - Start),
-                           static_cast<std::uint32_t>(std::min<std::size_t>(Span.End, Stop) - Start)});
+    if (Span.End > Stop) break;
+    Match.Spans.push_back({static_cast<std::uint32_t>(Span.Begin - Start), static_cast<std::uint32_t>(Span.End - Start)});
   }
   return Match;
 }
