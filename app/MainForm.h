@@ -54,8 +54,9 @@ public:
   // A file that cannot be read throws and leaves everything as it was.
   void OpenFile(const std::string& FileName);
   // Opens Path (as OpenFile does, unless it is the file shown already) and
-  // shows Line (from 1) selected, a third down the view. The one way in of
-  // the folder panel, quick open and find in files.
+  // shows Line (from 1) selected, a third down the view; Line 0 shows the
+  // file as it opens. The one way in of the folder panel, quick open and
+  // find in files.
   void OpenFileAt(const std::string& Path, int Line);
   // Shows Folder in the folder panel, makes it the folder that quick open
   // and find in files work in, and keeps it in the settings file. Throws

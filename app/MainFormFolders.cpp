@@ -84,7 +84,7 @@ void TMainForm::createFolderPanels() {
   FFolderPanel = new TFolderPanel(this);
   FFolderDock = Dock("FolderDock", QStringLiteral("Folder"), FFolderPanel, Qt::LeftDockWidgetArea);
   connect(FFolderPanel, &TFolderPanel::FileChosen, this, [this](const QString& Path) {
-    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 1); });
+    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 0); });
   });
 
   FFindInFiles = new TFindInFiles(this);
@@ -97,7 +97,7 @@ void TMainForm::createFolderPanels() {
 
   FQuickOpen = new TQuickOpen(this);
   connect(FQuickOpen, &TQuickOpen::FileChosen, this, [this](const QString& Path) {
-    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 1); });
+    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 0); });
   });
 
   Edit1->addSeparator();
@@ -121,7 +121,7 @@ void TMainForm::OpenFileAt(const std::string& Path, int Line) {
   // Walking the results of one file must not read it again at each step.
   if (FCurrentFile.empty() || !SameFile(Path, FCurrentFile)) OpenFile(Path);
   const int Count = FView->GetLineCount();
-  if (Count == 0) return;
+  if (Count == 0 || Line <= 0) return;
   const int Index = std::clamp(Line, 1, Count) - 1;
   FView->ScrollLineToThird(Index);
   FView->SelectLine(Index);
