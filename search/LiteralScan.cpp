@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -55,7 +55,7 @@ bool TLiteralScan::MatchesAt(std::string_view Text, std::size_t At) const {
 
 // Kernel: the candidate scan of find in files, measured by
 // bench/find_side_by_side.sh against ripgrep on fpc-source. Each block of
-// 32 (or 16) places is tested at once for the needle's first byte and its
+// 16 places is tested at once for the needle's first byte and its
 // rarest other byte at their distance; only places where both agree are
 // compared whole. A scan for the first byte alone stopped at every "t" of
 // a case-folded "TComponent", several times per line.
@@ -65,25 +65,7 @@ std::size_t TLiteralScan::Find(std::string_view Text, std::size_t From) const {
   const std::size_t Last = Text.size() - N; // the last place a match can start
   const auto* Base = reinterpret_cast<const unsigned char*>(Text.data());
   std::size_t At = From;
-#if defined(__AVX2__)
-  {
-    const __m256i First = _mm256_set1_epi8(static_cast<char>(FFirst));
-    const __m256i Second = _mm256_set1_epi8(static_cast<char>(FSecond));
-    const __m256i FirstMask = _mm256_set1_epi8(static_cast<char>(FFirstMask));
-    const __m256i SecondMask = _mm256_set1_epi8(static_cast<char>(FSecondMask));
-    while (At + 32 <= Last + 1) {
-      const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + At));
-      const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Base + At + FSecondAt));
-      const __m256i Hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(A, FirstMask), First),
-                                           _mm256_cmpeq_epi8(_mm256_or_si256(B, SecondMask), Second));
-      for (auto Mask = static_cast<unsigned>(_mm256_movemask_epi8(Hit)); Mask != 0; Mask &= Mask - 1) {
-        const std::size_t Place = At + static_cast<std::size_t>(__builtin_ctz(Mask));
-        if (MatchesAt(Text, Place)) return Place;
-      }
-      At += 32;
-    }
-  }
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
   {
     const __m128i First = _mm_set1_epi8(static_cast<char>(FFirst));
     const __m128i Second = _mm_set1_epi8(static_cast<char>(FSecond));
