@@ -1,6 +1,6 @@
 // The main window's folder commands: the folder panel, quick open, find in
-// files and the walk through its results, and the one function through
-// which all of them open a file at a line.
+// files and the walk through its results; each opens files through
+// OpenFileAt.
 
 #include <QAction>
 #include <QDockWidget>
@@ -27,7 +27,6 @@
 #include "app/UserDialogs.h"
 #include "files/FileError.h"
 #include "files/FolderWalk.h"
-#include "files/SameFile.h"
 #include "styles/IniFile.h"
 #include "view/DisplayLines.h"
 
@@ -84,20 +83,20 @@ void TMainForm::createFolderPanels() {
   FFolderPanel = new TFolderPanel(this);
   FFolderDock = Dock("FolderDock", QStringLiteral("Folder"), FFolderPanel, Qt::LeftDockWidgetArea);
   connect(FFolderPanel, &TFolderPanel::FileChosen, this, [this](const QString& Path) {
-    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 0); });
+    OpenFileAt(ToLocal(Path), 1);
   });
 
   FFindInFiles = new TFindInFiles(this);
   FFindDock = Dock("FindInFilesDock", QStringLiteral("Find in Files"), FFindInFiles, Qt::BottomDockWidgetArea);
   connect(FFindInFiles, &TFindInFiles::OpenAt, this, [this](const QString& Path, int Line) {
-    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), Line); });
+    OpenFileAt(ToLocal(Path), Line);
   });
   connect(FFindInFiles, &TFindInFiles::BrowseRequested, this,
           [this] { RunGuarded(FDialogs, this, [this] { BrowseFindFolder(); }); });
 
   FQuickOpen = new TQuickOpen(this);
   connect(FQuickOpen, &TQuickOpen::FileChosen, this, [this](const QString& Path) {
-    RunGuarded(FDialogs, this, [&] { OpenFileAt(ToLocal(Path), 0); });
+    OpenFileAt(ToLocal(Path), 1);
   });
 
   Edit1->addSeparator();
@@ -115,17 +114,6 @@ void TMainForm::createFolderPanels() {
 
 void TMainForm::readFolderSetting(const TIniSnapshot& Ini) {
   FStoredFolder = Ini.ReadString(SectionSetup, KeyFolder, "");
-}
-
-void TMainForm::OpenFileAt(const std::string& Path, int Line) {
-  // Walking the results of one file must not read it again at each step.
-  if (FCurrentFile.empty() || !SameFile(Path, FCurrentFile)) OpenFile(Path);
-  const int Count = FView->GetLineCount();
-  if (Count == 0 || Line <= 0) return;
-  const int Index = std::clamp(Line, 1, Count) - 1;
-  FView->ScrollLineToThird(Index);
-  FView->SelectLine(Index);
-  FView->setFocus();
 }
 
 void TMainForm::OpenFolder(const std::string& Folder) {
@@ -152,7 +140,8 @@ void TMainForm::OpenFolder1Click() {
 
 std::string TMainForm::WorkingFolder() const {
   if (!FFolder.empty()) return FFolder;
-  if (!FCurrentFile.empty()) return AbsoluteFolder(ExtractFilePath(FCurrentFile).empty() ? "." : ExtractFilePath(FCurrentFile));
+  if (const std::string& File = CurrentFile(); !File.empty())
+    return AbsoluteFolder(ExtractFilePath(File).empty() ? "." : ExtractFilePath(File));
   return {};
 }
 

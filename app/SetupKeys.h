@@ -14,5 +14,6 @@ inline constexpr const char* KeyMaximized = "Maximized";
 inline constexpr const char* KeyFontName = "FontName";
 inline constexpr const char* KeyFontSize = "FontSize";
 inline constexpr const char* KeyLineNumbers = "LineNumbers";
+inline constexpr const char* KeyWatchFiles = "WatchFiles";
 inline constexpr const char* KeyHiddenMarks = "HiddenMarks";
 inline constexpr const char* KeyFolder = "Folder";

@@ -46,7 +46,7 @@ void SearchOne(const TFoundSource& File, const TLineFinder& Finder, TLineChunks&
     bool First = true;
     for (std::string_view Piece; !(Piece = Chunks.Next()).empty(); First = false) {
       Counts.Bytes += Piece.size();
-      if (First && std::memchr(Piece.data(), 0, std::min(Piece.size(), BinaryProbeBytes))) {
+      if (First && LooksBinary(Piece)) {
         ++Counts.Binary;
         Slot.Matches.Lines.clear();
         Chunks.Close();

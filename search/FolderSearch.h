@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/BinaryFile.h"
 #include "files/FolderWalk.h"
 #include "search/LineFinder.h"
 
@@ -45,13 +46,11 @@ using TMatchSink = std::function<void(TFileMatches&&)>;
 // line of RegexLineLimit bytes.
 inline constexpr std::size_t SearchStackBytes = std::size_t{64} << 20;
 
-// A file whose first 8 KiB hold a NUL byte is binary and passed by.
-inline constexpr std::size_t BinaryProbeBytes = 8192;
-
-// Searches Files. Stop is read between files: once it is set, each thread
-// ends with the file it is on, the files not begun are not searched and
-// Stopped is set; no file is handed over after Stop is seen. A file that cannot be read is
-// reported to Sink with its Error and the search goes on.
+// Searches Files; a file that LooksBinary is passed by. Stop is read
+// between files: once it is set, each thread ends with the file it is on,
+// the files not begun are not searched, nothing more is handed over and
+// Stopped is set. A file that cannot be read is reported to Sink with its
+// Error and the search goes on.
 TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFinder& Finder,
                           const TSearchOptions& Options, const std::atomic<bool>& Stop, const TMatchSink& Sink);
 

@@ -26,7 +26,10 @@
 // The view is read-only but selectable: a selection runs between two text
 // positions (line, byte), set by the mouse, Shift with the scroll keys or
 // the owner, and painted in the palette's highlight colors; the X11 primary
-// selection follows it. The owner may also give it matches to paint.
+// selection follows it. The owner may also give it matches to paint. Its
+// moving end is the caret: a click puts it there, and Home / End move it to
+// its line's start / end (with Ctrl to the document's), scrolling it into
+// sight.
 
 #include <QAbstractScrollArea>
 
@@ -331,6 +334,9 @@ public:
   void EnsureVisible(TTextPos Pos, int ContextLines = 0, int ContextColumns = 0);
   // Scrolls so that Line is about a third from the top.
   void ScrollLineToThird(int Line);
+  // Scrolls to top line TopLine and HorzOffset pixels, clamped as the
+  // scroll codes clamp: a reader's place taken back after a refill.
+  void ScrollTo(int TopLine, std::int64_t HorzOffset);
 
   // Matches to paint, as offsets into Text(), ascending, each Length bytes.
   void SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length);
@@ -349,6 +355,13 @@ signals:
 
 protected:
   void PaintLine(int LineIndex, std::int64_t X, int Y) override;
+  void PaintLineText(int LineIndex, std::int64_t X, int Y);
+  // A bar at the caret, two pixels wide, while the view has the focus and
+  // no selection, once a click or a key has put the caret somewhere.
+  bool CaretShown() const;
+  void PaintCaret(std::int64_t X, int Y);
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
   void PaintGutter(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect);
 
   void keyPressEvent(QKeyEvent* Event) override;
@@ -399,6 +412,8 @@ private:
   enum class TDragUnit { None, Char, Word, Line };
   TTextPos FAnchor;
   TTextPos FCaret;
+  // A click or a caret key has put the caret where the reader looks.
+  bool FCaretPlaced = false;
   TDragUnit FDrag = TDragUnit::None;
   TTextPos FDragFrom;
   TTextPos FDragTo;

@@ -187,6 +187,11 @@ void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColum
 
 void TColorLines::ScrollLineToThird(int Line) { MoveVertTo(Line - VisibleLines() / 3); }
 
+void TColorLines::ScrollTo(int TopLine, std::int64_t HorzOffset) {
+  MoveVertTo(TopLine);
+  MoveHorzTo(HorzOffset);
+}
+
 void TColorLines::SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length) {
   FMatches = std::move(Offsets);
   FMatchLength = FMatches.empty() ? 0 : Length;
@@ -270,7 +275,9 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
     Event->accept();
     return;
   }
-  if (Event->modifiers() & Qt::ShiftModifier) {
+  const bool Shift = Event->modifiers() & Qt::ShiftModifier;
+  const bool LineEnds = Event->key() == Qt::Key_Home || Event->key() == Qt::Key_End;
+  if (Shift || LineEnds) {
     if (!HasSelection()) {
       // Without a selection the moving end starts where the user looks:
       // at the last click if it is on screen, else at the top line.
@@ -280,7 +287,9 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
     if (const std::optional<TTextPos> Caret = CaretAfterKey(Event->key(), Event->modifiers())) {
       int Key = Event->key();
       if (OnKeyDown) OnKeyDown(this, Key, Event->modifiers());
-      SetSelection(FAnchor, *Caret);
+      // Home and End alone carry the caret and drop the selection.
+      FCaretPlaced = true;
+      SetSelection(Shift ? FAnchor : *Caret, *Caret);
       EnsureVisible(FCaret);
       Event->accept();
       return;
@@ -300,6 +309,7 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
                       (Point - FDoubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
   FDoubleClickTime = 0;
   FDragPoint = Point;
+  FCaretPlaced = true;
   if (Triple) {
     SelectLine(Pos.Line);
     FDrag = TDragUnit::Line;
@@ -315,6 +325,16 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
     SetSelection(Pos, Pos);
   }
   Event->accept();
+}
+
+void TColorLines::focusInEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusInEvent(Event);
+  if (CaretShown()) viewport()->update();
+}
+
+void TColorLines::focusOutEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusOutEvent(Event);
+  if (FCaretPlaced) viewport()->update();
 }
 
 void TColorLines::mouseDoubleClickEvent(QMouseEvent* Event) {

@@ -120,7 +120,7 @@ TEST_F(FolderCommandsTest, TheFolderPanelOpensAFileByAClick) {
   QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, Tree.visualRect(Unit).center());
   EXPECT_EQ(W.CurrentFile(), Fixture + "/src/Widgets.pas");
   EXPECT_EQ(W.View()->GetLineCount(), 25);
-  EXPECT_EQ(SelectedLine(), 0) << "opened at its top, no line chosen";
+  EXPECT_EQ(SelectedLine(), 1) << "opened at its top";
 
   Panel.PascalOnly()->setChecked(true);
   EXPECT_FALSE(Panel.IndexOf(QFixture + "/readme.txt").isValid()) << "left out";

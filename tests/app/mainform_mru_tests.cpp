@@ -12,11 +12,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const QStringList BaseMenu = {"&Open ...", "Open &Folder ...", "&Quick Open ...", "-", "Save in HT&ML format ...",
-                              "Save in RT&F format ...", "-", "Color &Preferences ..."};
-// Where the list's separator stands, and its first entry.
-const qsizetype MruAt = BaseMenu.size();
-const qsizetype FirstEntry = MruAt + 1;
+const QStringList BaseMenu = {"&Open ...", "Open &Folder ...", "&Quick Open ...", "&Reload", "Reload When &Changed", "&Close", "-",
+                              "Save in HT&ML format ...", "Save in RT&F format ...", "-",
+                              "Color &Preferences ..."};
+// Where the list's separator and its first entry stand.
+const int ListStart = static_cast<int>(BaseMenu.size());
+const int FirstEntry = ListStart + 1;
 
 QStringList WithEntries(const QStringList& Entries) {
   QStringList Menu = BaseMenu;
@@ -50,7 +51,7 @@ TEST_F(RecentFilesTest, EntriesSitBetweenTheirSeparatorsBeforeExit) {
   // The list's own items carry its tag; the window's own do not.
   const auto Actions = Window->File1->actions();
   for (int I = 0; I < Actions.size(); ++I)
-    EXPECT_EQ(Actions[I]->data().toInt() == MruTag, I >= MruAt && I <= MruAt + 2) << I;
+    EXPECT_EQ(Actions[I]->data().toInt() == MruTag, I >= ListStart && I <= ListStart + 2) << I;
 }
 
 // A caption may show the bare name only; the whole path is in the tooltip
@@ -170,7 +171,7 @@ TEST_F(RecentFilesTest, ClosingSavesEveryPositionAndTheNextStartReadsThem) {
 
   Start();
   EXPECT_EQ(Window->MostRecentFiles()->Files(), (Names{Units[1], Units[0]}));
-  EXPECT_EQ(FileMenu().mid(MruAt), (QStringList{"-", "&1  Unit2.pas", "&2  Unit1.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(ListStart), (QStringList{"-", "&1  Unit2.pas", "&2  Unit1.pas", "-", "E&xit"}));
 }
 
 TEST_F(RecentFilesTest, MaxFilesIsClamped) {
@@ -185,7 +186,7 @@ TEST_F(RecentFilesTest, MaxFilesIsClamped) {
   EXPECT_EQ(FileMenu().mid(FirstEntry, 3), (QStringList{"&1  Unit3.pas", "&2  Unit2.pas", "&3  Unit1.pas"}))
       << "lowering the limit keeps the entries until the next file is added";
   Window->OpenFile(Units[0]);
-  EXPECT_EQ(FileMenu().mid(MruAt), (QStringList{"-", "&1  Unit1.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(ListStart), (QStringList{"-", "&1  Unit1.pas", "-", "E&xit"}));
 }
 
 TEST_F(RecentFilesTest, ShowFullPathShowsWholeNames) {
@@ -204,7 +205,7 @@ TEST_F(RecentFilesTest, NamingAnotherIniFileReplacesTheList) {
   OpenAll(Units);
   Window->MostRecentFiles()->SetIniFile(Other);
   EXPECT_EQ(Window->MostRecentFiles()->Files(), (Names{"/x/Kept.pas", "/y/Also.pas"}));
-  EXPECT_EQ(FileMenu().mid(MruAt), (QStringList{"-", "&1  Kept.pas", "&2  Also.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(ListStart), (QStringList{"-", "&1  Kept.pas", "&2  Also.pas", "-", "E&xit"}));
 }
 
 TEST_F(RecentFilesTest, ARemovedOwnerMenuIsForgotten) {

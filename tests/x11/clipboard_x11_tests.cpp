@@ -111,10 +111,27 @@ TEST_F(X11ClipboardTest, CopyOffersHtmlRtfAndUtf8Text) {
   for (const char* Target : {"text/html", "text/rtf", "UTF8_STRING"})
     EXPECT_TRUE(Targets.split(u'\n').contains(QString::fromLatin1(Target))) << Target << " in " << Targets.toStdString();
   EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(),
-            "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.");
+            "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.\n")
+      << "the whole document, its last line break too";
   EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "text/rtf", "-o"}).toStdString(),
             SelectionRtf({W.Document(), W.View()->SelStart(), W.View()->SelEnd(), W.View()->IsUtf8()}, TokenStyles).toStdString());
   EXPECT_NE(Xclip({"-selection", "clipboard", "-t", "text/html", "-o"}).indexOf("<span style=\"color: "), -1);
+}
+
+// Closing leaves a clipboard manager nothing to wait for: the plain text
+// alone, made already, still there for the programs that ask.
+TEST_F(X11ClipboardTest, ClosingLeavesThePlainTextAlone) {
+  TMainForm& W = OpenUnit();
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  ASSERT_TRUE(QApplication::clipboard()->ownsClipboard());
+  ASSERT_TRUE(W.close());
+  const QStringList Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"})).split(u'\n');
+  EXPECT_TRUE(Targets.contains("UTF8_STRING")) << Targets.join(u' ').toStdString();
+  EXPECT_FALSE(Targets.contains("text/html")) << Targets.join(u' ').toStdString();
+  EXPECT_FALSE(Targets.contains("text/rtf")) << Targets.join(u' ').toStdString();
+  EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(),
+            "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.\n");
 }
 
 TEST_F(X11ClipboardTest, PrimarySelectionFollowsTheMouse) {
@@ -146,11 +163,14 @@ TEST_F(X11ClipboardTest, ALargeSelectionOffersTextAloneAndTheWholeOfIt) {
   const QString Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
   EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/html"))) << Targets.toStdString();
   EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/rtf"))) << Targets.toStdString();
-  Text.pop_back(); // the selection ends where the last line does
-  EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(), Text);
-  // The primary selection too, made when it is asked for.
+  // Compared whole, not shown: a diff of two texts of 8 MB takes gigabytes.
+  EXPECT_TRUE(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString() == Text)
+      << "Copy takes the whole document, its last break too";
+  // The primary selection too, made when it is asked for; it is the view's
+  // selection, which ends where the last line does.
+  Text.pop_back();
   QApplication::processEvents();
-  EXPECT_EQ(Xclip({"-selection", "primary", "-o"}).toStdString(), Text);
+  EXPECT_TRUE(Xclip({"-selection", "primary", "-o"}).toStdString() == Text);
 }
 
 } // namespace
