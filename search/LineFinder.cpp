@@ -50,6 +50,17 @@ TLineMatch Shown(std::uint32_t Number, std::string_view Line, std::vector<TMatch
   return Match;
 }
 
+// Where the class "[...]" that begins at Pattern[Open] ends: at its "]"
+// (a "]" first in it, or after "^", is one of its characters).
+std::size_t ClassEnd(std::string_view Pattern, std::size_t Open) {
+  std::size_t At = Open + 1;
+  if (At < Pattern.size() && Pattern[At] == '^') ++At;
+  if (At < Pattern.size() && Pattern[At] == ']') ++At;
+  for (; At < Pattern.size() && Pattern[At] != ']'; ++At)
+    if (Pattern[At] == '\\') ++At;
+  return At;
+}
+
 } // namespace
 
 bool HasNestedRepetition(std::string_view Pattern) {
@@ -66,12 +77,7 @@ bool HasNestedRepetition(std::string_view Pattern) {
     if (C == '\\') {
       ++I;
     } else if (C == '[') {
-      std::size_t J = I + 1;
-      if (J < Pattern.size() && Pattern[J] == '^') ++J;
-      if (J < Pattern.size() && Pattern[J] == ']') ++J;
-      for (; J < Pattern.size() && Pattern[J] != ']'; ++J)
-        if (Pattern[J] == '\\') ++J;
-      I = J;
+      I = ClassEnd(Pattern, I);
     } else if (C == '(') {
       Repeats.push_back(false);
     } else if (C == ')' && Repeats.size() > 1) {
@@ -120,12 +126,7 @@ std::string RequiredLiteral(std::string_view Pattern) {
     }
     case '[': {
       EndRun();
-      std::size_t J = I + 1;
-      if (J < Pattern.size() && Pattern[J] == '^') ++J;
-      if (J < Pattern.size() && Pattern[J] == ']') ++J;
-      for (; J < Pattern.size() && Pattern[J] != ']'; ++J)
-        if (Pattern[J] == '\\') ++J;
-      I = J;
+      I = ClassEnd(Pattern, I);
       break;
     }
     case '(': EndRun(); ++Depth; break;
