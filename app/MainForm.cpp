@@ -34,6 +34,7 @@
 #include "app/LocalNames.h"
 #include "app/FindBar.h"
 #include "app/MruUnit.h"
+#include "app/Navigator.h"
 #include "app/SchemeMenu.h"
 #include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
@@ -131,7 +132,6 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   createEncodingMenu();
   createStatusBar();
   createStatusFields();
-  createFolderPanels();
   FormCreate(Arguments);
 }
 
@@ -267,6 +267,8 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   connect(FWatch, &TFileWatch::Changed, this,
           [this](const QString& Path) { RunGuarded(FDialogs, this, [&] { FileChangedOnDisk(Path); }); });
   AddTab();
+  createNavigation();
+  createFolderPanels();
 
   const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
   readSettings(Ini);
@@ -309,6 +311,7 @@ void TMainForm::readSettings(const TIniSnapshot& Ini) {
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
+  readNavigationSettings(Ini);
   readFolderSetting(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);

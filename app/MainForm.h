@@ -46,6 +46,7 @@ class TFindInFiles;
 class TFolderPanel;
 class TQuickOpen;
 class TMostRecentFiles;
+class TNavigator;
 class TUserDialogs;
 struct TSourceEncoding;
 
@@ -104,6 +105,8 @@ public:
   QTabWidget* Tabs() const { return FTabs; }
   // The tab showing FileName (however spelled), or none.
   TDocumentTab* FindTab(const std::string& FileName) const;
+  // The outline, the jumps between names and files, the block pairs.
+  TNavigator* Navigator() const { return FNavigator; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
   // The folder last chosen in the Open dialog or from the recent files;
   // empty while there is none.
@@ -164,6 +167,12 @@ public:
   QAction* FindInFiles1 = nullptr;
   QAction* NextResult1 = nullptr;
   QAction* PreviousResult1 = nullptr;
+
+  // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
+  QMenu* GoMenu = nullptr;
+  QAction* UnitSearchPathAction = nullptr;
+  // Where the caret is: "TStringList.Sort".
+  QLabel* ScopeField() const { return FScopeField; }
 
   TFindBar* FindBar() const;
   // The permanent status fields: position, line count, encoding, file size.
@@ -246,6 +255,11 @@ private:
   void LineNumbers1Click();
   void HiddenMarks1Click();
   void createViewMenu();
+  // The navigator, its menus and status field (MainFormNavigation.cpp).
+  void createNavigation();
+  void readNavigationSettings(const TIniSnapshot& Ini);
+  void SyncNavigator();
+  void UnitSearchPathClick();
   // The folder panel, quick open and find in files (MainFormFolders.cpp).
   void createFolderActions();
   void createFolderPanels();
@@ -305,6 +319,8 @@ private:
   QLabel* FLinesField = nullptr;
   QLabel* FEncodingField = nullptr;
   QLabel* FSizeField = nullptr;
+  TNavigator* FNavigator = nullptr;
+  QLabel* FScopeField = nullptr;
   TFolderPanel* FFolderPanel = nullptr;
   QDockWidget* FFolderDock = nullptr;
   TQuickOpen* FQuickOpen = nullptr;

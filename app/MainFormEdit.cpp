@@ -288,5 +288,6 @@ void TMainForm::UpdateDocumentFields() {
   Encoding1->setEnabled(T->HasFile());
   Copy1->setEnabled(T->View()->HasSelection());
   ShowDocumentNotice();
+  SyncNavigator();
   UpdateStatusFields();
 }

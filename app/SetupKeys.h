@@ -16,4 +16,7 @@ inline constexpr const char* KeyFontSize = "FontSize";
 inline constexpr const char* KeyLineNumbers = "LineNumbers";
 inline constexpr const char* KeyWatchFiles = "WatchFiles";
 inline constexpr const char* KeyHiddenMarks = "HiddenMarks";
+inline constexpr const char* KeySearchPath = "SearchPath";
+inline constexpr const char* KeyMarkOccurrences = "MarkOccurrences";
+inline constexpr const char* KeyOutline = "Outline";
 inline constexpr const char* KeyFolder = "Folder";

@@ -448,6 +448,7 @@ private:
 void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
   PaintLineText(LineIndex, X, Y);
+  PaintTextMarks(LineIndex, X, Y);
   if (LineIndex == FCaret.Line && CaretShown()) PaintCaret(X, Y);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -40,6 +41,8 @@ constexpr int AutoScrollInterval = 40;
 } // namespace
 
 void TColorLines::InitSelection() {
+  // The name under the pointer is marked while Ctrl is held.
+  viewport()->setMouseTracking(true);
   FAutoScroll = new QTimer(this);
   FAutoScroll->setInterval(AutoScrollInterval);
   connect(FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
@@ -270,6 +273,7 @@ std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifier
 }
 
 void TColorLines::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Control) HoverAt(viewport()->mapFromGlobal(QCursor::pos()), Event->modifiers());
   if (Event->key() == Qt::Key_Escape && HasSelection()) {
     ClearSelection();
     Event->accept();
@@ -300,9 +304,20 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
 
 void TColorLines::mousePressEvent(QMouseEvent* Event) {
   TBaseDisplayLines::mousePressEvent(Event);
+  if (Event->button() == Qt::BackButton || Event->button() == Qt::ForwardButton) {
+    emit HistoryRequested(Event->button() == Qt::BackButton ? -1 : 1);
+    Event->accept();
+    return;
+  }
   if (Event->button() != Qt::LeftButton) return;
   const QPoint Point = Event->position().toPoint();
   const TTextPos Pos = PosAt(Point);
+  if (Event->modifiers() & Qt::ControlModifier) {
+    FDoubleClickTime = 0;
+    emit FollowRequested(Pos);
+    Event->accept();
+    return;
+  }
   const qint64 Now = QDateTime::currentMSecsSinceEpoch();
   const bool Triple = FDoubleClickTime != 0 &&
                       Now - FDoubleClickTime <= QApplication::doubleClickInterval() &&
@@ -382,6 +397,7 @@ void TColorLines::DragTo(QPoint Point) {
 
 void TColorLines::mouseMoveEvent(QMouseEvent* Event) {
   if (FDrag == TDragUnit::None || !(Event->buttons() & Qt::LeftButton)) {
+    if (Event->buttons() == Qt::NoButton) HoverAt(Event->position().toPoint(), Event->modifiers());
     TBaseDisplayLines::mouseMoveEvent(Event);
     return;
   }
