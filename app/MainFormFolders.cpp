@@ -14,10 +14,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <thread>
 
 #include "app/Application.h"
-#include "app/BusyCursor.h"
 #include "app/FileNames.h"
 #include "app/FindInFiles.h"
 #include "app/FolderPanel.h"
@@ -26,7 +24,6 @@
 #include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
 #include "files/FileError.h"
-#include "files/FolderWalk.h"
 #include "styles/IniFile.h"
 #include "view/DisplayLines.h"
 
@@ -95,6 +92,7 @@ void TMainForm::createFolderPanels() {
           [this] { RunGuarded(FDialogs, this, [this] { BrowseFindFolder(); }); });
 
   FQuickOpen = new TQuickOpen(this);
+  connect(FQuickOpen, &TQuickOpen::Notice, this, [this](const QString& Text) { FStatusText->setText(Text); });
   connect(FQuickOpen, &TQuickOpen::FileChosen, this, [this](const QString& Path) {
     OpenFileAt(ToLocal(Path), 1);
   });
@@ -151,15 +149,7 @@ void TMainForm::QuickOpen1Click() {
     FStatusText->setText(QStringLiteral("Quick open lists the files of a folder: open one with File > Open Folder"));
     return;
   }
-  TBusyCursor Busy;
-  std::vector<std::string> Errors;
-  TWalkRules Rules;
-  Rules.SkipHidden = true;
-  std::vector<std::string> Names;
-  for (TFoundSource& Found : WalkFolder(Folder, Rules, Errors, std::max(1u, std::thread::hardware_concurrency())))
-    Names.push_back(std::move(Found.Relative));
-  if (!Errors.empty()) FStatusText->setText(FromLocal(Errors.front()));
-  FQuickOpen->Start(FromLocal(Folder), std::move(Names));
+  FQuickOpen->Start(FromLocal(Folder));
 }
 
 void TMainForm::FindInFiles1Click() {

@@ -5,8 +5,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <thread>
+
+#include "files/FolderWalk.h"
 #include "search/NameMatch.h"
 
 TQuickOpen::TQuickOpen(QWidget* Parent) : QFrame(Parent) {
@@ -27,20 +32,53 @@ TQuickOpen::TQuickOpen(QWidget* Parent) : QFrame(Parent) {
   connect(FQuery, &QLineEdit::textChanged, this, &TQuickOpen::Refill);
   connect(FList, &QListWidget::itemClicked, this, [this] { ChooseCurrent(); });
   connect(FList, &QListWidget::itemActivated, this, [this] { ChooseCurrent(); });
+  FPoll = new QTimer(this);
+  FPoll->setInterval(20);
+  connect(FPoll, &QTimer::timeout, this, &TQuickOpen::TakeWalk);
   hide();
 }
 
-void TQuickOpen::Start(const QString& Folder, std::vector<std::string> Relative) {
+void TQuickOpen::Start(const QString& Folder) {
   FFolder = Folder;
-  FFiles = std::move(Relative);
+  FFiles.clear();
   FQuery->blockSignals(true);
   FQuery->clear();
   FQuery->blockSignals(false);
-  Refill();
+  // A walk still under way for an earlier box ends on its own, unheard.
+  FWalk = std::make_shared<TWalk>();
+  std::thread([Walk = FWalk, Root = QFile::encodeName(Folder).toStdString()] {
+    TWalkRules Rules;
+    Rules.SkipHidden = true;
+    std::vector<std::string> Errors, Names;
+    for (TFoundSource& Found : WalkFolder(Root, Rules, Errors, std::max(1u, std::thread::hardware_concurrency())))
+      Names.push_back(std::move(Found.Relative));
+    const std::lock_guard Guard(Walk->Lock);
+    Walk->Relative = std::move(Names);
+    Walk->Errors = std::move(Errors);
+    Walk->Done = true;
+  }).detach();
+  FList->clear();
+  FList->addItem(QStringLiteral("Reading %1 ...").arg(Folder));
+  FList->item(0)->setFlags(Qt::NoItemFlags);
+  FPoll->start();
   Place();
   show();
   raise();
   FQuery->setFocus();
+}
+
+void TQuickOpen::TakeWalk() {
+  std::vector<std::string> Errors;
+  {
+    const std::lock_guard Guard(FWalk->Lock);
+    if (!FWalk->Done) return;
+    FFiles = std::move(FWalk->Relative);
+    Errors = std::move(FWalk->Errors);
+  }
+  FWalk.reset();
+  FPoll->stop();
+  if (!Errors.empty()) emit Notice(QFile::decodeName(QByteArray::fromStdString(Errors.front())));
+  Refill();
 }
 
 void TQuickOpen::Place() {
@@ -51,6 +89,7 @@ void TQuickOpen::Place() {
 }
 
 void TQuickOpen::Refill() {
+  if (FWalk) return; // the names are not there yet
   FList->clear();
   const std::string Query = FQuery->text().toStdString();
   for (const std::size_t Index : RankNames(Query, FFiles, ShownLimit))
@@ -60,7 +99,7 @@ void TQuickOpen::Refill() {
 
 void TQuickOpen::ChooseCurrent() {
   const QListWidgetItem* Item = FList->currentItem();
-  if (!Item) return;
+  if (!Item || FWalk) return;
   const QString Path = FFolder + u'/' + Item->text();
   hide();
   emit FileChosen(Path);

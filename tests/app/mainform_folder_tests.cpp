@@ -133,8 +133,13 @@ TEST_F(FolderCommandsTest, QuickOpenOpensAFileByPartOfItsName) {
   W.QuickOpen1->trigger();
   TQuickOpen& Quick = *W.QuickOpen();
   ASSERT_TRUE(Quick.isVisible());
+  ASSERT_TRUE(WaitFor([&] { return Quick.IsReady(); })) << "the folder is read on a thread";
   EXPECT_EQ(Quick.List()->count(), 4) << "every file, before anything is typed";
+  // Letters typed at once count, whether the names are there yet or not.
+  QTest::keyClick(Quick.Query(), Qt::Key_Escape);
+  W.QuickOpen1->trigger();
   QTest::keyClicks(Quick.Query(), "wdgp");
+  ASSERT_TRUE(WaitFor([&] { return Quick.IsReady(); }));
   ASSERT_EQ(Quick.List()->count(), 1);
   EXPECT_EQ(Quick.List()->item(0)->text(), "src/Widgets.pas");
   QTest::keyClick(Quick.Query(), Qt::Key_Return);
@@ -143,6 +148,7 @@ TEST_F(FolderCommandsTest, QuickOpenOpensAFileByPartOfItsName) {
 
   // Down moves to the next name while the query keeps the keyboard.
   W.QuickOpen1->trigger();
+  ASSERT_TRUE(WaitFor([&] { return Quick.IsReady(); }));
   QTest::keyClicks(Quick.Query(), "w");
   ASSERT_GE(Quick.List()->count(), 2);
   const QString Second = Quick.List()->item(1)->text();
