@@ -204,7 +204,8 @@ void TFindInFiles::Start() {
     return;
   }
   FStartedAt = QDateTime::currentMSecsSinceEpoch();
-  const TSearchOptions Options{std::max(1u, std::thread::hardware_concurrency()), FPascalOnly->isChecked()};
+  TSearchOptions Options{std::max(1u, std::thread::hardware_concurrency()), FPascalOnly->isChecked()};
+  Options.LineLimit = ResultLimit;
   std::thread([Run, Root = QFile::encodeName(Folder).toStdString(), Options] {
     const TSearchTotals Totals = SearchFolder(Root, Run->Finder, Options, Run->Stop, [&Run](TFileMatches&& File) {
       const std::lock_guard Guard(Run->Lock);
@@ -260,6 +261,11 @@ void TFindInFiles::Finish() {
   FFind->setText(QStringLiteral("&Find"));
   if (!Done || Totals.Stopped) {
     FStatus->setText(QStringLiteral("Stopped; %1 lines listed").arg(FResults->rowCount()));
+    return;
+  }
+  if (Totals.Limited) {
+    FStatus->setText(QStringLiteral("The first %1 lines; the search ends there, so narrow the query")
+                         .arg(FResults->rowCount()));
     return;
   }
   const qint64 Ms = QDateTime::currentMSecsSinceEpoch() - FStartedAt;

@@ -62,6 +62,10 @@ class TFindInFiles : public QWidget {
   Q_OBJECT
 
 public:
+  // The most lines a search lists (whole files): a query that matches
+  // nearly every line of a large tree would otherwise take gigabytes.
+  static constexpr std::size_t ResultLimit = 100000;
+
   explicit TFindInFiles(QWidget* Parent = nullptr);
   ~TFindInFiles() override;
 

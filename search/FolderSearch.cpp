@@ -104,20 +104,25 @@ TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFin
   std::mutex Lock; // over Slots' Done, Reported and the hand-over
   std::size_t Reported = 0;
   std::atomic<std::size_t> Next{0};
+  std::size_t LinesHanded = 0; // under Lock
+  std::atomic<bool> Enough{false}; // LineLimit lines handed over
+  const auto Ended = [&] { return Stop.load(std::memory_order_relaxed) || Enough.load(std::memory_order_relaxed); };
   TCounts Totals;
   const auto Work = [&] {
     TCounts Counts;
     TLineChunks Chunks;
-    for (std::size_t Index; !Stop.load(std::memory_order_relaxed) && (Index = Next.fetch_add(1)) < Files.size();) {
+    for (std::size_t Index; !Ended() && (Index = Next.fetch_add(1)) < Files.size();) {
       SearchOne(Files[Index], Finder, Chunks, Slots[Index], Counts);
       const std::lock_guard Guard(Lock);
       Slots[Index].Done = true;
       // Whoever completes the next file in order hands over every file
       // ready after it; nothing more once stopped.
-      for (; Reported < Slots.size() && Slots[Reported].Done && !Stop.load(std::memory_order_relaxed); ++Reported) {
+      for (; Reported < Slots.size() && Slots[Reported].Done && !Ended(); ++Reported) {
         TSlot& Ready = Slots[Reported];
+        LinesHanded += Ready.Matches.Lines.size();
         if (Ready.Report) Sink(std::move(Ready.Matches));
         Ready.Matches = TFileMatches();
+        if (Options.LineLimit != 0 && LinesHanded >= Options.LineLimit) Enough = true;
       }
     }
     const std::lock_guard Guard(Lock);
@@ -132,7 +137,8 @@ TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFin
   Result.Binary = Totals.Binary;
   Result.Failed = Totals.Failed;
   Result.Bytes = Totals.Bytes;
-  Result.Stopped = Reported < Slots.size();
+  Result.Stopped = Reported < Slots.size() && !Enough;
+  Result.Limited = Reported < Slots.size() && Enough;
   return Result;
 }
 

@@ -30,11 +30,15 @@ struct TSearchTotals {
   std::size_t Failed = 0;       // could not be read, and folders that could not be walked
   std::size_t Bytes = 0;        // read
   bool Stopped = false;         // Stop was set before the end
+  bool Limited = false;         // ended early, the line limit reached
 };
 
 struct TSearchOptions {
   unsigned Threads = 1;     // at least one
   bool PascalOnly = false;  // only names with a Pascal source extension
+  // Once this many matching lines are handed over (the file that reaches
+  // it whole), the search ends as if stopped, with Limited set; 0: no limit.
+  std::size_t LineLimit = 0;
 };
 
 // Takes each file that matched or failed, in the order of the files; never

@@ -252,6 +252,21 @@ TEST_F(FolderCommandsTest, StopDoesNotWaitForARunawayExpression) {
   EXPECT_EQ(ResultTexts(), (QStringList{"slow.pas:1: " + QString(40, u'a')}));
 }
 
+TEST_F(FolderCommandsTest, FindInFilesEndsAtItsLimit) {
+  std::string Many;
+  for (std::size_t I = 0; I <= TFindInFiles::ResultLimit; ++I) Many += "e\n";
+  MakeFile("tree/a.pas", Many);
+  MakeFile("tree/b.pas", "e\n");
+  TMainForm& W = Start({QString::fromStdString(Dir.string() + "/tree")});
+  W.FindInFiles1->trigger();
+  TFindInFiles& Find = *W.FindInFiles();
+  Find.QueryField()->setText("e");
+  QTest::keyClick(Find.QueryField(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return !Find.IsRunning(); }));
+  EXPECT_EQ(static_cast<std::size_t>(Find.Results().rowCount()), TFindInFiles::ResultLimit + 1) << "a.pas whole, not b.pas";
+  EXPECT_TRUE(Find.StatusField()->text().startsWith("The first 100001 lines")) << Find.StatusField()->text().toStdString();
+}
+
 // The whole of fpc-source through the window, where it is installed: the
 // list holds the lines the search engine finds, and one opens at its line.
 TEST_F(FolderCommandsTest, FindInFilesOverTheFreePascalSources) {

@@ -129,6 +129,34 @@ TEST(FolderSearch, LongLinesFitTheExpressionsStack) {
   EXPECT_TRUE(Found.Errors.empty());
 }
 
+// A query that matches nearly every line of a tree ends at the limit,
+// with the file that reaches it whole, instead of listing millions.
+TEST(FolderSearch, EndsAtTheLineLimit) {
+  TTempFolder Tree;
+  for (int I = 0; I < 200; ++I) {
+    std::string Name = "u";
+    Name += std::to_string(1000 + I);
+    Tree.Write(Name + ".pas", "e\ne\ne\n");
+  }
+  std::atomic<bool> Stop{false};
+  for (const unsigned Threads : {1u, 6u}) {
+    std::vector<std::string> Names;
+    std::size_t Lines = 0;
+    TSearchOptions Options{Threads, false};
+    Options.LineLimit = 10;
+    const TSearchTotals Totals =
+        SearchFolder(Tree.Path().string(), TLineFinder({"e", false, false, false}), Options, Stop,
+                     [&](TFileMatches&& File) {
+                       Names.push_back(File.Relative);
+                       Lines += File.Lines.size();
+                     });
+    EXPECT_TRUE(Totals.Limited) << Threads;
+    EXPECT_FALSE(Totals.Stopped) << Threads;
+    EXPECT_EQ(Lines, 12u) << "four whole files" << Threads;
+    EXPECT_EQ(Names, (std::vector<std::string>{"u1000.pas", "u1001.pas", "u1002.pas", "u1003.pas"})) << Threads;
+  }
+}
+
 TEST(FolderSearch, MissingFolderIsReported) {
   TTempFolder Tree;
   TSearchTotals Totals;
