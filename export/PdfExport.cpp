@@ -424,4 +424,5 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
     Pdf.Stream(Base + 4, "", ToUnicodeMap(Faces[F].ToUnicode));
   }
   Pdf.Finish();
+  Sink.Flush();
 }

@@ -26,7 +26,7 @@ struct TPdfFonts {
 // DejaVu Sans Mono; every name empty when neither is found.
 TPdfFonts FindPdfFonts();
 
-// Writes Source to Sink. Throws EFileError (files/FileError.h) when a font
+// Writes Source to Sink and flushes it. Throws EFileError (files/FileError.h) when a font
 // file cannot be read or is no font, naming it; without a regular face
 // (Fonts.Regular empty) it throws EFOpenError saying which package to
 // install.
