@@ -17,10 +17,6 @@
 #include "tokenizer/SourceLines.h"
 #include "view/Highlight.h"
 
-bool LooksBinary(std::string_view Bytes) {
-  return std::memchr(Bytes.data(), 0, std::min(Bytes.size(), BinaryProbeBytes)) != nullptr;
-}
-
 TDocumentTab::TDocumentTab(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("ViewArea"));
   auto* Layout = new QVBoxLayout(this);

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/BinaryFile.h"
 #include "files/SameFile.h"
 #include "tokenizer/SourceLines.h"
 #include "tokenizer/SourceText.h"
@@ -29,11 +30,6 @@ class QLabel;
 class QPushButton;
 class TFindBar;
 struct TSourceEncoding;
-
-// Whether Bytes look like a binary file rather than text: a NUL among the
-// first BinaryProbeBytes.
-inline constexpr std::size_t BinaryProbeBytes = 8192;
-bool LooksBinary(std::string_view Bytes);
 
 // Where a reader is in a document, to be taken back after the view is
 // filled again: the top line and offset, the selection (the caret is its

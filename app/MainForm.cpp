@@ -127,6 +127,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   resize(FOuterSize);
   createActions();
   createEditActions();
+  createFolderActions();
   createMenus();
   createEditMenus();
   createViewMenu();
@@ -200,6 +201,8 @@ void TMainForm::createMenus() {
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
   File1->addAction(Open1);
+  File1->addAction(OpenFolder1);
+  File1->addAction(QuickOpen1);
   File1->addAction(Reload1);
   File1->addAction(WatchFiles1);
   File1->addAction(CloseTab1);
@@ -279,6 +282,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
           [this](const QString& Path) { RunGuarded(FDialogs, this, [&] { FileChangedOnDisk(Path); }); });
   AddTab();
   createNavigation();
+  createFolderPanels();
 
   const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
   readSettings(Ini);
@@ -286,10 +290,25 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   View()->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
+  // A folder named goes to the folder panel (the first of them; else the
+  // one kept from the last run); each file named opens on a tab.
+  QStringList Files;
+  std::string Folder = FStoredFolder;
+  bool FolderNamed = false;
+  for (const QString& Argument : Arguments) {
+    if (!QFileInfo(Argument).isDir()) Files << Argument;
+    else if (!FolderNamed) {
+      Folder = ToLocal(Argument);
+      FolderNamed = true;
+    }
+  }
+  if (FolderNamed) RunGuarded(FDialogs, this, [&] { OpenFolder(Folder); });
+  // A kept folder that has gone since is simply not shown.
+  else if (!Folder.empty() && QFileInfo(FromLocal(Folder)).isDir()) OpenFolder(Folder);
   if (Arguments.isEmpty()) {
     readSession(Ini);
-  } else {
-    for (const QString& Argument : Arguments) {
+  } else if (!Files.isEmpty()) {
+    for (const QString& Argument : Files) {
       const std::string Name = ToLocal(Argument);
       RunGuarded(FDialogs, this, [&] { OpenFile(Name); });
     }
@@ -307,6 +326,7 @@ void TMainForm::readSettings(const TIniSnapshot& Ini) {
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
   readNavigationSettings(Ini);
+  readFolderSetting(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);

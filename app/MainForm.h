@@ -32,6 +32,7 @@
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -42,6 +43,9 @@ class TFileWatch;
 class TIniFile;
 class TIniSnapshot;
 class TFindBar;
+class TFindInFiles;
+class TFolderPanel;
+class TQuickOpen;
 class TMostRecentFiles;
 class TNavigator;
 class TUserDialogs;
@@ -67,6 +71,17 @@ public:
   // caret at its start, the line selected, the view focused. A failure is
   // reported as every command's is; returns whether Path is shown.
   bool OpenFileAt(const std::string& Path, int Line);
+  // Shows Folder in the folder panel, makes it the folder that quick open
+  // and find in files work in, and keeps it in the settings file. Throws
+  // EFOpenError when it is not a folder.
+  void OpenFolder(const std::string& Folder);
+  // The open folder, absolute; empty while there is none.
+  const std::string& CurrentFolder() const { return FFolder; }
+  TFolderPanel* FolderPanel() const { return FFolderPanel; }
+  QDockWidget* FolderDock() const { return FFolderDock; }
+  TQuickOpen* QuickOpen() const { return FQuickOpen; }
+  TFindInFiles* FindInFiles() const { return FFindInFiles; }
+  QDockWidget* FindInFilesDock() const { return FFindDock; }
   // Rebuilds the current tab's view from its document in the current
   // global styles, keeping the reader's place.
   void HighlightDocument();
@@ -155,6 +170,13 @@ public:
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
   QAction* HiddenMarks1 = nullptr;
+  // The folder commands: File > Open Folder and Quick Open, Edit > Find in
+  // Files and the walk through its results.
+  QAction* OpenFolder1 = nullptr;
+  QAction* QuickOpen1 = nullptr;
+  QAction* FindInFiles1 = nullptr;
+  QAction* NextResult1 = nullptr;
+  QAction* PreviousResult1 = nullptr;
 
   // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
   QMenu* GoMenu = nullptr;
@@ -248,6 +270,19 @@ private:
   void readNavigationSettings(const TIniSnapshot& Ini);
   void SyncNavigator();
   void UnitSearchPathClick();
+  // The folder panel, quick open and find in files (MainFormFolders.cpp).
+  void createFolderActions();
+  void createFolderPanels();
+  void readFolderSetting(const TIniSnapshot& Ini);
+  void OpenFolder1Click();
+  void QuickOpen1Click();
+  void FindInFiles1Click();
+  void NextResult1Click();
+  void PreviousResult1Click();
+  void BrowseFindFolder();
+  // The folder quick open and find in files start from: the open one, else
+  // the document's.
+  std::string WorkingFolder() const;
   void FormCreate(const QStringList& Arguments);
   void readSettings(const TIniSnapshot& Ini);
   void FormDestroy();
@@ -299,6 +334,14 @@ private:
   QLabel* FSizeField = nullptr;
   TNavigator* FNavigator = nullptr;
   QLabel* FScopeField = nullptr;
+  TFolderPanel* FFolderPanel = nullptr;
+  QDockWidget* FFolderDock = nullptr;
+  TQuickOpen* FQuickOpen = nullptr;
+  TFindInFiles* FFindInFiles = nullptr;
+  QDockWidget* FFindDock = nullptr;
+  std::string FFolder;
+  // Read from the settings, opened once the window is built.
+  std::string FStoredFolder;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
   QString FOpenDlgDir;
   QString FStartFolder;

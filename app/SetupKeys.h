@@ -19,3 +19,4 @@ inline constexpr const char* KeyHiddenMarks = "HiddenMarks";
 inline constexpr const char* KeySearchPath = "SearchPath";
 inline constexpr const char* KeyMarkOccurrences = "MarkOccurrences";
 inline constexpr const char* KeyOutline = "Outline";
+inline constexpr const char* KeyFolder = "Folder";
