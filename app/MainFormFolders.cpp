@@ -123,6 +123,7 @@ void TMainForm::OpenFolder(const std::string& Folder) {
   FFolderDock->setWindowTitle(QFileInfo(Shown).fileName().isEmpty() ? Shown : QFileInfo(Shown).fileName());
   FFolderDock->show();
   FFindInFiles->SetFolder(Shown);
+  SyncNavigator();
   if (Absolute != FStoredFolder) {
     FStoredFolder = Absolute;
     writeViewSetting(KeyFolder, Absolute);
