@@ -69,12 +69,13 @@ TEST(DecodedSource, HtmlDeclaresUtf8WhileTheSameBytesUnnamedStayWindows1252) {
 }
 
 // Larger than the size from which a document is written in pieces by
-// several threads, and than a huge page.
+// several threads, and than a huge page; in UTF-16, large enough to be
+// decoded in parts too.
 TEST(DecodedSource, LargeUtf16FileInPiecesIsItsUtf8Text) {
   TTempFolder Dir;
   std::string Utf8 = "unit Big;\r\n", Utf16 = "\xFF\xFE";
   const std::string Line = "  S := '\xD0\x96\xD0\xB8\xD0\xB2\xD0\xBE'; { \xE2\x82\xAC } // x\r\n";
-  while (Utf8.size() < (std::size_t{9} << 20)) Utf8 += Line;
+  while (Utf8.size() < (std::size_t{12} << 20)) Utf8 += Line;
   // UTF-8 to UTF-16 LE for the one- to three-byte characters above.
   for (std::size_t At = 0; At < Utf8.size();) {
     const auto Lead = static_cast<unsigned char>(Utf8[At]);
