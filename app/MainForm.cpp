@@ -317,9 +317,11 @@ void TMainForm::SaveColorSettings() {
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
   const std::string Key = AbsoluteName(FileName);
-  LoadDocument(FileName, ChosenEncoding(TIniFile(FSettingsFile).Load(), Key));
+  const TSourceEncoding* const Encoding = ChosenEncoding(TIniFile(FSettingsFile).Load(), Key);
+  const TLoadedSource Loaded = LoadSourceAs(FileName, Encoding, TFileKinds::RegularOnly);
   FCurrentFile = FileName;
   FDocumentKey = Key;
+  TakeDocument(Loaded, Encoding);
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open

@@ -35,6 +35,7 @@ class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
 class TUserDialogs;
+struct TLoadedSource;
 struct TSourceEncoding;
 
 class TMainForm : public QMainWindow {
@@ -161,9 +162,8 @@ private:
   void ModernSyntax1Click();
   // MainFormEncoding.cpp.
   void createEncodingMenu();
-  // Reads FileName by Encoding (null: automatically) into the document; a
-  // failure throws and leaves the document as it was.
-  void LoadDocument(const std::string& FileName, const TSourceEncoding* Encoding);
+  // Makes Loaded, read by Encoding (null: automatically), the document.
+  void TakeDocument(const TLoadedSource& Loaded, const TSourceEncoding* Encoding);
   // Reads the open file again by Encoding and keeps the choice for it.
   void ChooseEncoding(const TSourceEncoding* Encoding);
   // The status bar's name for what the document was read as.

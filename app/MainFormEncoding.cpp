@@ -22,8 +22,7 @@ void TMainForm::createEncodingMenu() {
   Encoding1->setEnabled(false);
 }
 
-void TMainForm::LoadDocument(const std::string& FileName, const TSourceEncoding* Encoding) {
-  const TLoadedSource Loaded = LoadSourceAs(FileName, Encoding, TFileKinds::RegularOnly);
+void TMainForm::TakeDocument(const TLoadedSource& Loaded, const TSourceEncoding* Encoding) {
   FDocument = Loaded.Text.WithSyntax(FSyntax);
   FFileSize = static_cast<qint64>(Loaded.FileBytes);
   FEncoding = Encoding;
@@ -50,7 +49,8 @@ void TMainForm::ChooseEncoding(const TSourceEncoding* Encoding) {
   if (FCurrentFile.empty()) return;
   {
     TBusyCursor Busy;
-    LoadDocument(FCurrentFile, Encoding);
+    // A file that cannot be read now leaves the document as it was.
+    TakeDocument(LoadSourceAs(FCurrentFile, Encoding, TFileKinds::RegularOnly), Encoding);
     HighlightDocument();
   }
   // Shown in the new encoding even when the choice cannot be kept.
