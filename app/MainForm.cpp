@@ -87,12 +87,21 @@ std::string AbsoluteName(const std::string& Name) {
 
 } // namespace
 
+namespace {
+
+const QString HintText =
+    QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line");
+const QString HiddenCharsText = QStringLiteral("This file contains bidirectional or invisible characters");
+
+} // namespace
+
 struct TMainForm::TExportFormat {
   const char* DefaultExt;
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
+                const TDocumentOptions& Options);
 };
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
@@ -188,9 +197,7 @@ void TMainForm::createStatusBar() {
   QFont Font(QStringLiteral("Arial"));
   Font.setPixelSize(12);
   statusBar()->setFont(Font);
-  FStatusText = new QLabel(
-      QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line"),
-      statusBar());
+  FStatusText = new QLabel(HintText, statusBar());
   FStatusText->setFont(Font);
   statusBar()->addWidget(FStatusText, 1);
 }
@@ -358,6 +365,10 @@ void TMainForm::HighlightDocument() {
   // large document would keep it blank for seconds.
   StartHighlight(*FView, FDocument, TokenStyles);
   UpdateDocumentFields();
+  // Text that reads otherwise than the compiler reads it is worth a word,
+  // marks shown or not; the word goes with the file that earned it.
+  if (FView->HasHiddenChars()) FStatusText->setText(HiddenCharsText);
+  else if (FStatusText->text() == HiddenCharsText) FStatusText->setText(HintText);
 }
 
 QString TMainForm::OpenDialogFolder() const {
@@ -423,8 +434,8 @@ bool TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
-        WriteHtml(Source, Sink, Title, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
+        WriteHtml(Source, Sink, Title, TokenStyles, Options);
       }};
   ExportDocument(Html);
 }
@@ -432,8 +443,8 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
-        WriteRtf(Source, Sink, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Options) {
+        WriteRtf(Source, Sink, TokenStyles, Options);
       }};
   ExportDocument(Rtf);
 }
@@ -454,7 +465,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
-                             .arg(Target));
+                             .arg(VisibleInMessage(Target)));
     return;
   }
   // One slip in the dialog must not destroy an unrelated file.
@@ -465,7 +476,10 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const std::string OutputName = ToLocal(Target);
   TReplaceFile Output(OutputName);
   TFileSink Sink(Output.Fd(), OutputName);
-  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
+  // A saved file shows the hidden characters as the view does.
+  TDocumentOptions Options;
+  Options.HiddenMarks = FView->ShowHiddenMarks();
+  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile), Options);
   Output.Commit();
 }
 

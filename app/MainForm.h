@@ -104,6 +104,7 @@ public:
   QAction* NormalSize1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
+  QAction* HiddenMarks1 = nullptr;
 
   TFindBar* FindBar() const { return FFindBar; }
   // The permanent status fields: position, line count, encoding, file size.
@@ -152,6 +153,7 @@ private:
   void NormalSize1Click();
   void Font1Click();
   void LineNumbers1Click();
+  void HiddenMarks1Click();
   void createViewMenu();
   void FormCreate(const QStringList& Arguments);
   void readSettings();

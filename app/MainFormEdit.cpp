@@ -76,6 +76,11 @@ void TMainForm::createEditActions() {
   LineNumbers1->setCheckable(true);
   LineNumbers1->setChecked(true);
   Connect(LineNumbers1, &TMainForm::LineNumbers1Click);
+  HiddenMarks1 = Make("HiddenMarks1", QStringLiteral("Mark &Hidden Characters"), {});
+  HiddenMarks1->setCheckable(true);
+  HiddenMarks1->setChecked(true);
+  HiddenMarks1->setToolTip(QStringLiteral("Show bidirectional controls and invisible characters as marks such as <U+202E>"));
+  Connect(HiddenMarks1, &TMainForm::HiddenMarks1Click);
 }
 
 void TMainForm::createEditMenus() {
@@ -98,6 +103,7 @@ void TMainForm::createEditMenus() {
   View1->addSeparator();
   View1->addAction(Font1);
   View1->addAction(LineNumbers1);
+  View1->addAction(HiddenMarks1);
 
   // Between File and Help.
   menuBar()->insertMenu(Help1->menuAction(), Edit1);
@@ -160,6 +166,9 @@ void TMainForm::readViewSettings(const TIniSnapshot& Ini) {
   const bool Numbers = Ini.ReadBool(SectionSetup, KeyLineNumbers, true);
   FView->SetShowLineNums(Numbers);
   LineNumbers1->setChecked(Numbers);
+  const bool Marks = Ini.ReadBool(SectionSetup, KeyHiddenMarks, true);
+  FView->SetShowHiddenMarks(Marks);
+  HiddenMarks1->setChecked(Marks);
 }
 
 void TMainForm::writeViewSetting(const char* Key, const std::string& Value) {
@@ -207,6 +216,12 @@ void TMainForm::LineNumbers1Click() {
   writeViewSetting(KeyLineNumbers, Numbers ? "1" : "0");
 }
 
+void TMainForm::HiddenMarks1Click() {
+  const bool Marks = HiddenMarks1->isChecked();
+  FView->SetShowHiddenMarks(Marks);
+  writeViewSetting(KeyHiddenMarks, Marks ? "1" : "0");
+}
+
 void TMainForm::Copy1Click() {
   if (!FView->HasSelection()) return;
   TBusyCursor Busy;
@@ -243,7 +258,7 @@ void TMainForm::UpdateStatusFields() {
   }
   // The selection's moving end, else the top line.
   const TTextPos Pos = FView->HasSelection() ? FView->SelCaret() : TTextPos{FView->TopLine(), 0};
-  const std::int64_t Column = ColumnAfter(FView->LineText(Pos.Line).substr(0, Pos.Byte), FView->IsUtf8());
+  const std::int64_t Column = ColumnAfter(FView->LineText(Pos.Line).substr(0, Pos.Byte), FView->Layout());
   FPositionField->setText(QStringLiteral("Ln %1, Col %2").arg(Pos.Line + 1).arg(Column + 1));
 }
 

@@ -14,3 +14,4 @@ inline constexpr const char* KeyMaximized = "Maximized";
 inline constexpr const char* KeyFontName = "FontName";
 inline constexpr const char* KeyFontSize = "FontSize";
 inline constexpr const char* KeyLineNumbers = "LineNumbers";
+inline constexpr const char* KeyHiddenMarks = "HiddenMarks";

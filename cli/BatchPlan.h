@@ -52,6 +52,7 @@ struct TFoundSource {
   std::string Input;    // the folder joined with the path below it; what messages show
   std::string Relative; // below the folder, with "/" between its names
   std::optional<TFileFacts> Facts; // the file it reaches, when the walk looked it up
+  bool Linked = false;  // found as a symbolic link
 };
 
 // The Pascal sources below Folder, as -d finds them: depth first, each

@@ -24,6 +24,7 @@ constexpr TFormatInfo Formats[] = {
     {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
     {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
     {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
+    {TOutputFormat::Tags, "tags", ".tags"},       {TOutputFormat::Outline, "outline", ".outline.json"},
 };
 
 const TFormatInfo& InfoOf(TOutputFormat Format) {
@@ -128,11 +129,17 @@ void CheckCombination(const TExportOptions& Options) {
       throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
     return;
   }
+  if (Options.FollowLinks)
+    throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
-  if (Options.Paths.size() > 1 && !Options.OutputDir)
+  // Tags and outlines gather every input into one output.
+  const bool OneOutput = Options.Format == TOutputFormat::Tags || Options.Format == TOutputFormat::Outline;
+  if (Options.Paths.size() > 1 && !Options.OutputDir && !OneOutput)
     throw EUsageError("several inputs need -d DIR for their outputs");
+  if (OneOutput && Options.Title) throw EUsageError("--title gives a page its title; -f " +
+                                                    std::string(FormatName(Options.Format)) + " has none");
 }
 
 } // namespace
@@ -151,6 +158,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
     if (Arg == "--keep-extension") { Options.KeepExtension = true; continue; }
+    if (Arg == "--follow-links") { Options.FollowLinks = true; continue; }
     if (ParseLayoutOption(Args, i, Options)) continue;
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
@@ -209,8 +217,8 @@ std::string HelpText() {
          "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
          "                       [--syntax classic|modern] [--encoding NAME]\n"
          "                       [--keep-extension] [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--settings FILE] [--encoding NAME]\n"
-         "                       [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
+         "                       [--encoding NAME] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text or LaTeX, or lists their tokens. A PATH of - is\n"
@@ -225,10 +233,16 @@ std::string HelpText() {
          "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
          "                        tokens   one line per token:\n"
          "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
+         "                        tags     a tags file of the declarations, for\n"
+         "                                 editors (Vim's :tag, Geany)\n"
+         "                        outline  the declarations as a JSON document\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
-         "                      output, the default for a single input)\n"
+         "                      output, the default for a single input); for tags and\n"
+         "                      outline, all the PATHs (folders searched) go into FILE,\n"
+         "                      which names them relative to its own folder\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
+         "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
+         "                      .tags or .outline.json; a\n"
          "                      folder among the PATHs is searched for\n"
          "                      " + ExtensionList() + " files (any letter case) and\n"
          "                      its tree is mirrored in DIR\n"
@@ -266,6 +280,8 @@ std::string HelpText() {
          "                      (x.pas.html), with numbered lines and every unit of a\n"
          "                      uses clause and every include file a link to its page;\n"
          "                      an index.html per folder and one style.css\n"
+         "  --follow-links      also publish the files that links in the trees lead to\n"
+         "                      outside all the trees given (listed as skipped without)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"
@@ -284,6 +300,11 @@ std::string HelpText() {
          "  --backgrounds       token backgrounds as well as colors (rtf)\n"
          "  --tab-width N       replace tabs by blanks to the next multiple of N columns\n"
          "                      (every format but tokens; default: tabs kept, latex 8)\n"
+         "  --no-hidden-marks   pass bidirectional controls and invisible characters\n"
+         "                      (U+202A-U+202E, U+2066-U+2069, U+200B-U+200D, U+2060,\n"
+         "                      U+FEFF) of a UTF-8 source through as they are, instead\n"
+         "                      of showing each as a mark such as <U+202E> (every\n"
+         "                      format but tokens, which always keeps them)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
          "2 for a command line that cannot be carried out.\n";

@@ -47,6 +47,7 @@
 #include "tokenizer/SourceText.h"
 #include "tokenizer/Utf8.h"
 #include "view/Canvas.h"
+#include "view/LineColumns.h"
 #include "view/RunList.h"
 
 // Scroll codes: what a user's action on a scroll bar asks for.
@@ -280,6 +281,16 @@ public:
   int LineStart(int Line) const { return static_cast<int>(FLineStarts[static_cast<std::size_t>(Line)]); }
   // Whether the text is drawn as UTF-8 (else as Windows-1252).
   bool IsUtf8() const;
+  // Whether a line of UTF-8 text holds a bidirectional or invisible
+  // character (tokenizer/HiddenChars.h); with marks on (the default), each
+  // is drawn as its mark, "<U+202E>", in a box of its own colors
+  // (styles/HiddenMarkStyle.h), and takes the mark's columns.
+  bool HasHiddenChars() const { return FHidden && IsUtf8(); }
+  bool ShowHiddenMarks() const { return FShowHiddenMarks; }
+  void SetShowHiddenMarks(bool Value);
+  // How the lines' bytes take columns as they are drawn now
+  // (view/LineColumns.h).
+  TTextLayout Layout() const;
   // Bytes held by the store's buffers (capacity, not just size).
   std::size_t MemoryBytes() const;
 
@@ -403,10 +414,16 @@ private:
   std::uint32_t FMatchLength = 0;
 
   bool FShowLineNums = false;
-  // Longest closed line in columns, counted as Windows-1252 and as UTF-8;
-  // GetMaxLineLength picks by IsUtf8.
+  bool FShowHiddenMarks = true;
+  // A hidden character was added (or the shared document holds one).
+  bool FHidden = false;
+  // The line being filled holds a byte that may start one.
+  bool FLineMayHide = false;
+  // Longest closed line in columns, counted as Windows-1252, as UTF-8 and
+  // as UTF-8 with marks; GetMaxLineLength picks by Layout.
   std::int64_t FLongestLine = 0;
   std::int64_t FLongestLineUtf8 = 0;
+  std::int64_t FLongestLineMarked = 0;
   // Columns of the line being filled, counted the same two ways.
   std::int64_t FLineColumns = 0;
   std::int64_t FLineColumnsUtf8 = 0;

@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/TextEncoding.h"
@@ -124,7 +126,23 @@ void TColorLines::PublishPrimary() {
   if (FDrag != TDragUnit::None || !HasSelection()) return;
   QClipboard* Clipboard = QApplication::clipboard();
   if (!Clipboard || !Clipboard->supportsSelection()) return;
-  Clipboard->setText(QString::fromUtf8(SelectionPlainText(*this)), QClipboard::Selection);
+  if (FSpans) {
+    // A shared document's selection is text made when a program asks for
+    // it and not kept, so that selecting all of a large file costs nothing
+    // until a middle click, and memory that runs out then leaves the
+    // window as it was.
+    TClipboardLimits TextAlone;
+    TextAlone.StyledSelectionBytes = 0;
+    Clipboard->setMimeData(
+        SelectionMimeData(TSelection{FSource, SelStart(), SelEnd(), IsUtf8()}, {}, TStyleTable{}, TextAlone).release(),
+        QClipboard::Selection);
+    return;
+  }
+  try {
+    Clipboard->setText(QString::fromUtf8(SelectionPlainText(*this)), QClipboard::Selection);
+  } catch (const std::bad_alloc&) {
+    // The primary selection stays what it was.
+  }
 }
 
 TTextPos TColorLines::PosAt(QPoint Point) const {
@@ -137,7 +155,7 @@ TTextPos TColorLines::PosAt(QPoint Point) const {
   const std::int64_t Dx = static_cast<std::int64_t>(Point.x()) - (FMargins.Left - FHorzOffset);
   const std::int64_t Halves = Dx <= 0 ? 0 : 2 * Dx / FCharWidth;
   const std::string_view Text = LineText(Line);
-  return {Line, static_cast<std::uint32_t>(NearestBoundary(Text, IsUtf8(), Halves))};
+  return {Line, static_cast<std::uint32_t>(NearestBoundary(Text, Layout(), Halves))};
 }
 
 void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColumns) {
@@ -156,7 +174,7 @@ void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColum
   const int Columns = Width / FCharWidth;
   ContextColumns = std::clamp(ContextColumns, 0, std::max(0, (Columns - 1) / 2));
   const std::int64_t Column =
-      ColumnAfter(LineText(Pos.Line).substr(0, Pos.Byte), IsUtf8());
+      ColumnAfter(LineText(Pos.Line).substr(0, Pos.Byte), Layout());
   const std::int64_t X = Column * FCharWidth;
   const std::int64_t Margin = static_cast<std::int64_t>(ContextColumns) * FCharWidth;
   std::int64_t Offset = FHorzOffset;
@@ -220,9 +238,9 @@ std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifier
   TTextPos Caret = FCaret;
   const std::string_view Text = LineText(Caret.Line);
   const auto Vertical = [&](int Lines) {
-    const std::int64_t Column = ColumnAfter(Text.substr(0, Caret.Byte), Utf8);
+    const std::int64_t Column = ColumnAfter(Text.substr(0, Caret.Byte), Layout());
     const int Line = std::clamp(Caret.Line + Lines, 0, Count - 1);
-    return TTextPos{Line, static_cast<std::uint32_t>(NearestBoundary(LineText(Line), Utf8, 2 * Column))};
+    return TTextPos{Line, static_cast<std::uint32_t>(NearestBoundary(LineText(Line), Layout(), 2 * Column))};
   };
   const bool Ctrl = (Modifiers & Qt::ControlModifier) != 0;
   switch (Key) {

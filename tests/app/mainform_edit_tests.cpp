@@ -20,7 +20,9 @@
 #include "app/FindBar.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
+#include "tests/support/FileBytes.h"
 #include "view/DisplayLines.h"
+#include "view/SelectionCopy.h"
 
 namespace {
 
@@ -109,11 +111,13 @@ TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
   EXPECT_EQ(MenuTexts(W.Edit1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                 "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G]");
   EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
-                                "&Font... | &Line Numbers | - | Color &Scheme | &Modern Syntax | &Encoding");
+                                "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Encoding");
   EXPECT_EQ(MenuTexts(W.ViewPopup1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                      "&Go to Line... [Ctrl+G]");
   EXPECT_TRUE(W.LineNumbers1->isCheckable());
   EXPECT_TRUE(W.LineNumbers1->isChecked());
+  EXPECT_TRUE(W.HiddenMarks1->isCheckable());
+  EXPECT_TRUE(W.HiddenMarks1->isChecked());
   EXPECT_FALSE(W.Copy1->isEnabled()) << "nothing is selected";
 }
 
@@ -152,6 +156,21 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
   EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
             "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf1\\b unit \\cf0\\b0 Finder\\cf6 ;\\cf0 \r\n"
             "\\par \\cf4\\i \\{ Begin}\r\n");
+}
+
+TEST_F(EditCommandsTest, ALargeSelectionIsCopiedAsTextAlone) {
+  // Past the bound on the styled forms a paste must not have the window
+  // build hundreds of megabytes of markup: the text goes alone.
+  std::string Text;
+  while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  const QMimeData* Data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(Data, nullptr);
+  EXPECT_EQ(Data->formats(), QStringList{"text/plain"});
+  EXPECT_TRUE(Data->data("text/html").isEmpty());
+  EXPECT_EQ(Data->data("text/plain").size(), static_cast<qsizetype>(Text.size() - 1)) << "all but the last break";
 }
 
 TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
@@ -350,6 +369,39 @@ TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
   EXPECT_EQ(Again.View()->font().pointSize(), 15);
   EXPECT_FALSE(Again.View()->ShowLineNums());
   EXPECT_FALSE(Again.LineNumbers1->isChecked());
+}
+
+TEST_F(EditCommandsTest, HiddenCharactersAreToldOfMarkedAndTheSwitchIsKept) {
+  const std::string Trojan = MakeFile("Trojan.pas", "if a \xE2\x80\xAE<> b then\n");
+  TMainForm& W = Start({QString::fromStdString(Trojan)});
+  EXPECT_EQ(W.StatusText()->text(), "This file contains bidirectional or invisible characters");
+  EXPECT_TRUE(W.View()->HasHiddenChars());
+  EXPECT_TRUE(W.View()->Layout().Marks);
+  // What is saved shows them as the view does.
+  Dialogs.SaveAnswers = {QPath("marked.html")};
+  W.TextToHtml1->trigger();
+  EXPECT_NE(ReadBytes(Path("marked.html")).find("&lt;U+202E&gt;"), std::string::npos);
+
+  W.HiddenMarks1->trigger();
+  EXPECT_FALSE(W.View()->Layout().Marks);
+  EXPECT_EQ(Ini().ReadBool("Setup", "HiddenMarks", true), false);
+  Dialogs.SaveAnswers = {QPath("raw.html")};
+  W.TextToHtml1->trigger();
+  const std::string Raw = ReadBytes(Path("raw.html"));
+  EXPECT_EQ(Raw.find("U+202E"), std::string::npos);
+  EXPECT_NE(Raw.find("\xE2\x80\xAE"), std::string::npos);
+  Close();
+
+  TMainForm& Again = Start({QString::fromStdString(Trojan)});
+  EXPECT_FALSE(Again.HiddenMarks1->isChecked());
+  EXPECT_FALSE(Again.View()->ShowHiddenMarks());
+  EXPECT_EQ(Again.StatusText()->text(), "This file contains bidirectional or invisible characters")
+      << "told of, marks shown or not";
+  // The next file, without them, takes the word back.
+  Again.OpenFile(MakeFile("Plain.pas", "if a <> b then\n"));
+  EXPECT_FALSE(Again.View()->HasHiddenChars());
+  EXPECT_NE(Again.StatusText()->text(), "This file contains bidirectional or invisible characters");
+  EXPECT_FALSE(Again.StatusText()->text().isEmpty());
 }
 
 TEST_F(EditCommandsTest, PreferencesPreviewUsesTheViewsFont) {

@@ -324,4 +324,43 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
   EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
 }
 
+// A tags file of a tree read by Vim, started from a folder of its own:
+// each :tag lands on the declaration's line of the right file.
+TEST(VimReadsTags, TagJumpsLandOnTheDeclarations) {
+  const std::string Vim = FindProgram("vim");
+  if (Vim.empty()) GTEST_SKIP() << "vim is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  Dir.Write("src/lib/Lists.pas", "unit Lists;\ninterface\ntype\n  TStringList = class;\n  TStrings = class\n  end;\n"
+                                 "  TStringList = class(TStrings)\n    procedure Sort; virtual;\n  end;\n"
+                                 "implementation\nprocedure TStringList.Sort;\nbegin\nend;\nend.\n");
+  Dir.Write("src/old/Legacy.pas", "unit Legacy;\ninterface\ntype\n  TStringList = object\n  end;\nimplementation\nend.\n");
+  fs::create_directories(Dir / "work");
+  const TRunResult Run = RunExporter({"-f", "tags", "-o", (Dir / "tags").string(), (Dir / "src").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+
+  struct TCase {
+    const char* Tag;
+    const char* File;
+    int Line;
+  };
+  const TCase Cases[] = {
+      {"TStringList", "src/lib/Lists.pas", 7},  // the class, not its forward declaration nor the object
+      {"TStrings", "src/lib/Lists.pas", 5},
+      {"Sort", "src/lib/Lists.pas", 8},         // the declaration before the body
+      {"Legacy", "src/old/Legacy.pas", 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Tag);
+    const fs::path Result = Dir / "work" / "result";
+    fs::remove(Result);
+    int Exit = 0;
+    Shell("cd " + Quote((Dir / "work").string()) + " && " + Quote(Vim) +
+              " -es -N -u NONE -i NONE -c 'set tags=../tags' -c " + Quote(std::string("tag ") + Case.Tag) +
+              " -c 'call writefile([expand(\"%:p\"), line(\".\")], \"result\")' -c 'qa!' </dev/null 2>&1",
+          Exit);
+    const std::string Written = ReadBytes(Result.string());
+    EXPECT_EQ(Written, fs::weakly_canonical(Dir / Case.File).string() + "\n" + std::to_string(Case.Line) + "\n");
+  }
+}
+
 } // namespace

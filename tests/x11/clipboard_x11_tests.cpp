@@ -135,6 +135,24 @@ TEST_F(X11ClipboardTest, PrimarySelectionFollowsTheMouse) {
   EXPECT_EQ(Xclip({"-selection", "primary", "-o"}).toStdString(), "Clip; { \xC3\xA9t\xC3\xA9 }\nbeg");
 }
 
+TEST_F(X11ClipboardTest, ALargeSelectionOffersTextAloneAndTheWholeOfIt) {
+  std::string Text;
+  while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
+  W.show();
+  QApplication::processEvents();
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  const QString Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
+  EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/html"))) << Targets.toStdString();
+  EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/rtf"))) << Targets.toStdString();
+  Text.pop_back(); // the selection ends where the last line does
+  EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(), Text);
+  // The primary selection too, made when it is asked for.
+  QApplication::processEvents();
+  EXPECT_EQ(Xclip({"-selection", "primary", "-o"}).toStdString(), Text);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
