@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -255,6 +256,20 @@ std::vector<std::size_t> PartEnds(std::string_view Bytes, const TSourceEncoding&
   return Ends;
 }
 
+// Task(0) .. Task(Count - 1), each on a thread of its own as far as the
+// system gives threads, the rest on the calling thread.
+template <class TTask>
+void RunEach(std::size_t Count, TTask&& Task) {
+  std::vector<std::jthread> Workers;
+  for (std::size_t Index = 0; Index < Count; ++Index) {
+    try {
+      Workers.emplace_back(Task, Index);
+    } catch (const std::system_error&) {
+      Task(Index);
+    }
+  }
+}
+
 // Kernel: a large text decoded in parts by several threads, measured by
 // core_bench's Decode/Utf16Parallel against Decode/Utf16 on a text of 100
 // million characters (200 MB of UTF-16): one thread 110 to 130 ms, eight
@@ -267,19 +282,14 @@ TDecodedSource DecodeInParts(std::string_view Bytes, const TSourceEncoding& From
   const std::vector<std::size_t> Ends = PartEnds(Bytes, From, Parts);
   std::vector<TDecodedSource> Decoded(Ends.size());
   std::vector<std::exception_ptr> Errors(Ends.size());
-  {
-    std::vector<std::jthread> Workers;
-    for (std::size_t Part = 0; Part < Ends.size(); ++Part) {
-      const std::size_t Start = Part == 0 ? 0 : Ends[Part - 1];
-      Workers.emplace_back([&, Part, Start] {
-        try {
-          Decoded[Part] = DecodeWhole(Bytes.substr(Start, Ends[Part] - Start), From, 0);
-        } catch (...) {
-          Errors[Part] = std::current_exception();
-        }
-      });
+  RunEach(Ends.size(), [&](std::size_t Part) {
+    const std::size_t Start = Part == 0 ? 0 : Ends[Part - 1];
+    try {
+      Decoded[Part] = DecodeWhole(Bytes.substr(Start, Ends[Part] - Start), From, 0);
+    } catch (...) {
+      Errors[Part] = std::current_exception();
     }
-  }
+  });
   for (const std::exception_ptr& Error : Errors)
     if (Error) std::rethrow_exception(Error);
 
@@ -297,14 +307,11 @@ TDecodedSource DecodeInParts(std::string_view Bytes, const TSourceEncoding& From
     Size += Part.Size;
   }
   TFileBuffer Whole = AllocateFileBuffer(Size + Spare);
-  {
-    std::vector<std::jthread> Copiers;
-    std::size_t At = 0;
-    for (const TDecodedSource& Part : Decoded) {
-      Copiers.emplace_back([&Whole, &Part, At] { std::memcpy(Whole.get() + At, Part.Buffer.get(), Part.Size); });
-      At += Part.Size;
-    }
-  }
+  std::vector<std::size_t> Starts(Decoded.size(), 0);
+  for (std::size_t Part = 1; Part < Decoded.size(); ++Part) Starts[Part] = Starts[Part - 1] + Decoded[Part - 1].Size;
+  RunEach(Decoded.size(), [&](std::size_t Part) {
+    std::memcpy(Whole.get() + Starts[Part], Decoded[Part].Buffer.get(), Decoded[Part].Size);
+  });
   return {std::move(Whole), Size, Report};
 }
 
