@@ -6,8 +6,8 @@
 // do, looks once over each piece it writes (HasHiddenChars, a scan for two
 // byte values in the workers that write the pieces); a piece without one
 // goes the writer's usual road, byte for byte and at its usual speed.
-// A piece with them goes through FeedMarkedTokens, which cuts each token at
-// its hidden characters: the parts go to the writer as tokens of the
+// In a piece with them, each batch of tokens that holds one is cut at its
+// hidden characters (the others go to the writer as they are): the parts go to the writer as tokens of the
 // token's kind, and each hidden character is left out and Mark(Code) called
 // in its place, once the writer has put out everything before it, the
 // token's own markup included (a token that begins with one first goes to
@@ -16,6 +16,7 @@
 // turns tabs into blanks, the mark's width (AdvanceColumns).
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -62,14 +63,21 @@ public:
     FParts.reserve(128);
   }
 
-  // Last as for FeedTokens.
-  void Feed(std::span<const TTokenView> Tokens, bool Last) {
-    if (Tokens.empty()) return;
+  // Whether Tokens, the next batch, holds no hidden character and no byte
+  // of one that began before it.
+  bool CleanBatch(std::span<const TTokenView> Tokens) {
+    if (Tokens.empty()) return true;
+    const char* const From = Tokens.front().Text.data();
+    return FSkip <= From && Clean(From, Tokens.back().Text.data() + Tokens.back().Text.size());
+  }
+
+  // Last as for FeedTokens. Cold: what it puts inline would otherwise be
+  // taken from the writer's usual road, whose unit has only so much room
+  // to grow (cachegrind on the exporter's RTF of pas20).
+  [[gnu::cold, gnu::noinline]] void Feed(std::span<const TTokenView> Tokens, bool Last) {
     // Most batches of a document with marks hold none, and go to the
     // writer as they are.
-    const char* const From = Tokens.front().Text.data();
-    const char* const To = Tokens.back().Text.data() + Tokens.back().Text.size();
-    if (FSkip <= From && Clean(From, To)) {
+    if (CleanBatch(Tokens)) {
       Hand(FWriter, Tokens, Last);
       return;
     }
@@ -128,6 +136,26 @@ private:
   std::vector<TTokenView> FParts; // what goes to the writer next
 };
 
+// A batch writer seen through the marks: a batch without a hidden
+// character goes to the writer's kernel as it is, from this one place (from
+// a second one the kernel would no longer be put inline in the writer's
+// usual road); the others are cut token by token. Feed is null for a piece
+// without marks.
+template <class TWriter, class TMark>
+class TMarkingBatches {
+public:
+  TMarkingBatches(TWriter& Writer, TMarkedFeed<TWriter, TMark>* Feed) : FWriter(Writer), FFeed(Feed) {}
+  void Tokens(std::span<const TTokenView> Batch, bool Last) {
+    if (!FFeed || FFeed->CleanBatch(Batch)) FWriter.Tokens(Batch, Last);
+    else FFeed->Feed(Batch, Last);
+  }
+  void Finish() { FWriter.Finish(); }
+
+private:
+  TWriter& FWriter;
+  TMarkedFeed<TWriter, TMark>* FFeed;
+};
+
 } // namespace HiddenMarksDetail
 
 // FeedTokens(Piece, Writer) with the hidden characters marked by
@@ -159,8 +187,18 @@ template <TokenWriter TWriter, class TMark>
 // else FeedTokens as always.
 template <class TWriter, class TMark>
 void FeedTokensMarking(TDocumentPiece& Piece, TWriter& Writer, bool Marks, const char* TextStart, TMark&& Mark) {
-  if (Marks && HasHiddenChars(Piece.Bytes, TextStart)) FeedMarkedTokens(Piece, Writer, TextStart, Mark);
-  else FeedTokens(Piece, Writer);
+  const bool Hidden = Marks && HasHiddenChars(Piece.Bytes, TextStart);
+  if constexpr (BatchTokenWriter<TWriter>) {
+    using TFeed = HiddenMarksDetail::TMarkedFeed<TWriter, std::remove_reference_t<TMark>>;
+    std::optional<TFeed> Feed;
+    if (Hidden) Feed.emplace(Writer, Piece.Bytes, TextStart, Mark);
+    HiddenMarksDetail::TMarkingBatches<TWriter, std::remove_reference_t<TMark>> Batches(Writer, Feed ? &*Feed : nullptr);
+    FeedTokens(Piece, Batches);
+  } else if (Hidden) {
+    FeedMarkedTokens(Piece, Writer, TextStart, Mark);
+  } else {
+    FeedTokens(Piece, Writer);
+  }
 }
 
 // The mark as plain text, for formats that show it as the source's own

@@ -121,6 +121,7 @@ void TColorLines::Clear() {
   FLineOpen = false;
   FUtf8 = {};
   FAnchor = FCaret = TTextPos{};
+  FCaretPlaced = false;
   FDrag = TDragUnit::None;
   FMatches.clear();
   FMatchLength = 0;
@@ -446,6 +447,24 @@ private:
 
 void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
+  PaintLineText(LineIndex, X, Y);
+  PaintTextMarks(LineIndex, X, Y);
+  if (LineIndex == FCaret.Line && CaretShown()) PaintCaret(X, Y);
+}
+
+bool TColorLines::CaretShown() const { return FCaretPlaced && !HasSelection() && hasFocus(); }
+
+void TColorLines::PaintCaret(std::int64_t X, int Y) {
+  const std::int64_t Left = X + ColumnAfter(LineText(FCaret.Line).substr(0, FCaret.Byte), Layout()) * FCharWidth;
+  if (Left < FMargins.Left - 1 || Left >= viewport()->width()) return;
+  // Dark on a light background, light on a dark one.
+  const TColor Back = Color();
+  const int Luma = 299 * (Back & 0xFF) + 587 * ((Back >> 8) & 0xFF) + 114 * ((Back >> 16) & 0xFF);
+  FCanvas.BrushColor = Back >= 0 && Luma < 128000 ? clWhite : clBlack;
+  FCanvas.FillRect({static_cast<int>(Left), Y, static_cast<int>(Left) + 2, Y + FLineHeight});
+}
+
+void TColorLines::PaintLineText(int LineIndex, std::int64_t X, int Y) {
   const bool Utf8 = IsUtf8();
   const TTextLayout Layout = this->Layout();
   const int RightEdge = viewport()->width();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -40,6 +41,8 @@ constexpr int AutoScrollInterval = 40;
 } // namespace
 
 void TColorLines::InitSelection() {
+  // The name under the pointer is marked while Ctrl is held.
+  viewport()->setMouseTracking(true);
   FAutoScroll = new QTimer(this);
   FAutoScroll->setInterval(AutoScrollInterval);
   connect(FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
@@ -187,6 +190,11 @@ void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColum
 
 void TColorLines::ScrollLineToThird(int Line) { MoveVertTo(Line - VisibleLines() / 3); }
 
+void TColorLines::ScrollTo(int TopLine, std::int64_t HorzOffset) {
+  MoveVertTo(TopLine);
+  MoveHorzTo(HorzOffset);
+}
+
 void TColorLines::SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length) {
   FMatches = std::move(Offsets);
   FMatchLength = FMatches.empty() ? 0 : Length;
@@ -265,12 +273,15 @@ std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifier
 }
 
 void TColorLines::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Control) HoverAt(viewport()->mapFromGlobal(QCursor::pos()), Event->modifiers());
   if (Event->key() == Qt::Key_Escape && HasSelection()) {
     ClearSelection();
     Event->accept();
     return;
   }
-  if (Event->modifiers() & Qt::ShiftModifier) {
+  const bool Shift = Event->modifiers() & Qt::ShiftModifier;
+  const bool LineEnds = Event->key() == Qt::Key_Home || Event->key() == Qt::Key_End;
+  if (Shift || LineEnds) {
     if (!HasSelection()) {
       // Without a selection the moving end starts where the user looks:
       // at the last click if it is on screen, else at the top line.
@@ -280,7 +291,9 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
     if (const std::optional<TTextPos> Caret = CaretAfterKey(Event->key(), Event->modifiers())) {
       int Key = Event->key();
       if (OnKeyDown) OnKeyDown(this, Key, Event->modifiers());
-      SetSelection(FAnchor, *Caret);
+      // Home and End alone carry the caret and drop the selection.
+      FCaretPlaced = true;
+      SetSelection(Shift ? FAnchor : *Caret, *Caret);
       EnsureVisible(FCaret);
       Event->accept();
       return;
@@ -291,15 +304,27 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
 
 void TColorLines::mousePressEvent(QMouseEvent* Event) {
   TBaseDisplayLines::mousePressEvent(Event);
+  if (Event->button() == Qt::BackButton || Event->button() == Qt::ForwardButton) {
+    emit HistoryRequested(Event->button() == Qt::BackButton ? -1 : 1);
+    Event->accept();
+    return;
+  }
   if (Event->button() != Qt::LeftButton) return;
   const QPoint Point = Event->position().toPoint();
   const TTextPos Pos = PosAt(Point);
+  if (Event->modifiers() & Qt::ControlModifier) {
+    FDoubleClickTime = 0;
+    emit FollowRequested(Pos);
+    Event->accept();
+    return;
+  }
   const qint64 Now = QDateTime::currentMSecsSinceEpoch();
   const bool Triple = FDoubleClickTime != 0 &&
                       Now - FDoubleClickTime <= QApplication::doubleClickInterval() &&
                       (Point - FDoubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
   FDoubleClickTime = 0;
   FDragPoint = Point;
+  FCaretPlaced = true;
   if (Triple) {
     SelectLine(Pos.Line);
     FDrag = TDragUnit::Line;
@@ -315,6 +340,16 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
     SetSelection(Pos, Pos);
   }
   Event->accept();
+}
+
+void TColorLines::focusInEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusInEvent(Event);
+  if (CaretShown()) viewport()->update();
+}
+
+void TColorLines::focusOutEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusOutEvent(Event);
+  if (FCaretPlaced) viewport()->update();
 }
 
 void TColorLines::mouseDoubleClickEvent(QMouseEvent* Event) {
@@ -362,6 +397,7 @@ void TColorLines::DragTo(QPoint Point) {
 
 void TColorLines::mouseMoveEvent(QMouseEvent* Event) {
   if (FDrag == TDragUnit::None || !(Event->buttons() & Qt::LeftButton)) {
+    if (Event->buttons() == Qt::NoButton) HoverAt(Event->position().toPoint(), Event->modifiers());
     TBaseDisplayLines::mouseMoveEvent(Event);
     return;
   }

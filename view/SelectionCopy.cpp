@@ -276,8 +276,10 @@ QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, std::size_
 
 std::string SelectionPlainText(const TSelection& Selection) {
   if (Selection.Empty() || Selection.Source.Empty()) return {};
-  return PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
-                   Selection.Start, Selection.End, Selection.Utf8);
+  std::string Text = PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
+                               Selection.Start, Selection.End, Selection.Utf8);
+  if (Selection.FinalBreak) Text.push_back('\n');
+  return Text;
 }
 
 QByteArray SelectionPlainUtf8(const TSelection& Selection, std::size_t Limit) {
@@ -286,6 +288,7 @@ QByteArray SelectionPlainUtf8(const TSelection& Selection, std::size_t Limit) {
   AppendPlainText(
       Out, [&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); }, Selection.Start,
       Selection.End, Selection.Utf8);
+  if (Selection.FinalBreak) Out.push_back('\n');
   return Out.Take();
 }
 
@@ -372,6 +375,7 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
     }
   }
   CloseSpan();
+  if (Selection.FinalBreak) Out.push_back('\n');
   Out.append("</pre>");
   return Out.Take();
 }

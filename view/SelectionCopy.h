@@ -28,11 +28,14 @@ struct TSelection {
   TTextPos Start;
   TTextPos End;
   bool Utf8 = true;
+  // The selection goes on over the break after its last line (the whole
+  // document taken with its final line break).
+  bool FinalBreak = false;
   bool Empty() const { return !(Start < End); }
 };
 
-// UTF-8; lines joined by "\n", a selected break at the end gives a last
-// "\n". Empty when nothing is selected.
+// UTF-8; lines joined by "\n", a selected break at the end (FinalBreak
+// included) gives a last "\n". Empty when nothing is selected.
 std::string SelectionPlainText(const TSelection& Selection);
 // The same for what a view shows and has selected.
 std::string SelectionPlainText(const TColorLines& View);
