@@ -38,19 +38,31 @@ std::vector<std::string> Joined(std::vector<std::string> Args, const std::vector
   return Args;
 }
 
+// Each sample as "u.pas" in a folder of its own, converted from there: the
+// names in the outputs (titles, tags) are alike too.
 TEST(DecodedSource, EveryFormatIsThatOfTheSameTextInUtf8) {
   const std::vector<std::vector<std::string>> Formats = {
-      {"-f", "html"}, {"-f", "html", "-n", "--inline-styles"}, {"-f", "rtf"}, {"-f", "rtf", "-n"},
-      {"-f", "tokens"}, {"-f", "ansi"}, {"-f", "latex"}, {"-f", "html", "--syntax", "modern"},
+      {"-f", "html"},   {"-f", "html", "-n", "--inline-styles"}, {"-f", "rtf"},  {"-f", "rtf", "-n"},
+      {"-f", "tokens"}, {"-f", "ansi"},   {"-f", "ansi256"}, {"-f", "latex"}, {"-f", "tags"},
+      {"-f", "outline"}, {"-f", "pdf"}, {"-f", "html", "--syntax", "modern"},
+  };
+  TTempFolder Dir;
+  Dir.Write("utf8/u.pas", ReadBytes(Samples / "Cyrillic.utf8.pas"));
+  for (std::size_t I = 0; I < std::size(DecodedSamples); ++I)
+    Dir.Write(std::to_string(I) + "/u.pas", ReadBytes(Samples / DecodedSamples[I].File));
+  const auto RunIn = [&](const std::string& Folder, const std::vector<std::string>& Args) {
+    TRunOptions Options;
+    Options.WorkDir = Dir / Folder;
+    return RunExporter(Joined(Args, {"u.pas"}), Options);
   };
   for (const std::vector<std::string>& Format : Formats) {
-    const std::vector<std::string> Common = Joined(Format, {"--title", "T"});
-    const TRunResult Utf8 = RunExporter(Joined(Common, {(Samples / "Cyrillic.utf8.pas").string()}));
+    const TRunResult Utf8 = RunIn("utf8", Format);
     ASSERT_EQ(Utf8.Exit, 0) << Utf8.Err;
     ASSERT_FALSE(Utf8.Out.empty());
-    for (const TSample& Sample : DecodedSamples) {
+    for (std::size_t I = 0; I < std::size(DecodedSamples); ++I) {
+      const TSample& Sample = DecodedSamples[I];
       SCOPED_TRACE(Format[1] + (Format.size() > 2 ? " " + Format[2] : "") + " " + Sample.File);
-      const TRunResult Run = RunExporter(Joined(Joined(Common, Sample.Options), {(Samples / Sample.File).string()}));
+      const TRunResult Run = RunIn(std::to_string(I), Joined(Format, Sample.Options));
       EXPECT_EQ(Run.Exit, 0);
       EXPECT_EQ(Run.Err, "");
       EXPECT_TRUE(Run.Out == Utf8.Out) << Run.Out;
