@@ -197,8 +197,8 @@ void BM_StructureSource(benchmark::State& State) {
 // Decoding a whole text at load, from memory: the corpus as UTF-16 LE with
 // its byte order mark (each byte taken as the character of that number),
 // and as it stands under Windows-1251. Bytes of source per second, as the
-// 8-bit text counts them.
-void BM_Decode(benchmark::State& State, bool Utf16) {
+// 8-bit text counts them. Threads: how many decode parts of a large text.
+void BM_Decode(benchmark::State& State, bool Utf16, unsigned Threads) {
   std::vector<std::string> Inputs;
   for (const TSourceText& Source : Corpus.Sources) {
     const std::string_view Text(Source.Data(), Source.Size());
@@ -216,7 +216,7 @@ void BM_Decode(benchmark::State& State, bool Utf16) {
   const TSourceEncoding* Named = Utf16 ? nullptr : FindSourceEncoding("windows-1251");
   for (auto _ : State)
     for (const std::string& Input : Inputs)
-      benchmark::DoNotOptimize(DecodeSource(Input, Named, TSourceText::Padding).Size);
+      benchmark::DoNotOptimize(DecodeSource(Input, Named, TSourceText::Padding, Threads).Size);
   State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
 }
 
@@ -290,8 +290,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Scan", BM_StructureScan)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Source", BM_StructureSource)->Unit(Ms);
-  benchmark::RegisterBenchmark("Decode/Utf16", BM_Decode, true)->Unit(Ms);
-  benchmark::RegisterBenchmark("Decode/Cp1251", BM_Decode, false)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Utf16", BM_Decode, true, 1)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Utf16Parallel", BM_Decode, true, 8)->Unit(Ms)->UseRealTime();
+  benchmark::RegisterBenchmark("Decode/Cp1251", BM_Decode, false, 1)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<TFormat::Html>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<TFormat::Rtf>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtmlNumbered/Source", BM_Write<TFormat::HtmlNumbered>)->Unit(Ms);
