@@ -1,0 +1,152 @@
+#pragma once
+// The modern syntax's rules for words whose meaning depends on where they
+// stand: a small state machine over the token stream, fed every token that
+// is neither a blank run nor a comment, outside asm blocks. Not a parser:
+// it remembers only what the next few tokens need (what the last token
+// was, what kind of declaration is under way, how many class-like bodies
+// and brackets are open), and broken or unusual code makes it forget
+// rather than fail: "begin", "implementation", "initialization" and
+// "finalization" close every body it thinks open.
+//
+// The rules, for both dialects:
+// - a word right after a member "." (not "..") is an identifier, and so is
+//   the name of a routine in its header ("procedure Read",
+//   "function TFoo.Write", "class operator Add") unless it is a word that
+//   is always reserved;
+// - the words Delphi always reserves stay reserved everywhere else;
+// - private, protected, public, published, automated, and strict before
+//   private or protected: at the start of a member of a class, record,
+//   object or interface body;
+// - after "= class": sealed, abstract, "helper for"; after "record":
+//   "helper for"; after "class" at a member's start: operator;
+//   "reference" before "to";
+// - in a property declaration, where an operator would stand: read,
+//   write, stored, default, nodefault, index, implements, readonly,
+//   writeonly, dispid; after its ";": default and the hints;
+// - after a routine header's ";" (and where an operator would stand at
+//   its end): the calling conventions (cdecl, stdcall, safecall, register,
+//   pascal, winapi), overload, override, virtual, dynamic, abstract,
+//   reintroduce, final, static, inline, assembler, forward, varargs,
+//   unsafe, export, far, near, message, dispid, external with its name,
+//   index and delayed, and the hints; public, with its name, outside bodies;
+// - the hints deprecated, platform, experimental, library, and absolute,
+//   where an operator would stand (after a declared name or type);
+// - out at a parameter's start; name, index and resident in an exports
+//   clause; requires and contains in a file that begins with package;
+// - Free Pascal only: generic, specialize and bitpacked everywhere, and
+//   operator at a declaration's start.
+// "Where an operator would stand" is right after an identifier, number,
+// string, ")", "]" or "end": no identifier can stand there.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tokenizer/Dialect.h"
+#include "tokenizer/WordKey.h"
+
+// The words the machine knows, as indices into PlaceWords (0 for none).
+// Any other word is an identifier.
+namespace WordPlaceWords {
+enum : std::uint8_t {
+  None = 0,
+#define TW_PLACE_WORD(Name, Text, Flags) Name,
+#include "tokenizer/WordPlaceWords.inc"
+#undef TW_PLACE_WORD
+  Count
+};
+} // namespace WordPlaceWords
+
+// The next token on the same line after a word, for the few words that
+// the word after them completes ("strict private", "reference to"): the
+// word's index, or for any other token its first byte (0 at the line's
+// end, whatever comments or blanks come first).
+struct TNextToken {
+  std::uint8_t Word = 0;
+  unsigned char Symbol = 0;
+};
+using TPeekNext = TNextToken (*)(const void* Scanner);
+
+class TWordPlace {
+public:
+  // The word [Text, Text + Len) of at most 16 bytes, 16 readable: its index
+  // among the known words, 0 for none (also for longer words).
+  static std::uint8_t WordOf(const unsigned char* Text, std::size_t Len);
+
+  // Kind of the word with index Word (0 for an unknown word, which the
+  // machine still sees), tkReserved or tkIdentifier.
+  [[gnu::always_inline]] bool Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Scanner) {
+    if (Word == 0 && Expect == exNone) {
+      Prev = pvOperand;
+      return false;
+    }
+    return WordSlow(Word, Dialect, Peek, Scanner);
+  }
+  // A number, a string or an "&" identifier.
+  void Operand() {
+    if (Expect == exNone) {
+      Prev = pvOperand;
+      return;
+    }
+    OperandSlow();
+  }
+  // A one-byte symbol token.
+  [[gnu::always_inline]] void Symbol(unsigned char Byte) {
+    if (Expect == exNone && Byte != ';' && Byte != '.' && Byte != '=' && Byte != ':') {
+      Prev = Byte == ')' || Byte == ']' ? pvOperand : pvOther;
+      return;
+    }
+    SymbolSlow(Byte);
+  }
+
+  friend bool operator==(const TWordPlace&, const TWordPlace&) = default;
+
+  // What comes next.
+  enum TExpect : std::uint8_t {
+    exNone,          // nothing in particular: code, or a declaration under way
+    exMemberStart,   // a member of a body, where a visibility may stand
+    exClassMember,   // after "class" at a member's start
+    exClassHead,     // after "= class" (or object, interface): a body or not
+    exRecordHead,    // after "record": a body, maybe a helper's
+    exHeritage,      // inside the parentheses after "class"
+    exHelperTarget,  // after "helper for"
+    exRoutineName,   // after procedure, function, constructor, destructor, operator
+    exRoutineHeader, // after the routine's name, up to its ";"
+    exDirectives,    // after the header's ";"
+    exExternal,      // after "external" (or "public" outside bodies)
+    exPropertyName,  // after "property"
+    exProperty,      // after the property's name, up to its ";"
+    exAfterProperty, // after the property's ";"
+    exExports,       // in an exports clause
+  };
+  // What the last token was.
+  enum TPrev : std::uint8_t {
+    pvTextStart, // nothing yet
+    pvStart,     // ";", or a word that opens a section or a statement
+    pvOperand,   // an identifier, number, string, ")", "]", "end"
+    pvDot,       // a member "."
+    pvEquals,    // "=", or "packed" after it
+    pvColon,     // ":"
+    pvOf,        // "of"
+    pvOther,     // anything else
+  };
+  enum : std::uint8_t { fPackage = 1 };
+
+  TExpect Expect = exNone;
+  TPrev Prev = pvTextStart;
+  std::uint8_t Paren = 0; // brackets open in a header, a property or a heritage
+  std::uint8_t Body = 0;  // class-like bodies open
+  std::uint8_t Flags = 0;
+
+private:
+  bool WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Scanner);
+  void OperandSlow();
+  void SymbolSlow(unsigned char Byte);
+  // Leaves a declaration's state for what the body or the text holds.
+  void Settle() { Expect = Body > 0 ? exMemberStart : exNone; }
+  void OpenBody() {
+    if (Body < 255) ++Body;
+    Paren = 0;
+    Expect = exMemberStart;
+  }
+};
