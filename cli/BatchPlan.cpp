@@ -245,7 +245,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
       throw EUsageError(Input + " is a folder; use -d DIR to convert the files in it");
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
-    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax});
+    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax, Options.Dialect});
     LookUpFiles(Plan.Jobs, 1, true);
     return Plan;
   }
@@ -255,7 +255,8 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   std::vector<std::optional<TFileFacts>> Known;
   const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax});
+    Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax,
+                         Options.Dialect});
     Planned.push_back({std::move(Relative), std::move(Output)});
     Known.emplace_back();
   };

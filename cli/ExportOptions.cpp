@@ -47,6 +47,11 @@ TSyntax ParseSyntax(std::string_view Value) {
   throw EUsageError("unknown syntax '" + std::string(Value) + "' (use classic or modern)");
 }
 
+TDialectChoice ParseDialect(std::string_view Value) {
+  if (const std::optional<TDialectChoice> Choice = DialectChoiceFromName(Value)) return *Choice;
+  throw EUsageError("unknown dialect '" + std::string(Value) + "' (use auto, delphi or fpc)");
+}
+
 unsigned ParseJobs(std::string_view Value) {
   unsigned Jobs = 0;
   const char* End = Value.data() + Value.size();
@@ -57,7 +62,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Site };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site };
 
 struct TOptionName {
   std::string_view Name;
@@ -73,6 +78,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--scheme", TValueOption::Scheme},
     {"--title", TValueOption::Title},
     {"--syntax", TValueOption::Syntax},
+    {"--dialect", TValueOption::Dialect},
     {"--site", TValueOption::Site},
 };
 
@@ -98,6 +104,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
   case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
+  case TValueOption::Dialect: Options.Dialect = ParseDialect(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
   }
 }
@@ -199,7 +206,8 @@ std::string ExtensionList() {
 std::string HelpText() {
   return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR]\n"
          "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
-         "                       [--syntax classic|modern] [--keep-extension]\n"
+         "                       [--syntax classic|modern] [--dialect auto|delphi|fpc]\n"
+         "                       [--keep-extension]\n"
          "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
          "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
@@ -236,7 +244,12 @@ std::string HelpText() {
          "                      the rules the sources are read by (default: classic);\n"
          "                      modern adds exponents, % & and _ in numbers, #$0D, &name,\n"
          "                      (*$ *) directives, ''' multi-line strings and UTF-8\n"
-         "                      letters in identifiers\n"
+         "                      letters in identifiers, and reads directives and other\n"
+         "                      context words as reserved only where they mean something\n"
+         "  --dialect auto|delphi|fpc\n"
+         "                      with --syntax modern, the dialect of a source without\n"
+         "                      {$mode}: auto (the default) reads .pp and .lpr as Free\n"
+         "                      Pascal, where comments nest, and the rest as Delphi\n"
          "  -j N                convert N files at a time, or a file of 4 MiB or more\n"
          "                      in N pieces at a time (default: one per core)\n"
          "  -q                  no progress line\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/DocumentOptions.h"
+#include "tokenizer/Dialect.h"
 #include "tokenizer/Syntax.h"
 
 enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex };
@@ -29,6 +30,7 @@ struct TExportOptions {
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
   TSyntax Syntax = TSyntax::Classic;      // "--syntax"
+  TDialectChoice Dialect = TDialectChoice::Auto; // "--dialect": what modern reads a file without {$mode} as
   bool KeepExtension = false;             // "--keep-extension": -d names x.pas x.pas.html
   bool Quiet = false;
   bool ShowHelp = false;

@@ -83,7 +83,9 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
-    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table, Threads).WithSyntax(Job.Syntax);
+    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table, Threads)
+                 .WithSyntax(Job.Syntax)
+                 .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;

@@ -105,14 +105,26 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
   return Result;
 }
 
-// One source's page; fills File for the index.
+// An include file of the site read in its includer's dialect.
+struct TInclude {
+  std::size_t Target;
+  TDialectState Dialect;
+};
+
+// One source's page; fills File for the index, and Includes with the
+// site's files it includes under the modern syntax.
 struct TPageJob {
   const TSiteMap& Map;
   const fs::path& Site;
   const std::string& TopName;
   const TStyleTable& Styles;
   TSyntax Syntax;
-  std::atomic<std::uint64_t>& Links;
+  TDialectChoice Dialect;
+  // Per file, the dialect its includers read it in; none for a file that no
+  // file includes, which is read in its own.
+  const std::vector<std::optional<TDialectState>>& Inherited;
+  std::vector<std::vector<TInclude>>& Includes;
+  std::vector<std::uint64_t>& Links;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
     TJobResult Result;
@@ -121,7 +133,9 @@ struct TPageJob {
     const TSitePlace Place{Source.SitePath, TopName};
     TSourceText Text;
     try {
-      Text = LoadSource(Source.Input).WithSyntax(Syntax);
+      Text = LoadSource(Source.Input)
+                 .WithSyntax(Syntax)
+                 .WithDialect(Inherited[Index] ? *Inherited[Index] : DialectForPath(Source.Input, Dialect));
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::exception& E) {
@@ -144,13 +158,29 @@ struct TPageJob {
       if (Target != TSiteMap::NoFile)
         PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target)))});
     }
-    Links += PageLinks.size();
+    Includes[Index].clear();
+    if (Syntax == TSyntax::Modern)
+      for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect())) {
+        const std::size_t Target = Map.Resolve(TReferenceKind::Include, Include.Name, Index);
+        if (Target != TSiteMap::NoFile && Target != Index) Includes[Index].push_back({Target, Include.Dialect});
+      }
+    Links[Index] = PageLinks.size();
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
     return Result;
   }
 };
+
+// Of the dialects includers read a file in, the one it is read in: Free
+// Pascal before Delphi, nesting comments before none, since code that
+// nests comments breaks when read otherwise and the other way round rarely.
+TDialectState Preferred(TDialectState A, TDialectState B) {
+  const auto Rank = [](TDialectState State) {
+    return (State.Dialect == TDialect::FreePascal ? 2 : 0) + (State.NestedComments ? 1 : 0);
+  };
+  return Rank(B) > Rank(A) ? B : A;
+}
 
 } // namespace
 
@@ -175,12 +205,41 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   for (const TSiteSource& Source : Plan.Sources) Paths.push_back(Source.SitePath);
   const TSiteMap Map(std::move(Paths));
 
-  std::vector<TSiteFile> Files(Plan.Sources.size());
-  std::atomic<std::uint64_t> Links{0};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links};
-  Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
+  const std::size_t Count = Plan.Sources.size();
+  std::vector<TSiteFile> Files(Count);
+  std::vector<std::uint64_t> Links(Count, 0);
+  std::vector<std::optional<TDialectState>> Inherited(Count);
+  std::vector<std::vector<TInclude>> Includes(Count);
+  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Options.Dialect, Inherited, Includes, Links};
+  Report.Ok = RunJobs(Count, ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
+  // Include files are written again in their includers' dialect, and the
+  // files they include in turn, until no dialect changes (a chain of
+  // includes a few deep at most; a cycle stops after a few rounds).
+  for (int Round = 0; Round < 8; ++Round) {
+    std::vector<std::optional<TDialectState>> Wanted(Count);
+    for (const std::vector<TInclude>& From : Includes)
+      for (const TInclude& Include : From)
+        Wanted[Include.Target] =
+            Wanted[Include.Target] ? Preferred(*Wanted[Include.Target], Include.Dialect) : Include.Dialect;
+    std::vector<std::size_t> Again;
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+      if (!Wanted[Index] || !Files[Index].Problem.empty()) continue;
+      const TDialectState Was =
+          Inherited[Index] ? *Inherited[Index] : DialectForPath(Plan.Sources[Index].Input, Options.Dialect);
+      if (*Wanted[Index] == Was) continue;
+      Inherited[Index] = Wanted[Index];
+      Again.push_back(Index);
+    }
+    if (Again.empty()) break;
+    Report.Ok = RunJobs(Again.size(), ThreadCount, false,
+                        [&](std::size_t I) {
+                          const std::size_t Index = Again[I];
+                          return PageJob(Plan.Sources[Index], Index, Files[Index]);
+                        }) &&
+                Report.Ok;
+  }
 
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);
   Report.Ok = RunJobs(Indexes.size(), ThreadCount, false,
@@ -195,7 +254,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
               Report.Ok;
 
   Report.Pages = Files.size();
-  Report.Links = Links;
+  for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;
   for (const TSiteFile& File : Files) Report.Bytes += File.Bytes;
   return Report;
 }

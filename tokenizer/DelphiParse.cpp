@@ -974,7 +974,8 @@ bool TDelphiParser::SameFrom(std::size_t Begin, std::size_t End, std::int32_t Fi
   TDelphiParser Second(*this, Begin, End, FirstLine, B);
   TTokenView One, Other;
   for (std::int32_t Lines = 0; Lines < MaxLines;) {
-    if (First.Eof() || Second.Eof()) return First.Eof() && Second.Eof();
+    // Both came to the end without agreeing on a line end's state.
+    if (First.Eof() || Second.Eof()) return false;
     First.NextToken(One);
     Second.NextToken(Other);
     if (One.Kind != Other.Kind || One.Text.size() != Other.Text.size()) return false;

@@ -95,7 +95,7 @@ public:
   // Whether the lines of Data()[Begin, End), from line FirstLine, read from
   // A and from B give the same tokens: true once both readings come to a
   // line end in the same state, with the same kinds and lengths on the way,
-  // within MaxLines lines (A == B is true at once). A piece of a large text
+  // within MaxLines lines and before End (A == B is true at once). A piece of a large text
   // written from a guess need not be written again when the guess and the
   // truth differ only in what its first lines settle.
   bool SameFrom(std::size_t Begin, std::size_t End, std::int32_t FirstLine, TCarry A, TCarry B,
