@@ -21,6 +21,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "styles/TokenStyles.h"
@@ -47,7 +48,10 @@ public:
   // Loads FileName (as given, relative or absolute), shows it highlighted,
   // names it in the caption and puts it at the head of the recent files.
   // A file that cannot be read throws and leaves everything as it was.
-  void OpenFile(const std::string& FileName);
+  // Inherited: the dialect to read it in, for an include file opened from
+  // its includer (IncludedDialect in tokenizer/SourceReferences.h gives
+  // it); otherwise View > Dialect and the file's name decide.
+  void OpenFile(const std::string& FileName, std::optional<TDialectState> Inherited = std::nullopt);
   // Rebuilds the view from the document in the current global styles.
   void HighlightDocument();
   // Writes the global styles into the settings file's "Colors" and "Styles".
@@ -82,6 +86,13 @@ public:
   // View > Modern Syntax: checked while the document is read by the modern
   // rules; the choice is kept in the settings file at once.
   QAction* ModernSyntax1 = nullptr;
+  // View > Dialect: how the modern rules read a file without {$mode}, by its
+  // extension or as one dialect; one of the three is checked, and the
+  // choice is kept in the settings file at once.
+  QMenu* Dialect1 = nullptr;
+  QAction* DialectAuto1 = nullptr;
+  QAction* DialectDelphi1 = nullptr;
+  QAction* DialectFpc1 = nullptr;
 
   // Edit and View menus and the view's context menu.
   QMenu* Edit1 = nullptr;
@@ -152,8 +163,13 @@ private:
   void FormDestroy();
   void writeSettings();
   void createSyntaxAction();
+  void createDialectMenu();
   void readSyntaxSetting(const TIniSnapshot& Ini);
   void ModernSyntax1Click();
+  void DialectClick(TDialectChoice Choice);
+  // The dialect the open document starts in: its includer's when it was
+  // opened from one, else by the choice and its name.
+  TDialectState DocumentDialect() const;
 
   void Open1Click();
   void TextToHtml1Click();
@@ -192,6 +208,8 @@ private:
   QString FStartFolder;
   std::string FSettingsFile;
   TSyntax FSyntax = TSyntax::Classic;
+  TDialectChoice FDialectChoice = TDialectChoice::Auto;
+  std::optional<TDialectState> FInheritedDialect;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.
   void FitOuterSize();

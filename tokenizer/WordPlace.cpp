@@ -96,7 +96,8 @@ void TWordPlace::SymbolSlow(unsigned char Byte) {
     if (Expect == exMemberStart) Expect = exNone;
     return;
   case '=':
-    Prev = pvEquals;
+    // ":=" assigns; "=" declares or compares.
+    Prev = Before == pvColon ? pvOther : pvEquals;
     break;
   case ':':
     Prev = pvColon;
@@ -154,6 +155,7 @@ void TWordPlace::SymbolSlow(unsigned char Byte) {
   case exRoutineHeader:
     if (Byte == '(' || Byte == '[') {
       if (Paren < 255) ++Paren;
+      Prev = pvStart; // a parameter's start
     } else if (Byte == ')' || Byte == ']') {
       if (Paren > 0) --Paren;
     } else if (Byte == ';') {
@@ -274,7 +276,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     break;
   case exRoutineHeader:
     if (Paren > 0) {
-      if (Word == Out && Before != pvOperand) {
+      if (Word == Out && Before == pvStart) {
         Prev = pvOther;
         return true;
       }
@@ -447,7 +449,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     Prev = pvOther;
     return true;
   case Reference:
-    if (Peek(Scanner).Word == To) {
+    if ((Before == pvEquals || Before == pvColon) && Peek(Scanner).Word == To) {
       Prev = pvOther;
       return true;
     }

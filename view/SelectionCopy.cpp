@@ -55,7 +55,9 @@ TSourceText LinesUpTo(const TSourceText& Source, int Last) {
   if (Last + 1 >= static_cast<int>(Source.LineCount())) return Source;
   const TLineSpan* Spans = Source.Spans();
   const std::size_t End = Spans[Last].Start + Spans[Last].Length;
-  return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start));
+  return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start))
+      .WithSyntax(Source.Syntax())
+      .WithDialect(Source.Dialect());
 }
 
 // The clipboard's bytes, built in place: a copy of a few hundred megabytes

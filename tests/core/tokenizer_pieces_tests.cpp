@@ -66,11 +66,12 @@ void ExpectPiecesMatch(const TSourceText& Source, const std::vector<TLineSpan>& 
   }
 }
 
-void ExpectPiecesMatchBothWays(const std::string& Text, TSyntax Syntax, const std::string& What) {
-  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+void ExpectPiecesMatchBothWays(const std::string& Text, TSyntax Syntax, const std::string& What,
+                               TDialectState Dialect = {}) {
+  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax).WithDialect(Dialect);
   const std::vector<TLineSpan> Lines(Split.Spans(), Split.Spans() + Split.LineCount());
   ExpectPiecesMatch(Split, Lines, What + " with a line table");
-  ExpectPiecesMatch(WithoutLineTable(Text).WithSyntax(Syntax), Lines, What + " without one");
+  ExpectPiecesMatch(WithoutLineTable(Text).WithSyntax(Syntax).WithDialect(Dialect), Lines, What + " without one");
 }
 
 TEST(TokenizerPieces, EveryStretchOfLinesFromItsCarry) {
@@ -89,6 +90,47 @@ TEST(TokenizerPieces, EveryStretchOfLinesFromItsCarry) {
       {"(*$R+\n*) \xC3\xA4 := 1;\n", TSyntax::Modern},
   };
   for (const TCase& Case : Cases) ExpectPiecesMatchBothWays(Case.Text, Case.Syntax, Replace(Case.Text, '\n', "|"));
+}
+
+// The place rules' state, a nesting comment's depth and the dialect carry
+// over line ends like an open comment.
+TEST(TokenizerPieces, PlaceStateDepthAndDialectFromTheirCarry) {
+  const TDialectState Fpc = DialectDefaults(TDialect::FreePascal);
+  struct TCase {
+    const char* Text;
+    TDialectState Dialect;
+  };
+  const TCase Cases[] = {
+      {"type\n  TA = class(TB)\n  private\n    property Read: Integer\n      read FRead;\n    default;\n"
+       "  strict\n  protected\n  end;\nprivate := 1;\n",
+       {}},
+      {"function F: Integer;\n  stdcall;\n  external\n  'lib'\n  name\n  'f';\nName := 1;\n", {}},
+      {"{ a {\n b { c }\n } d\n} x\n(* (*\n*) *) y\n", Fpc},
+      {"{$mode objfpc}\n{ { }\n}\n{$mode delphi}\n{ { }\n} generic\n", {}},
+      {"{$modeswitch nestedcomments-}\n{ { }\n} specialize\n", Fpc},
+      {"TH = class helper\n for TObject\n private\n end;\n", {}},
+  };
+  for (const TCase& Case : Cases)
+    ExpectPiecesMatchBothWays(Case.Text, TSyntax::Modern, Replace(Case.Text, '\n', "|"), Case.Dialect);
+}
+
+TEST(TokenizerPieces, RandomDeclarations) {
+  const char* const Parts[] = {"class", "record", "end", "=", ";", "property", "read", "procedure", "strict",
+                               "private", "{", "}", "(*", "*)", "{$mode objfpc}", "{$mode delphi}",
+                               "{$modeswitch nestedcomments-}", ".", "(", ")", "[", "]", ":", "helper", "for",
+                               "external", "name", "begin", "generic", "x", " ", " ", "'", "asm", "operator"};
+  std::mt19937 Random(1214);
+  std::uniform_int_distribution<int> LineCount(0, 8), Length(0, 12);
+  std::uniform_int_distribution<std::size_t> Pick(0, std::size(Parts) - 1);
+  for (int Round = 0; Round < 300 && !HasFailure(); ++Round) {
+    std::string Text;
+    for (int Line = LineCount(Random); Line > 0; --Line) {
+      for (int Part = Length(Random); Part > 0; --Part) Text += Parts[Pick(Random)];
+      Text += '\n';
+    }
+    ExpectPiecesMatchBothWays(Text, TSyntax::Modern, "round " + std::to_string(Round),
+                              DialectDefaults(Round % 2 ? TDialect::FreePascal : TDialect::Delphi));
+  }
 }
 
 TEST(TokenizerPieces, RandomTexts) {
