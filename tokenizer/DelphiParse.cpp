@@ -504,8 +504,11 @@ inline const unsigned char* ScanParenBody(const unsigned char* P, const unsigned
 // Modern, where comments nest: up to and including the "}" that closes the
 // last of Depth open levels, each "{" on the way opening one more; or the
 // rest of the line, Depth levels left open.
-inline const unsigned char* ScanNestedBraceBody(const unsigned char* P, const unsigned char* End,
-                                                std::uint32_t& Depth) {
+// Both take Depth by reference and are always inlined, so that the scan's
+// modern state never leaves its registers.
+[[gnu::always_inline]] inline const unsigned char* ScanNestedBraceBody(const unsigned char* P,
+                                                                       const unsigned char* End,
+                                                                       std::uint32_t& Depth) {
   while (P < End) {
     const auto* Close = static_cast<const unsigned char*>(std::memchr(P, '}', static_cast<std::size_t>(End - P)));
     const unsigned char* const Stop = Close ? Close : End;
@@ -523,8 +526,9 @@ inline const unsigned char* ScanNestedBraceBody(const unsigned char* P, const un
 
 // The same for "(*" and "*)". A "*" is never both the end of an opener and
 // the start of a closer, so "(*)" opens one more level.
-inline const unsigned char* ScanNestedParenBody(const unsigned char* P, const unsigned char* End,
-                                                std::uint32_t& Depth) {
+[[gnu::always_inline]] inline const unsigned char* ScanNestedParenBody(const unsigned char* P,
+                                                                       const unsigned char* End,
+                                                                       std::uint32_t& Depth) {
   while (P < End) {
     const auto* Star = static_cast<const unsigned char*>(std::memchr(P, '*', static_cast<std::size_t>(End - P)));
     if (!Star) return End;
@@ -544,21 +548,22 @@ inline const unsigned char* ScanNestedParenBody(const unsigned char* P, const un
 // Modern: the first token after a word on the same line, for the place
 // rules (tokenizer/WordPlace.h); blanks skipped, anything else but a word
 // given by its first byte.
-struct TPeekScanner {
-  const unsigned char* Pos;
-  const unsigned char* End;
+struct TPeekLine {
+  const unsigned char* After; // the word's end
+  const unsigned char* LineEnd;
 };
 
-TNextToken PeekNext(const void* Scanner) {
-  const auto& At = *static_cast<const TPeekScanner*>(Scanner);
-  const unsigned char* P = Skip(At.Pos, At.End, ccBlank);
+TNextToken PeekNext(const void* Context) {
+  const auto& Line = *static_cast<const TPeekLine*>(Context);
+  const unsigned char* const LineEnd = Line.LineEnd;
+  const unsigned char* P = Skip(Line.After, LineEnd, ccBlank);
   TNextToken Next;
-  if (P >= At.End) return Next;
+  if (P >= LineEnd) return Next;
   if (!Is(*P, ccIdentStart)) {
     Next.Symbol = *P;
     return Next;
   }
-  const unsigned char* const WordEnd = SkipIdentifier(P + 1, At.End);
+  const unsigned char* const WordEnd = SkipIdentifier(P + 1, LineEnd);
   Next.Word = TWordPlace::WordOf(P, static_cast<std::size_t>(WordEnd - P));
   return Next;
 }
@@ -626,7 +631,7 @@ TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
             FSource.Syntax() == TSyntax::Classic};
   FState.NextSpan = FLines.Spans;
   FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
-  if (FSource.Syntax() == TSyntax::Modern) FState.Dialect = FSource.Dialect();
+  if (FSource.Syntax() == TSyntax::Modern) FModern.Dialect = FSource.Dialect();
   if (Table) NextLine<true>(FState, FLines);
   else NextLine<false>(FState, FLines);
 }
@@ -639,9 +644,9 @@ TDelphiParser::TDelphiParser(const TDelphiParser& Whole, std::size_t Begin, std:
   FState.StringQuotes = Carry.StringQuotes;
   FState.InAsm = Carry.InAsm;
   FState.AfterAt = Carry.AfterAt;
-  FState.CommentDepth = Carry.CommentDepth;
-  FState.Dialect = Carry.Dialect;
-  FState.Place = Carry.Place;
+  FModern.CommentDepth = Carry.CommentDepth;
+  FModern.Dialect = Carry.Dialect;
+  FModern.Place = Carry.Place;
   if (FLines.LineTable) {
     const TLineSpan* const From = FLines.Spans + FirstLine;
     FLines.End = std::partition_point(From, FLines.End, [&](const TLineSpan& Span) { return Span.Start < End; });
@@ -693,10 +698,49 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   }
 }
 
+TDialectState TDelphiParser::DialectAfter(TDialectState Dialect, const unsigned char* Start, std::size_t Len) {
+  if (const std::optional<TDialectDirective> Directive =
+          ParseDialectDirective(std::string_view(reinterpret_cast<const char*>(Start), Len)))
+    return Applied(Dialect, *Directive);
+  return Dialect;
+}
+
+// Modern: what a token outside asm that the scan's fast paths left tells
+// the place rules and the dialect.
+void TDelphiParser::PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind, const unsigned char* Start,
+                               std::size_t Len) {
+  switch (Kind) {
+  case tkIdentifier: {
+    // "&name" and words that begin beyond ASCII are never reserved.
+    std::uint8_t Word = 0;
+    if (*Start != '&' && *Start < 0x80) {
+      Word = TWordPlace::WordOf(Start, Len);
+      State.InAsm = Word == WordPlaceWords::Asm;
+    }
+    const TPeekLine Line{Start + Len, State.LineEnd};
+    if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, &Line)) Kind = tkReserved;
+    break;
+  }
+  case tkSymbol:
+    Modern.Place.Symbol(*Start);
+    break;
+  case tkNumber:
+  case tkString:
+    Modern.Place.Operand();
+    break;
+  case tkPreprocessor:
+    Modern.Dialect = DialectAfter(Modern.Dialect, Start, Len);
+    break;
+  default:
+    break;
+  }
+}
+
 // The one scanner behind every public form. Always inlined, so that each
 // form keeps the state in registers across its own loop.
 template <bool LineTable, bool Classic>
-[[gnu::always_inline]] inline bool TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
+[[gnu::always_inline]] inline bool TDelphiParser::Scan(TState& State, TModern& Modern, const TLines& Lines,
+                                                       TTokenView& Token) {
   const unsigned char* const Start = State.Pos;
   const unsigned char* const End = State.LineEnd;
   StorePlace(Token, Start, State.PlaceBase);
@@ -714,10 +758,10 @@ template <bool LineTable, bool Classic>
   TTokenKind Kind;
   if (State.Open != opNone) {
     bool Open = true;
-    if (!Classic && State.CommentDepth != 0 && State.Open != opString) {
-      P = State.Open == opBrace ? ScanNestedBraceBody(Start, End, State.CommentDepth)
-                                : ScanNestedParenBody(Start, End, State.CommentDepth);
-      Open = State.CommentDepth != 0;
+    if (!Classic && Modern.CommentDepth != 0 && State.Open != opString) {
+      P = State.Open == opBrace ? ScanNestedBraceBody(Start, End, Modern.CommentDepth)
+                                : ScanNestedParenBody(Start, End, Modern.CommentDepth);
+      Open = Modern.CommentDepth != 0;
       Kind = tkComment;
     } else if (State.Open == opBrace) {
       P = ScanBraceBody(Start, End, Open);
@@ -739,15 +783,37 @@ template <bool LineTable, bool Classic>
     if (Action == saSymbol) {
       P = Start + 1;
       Kind = tkSymbol;
+      if constexpr (!Classic) {
+        if (!InAsm) {
+          Modern.Place.Symbol(*Start);
+          State.Pos = P;
+          Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 1);
+          Token.Kind = Kind;
+          return false;
+        }
+      }
     } else if (Action == saBlank) {
       P = BlankRunEnd(Start, End);
       Kind = tkSpace;
     } else if (Action == saIdentifier) {
       P = IdentifierEnd(Start, End);
       Kind = tkIdentifier;
-      // The modern syntax decides the word by its place, below.
-      if constexpr (Classic)
-        if (!InAsm) Kind = ClassifyWord(Start, P, State.InAsm);
+      if (!InAsm) {
+        if constexpr (Classic) {
+          Kind = ClassifyWord(Start, P, State.InAsm);
+        } else {
+          // The modern syntax decides the word by its place.
+          const std::size_t Len = static_cast<std::size_t>(P - Start);
+          const std::uint8_t Word = TWordPlace::WordOf(Start, Len);
+          State.InAsm = Word == WordPlaceWords::Asm;
+          const TPeekLine Line{P, End};
+          if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, &Line)) Kind = tkReserved;
+          State.Pos = P;
+          Token.Text = std::string_view(reinterpret_cast<const char*>(Start), Len);
+          Token.Kind = Kind;
+          return false;
+        }
+      }
     } else {
       // The classic table leads to none of the modern scanners, and saying
       // so lets the classic scan leave them out.
@@ -782,10 +848,10 @@ template <bool LineTable, bool Classic>
       case saBrace: {
         // "{$" is a directive unless the "$" is the line's last byte.
         Kind = End - Start > 2 && Start[1] == '$' ? tkPreprocessor : tkComment;
-        if (!Classic && State.Dialect.NestedComments) {
-          State.CommentDepth = 1;
-          P = ScanNestedBraceBody(Start + 1, End, State.CommentDepth);
-          State.Open = State.CommentDepth != 0 ? opBrace : opNone;
+        if (!Classic && Modern.Dialect.NestedComments) {
+          Modern.CommentDepth = 1;
+          P = ScanNestedBraceBody(Start + 1, End, Modern.CommentDepth);
+          State.Open = Modern.CommentDepth != 0 ? opBrace : opNone;
           break;
         }
         bool Open = true;
@@ -797,10 +863,10 @@ template <bool LineTable, bool Classic>
       case saModernParen:
         if (Start + 1 < End && Start[1] == '*') {
           bool Open = true;
-          if (!Classic && State.Dialect.NestedComments) {
-            State.CommentDepth = 1;
-            P = ScanNestedParenBody(Start + 2, End, State.CommentDepth);
-            Open = State.CommentDepth != 0;
+          if (!Classic && Modern.Dialect.NestedComments) {
+            Modern.CommentDepth = 1;
+            P = ScanNestedParenBody(Start + 2, End, Modern.CommentDepth);
+            Open = Modern.CommentDepth != 0;
           } else {
             P = ScanParenBody(Start + 2, End, Open);
           }
@@ -894,50 +960,20 @@ template <bool LineTable, bool Classic>
     }
     State.AfterAt = Len == 1 && Start[0] == '@';
   } else if constexpr (!Classic) {
-    PlaceToken(State, Kind, Start, Len);
+    if (Kind != tkSpace && Kind != tkComment) PlaceToken(State, Modern, Kind, Start, Len);
   }
   Token.Kind = Kind;
   return false;
 }
 
 // Modern: what a token outside asm tells the place rules and the dialect.
-void TDelphiParser::PlaceToken(TState& State, TTokenKind& Kind, const unsigned char* Start, std::size_t Len) {
-  switch (Kind) {
-  case tkIdentifier: {
-    // "&name" and words that begin beyond ASCII are never reserved.
-    std::uint8_t Word = 0;
-    if (*Start != '&' && *Start < 0x80) {
-      Word = TWordPlace::WordOf(Start, Len);
-      State.InAsm = Word == WordPlaceWords::Asm;
-    }
-    const TPeekScanner Scanner{Start + Len, State.LineEnd};
-    if (State.Place.Word(Word, State.Dialect.Dialect, PeekNext, &Scanner)) Kind = tkReserved;
-    break;
-  }
-  case tkSymbol:
-    State.Place.Symbol(*Start);
-    break;
-  case tkNumber:
-  case tkString:
-    State.Place.Operand();
-    break;
-  case tkPreprocessor:
-    if (const std::optional<TDialectDirective> Directive =
-            ParseDialectDirective(std::string_view(reinterpret_cast<const char*>(Start), Len)))
-      State.Dialect = Applied(State.Dialect, *Directive);
-    break;
-  default:
-    break;
-  }
-}
-
 void TDelphiParser::NextToken(TTokenView& Token) {
   if (FLines.LineTable) {
-    if (FLines.Classic) Scan<true, true>(FState, FLines, Token);
-    else Scan<true, false>(FState, FLines, Token);
+    if (FLines.Classic) Scan<true, true>(FState, FModern, FLines, Token);
+    else Scan<true, false>(FState, FModern, FLines, Token);
   } else {
-    if (FLines.Classic) Scan<false, true>(FState, FLines, Token);
-    else Scan<false, false>(FState, FLines, Token);
+    if (FLines.Classic) Scan<false, true>(FState, FModern, FLines, Token);
+    else Scan<false, false>(FState, FModern, FLines, Token);
   }
 }
 
@@ -953,12 +989,14 @@ void TDelphiParser::NextToken(TToken& Token) {
 template <bool LineTable, bool Classic>
 std::size_t TDelphiParser::Fill(TTokenView* Tokens, std::size_t Count) {
   TState State = FState;
+  TModern Modern = FModern;
   const TLines Lines = FLines;
   std::size_t Filled = 0;
   if (!State.Eof)
     while (Filled < Count)
-      if (Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]) && State.Eof) break;
+      if (Scan<LineTable, Classic>(State, Modern, Lines, Tokens[Filled++]) && State.Eof) break;
   FState = State;
+  if constexpr (!Classic) FModern = Modern;
   return Filled;
 }
 

@@ -90,7 +90,7 @@ public:
   // the next line starts in.
   TCarry Carry() const {
     return {static_cast<std::uint8_t>(FState.Open), FState.StringQuotes, FState.InAsm, FState.AfterAt,
-            FState.CommentDepth, FState.Dialect, FState.Place};
+            FModern.CommentDepth, FModern.Dialect, FModern.Place};
   }
   // Whether the lines of Data()[Begin, End), from line FirstLine, read from
   // A and from B give the same tokens: true once both readings come to a
@@ -149,8 +149,11 @@ private:
     bool InAsm = false;
     bool AfterAt = false;
     std::int32_t StringQuotes = 0;            // the run of quotes that closes an opString
-    // Modern only; the classic scan leaves them as they are.
-    std::uint32_t CommentDepth = 0;           // levels of a nesting comment open
+  };
+  // What only the modern scan reads and carries, kept apart so that the
+  // classic scan's state stays as small as it was.
+  struct TModern {
+    std::uint32_t CommentDepth = 0; // levels of a nesting comment open
     TDialectState Dialect;
     TWordPlace Place;
   };
@@ -160,13 +163,17 @@ private:
   template <bool LineTable> static void NextLine(TState& State, const TLines& Lines);
   // True for a line's end, the only token after which Eof may have become
   // true, so that a loop over tokens tests Eof after no other.
-  template <bool LineTable, bool Classic> static bool Scan(TState& State, const TLines& Lines, TTokenView& Token);
+  template <bool LineTable, bool Classic>
+  static bool Scan(TState& State, TModern& Modern, const TLines& Lines, TTokenView& Token);
   template <bool LineTable, bool Classic> std::size_t Fill(TTokenView* Tokens, std::size_t Count);
-  static void PlaceToken(TState& State, TTokenKind& Kind, const unsigned char* Start, std::size_t Len);
+  static void PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind, const unsigned char* Start,
+                         std::size_t Len);
+  static TDialectState DialectAfter(TDialectState Dialect, const unsigned char* Start, std::size_t Len);
 
   TSourceText FSource;
   TLines FLines;
   TState FState;
+  TModern FModern;
 };
 
 // Exact, case-insensitive match against the 97 reserved words; allocates nothing.

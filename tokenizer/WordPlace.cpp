@@ -22,32 +22,7 @@
 
 namespace {
 
-enum : std::uint8_t {
-  A = 1,   // always reserved
-  F = 2,   // reserved in Free Pascal
-  D = 4,   // a routine directive
-  H = 8,   // a hint
-  P = 16,  // a property specifier
-  V = 32,  // a visibility
-  O = 64,  // ends an operand
-  S = 128, // opens a section or a statement
-};
-
-constexpr std::array<std::string_view, WordPlaceWords::Count - 1> PlaceWordTexts = {
-#define TW_PLACE_WORD(Name, Text, Flags) Text,
-#include "tokenizer/WordPlaceWords.inc"
-#undef TW_PLACE_WORD
-};
-
-constexpr std::array<std::uint8_t, WordPlaceWords::Count> PlaceWordFlags = {
-    0,
-#define TW_PLACE_WORD(Name, Text, Flags) static_cast<std::uint8_t>(Flags),
-#include "tokenizer/WordPlaceWords.inc"
-#undef TW_PLACE_WORD
-};
-
-constexpr auto PlaceIndex = MakeWordIndex<12>(PlaceWordTexts);
-static_assert(PlaceIndex.Multiplier != 0, "no perfect hash for the place words");
+using namespace WordPlaceFlags;
 
 using namespace WordPlaceWords;
 
@@ -55,12 +30,7 @@ bool Has(std::uint8_t Word, std::uint8_t Flag) { return (PlaceWordFlags[Word] & 
 
 } // namespace
 
-std::uint8_t TWordPlace::WordOf(const unsigned char* Text, std::size_t Len) {
-  if (Len > 16) return 0;
-  return static_cast<std::uint8_t>(PlaceIndex.Find(FoldKey(Text, Len)));
-}
-
-void TWordPlace::OperandSlow() {
+void TWordPlace::OperandStep() {
   switch (Expect) {
   case exClassHead:
   case exRecordHead:
@@ -86,7 +56,7 @@ void TWordPlace::OperandSlow() {
   Prev = pvOperand;
 }
 
-void TWordPlace::SymbolSlow(unsigned char Byte) {
+void TWordPlace::SymbolStep(unsigned char Byte) {
   const TPrev Before = Prev;
   Prev = Byte == ')' || Byte == ']' ? pvOperand : pvOther;
   switch (Byte) {
@@ -130,7 +100,7 @@ void TWordPlace::SymbolSlow(unsigned char Byte) {
     } else {
       // "['{GUID}']" or the first member.
       OpenBody();
-      SymbolSlow(Byte);
+      SymbolStep(Byte);
     }
     return;
   case exRecordHead:
@@ -142,7 +112,7 @@ void TWordPlace::SymbolSlow(unsigned char Byte) {
       return;
     }
     OpenBody();
-    SymbolSlow(Byte);
+    SymbolStep(Byte);
     return;
   case exHeritage:
     if (Byte == '(' || Byte == '[') ++Paren;
@@ -199,12 +169,12 @@ void TWordPlace::SymbolSlow(unsigned char Byte) {
       return;
     }
     Settle();
-    SymbolSlow(Byte);
+    SymbolStep(Byte);
     return;
   }
 }
 
-bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Scanner) {
+bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Context) {
   const TPrev Before = Prev;
   const bool Fpc = Dialect == TDialect::FreePascal;
   // A member's name, whatever the word but "asm", which opens its block
@@ -242,7 +212,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
       Prev = pvOther;
       return true;
     }
-    if (Word == Helper && Peek(Scanner).Word == For) {
+    if (Word == Helper && Peek(Context).Word == For) {
       Prev = pvOther;
       return true;
     }
@@ -328,7 +298,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
       return false;
     }
     Expect = exDirectives;
-    return WordSlow(Word, Dialect, Peek, Scanner);
+    return WordSlow(Word, Dialect, Peek, Context);
   case exExports:
     if (Paren == 0 && Before == pvOperand && (Word == Name || Word == Index || Word == Resident)) {
       Prev = Word == Resident ? pvOperand : pvOther;
@@ -377,7 +347,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     return true;
   }
   if (MemberStart && Word == Strict) {
-    const std::uint8_t Next = Peek(Scanner).Word;
+    const std::uint8_t Next = Peek(Context).Word;
     if (Next == Private || Next == Protected) {
       Expect = exMemberStart;
       Prev = pvStart;
@@ -402,8 +372,8 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     break;
   case Record:
     if (Before == pvEquals || Before == pvOf || Before == pvColon) {
-      const unsigned char After = Peek(Scanner).Symbol;
-      if (Before == pvColon && (After == ',' || After == '>')) break;
+      const unsigned char Next = Peek(Context).Symbol;
+      if (Before == pvColon && (Next == ',' || Next == '>')) break;
       Expect = exRecordHead;
       Prev = pvOther;
       return true;
@@ -449,7 +419,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     Prev = pvOther;
     return true;
   case Reference:
-    if ((Before == pvEquals || Before == pvColon) && Peek(Scanner).Word == To) {
+    if ((Before == pvEquals || Before == pvColon) && Peek(Context).Word == To) {
       Prev = pvOther;
       return true;
     }

@@ -38,6 +38,7 @@
 // "Where an operator would stand" is right after an identifier, number,
 // string, ")", "]" or "end": no identifier can stand there.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -57,6 +58,38 @@ enum : std::uint8_t {
 };
 } // namespace WordPlaceWords
 
+namespace WordPlaceFlags {
+enum : std::uint8_t {
+  A = 1,   // always reserved
+  F = 2,   // reserved in Free Pascal
+  D = 4,   // a routine directive
+  H = 8,   // a hint
+  P = 16,  // a property specifier
+  V = 32,  // a visibility
+  O = 64,  // ends an operand
+  S = 128, // opens a section or a statement
+};
+} // namespace WordPlaceFlags
+
+inline constexpr std::array<std::uint8_t, WordPlaceWords::Count> PlaceWordFlags = [] {
+  using namespace WordPlaceFlags;
+  return std::array<std::uint8_t, WordPlaceWords::Count>{
+      0,
+#define TW_PLACE_WORD(Name, Text, Flags) static_cast<std::uint8_t>(Flags),
+#include "tokenizer/WordPlaceWords.inc"
+#undef TW_PLACE_WORD
+  };
+}();
+
+inline constexpr std::array<std::string_view, WordPlaceWords::Count - 1> PlaceWordTexts = {
+#define TW_PLACE_WORD(Name, Text, Flags) Text,
+#include "tokenizer/WordPlaceWords.inc"
+#undef TW_PLACE_WORD
+};
+
+inline constexpr auto PlaceWordIndex = MakeWordIndex<11>(PlaceWordTexts);
+static_assert(PlaceWordIndex.Multiplier != 0, "no perfect hash for the place words");
+
 // The next token on the same line after a word, for the few words that
 // the word after them completes ("strict private", "reference to"): the
 // word's index, or for any other token its first byte (0 at the line's
@@ -65,38 +98,40 @@ struct TNextToken {
   std::uint8_t Word = 0;
   unsigned char Symbol = 0;
 };
-using TPeekNext = TNextToken (*)(const void* Scanner);
+using TPeekNext = TNextToken (*)(const void* Context);
 
 class TWordPlace {
 public:
-  // The word [Text, Text + Len) of at most 16 bytes, 16 readable: its index
-  // among the known words, 0 for none (also for longer words).
-  static std::uint8_t WordOf(const unsigned char* Text, std::size_t Len);
+  // The word [Text, Text + Len), 16 bytes readable: its index among the
+  // known words, 0 for none. A word longer than 16 bytes is none, and so
+  // are its first 16 bytes, longer than every known word.
+  static std::uint8_t WordOf(const unsigned char* Text, std::size_t Len) {
+    return static_cast<std::uint8_t>(PlaceWordIndex.Find(FoldKey(Text, Len < 16 ? Len : 16)));
+  }
 
   // Kind of the word with index Word (0 for an unknown word, which the
   // machine still sees), tkReserved or tkIdentifier.
-  [[gnu::always_inline]] bool Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Scanner) {
-    if (Word == 0 && Expect == exNone) {
-      Prev = pvOperand;
-      return false;
-    }
-    return WordSlow(Word, Dialect, Peek, Scanner);
-  }
+  bool Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Context);
   // A number, a string or an "&" identifier.
   void Operand() {
     if (Expect == exNone) {
       Prev = pvOperand;
       return;
     }
-    OperandSlow();
+    OperandStep();
   }
   // A one-byte symbol token.
   [[gnu::always_inline]] void Symbol(unsigned char Byte) {
-    if (Expect == exNone && Byte != ';' && Byte != '.' && Byte != '=' && Byte != ':') {
-      Prev = Byte == ')' || Byte == ']' ? pvOperand : pvOther;
+    // Kernel: Prev from a table rather than a branch per symbol, which the
+    // text makes unpredictable (Tokenize/BatchModern in
+    // bench/core_bench.cpp).
+    if (Expect == exNone) {
+      const std::uint8_t Class = SymbolClasses[Byte];
+      Prev = static_cast<TPrev>(SymbolPrevs[Class * 8 + Prev]);
+      if (Class == scSemicolon && Body > 0) Expect = exMemberStart;
       return;
     }
-    SymbolSlow(Byte);
+    SymbolStep(Byte);
   }
 
   friend bool operator==(const TWordPlace&, const TWordPlace&) = default;
@@ -139,9 +174,62 @@ public:
   std::uint8_t Flags = 0;
 
 private:
-  bool WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Scanner);
-  void OperandSlow();
-  void SymbolSlow(unsigned char Byte);
+  // Symbols by what they do to Prev in exNone: ";" starts, "." makes a
+  // member unless it follows one (a range), "=" declares or compares unless
+  // it follows ":" (an assignment), ")" and "]" end an operand.
+  enum : std::uint8_t { scOther, scSemicolon, scDot, scEquals, scColon, scClose, scCount };
+  static constexpr std::array<std::uint8_t, 256> SymbolClasses = [] {
+    std::array<std::uint8_t, 256> Classes{};
+    Classes[';'] = scSemicolon;
+    Classes['.'] = scDot;
+    Classes['='] = scEquals;
+    Classes[':'] = scColon;
+    Classes[')'] = scClose;
+    Classes[']'] = scClose;
+    return Classes;
+  }();
+  static constexpr std::array<std::uint8_t, scCount * 8> SymbolPrevs = [] {
+    std::array<std::uint8_t, scCount * 8> Prevs{};
+    for (std::uint8_t Before = 0; Before < 8; ++Before) {
+      Prevs[scOther * 8 + Before] = pvOther;
+      Prevs[scSemicolon * 8 + Before] = pvStart;
+      Prevs[scDot * 8 + Before] = Before == pvDot ? pvOther : pvDot;
+      Prevs[scEquals * 8 + Before] = Before == pvColon ? pvOther : pvEquals;
+      Prevs[scColon * 8 + Before] = pvColon;
+      Prevs[scClose * 8 + Before] = pvOperand;
+    }
+    return Prevs;
+  }();
+
+  // Per word, whether in exNone (after anything but a member ".") it only
+  // sets Prev, to what, and whether it is reserved there.
+  enum : std::uint8_t { fwPrev = 7, fwReserved = 64, fwSettled = 128 };
+  static constexpr std::array<std::uint8_t, WordPlaceWords::Count> FastWords = [] {
+    using namespace WordPlaceWords;
+    using namespace WordPlaceFlags;
+    std::array<std::uint8_t, WordPlaceWords::Count> Fast{};
+    for (std::size_t Word = 0; Word < Fast.size(); ++Word) {
+      const std::uint8_t Flags = PlaceWordFlags[Word];
+      switch (Word) {
+      // Words that open or close something, or depend on what came before.
+      case Class: case Object: case Interface: case Dispinterface: case Record: case Packed: case Bitpacked:
+      case End: case Procedure: case Function: case Constructor: case Destructor: case Property: case Exports:
+      case Begin: case Asm: case Implementation: case Initialization: case Finalization: case Absolute:
+      case Reference: case Package: case Requires: case Contains: case Operator:
+        continue;
+      default:
+        break;
+      }
+      if (Flags & (F | H)) continue;
+      const TPrev After = !(Flags & A) || (Flags & O) ? pvOperand : (Flags & S) ? pvStart : Word == Of ? pvOf : pvOther;
+      Fast[Word] = static_cast<std::uint8_t>(fwSettled | ((Flags & A) ? fwReserved : 0) | After);
+    }
+    return Fast;
+  }();
+
+  bool WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Context);
+  void OperandStep();
+  void SymbolStep(unsigned char Byte);
   // Leaves a declaration's state for what the body or the text holds.
   void Settle() { Expect = Body > 0 ? exMemberStart : exNone; }
   void OpenBody() {
@@ -150,3 +238,21 @@ private:
     Expect = exMemberStart;
   }
 };
+
+[[gnu::always_inline]] inline bool TWordPlace::Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek,
+                                                    const void* Context) {
+  // Kernel: most words of code change nothing but Prev, and are decided
+  // by one look-up (Tokenize/BatchModern in bench/core_bench.cpp).
+  if (Expect == exNone) {
+    if (Prev == pvDot && Word != WordPlaceWords::Asm) {
+      Prev = pvOperand;
+      return false;
+    }
+    const std::uint8_t Fast = FastWords[Word];
+    if (Fast & fwSettled) {
+      Prev = static_cast<TPrev>(Fast & fwPrev);
+      return (Fast & fwReserved) != 0;
+    }
+  }
+  return WordSlow(Word, Dialect, Peek, Context);
+}
