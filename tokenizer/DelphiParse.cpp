@@ -960,7 +960,8 @@ template <bool LineTable, bool Classic>
     }
     State.AfterAt = Len == 1 && Start[0] == '@';
   } else if constexpr (!Classic) {
-    if (Kind != tkSpace && Kind != tkComment) PlaceToken(State, Modern, Kind, Start, Len);
+    if (Kind == tkNumber || Kind == tkString) Modern.Place.Operand();
+    else if (Kind != tkSpace && Kind != tkComment) PlaceToken(State, Modern, Kind, Start, Len);
   }
   Token.Kind = Kind;
   return false;
