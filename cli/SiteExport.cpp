@@ -160,10 +160,12 @@ struct TPageJob {
     }
     Includes[Index].clear();
     if (Syntax == TSyntax::Modern)
-      for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect())) {
-        const std::size_t Target = Map.Resolve(TReferenceKind::Include, Include.Name, Index);
-        if (Target != TSiteMap::NoFile && Target != Index) Includes[Index].push_back({Target, Include.Dialect});
-      }
+      // Every file the name may stand for takes the dialect, not only the
+      // nearest, which the link goes to: "unxconst.inc" from rtl/unix is
+      // each target's own.
+      for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect()))
+        for (const std::size_t Target : Map.Candidates(TReferenceKind::Include, Include.Name, Index))
+          if (Target != Index) Includes[Index].push_back({Target, Include.Dialect});
     Links[Index] = PageLinks.size();
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
