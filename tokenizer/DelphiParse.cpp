@@ -16,6 +16,15 @@
 // classic rules. So the classic stream pays nothing for the modern one, and
 // a byte the modern rules leave alone is read the same way under both.
 //
+// Modern also reads words by their place (tokenizer/WordPlace.h): every
+// token outside asm that is neither a blank run nor a comment goes to that
+// state machine, the common words and symbols of code by inline look-ups,
+// and its state, the dialect and the depth of a nesting comment (Free
+// Pascal) carry over line ends like an open comment. The scan only steers
+// by the dialect ({$mode} and {$modeswitch nestedcomments} directives switch
+// it) and by "asm", never by the place rules, so they cannot change where a
+// token ends.
+//
 // Pitfalls worth knowing before changing anything here:
 // - "{$" only opens a directive when the "$" is not the line's last byte.
 // - The "*" of "(*" can never be the "*" of the closing "*)", so "(*)" stays
@@ -29,6 +38,9 @@
 //   quote ("'''a'" is the text "'a"). An even run ("''''") never opens one.
 // - Modern: an "_" belongs to a number only between digits, so "12_abc" is
 //   the number "12" and the identifier "_abc".
+// - Modern, nesting comments: "{" and "}" count only in a brace comment,
+//   "(*" and "*)" only in a paren comment, and a "*" never both ends an
+//   opener and starts a closer; a directive nests like a comment.
 // - Modern: UTF-8 letters are read only when every line is valid UTF-8; one
 //   stray Windows-1252 byte turns the whole document back to single bytes,
 //   since a multi-byte reading of such text would swallow the bytes after it.
