@@ -560,15 +560,8 @@ inline const unsigned char* ScanParenBody(const unsigned char* P, const unsigned
 // Modern: the first token after a word on the same line, for the place
 // rules (tokenizer/WordPlace.h); blanks skipped, anything else but a word
 // given by its first byte.
-struct TPeekLine {
-  const unsigned char* After; // the word's end
-  const unsigned char* LineEnd;
-};
-
-TNextToken PeekNext(const void* Context) {
-  const auto& Line = *static_cast<const TPeekLine*>(Context);
-  const unsigned char* const LineEnd = Line.LineEnd;
-  const unsigned char* P = Skip(Line.After, LineEnd, ccBlank);
+TNextToken PeekNext(const unsigned char* After, const unsigned char* LineEnd) {
+  const unsigned char* P = Skip(After, LineEnd, ccBlank);
   TNextToken Next;
   if (P >= LineEnd) return Next;
   if (!Is(*P, ccIdentStart)) {
@@ -729,8 +722,7 @@ void TDelphiParser::PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind,
       Word = TWordPlace::WordOf(Start, Len);
       State.InAsm = Word == WordPlaceWords::Asm;
     }
-    const TPeekLine Line{Start + Len, State.LineEnd};
-    if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, &Line)) Kind = tkReserved;
+    if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, Start + Len, State.LineEnd)) Kind = tkReserved;
     break;
   }
   case tkSymbol:
@@ -807,8 +799,10 @@ template <bool LineTable, bool Classic>
     } else if (Action == saBlank) {
       P = BlankRunEnd(Start, End);
       Kind = tkSpace;
-    } else if (Action == saIdentifier) {
+    } else if (Action == saIdentifier || (!Classic && Action == saWideIdentifier)) {
       P = IdentifierEnd(Start, End);
+      // In a UTF-8 document a letter beyond ASCII may go on with the word.
+      if (!Classic && Action == saWideIdentifier && P < End && *P >= 0x80) P = SkipWideIdentifier(P, End);
       Kind = tkIdentifier;
       if (!InAsm) {
         if constexpr (Classic) {
@@ -818,8 +812,7 @@ template <bool LineTable, bool Classic>
           const std::size_t Len = static_cast<std::size_t>(P - Start);
           const std::uint8_t Word = TWordPlace::WordOf(Start, Len);
           State.InAsm = Word == WordPlaceWords::Asm;
-          const TPeekLine Line{P, End};
-          if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, &Line)) Kind = tkReserved;
+          if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, P, End)) Kind = tkReserved;
           State.Pos = P;
           Token.Text = std::string_view(reinterpret_cast<const char*>(Start), Len);
           Token.Kind = Kind;
@@ -936,10 +929,6 @@ template <bool LineTable, bool Classic>
             Kind = tkIdentifier;
           }
         }
-        break;
-      case saWideIdentifier:
-        P = SkipWideIdentifier(Start + 1, End);
-        Kind = tkIdentifier;
         break;
       case saWideLead: {
         const TCodePoint Char = DecodeUtf8(Start);

@@ -174,7 +174,8 @@ void TWordPlace::SymbolStep(unsigned char Byte) {
   }
 }
 
-bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Context) {
+bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
+                          const unsigned char* LineEnd) {
   const TPrev Before = Prev;
   const bool Fpc = Dialect == TDialect::FreePascal;
   // A member's name, whatever the word but "asm", which opens its block
@@ -212,7 +213,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
       Prev = pvOther;
       return true;
     }
-    if (Word == Helper && Peek(Context).Word == For) {
+    if (Word == Helper && Peek(After, LineEnd).Word == For) {
       Prev = pvOther;
       return true;
     }
@@ -298,7 +299,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
       return false;
     }
     Expect = exDirectives;
-    return WordSlow(Word, Dialect, Peek, Context);
+    return WordSlow(Word, Dialect, Peek, After, LineEnd);
   case exExports:
     if (Paren == 0 && Before == pvOperand && (Word == Name || Word == Index || Word == Resident)) {
       Prev = Word == Resident ? pvOperand : pvOther;
@@ -347,7 +348,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     return true;
   }
   if (MemberStart && Word == Strict) {
-    const std::uint8_t Next = Peek(Context).Word;
+    const std::uint8_t Next = Peek(After, LineEnd).Word;
     if (Next == Private || Next == Protected) {
       Expect = exMemberStart;
       Prev = pvStart;
@@ -372,7 +373,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     break;
   case Record:
     if (Before == pvEquals || Before == pvOf || Before == pvColon) {
-      const unsigned char Next = Peek(Context).Symbol;
+      const unsigned char Next = Peek(After, LineEnd).Symbol;
       if (Before == pvColon && (Next == ',' || Next == '>')) break;
       Expect = exRecordHead;
       Prev = pvOther;
@@ -419,7 +420,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     Prev = pvOther;
     return true;
   case Reference:
-    if ((Before == pvEquals || Before == pvColon) && Peek(Context).Word == To) {
+    if ((Before == pvEquals || Before == pvColon) && Peek(After, LineEnd).Word == To) {
       Prev = pvOther;
       return true;
     }

@@ -93,12 +93,13 @@ static_assert(PlaceWordIndex.Multiplier != 0, "no perfect hash for the place wor
 // The next token on the same line after a word, for the few words that
 // the word after them completes ("strict private", "reference to"): the
 // word's index, or for any other token its first byte (0 at the line's
-// end, whatever comments or blanks come first).
+// end, whatever comments or blanks come first). Peek is given the byte
+// after the word and the line's end.
 struct TNextToken {
   std::uint8_t Word = 0;
   unsigned char Symbol = 0;
 };
-using TPeekNext = TNextToken (*)(const void* Context);
+using TPeekNext = TNextToken (*)(const unsigned char* After, const unsigned char* LineEnd);
 
 class TWordPlace {
 public:
@@ -111,7 +112,8 @@ public:
 
   // Kind of the word with index Word (0 for an unknown word, which the
   // machine still sees), tkReserved or tkIdentifier.
-  bool Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Context);
+  bool Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
+            const unsigned char* LineEnd);
   // A number, a string or an "&" identifier.
   void Operand() {
     if (Expect == exNone) {
@@ -227,7 +229,8 @@ private:
     return Fast;
   }();
 
-  bool WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const void* Context);
+  bool WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
+                const unsigned char* LineEnd);
   void OperandStep();
   void SymbolStep(unsigned char Byte);
   // Leaves a declaration's state for what the body or the text holds.
@@ -240,7 +243,7 @@ private:
 };
 
 [[gnu::always_inline]] inline bool TWordPlace::Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek,
-                                                    const void* Context) {
+                                                    const unsigned char* After, const unsigned char* LineEnd) {
   // Kernel: most words of code change nothing but Prev, and are decided
   // by one look-up (Tokenize/BatchModern in bench/core_bench.cpp).
   if (Expect == exNone) {
@@ -254,5 +257,5 @@ private:
       return (Fast & fwReserved) != 0;
     }
   }
-  return WordSlow(Word, Dialect, Peek, Context);
+  return WordSlow(Word, Dialect, Peek, After, LineEnd);
 }
