@@ -24,6 +24,7 @@ constexpr TFormatInfo Formats[] = {
     {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
     {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
     {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
+    {TOutputFormat::Tags, "tags", ".tags"},       {TOutputFormat::Outline, "outline", ".outline.json"},
 };
 
 const TFormatInfo& InfoOf(TOutputFormat Format) {
@@ -52,6 +53,12 @@ TDialectChoice ParseDialect(std::string_view Value) {
   throw EUsageError("unknown dialect '" + std::string(Value) + "' (use auto, delphi or fpc)");
 }
 
+const TSourceEncoding* ParseEncoding(std::string_view Value) {
+  if (const TSourceEncoding* Encoding = FindSourceEncoding(Value)) return Encoding;
+  throw EUsageError("unknown encoding '" + std::string(Value) + "' (use " + SourceEncodingKeys() +
+                    "; cpNNN for the Windows and DOS code pages)");
+}
+
 unsigned ParseJobs(std::string_view Value) {
   unsigned Jobs = 0;
   const char* End = Value.data() + Value.size();
@@ -62,7 +69,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding };
 
 struct TOptionName {
   std::string_view Name;
@@ -80,6 +87,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--syntax", TValueOption::Syntax},
     {"--dialect", TValueOption::Dialect},
     {"--site", TValueOption::Site},
+    {"--encoding", TValueOption::Encoding},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -106,6 +114,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
   case TValueOption::Dialect: Options.Dialect = ParseDialect(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
+  case TValueOption::Encoding: Options.Encoding = ParseEncoding(Value); break;
   }
 }
 
@@ -127,11 +136,17 @@ void CheckCombination(const TExportOptions& Options) {
       throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
     return;
   }
+  if (Options.FollowLinks)
+    throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
-  if (Options.Paths.size() > 1 && !Options.OutputDir)
+  // Tags and outlines gather every input into one output.
+  const bool OneOutput = Options.Format == TOutputFormat::Tags || Options.Format == TOutputFormat::Outline;
+  if (Options.Paths.size() > 1 && !Options.OutputDir && !OneOutput)
     throw EUsageError("several inputs need -d DIR for their outputs");
+  if (OneOutput && Options.Title) throw EUsageError("--title gives a page its title; -f " +
+                                                    std::string(FormatName(Options.Format)) + " has none");
 }
 
 } // namespace
@@ -150,6 +165,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
     if (Arg == "--keep-extension") { Options.KeepExtension = true; continue; }
+    if (Arg == "--follow-links") { Options.FollowLinks = true; continue; }
     if (ParseLayoutOption(Args, i, Options)) continue;
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
@@ -207,9 +223,11 @@ std::string HelpText() {
   return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR]\n"
          "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
          "                       [--syntax classic|modern] [--dialect auto|delphi|fpc]\n"
+         "                       [--encoding NAME]\n"
          "                       [--keep-extension]\n"
          "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--settings FILE] [--encoding NAME] [-j N] [-q]\n"
+         "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text or LaTeX, or lists their tokens. A PATH of - is\n"
@@ -224,13 +242,18 @@ std::string HelpText() {
          "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
          "                        tokens   one line per token:\n"
          "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
+         "                        tags     a tags file of the declarations, for\n"
+         "                                 editors (Vim's :tag)\n"
+         "                        outline  the declarations as a JSON document\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
-         "                      output, the default for a single input)\n"
+         "                      output, the default for a single input); for tags and\n"
+         "                      outline, all the PATHs (folders searched) go into FILE,\n"
+         "                      which names them relative to its own folder\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
-         "                      folder among the PATHs is searched for\n"
-         "                      " + ExtensionList() + " files (any letter case) and\n"
-         "                      its tree is mirrored in DIR\n"
+         "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
+         "                      .tags or .outline.json; a folder among the PATHs is\n"
+         "                      searched for " + ExtensionList() + " files\n"
+         "                      (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
          "                      and x.inc do not both want x.html\n"
@@ -250,6 +273,14 @@ std::string HelpText() {
          "                      with --syntax modern, the dialect of a source without\n"
          "                      {$mode}: auto (the default) reads .pp and .lpr as Free\n"
          "                      Pascal, where comments nest, and the rest as Delphi\n"
+         "  --encoding NAME     what the sources are in when they start with no byte\n"
+         "                      order mark (default: UTF-8 when valid, else\n"
+         "                      Windows-1252; a UTF-16 mark is always read): utf-8,\n"
+         "                      utf-16le, utf-16be, windows-874, windows-1250 to\n"
+         "                      windows-1258 (or cp874, cp1250 ...), iso-8859-1 to\n"
+         "                      iso-8859-16, koi8-r, koi8-u, cp437, cp850, cp852, cp866,\n"
+         "                      shift_jis, gbk, euc-kr, big5. A byte that is not in it\n"
+         "                      is shown as U+FFFD, with a warning naming its line\n"
          "  -j N                convert N files at a time, or a file of 4 MiB or more\n"
          "                      in N pieces at a time (default: one per core)\n"
          "  -q                  no progress line\n"
@@ -262,6 +293,8 @@ std::string HelpText() {
          "                      (x.pas.html), with numbered lines and every unit of a\n"
          "                      uses clause and every include file a link to its page;\n"
          "                      an index.html per folder and one style.css\n"
+         "  --follow-links      also publish the files that links in the trees lead to\n"
+         "                      outside all the trees given (listed as skipped without)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"
@@ -280,6 +313,11 @@ std::string HelpText() {
          "  --backgrounds       token backgrounds as well as colors (rtf)\n"
          "  --tab-width N       replace tabs by blanks to the next multiple of N columns\n"
          "                      (every format but tokens; default: tabs kept, latex 8)\n"
+         "  --no-hidden-marks   pass bidirectional controls and invisible characters\n"
+         "                      (U+202A-U+202E, U+2066-U+2069, U+200B-U+200D, U+2060,\n"
+         "                      U+FEFF) of a UTF-8 source through as they are, instead\n"
+         "                      of showing each as a mark such as <U+202E> (every\n"
+         "                      format but tokens, which always keeps them)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
          "2 for a command line that cannot be carried out.\n";

@@ -7,6 +7,7 @@
 
 #include "export/ControlChars.h"
 #include "export/DocumentWriter.h"
+#include "export/HiddenMarks.h"
 #include "export/TableWriter.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
@@ -164,12 +165,18 @@ public:
   TAnsiDocument(const TSourceText& Source, const TStyleTable& Styles, TAnsiColors Colors,
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FStyles(Styles), FColors(Colors), FOptions(Options),
-        FEncoding(DetectTextEncoding(Source)) {}
+        FEncoding(DetectTextEncoding(Source)), FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
     TAnsiWriter Writer(Sink, FStyles, FColors, FOptions, FEncoding, Piece.Bytes);
-    FeedTokens(Piece, Writer);
+    // Reverse video boxes the mark in the colors in force and ends without
+    // touching them, so the writer's idea of the look stays true.
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), [&](char32_t Code) {
+      Sink.Append("\x1b[7m");
+      TTextMark{Sink}(Code);
+      Sink.Append("\x1b[27m");
+    });
   }
   void Tail(TByteSink&) const override {}
 
@@ -178,6 +185,7 @@ private:
   TAnsiColors FColors;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

@@ -6,11 +6,13 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
 #include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
 #include "export/TransitionKernel.h"
+#include "styles/HiddenMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -114,13 +116,14 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
 struct TPageText {
   TTextEncoding Encoding;       // Ascii: no declaration
   TTextEncoding TitleEncoding;
+  TTextEncoding SourceEncoding;
 };
 
 TPageText DecidePageText(const TSourceText& Source, std::string_view Title) {
   const TTextEncoding TitleEncoding = DetectTextEncoding(Title);
-  TTextEncoding Encoding = DetectTextEncoding(Source);
-  if (Encoding == TTextEncoding::Ascii) Encoding = TitleEncoding;
-  return {Encoding, TitleEncoding};
+  const TTextEncoding SourceEncoding = DetectTextEncoding(Source);
+  const TTextEncoding Encoding = SourceEncoding == TTextEncoding::Ascii ? TitleEncoding : SourceEncoding;
+  return {Encoding, TitleEncoding, SourceEncoding};
 }
 
 void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page) {
@@ -139,6 +142,25 @@ void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page)
     }
     Pos += Char.Length;
   }
+}
+
+// A hidden character's mark: its code as text in a box of the mark's own
+// colors, given as a style attribute so that a fragment, a page with
+// inline styles and a site page that shares a style sheet all show it the
+// same. The character itself is kept, as a reference in the title.
+void AppendHtmlMark(TByteSink& Sink, char32_t Code) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  char Mark[HiddenMarkLength];
+  const std::string_view Text = HiddenMark(Code, Mark);
+  Sink.Append("<span style=\"color: ");
+  Sink.Append(ColorToHtml(HiddenMarkFg));
+  Sink.Append("; background: ");
+  Sink.Append(ColorToHtml(HiddenMarkBk));
+  Sink.Append(";\" title=\"&#x");
+  for (int Shift = 12; Shift >= 0; Shift -= 4) Sink.Put(Hex[(Code >> Shift) & 0xF]);
+  Sink.Append(";\">&lt;");
+  Sink.Append(Text.substr(1, Text.size() - 2));
+  Sink.Append("&gt;</span>");
 }
 
 // The body: one page line per source line. Consecutive tokens of one kind
@@ -243,6 +265,8 @@ public:
     }
   }
   void Finish() {}
+  // Text of Columns characters went to the sink past the writer.
+  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
 
 private:
   // Out of line, so that the kernel's loop for a document without line
@@ -394,7 +418,8 @@ public:
   THtmlDocument(const TSourceText& Source, std::string_view Title, const TStyleTable& Styles,
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FTitle(Title), FStyles(Styles), FOptions(Options),
-        FPage(DecidePageText(Source, Title)) {}
+        FPage(DecidePageText(Source, Title)),
+        FMarks(HiddenMarksApply(FPage.SourceEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     if (!FOptions.Fragment) AppendPageHead(Sink);
@@ -407,7 +432,7 @@ public:
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     THtmlWriter Writer(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered);
     if (Piece.First) Writer.Start();
-    FeedTokens(Piece, Writer);
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -453,6 +478,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TPageText FPage;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace
@@ -487,7 +513,11 @@ void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Token
   AppendBlockHead(Source, Sink, Styles, Options);
   THtmlWriter Writer(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0);
   Writer.Start();
-  FeedTokens(Tokens, Writer);
+  if (HiddenMarksApply(Encoding, Options) && HasHiddenChars(TokenBytes(Source), Source.Data()))
+    FeedMarkedTokens(Tokens, Writer, TokenBytes(Source), Source.Data(),
+                     [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
+  else
+    FeedTokens(Tokens, Writer);
   Sink.Append(BlockTail);
 }
 

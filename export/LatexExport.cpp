@@ -6,6 +6,7 @@
 #include "export/ByteSearch.h"
 #include "export/ControlChars.h"
 #include "export/DocumentWriter.h"
+#include "export/HiddenMarks.h"
 #include "export/TableWriter.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
@@ -104,7 +105,8 @@ namespace {
 class TLatexDocument final : public TDocumentWriter {
 public:
   TLatexDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
-      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
+        FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     const TTokenStyle& Default = FStyles[siDefault];
@@ -128,7 +130,9 @@ public:
 
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
     TLatexWriter Writer(Sink, FStyles, FOptions, FEncoding, Piece.Bytes);
-    FeedTokens(Piece, Writer);
+    // A mark is plain text in the group in force; Verbatim takes its angle
+    // brackets as they are.
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), TTextMark{Sink});
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -140,6 +144,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "export/PlacedOutput.h"
 #include "files/HugePages.h"
+#include "files/ThreadGroup.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
@@ -24,15 +25,18 @@ struct TCut {
   std::int32_t FirstLine = 0;
 };
 
-// Calls Work(Index) for every Index below Count, on up to Threads threads.
+// Calls Work(Index) for every Index below Count, on up to Threads threads;
+// a share no thread can be had for is done by the calling thread.
 template <class TWork>
 void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
-  std::vector<std::jthread> Workers;
+  TThreadGroup Workers;
   const std::size_t Each = (Count + Threads - 1) / Threads;
-  for (std::size_t From = 0; From < Count; From += Each)
-    Workers.emplace_back([&Work, From, To = std::min(Count, From + Each)] {
+  for (std::size_t From = 0; From < Count; From += Each) {
+    const auto Share = [&Work, From, To = std::min(Count, From + Each)] {
       for (std::size_t Index = From; Index < To; ++Index) Work(Index);
-    });
+    };
+    if (!Workers.TryStart(Share)) Share();
+  }
 }
 
 // Whether Line (a line start, with the text to its end) begins with a
@@ -305,9 +309,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   std::exception_ptr Failure;
   const std::size_t Ahead = 2 * std::size_t{Threads};
 
-  Document.Head(Sink);
-  Sink.Flush();
-  TPlacedOutput* const Placed = Sink.Placement();
+  TPlacedOutput* Placed = nullptr; // set before the first place is handed out
 
   // Copies a piece to its place and gives its blocks back. The caller owns Piece.
   const auto PlacePiece = [&](const TPlace& Place) {
@@ -370,7 +372,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
 
   std::uint64_t PlacedBytes = 0;
   {
-    std::vector<std::jthread> Workers;
+    TThreadGroup Workers;
     // Destroyed before the workers, whom it releases: on any way out of
     // this block they stop taking pieces and are joined.
     struct TRelease {
@@ -383,9 +385,19 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
         Changed.notify_all();
       }
     };
-    const unsigned Started = static_cast<unsigned>(std::min<std::size_t>(Threads, Count));
-    for (unsigned I = 0; I < Started; ++I) Workers.emplace_back(Work);
+    // The workers are started before anything goes to the sink, so that
+    // when not one can be had the document is written whole instead.
+    const unsigned Wanted = static_cast<unsigned>(std::min<std::size_t>(Threads, Count));
+    for (unsigned I = 0; I < Wanted && Workers.TryStart(Work); ++I) {
+    }
     const TRelease Release{Lock, Changed, Stop};
+    if (Workers.Size() == 0) {
+      WriteWhole(Document, Sink);
+      return;
+    }
+    Document.Head(Sink);
+    Sink.Flush();
+    Placed = Sink.Placement();
 
     // What the line before the first unsent piece really carries into it.
     TDelphiParser::TCarry Carry = Whole.Carry();

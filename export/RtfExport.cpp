@@ -5,6 +5,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
@@ -243,6 +244,8 @@ public:
   void Finish() {
     if (!FLineEnded) FSink.Append(FTable.Step(tkEndOfLine));
   }
+  // Text of Columns characters went to the sink past the writer.
+  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
 
 private:
   static constexpr std::size_t States = 1 + StyleCount;
@@ -332,7 +335,8 @@ namespace {
 class TRtfDocument final : public TDocumentWriter {
 public:
   TRtfDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
-      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
+        FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     // A document of ASCII alone needs no code page; the others name the one
@@ -367,7 +371,8 @@ public:
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     TRtfWriter Writer(Sink, FStyles, FOptions, FEncoding, Source(), Piece.Bytes, Numbered);
     if (Piece.First) Writer.Start();
-    FeedTokens(Piece, Writer);
+    // A mark is plain text in the format in force.
+    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), TTextMark{Sink});
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -379,6 +384,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

@@ -37,6 +37,8 @@ public:
   }
 
   void Finish() {}
+  // Text of Columns characters went to the sink past the writer.
+  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
 
 protected:
   // Bytes: all the tokens' bytes, for the scan ahead.

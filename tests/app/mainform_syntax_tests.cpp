@@ -45,7 +45,7 @@ TEST_F(SyntaxTest, ViewMenuStandsBetweenFileAndHelpAndStartsUnchecked) {
   TMainForm& W = Start();
   QStringList Menus;
   for (const QAction* Menu : W.menuBar()->actions()) Menus << Menu->text();
-  EXPECT_EQ(Menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+  EXPECT_EQ(Menus, (QStringList{"&File", "&Edit", "&View", "&Go", "&Help"}));
   ASSERT_NE(W.ModernSyntax1, nullptr);
   EXPECT_TRUE(W.View1->actions().contains(W.ModernSyntax1));
   EXPECT_EQ(W.ModernSyntax1->text(), "&Modern Syntax");
@@ -167,9 +167,14 @@ TEST_F(SyntaxTest, DialectMenuChoosesHowCommentsNest) {
   EXPECT_NE(SettingsText().find("Dialect=delphi"), std::string::npos) << SettingsText();
 
   W.DialectFpc1->trigger();
-  W.OpenFile(Pas);
   EXPECT_EQ(RunsOfLine(0), Nested);
   EXPECT_NE(SettingsText().find("Dialect=fpc"), std::string::npos) << SettingsText();
+  // A document on another tab keeps the dialect it was read in until it is
+  // chosen there.
+  W.OpenFile(Pas);
+  EXPECT_EQ(RunsOfLine(0), Delphi);
+  W.DialectFpc1->trigger();
+  EXPECT_EQ(RunsOfLine(0), Nested);
 
   // An include opened from its includer keeps the includer's dialect,
   // whatever the menu says.
