@@ -42,7 +42,7 @@ def tree_runs(args):
             try:
                 for times in (new[exporter], replace[exporter]):
                     start = time.perf_counter()
-                    subprocess.run([exporter, "-q", "--keep-extension", "-j", str(args.jobs), "-d", out, args.file],
+                    subprocess.run([*shlex.split(exporter), "-q", "--keep-extension", "-j", str(args.jobs), "-d", out, args.file],
                                    check=True)
                     times.append(time.perf_counter() - start)
             finally:
@@ -66,7 +66,7 @@ def split_runs(args):
                 if path != "/dev/null" and os.path.exists(path):
                     os.unlink(path)
                 start = time.perf_counter()
-                subprocess.run(["taskset", "-c", args.cores, exporter, "-f", args.format, "-q", "-j", str(jobs),
+                subprocess.run(["taskset", "-c", args.cores, *shlex.split(exporter), "-f", args.format, "-q", "-j", str(jobs),
                                 "-o", path, args.file], check=True)
                 wall[key].append(time.perf_counter() - start)
     finally:
