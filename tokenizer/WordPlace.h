@@ -110,11 +110,13 @@ public:
     return static_cast<std::uint8_t>(PlaceWordIndex.Find(FoldKey(Text, Len < 16 ? Len : 16)));
   }
 
-  // Kind of the word with index Word (0 for an unknown word, which the
-  // machine still sees), tkReserved or tkIdentifier.
+  // Whether the word with index Word is reserved where it stands (0 for
+  // any other word, "&name" and words beyond ASCII included, which the
+  // machine still sees as identifiers). After and LineEnd: the rest of its
+  // line, for Peek.
   bool Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
             const unsigned char* LineEnd);
-  // A number, a string or an "&" identifier.
+  // A number or a string.
   void Operand() {
     if (Expect == exNone) {
       Prev = pvOperand;
