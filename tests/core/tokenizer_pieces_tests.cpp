@@ -114,6 +114,46 @@ TEST(TokenizerPieces, PlaceStateDepthAndDialectFromTheirCarry) {
     ExpectPiecesMatchBothWays(Case.Text, TSyntax::Modern, Replace(Case.Text, '\n', "|"), Case.Dialect);
 }
 
+// Two carries give the same stream from a line on when the readings agree
+// in every token's kind and length up to a line end where their states
+// meet, within the lines allowed and before the stretch ends.
+TEST(TokenizerPieces, SameFromTellsWhenTwoCarriesSettle) {
+  const TSourceText Text =
+      TSourceText::FromText("procedure A;\nprocedure B;\nbegin\nx\nprivate\nend;\n").WithSyntax(TSyntax::Modern);
+  TDelphiParser Whole(Text);
+  std::vector<TDelphiParser::TCarry> Carries{Whole.Carry()};
+  TTokenView Token;
+  while (!Whole.Eof()) {
+    Whole.NextToken(Token);
+    if (Token.Kind == tkEndOfLine) Carries.push_back(Whole.Carry());
+  }
+  const TDelphiParser Reader(Text);
+  const auto From = [&](std::size_t Line, TDelphiParser::TCarry A, TDelphiParser::TCarry B, std::int32_t MaxLines) {
+    return Reader.SameFrom(Text.Spans()[Line].Start, Text.Size(), static_cast<std::int32_t>(Line), A, B, MaxLines);
+  };
+  TDelphiParser::TCarry Brace = Carries[3];
+  Brace.Open = 1;
+  TDelphiParser::TCarry InBody = Carries[4];
+  InBody.Place.Body = 1;
+  InBody.Place.Expect = TWordPlace::exMemberStart;
+  struct TCase {
+    const char* What;
+    std::size_t Line;
+    TDelphiParser::TCarry A, B;
+    std::int32_t MaxLines;
+    bool Same;
+  };
+  const TCase Cases[] = {
+      {"equal carries", 3, Carries[3], Carries[3], 0, true},
+      {"a header's directives settle on the next header", 1, Carries[1], Carries[0], 1, true},
+      {"an open comment changes the first token", 3, Carries[3], Brace, 8, false},
+      {"a body makes 'private' reserved", 4, Carries[4], InBody, 8, false},
+      {"no lines allowed", 1, Carries[1], Carries[0], 0, false},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(From(Case.Line, Case.A, Case.B, Case.MaxLines), Case.Same) << Case.What;
+}
+
 TEST(TokenizerPieces, RandomDeclarations) {
   const char* const Parts[] = {"class", "record", "end", "=", ";", "property", "read", "procedure", "strict",
                                "private", "{", "}", "(*", "*)", "{$mode objfpc}", "{$mode delphi}",
