@@ -76,6 +76,12 @@ public:
   // The document read by Syntax, keeping the place.
   void SetSyntax(TSyntax Syntax);
   TSyntax Syntax() const { return FDocument.Syntax(); }
+  // The document in Dialect, keeping the place.
+  void SetDialect(TDialectState Dialect);
+  // The dialect of the includer it was opened from, which View > Dialect
+  // leaves alone; none for a file opened on its own.
+  const std::optional<TDialectState>& InheritedDialect() const { return FInheritedDialect; }
+  void SetInheritedDialect(std::optional<TDialectState> Dialect) { FInheritedDialect = Dialect; }
 
   // Whether the file's size or time differ from what was read, or it has
   // gone.
@@ -136,6 +142,7 @@ private:
   std::string FAbsoluteName;
   QString FAbsolutePath;
   TSourceText FDocument;
+  std::optional<TDialectState> FInheritedDialect;
   std::optional<TFileId> FFileId;
   std::optional<TStamp> FStamp;
   std::size_t FFileBytes = 0;

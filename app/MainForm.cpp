@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QCloseEvent>
@@ -420,7 +421,9 @@ void TMainForm::SaveColorSettings() {
   ::SaveColorSettings(Ini, TokenStyles);
 }
 
-void TMainForm::OpenFile(const std::string& FileName) { OpenTab(FileName, true, true); }
+void TMainForm::OpenFile(const std::string& FileName, std::optional<TDialectState> Inherited) {
+  OpenTab(FileName, true, true, Inherited);
+}
 
 // Beside the color schemes: both choose how the document is shown.
 void TMainForm::createSyntaxAction() {
@@ -429,12 +432,55 @@ void TMainForm::createSyntaxAction() {
   ModernSyntax1->setCheckable(true);
   Connect(ModernSyntax1, &TMainForm::ModernSyntax1Click);
   View1->addAction(ModernSyntax1);
+  createDialectMenu();
 }
 
 // Any value but "modern" reads the classic rules, the default.
 void TMainForm::readSyntaxSetting(const TIniSnapshot& Ini) {
   FSyntax = SyntaxFromName(Ini.ReadString(SectionSetup, KeySyntax, "")).value_or(TSyntax::Classic);
   ModernSyntax1->setChecked(FSyntax == TSyntax::Modern);
+  FDialectChoice = DialectChoiceFromName(Ini.ReadString(SectionSetup, KeyDialect, "")).value_or(TDialectChoice::Auto);
+  (FDialectChoice == TDialectChoice::Delphi       ? DialectDelphi1
+   : FDialectChoice == TDialectChoice::FreePascal ? DialectFpc1
+                                                  : DialectAuto1)
+      ->setChecked(true);
+}
+
+TDialectState TMainForm::DialectFor(const std::string& FileName,
+                                    const std::optional<TDialectState>& Inherited) const {
+  return Inherited ? *Inherited : DialectForPath(FileName, FDialectChoice);
+}
+
+// Only the modern rules know dialects; the menu is there under both, as
+// the choice is kept for when they are on.
+void TMainForm::createDialectMenu() {
+  Dialect1 = View1->addMenu(QStringLiteral("&Dialect"));
+  Dialect1->setObjectName(QStringLiteral("Dialect1"));
+  auto* Group = new QActionGroup(this);
+  const auto Add = [&](QAction*& Action, const char* Name, const QString& Text, TDialectChoice Choice) {
+    Action = Dialect1->addAction(Text);
+    Action->setObjectName(QString::fromLatin1(Name));
+    Action->setCheckable(true);
+    Group->addAction(Action);
+    connect(Action, &QAction::triggered, this, [this, Choice] {
+      RunGuarded(FDialogs, this, [&] { DialectClick(Choice); });
+    });
+  };
+  Add(DialectAuto1, "DialectAuto1", QStringLiteral("By &Extension (.pp, .lpr: Free Pascal)"), TDialectChoice::Auto);
+  Add(DialectDelphi1, "DialectDelphi1", QStringLiteral("&Delphi"), TDialectChoice::Delphi);
+  Add(DialectFpc1, "DialectFpc1", QStringLiteral("&Free Pascal"), TDialectChoice::FreePascal);
+  DialectAuto1->setChecked(true);
+}
+
+void TMainForm::DialectClick(TDialectChoice Choice) {
+  // The current document's dialect, and that of the documents opened next;
+  // an include keeps its includer's: the choice is for the files that
+  // start one.
+  FDialectChoice = Choice;
+  TDocumentTab* const Tab = CurrentTab();
+  if (Tab->HasFile() && !Tab->InheritedDialect()) Tab->SetDialect(DialectFor(Tab->FileName(), std::nullopt));
+  TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
+  Ini.WriteString(SectionSetup, KeyDialect, DialectChoiceName(FDialectChoice));
 }
 
 void TMainForm::ModernSyntax1Click() {

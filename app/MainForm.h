@@ -26,6 +26,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "styles/TokenStyles.h"
@@ -65,7 +66,10 @@ public:
   // A file that is open already shows its tab, read again if it changed on
   // disk. A file that looks binary is shown only if the user agrees. A file
   // that cannot be read throws and leaves everything as it was.
-  void OpenFile(const std::string& FileName);
+  // Inherited: the dialect to read it in, for an include file opened from
+  // its includer (IncludedDialect in tokenizer/SourceReferences.h gives
+  // it); otherwise View > Dialect and the file's name decide.
+  void OpenFile(const std::string& FileName, std::optional<TDialectState> Inherited = std::nullopt);
   // Opens Path as OpenFile does (or shows its tab) and goes to line Line
   // (from 1, clamped to the document): the line a third down the view, the
   // caret at its start, the line selected, the view focused. A failure is
@@ -149,6 +153,13 @@ public:
   // View > Modern Syntax: checked while the document is read by the modern
   // rules; the choice is kept in the settings file at once.
   QAction* ModernSyntax1 = nullptr;
+  // View > Dialect: how the modern rules read a file without {$mode}, by its
+  // extension or as one dialect; one of the three is checked, and the
+  // choice is kept in the settings file at once.
+  QMenu* Dialect1 = nullptr;
+  QAction* DialectAuto1 = nullptr;
+  QAction* DialectDelphi1 = nullptr;
+  QAction* DialectFpc1 = nullptr;
   // View > Encoding: how the document's bytes are read, Automatic or a
   // chosen encoding; a choice is kept per file in the settings file
   // (app/EncodingChoices.h). Disabled while no file is open.
@@ -229,7 +240,10 @@ private:
   TDocumentTab* TabForNewFile();
   // OpenFile without the question for a binary file; null when the user
   // declined to see it.
-  TDocumentTab* OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember);
+  // Inherited: as for OpenFile; also given to a tab that shows the file
+  // already.
+  TDocumentTab* OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember,
+                        std::optional<TDialectState> Inherited = std::nullopt);
   // Line (from 1, clamped) a third down View, the caret at its start, the
   // line selected, View focused.
   void ShowLine(TColorLines& View, int Line);
@@ -288,8 +302,13 @@ private:
   void FormDestroy();
   void writeSettings();
   void createSyntaxAction();
+  void createDialectMenu();
   void readSyntaxSetting(const TIniSnapshot& Ini);
   void ModernSyntax1Click();
+  void DialectClick(TDialectChoice Choice);
+  // The dialect a file of that name starts in: Inherited, for an include
+  // opened from its includer, else by the choice and its name.
+  TDialectState DialectFor(const std::string& FileName, const std::optional<TDialectState>& Inherited) const;
   // MainFormEncoding.cpp.
   void createEncodingMenu();
   // Reads the current tab's file again by Encoding and keeps the choice
@@ -348,6 +367,8 @@ private:
   std::string FSettingsFile;
   // The syntax of newly opened documents: the last one chosen.
   TSyntax FSyntax = TSyntax::Classic;
+  // The dialect of newly opened documents without {$mode}.
+  TDialectChoice FDialectChoice = TDialectChoice::Auto;
   // Given to every new tab: hidden characters shown as marks.
   bool FShowHiddenMarks = true;
   // Makes the outer size FOuterSize and centres the window, once the

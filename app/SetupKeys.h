@@ -10,6 +10,7 @@ inline constexpr const char* KeyTop = "Bounds.Top";
 inline constexpr const char* KeyWidth = "Bounds.Width";
 inline constexpr const char* KeyHeight = "Bounds.Height";
 inline constexpr const char* KeySyntax = "Syntax";
+inline constexpr const char* KeyDialect = "Dialect";
 inline constexpr const char* KeyMaximized = "Maximized";
 inline constexpr const char* KeyFontName = "FontName";
 inline constexpr const char* KeyFontSize = "FontSize";

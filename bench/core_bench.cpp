@@ -140,12 +140,18 @@ void BM_Tokenize(benchmark::State& State) {
 
 // The stream in batches, as the writers read it. The modern syntax's
 // figure includes its UTF-8 check of each whole text.
-void BM_TokenizeBatch(benchmark::State& State, TSyntax Syntax) {
+// ByName: the modern syntax in the dialect each file's name gives it, as
+// the exporter reads it (Free Pascal's nesting comments in .pp files).
+void BM_TokenizeBatch(benchmark::State& State, TSyntax Syntax, bool ByName) {
   std::int64_t Tokens = 0;
   TTokenView Batch[64];
+  std::vector<TSourceText> Sources;
+  for (std::size_t I = 0; I < Corpus.Sources.size(); ++I)
+    Sources.push_back(Corpus.Sources[I].WithSyntax(Syntax).WithDialect(
+        ByName ? DialectForPath(Corpus.Paths[I], TDialectChoice::Auto) : TDialectState{}));
   for (auto _ : State) {
-    for (const TSourceText& Source : Corpus.Sources) {
-      TDelphiParser Parser(Source.WithSyntax(Syntax));
+    for (const TSourceText& Source : Sources) {
+      TDelphiParser Parser(Source);
       while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
         Tokens += static_cast<std::int64_t>(Count);
         benchmark::DoNotOptimize(Batch[Count - 1].Kind);
@@ -285,8 +291,9 @@ int main(int argc, char** argv) {
   }
   const auto Ms = benchmark::kMillisecond;
   benchmark::RegisterBenchmark("Tokenize/Source", BM_Tokenize)->Unit(Ms);
-  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic)->Unit(Ms);
-  benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic, false)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern, false)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/BatchModernByName", BM_TokenizeBatch, TSyntax::Modern, true)->Unit(Ms);
   benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Scan", BM_StructureScan)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Source", BM_StructureSource)->Unit(Ms);

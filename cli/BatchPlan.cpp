@@ -144,7 +144,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
       throw EUsageError(Input + " is a folder; use -d DIR to convert the files in it");
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
-    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax, Options.Encoding});
+    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax, Options.Encoding, Options.Dialect});
     LookUpFiles(Plan.Jobs, 1, true);
     return Plan;
   }
@@ -154,8 +154,8 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   std::vector<std::optional<TFileFacts>> Known;
   const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Plan.Jobs.push_back(
-        {std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax, Options.Encoding});
+    Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax,
+                         Options.Encoding, Options.Dialect});
     Planned.push_back({std::move(Relative), std::move(Output)});
     Known.emplace_back();
   };

@@ -19,6 +19,7 @@ struct TExportJob {
   std::string Title;   // HTML page title
   TSyntax Syntax = TSyntax::Classic; // the rules the input is read by
   const TSourceEncoding* Encoding = nullptr; // what it is in, when it has no byte order mark; null: not named
+  TDialectChoice Dialect = TDialectChoice::Auto; // and the modern rules' dialect, by the input's name
   // The input's size when the batch was planned, 0 when not known; it only
   // decides the order in which threads take the work.
   std::uint64_t PlannedBytes = 0;

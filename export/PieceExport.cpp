@@ -227,6 +227,10 @@ struct TPiece {
   TDelphiParser::TCarry End;   // and the one it ended in
   bool Written = false; // a run has finished
   bool Busy = false;    // a run is taken or under way, and owns Output
+  // Whether the last run stands for a start in CheckedAgainst, once asked.
+  bool Checked = false;
+  bool Stands = false;
+  TDelphiParser::TCarry CheckedAgainst;
 };
 
 struct TRedo {
@@ -250,6 +254,31 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
   // Read by the rules of the whole text, which decides its character set
   // once for every piece.
   const TDelphiParser Whole(Source);
+  std::vector<TPiece> Pieces(Count);
+  // Each piece is first written from a guess of the state its first line
+  // starts in: how the text starts, in the dialect that the directives
+  // before the piece leave (found without tokenizing, in parallel).
+  std::vector<TDelphiParser::TCarry> Guesses(Count, Whole.Carry());
+  if (Source.Syntax() == TSyntax::Modern && Count > 1) {
+    std::vector<TDialectChanges> Changes(Count - 1);
+    ForEachIndex(Changes.size(), Threads, [&](std::size_t I) {
+      Changes[I] = TDialectChanges::Of(std::string_view(Source.Data() + Cuts[I].Begin, Cuts[I + 1].Begin - Cuts[I].Begin));
+    });
+    for (std::size_t I = 1; I < Count; ++I) Guesses[I].Dialect = Changes[I - 1].AppliedTo(Guesses[I - 1].Dialect);
+  }
+  // A piece written from another state than the true one stands when the
+  // two readings agree by the end of its first few lines.
+  constexpr std::int32_t SettleLines = 8;
+  const auto Stands = [&](std::size_t Index, const TDelphiParser::TCarry& Truth) {
+    TPiece& Piece = Pieces[Index];
+    if (Piece.Start == Truth) return true;
+    if (Piece.Checked && Piece.CheckedAgainst == Truth) return Piece.Stands;
+    const std::size_t End = Index + 1 < Count ? Cuts[Index + 1].Begin : Source.Size();
+    Piece.Checked = true;
+    Piece.CheckedAgainst = Truth;
+    Piece.Stands = Whole.SameFrom(Cuts[Index].Begin, End, Cuts[Index].FirstLine, Piece.Start, Truth, SettleLines);
+    return Piece.Stands;
+  };
   TBlockPool Pool;
 
   // Writes the piece at Index from Carry. The caller owns Piece.
@@ -266,9 +295,9 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     Out.Flush();
     Piece.Start = Carry;
     Piece.End = Stretch.Tokens.Carry();
+    Piece.Checked = false;
   };
 
-  std::vector<TPiece> Pieces(Count);
   std::mutex Lock;
   std::condition_variable Changed;
   std::size_t Next = 0;     // the first piece no worker has taken
@@ -315,6 +344,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
         }
         std::size_t Index;
         TDelphiParser::TCarry Carry;
+        if (Redos.empty()) Carry = Guesses[Next];
         if (!Redos.empty()) {
           Index = Redos.front().Index;
           Carry = Redos.front().Carry;
@@ -370,7 +400,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
     Placed = Sink.Placement();
 
     // What the line before the first unsent piece really carries into it.
-    TDelphiParser::TCarry Carry;
+    TDelphiParser::TCarry Carry = Whole.Carry();
     std::unique_lock Guard(Lock);
     while (Sent < Count) {
       if (Failure) std::rethrow_exception(Failure);
@@ -383,7 +413,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
       for (std::size_t Index = Sent; Index < Count; ++Index) {
         TPiece& Piece = Pieces[Index];
         if (!Piece.Written || Piece.Busy) break;
-        if (Piece.Start != Before) {
+        if (!Stands(Index, Before)) {
           Piece.Busy = true;
           Redos.push_back({Index, Before});
           Changed.notify_all();
@@ -392,7 +422,7 @@ void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
         Before = Piece.End;
       }
       TPiece& First = Pieces[Sent];
-      if (!First.Written || First.Busy || First.Start != Carry) {
+      if (!First.Written || First.Busy || !Stands(Sent, Carry)) {
         Changed.wait(Guard);
         continue;
       }

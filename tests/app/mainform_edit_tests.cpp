@@ -113,7 +113,7 @@ TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
                                 "Go to &Matching Block [Ctrl+M] | - | Find in F&iles ... [Ctrl+Shift+F] | "
                                 "Next &Result [F4] | Previous R&esult [Shift+F4]");
   EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
-                                "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Encoding | - | "
+                                "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Dialect | &Encoding | - | "
                                 "&Outline | Mark &Occurrences | - | Folder &Panel | Find in Files Pa&nel");
   EXPECT_EQ(MenuTexts(W.GoMenu), "&Back [Alt+Left] | &Forward [Alt+Right] | - | Go to &Declaration [F12] | "
                                  "&Switch Declaration and Body [Ctrl+Shift+Up] [Ctrl+Shift+Down] | "
