@@ -39,10 +39,10 @@ std::string JoinSearchPath(const std::vector<std::string>& Folders) {
 } // namespace
 
 void TMainForm::createNavigation() {
-  FNavigator = new TNavigator(*this, *View(), [this](const std::string& File) {
+  FNavigator = new TNavigator(*this, *View(), [this](const std::string& File, std::optional<TDialectState> Inherited) {
     bool Opened = false;
     RunGuarded(FDialogs, this, [&] {
-      OpenFile(File);
+      OpenFile(File, Inherited);
       Opened = true;
     });
     return Opened;

@@ -19,6 +19,7 @@
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceLines.h"
+#include "tokenizer/SourceReferences.h"
 #include "view/DisplayLines.h"
 
 namespace {
@@ -330,7 +331,11 @@ std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QStr
         if (Why) *Why = QStringLiteral("Include file %1 was not found").arg(Text(Item.Name));
         return std::nullopt;
       }
-      return TTarget{std::move(File), 0, 0};
+      TTarget Target{std::move(File), 0, 0};
+      // An include has no {$mode} of its own: it is read as its includer
+      // reads the text where it is named.
+      Target.Dialect = IncludedDialect(FDocument, Item.Start.Line);
+      return Target;
     }
     return InUsedUnits(std::string(Item.Name), Why);
   }
@@ -361,7 +366,7 @@ bool TNavigator::FollowAt(int Line, int Byte) {
     emit Notice(Why);
     return false;
   }
-  return JumpTo(Target->File, Target->Line, Target->Byte);
+  return JumpTo(Target->File, Target->Line, Target->Byte, Target->Dialect);
 }
 
 bool TNavigator::FollowCaret() {
@@ -375,7 +380,7 @@ TJumpPlace TNavigator::Here() const {
 }
 
 void TNavigator::ShowPlace(const TJumpPlace& Place) {
-  if (Place.File != FFile && !FOpen(Place.File)) return;
+  if (Place.File != FFile && !FOpen(Place.File, std::nullopt)) return;
   const TTextPos Pos{Place.Line, static_cast<std::uint32_t>(std::max(0, Place.Byte))};
   FView->SetSelection(Pos, Pos);
   FView->ScrollTo(Place.TopLine, 0);
@@ -384,9 +389,9 @@ void TNavigator::ShowPlace(const TJumpPlace& Place) {
   ForwardAction->setEnabled(FHistory.CanGoForward());
 }
 
-bool TNavigator::JumpTo(const std::string& File, int Line, int Byte) {
+bool TNavigator::JumpTo(const std::string& File, int Line, int Byte, std::optional<TDialectState> Inherited) {
   const TJumpPlace From = Here();
-  if (!File.empty() && File != FFile && !FOpen(File)) return false;
+  if (!File.empty() && File != FFile && !FOpen(File, Inherited)) return false;
   FHistory.Leave(From);
   const TTextPos Pos{Line, static_cast<std::uint32_t>(std::max(0, Byte))};
   FView->SetSelection(Pos, Pos);

@@ -23,6 +23,7 @@
 
 #include "app/JumpHistory.h"
 #include "app/SourceFinder.h"
+#include "tokenizer/Dialect.h"
 #include "tokenizer/SourceText.h"
 #include "tokenizer/UnitStructure.h"
 
@@ -39,8 +40,9 @@ class TNavigator : public QObject {
 
 public:
   // Opens File (an absolute path) in the window and shows it; false when it
-  // could not be opened (the window has said why).
-  using TOpenFile = std::function<bool(const std::string& File)>;
+  // could not be opened (the window has said why). Inherited: the dialect
+  // an include file takes from the includer it was followed from.
+  using TOpenFile = std::function<bool(const std::string& File, std::optional<TDialectState> Inherited)>;
 
   TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open);
   ~TNavigator() override;
@@ -113,7 +115,7 @@ private:
   TJumpPlace Here() const;
   void ShowPlace(const TJumpPlace& Place);
   // Jumps to Place of File, the current place kept for Back.
-  bool JumpTo(const std::string& File, int Line, int Byte);
+  bool JumpTo(const std::string& File, int Line, int Byte, std::optional<TDialectState> Inherited = std::nullopt);
   // The name the reader points at, at Pos: its bytes in the text.
   struct TNameAt {
     std::uint32_t Offset = 0;
@@ -129,6 +131,7 @@ private:
     int Byte = 0;
     std::uint32_t Offset = 0;  // the name's bytes in this text, for the link mark
     std::uint32_t Length = 0;
+    std::optional<TDialectState> Dialect;  // an include's, from its includer
   };
   std::optional<TTarget> TargetAt(int Line, int Byte, QString* Why) const;
   std::optional<TTarget> InUsedUnits(const std::string& Name, QString* Why) const;

@@ -255,3 +255,26 @@ TEST_F(NavigationTest, TheOpenFolderIsTheTreeWhereUnitsAreFound) {
 }
 
 } // namespace
+
+namespace {
+
+// Free Pascal nests comments: "{ a { b } c }" is one comment there, and in
+// Delphi "c }" is code. The include has no {$mode} of its own.
+TEST_F(NavigationTest, AnIncludeFollowedFromItsIncluderIsReadInTheIncludersDialect) {
+  {
+    TIniFile Ini(Settings, true);
+    Ini.WriteString("Setup", "Syntax", "modern");
+  }
+  const std::string Main = MakeFile("Main.pas", "unit Main;\n{$mode objfpc}\ninterface\n{$I part.inc}\nimplementation\nend.\n");
+  MakeFile("part.inc", "{ a { b } c } x\n");
+  TMainForm& W = Start({QString::fromStdString(Main)});
+  W.show();
+  Settle();
+  CtrlClick(WordOn(3, "part"));
+  ASSERT_EQ(W.View()->LineText(0), "{ a { b } c } x");
+  for (int I = 0; I < 100 && W.View()->HighlightedLines() < 1; ++I) QCoreApplication::processEvents();
+  EXPECT_EQ(W.View()->StyleIndexAt(W.View()->LineOffset(0) + 10), siCom) << "c is inside the comment";
+  EXPECT_EQ(W.View()->StyleIndexAt(W.View()->LineOffset(0) + 14), siDefault) << "x is code";
+}
+
+} // namespace
