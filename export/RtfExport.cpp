@@ -168,7 +168,7 @@ public:
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         const auto K = static_cast<std::size_t>(Kind);
         if (FTable.After(K) == FTable.Keep) continue;
-        const int ColorIndex = FTable.After(K) == Reset ? 0 : Styles[FTable.After(K) - 1u].ColorIndex;
+        const int ColorIndex = FTable.After(K) == Reset ? 0 : StyleInfos[FTable.After(K) - 1u].ColorIndex;
         FTable.Markup(State, K) = SwitchFormat(Formats[State], Formats[FTable.After(K)], ColorIndex, Options.Backgrounds);
         if (Kind == tkEndOfLine) FTable.Markup(State, K) += "\r\n\\par ";
       }
