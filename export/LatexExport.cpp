@@ -5,8 +5,11 @@
 
 #include "export/ByteSearch.h"
 #include "export/ControlChars.h"
+#include "export/CharacterStream.h"
 #include "export/DocumentWriter.h"
-#include "export/TableWriter.h"
+#include "export/FormatEngine.h"
+#include "export/MarkupTable.h"
+#include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -25,16 +28,19 @@ bool Typesets(char32_t Code) {
 // A run of tokens of one kind is one group of commands, opened before its
 // first token and closed after its last, never across a line end; blanks
 // and identifiers stand bare, as in the HTML page. So the markup before a
-// token depends only on the group open and the token's kind, and is looked
-// up in a table made once per document, by the group open (tkIdentifier
-// for none). Printable ASCII without a command character goes as it is.
-class TLatexWriter
-    : public TTableWriter<TLatexWriter, TokenKindCount, TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>>> {
+// token depends only on the group open (the state: tkIdentifier for none)
+// and the token's kind. Printable ASCII without a command character goes
+// as it is; the rest is UTF-8, "?" for what T1 cannot typeset.
+class TLatexFormat {
 public:
+  static constexpr std::size_t States = TokenKindCount;
+  // A group of a background, a color, bold and italic, closing another.
+  static constexpr std::size_t EntryBytes = 128;
+  static constexpr bool ScanFindsTabs = true;
+
   // Bytes: where every token lies.
-  TLatexWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-               std::string_view Bytes)
-      : TTableWriter(Sink, Bytes, Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding) {
+  TLatexFormat(const TStyleTable& Styles, TTextEncoding Encoding, std::string_view Bytes)
+      : FPlain(Bytes), FChars(Encoding) {
     const TTokenStyle& Default = Styles[siDefault];
     std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
@@ -60,42 +66,69 @@ public:
         Closing += "}";
       }
     }
-    // tkIdentifier, which never gets a group, stands for none open.
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FTable.After(static_cast<std::size_t>(Kind)) =
-          Open[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+      FMarkup.SetAfter(static_cast<std::size_t>(Kind),
+                       static_cast<std::uint8_t>(Open[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : Kind));
     for (int Opened = 0; Opened < TokenKindCount; ++Opened) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         if (Kind == Opened) continue;
-        std::string& Markup = FTable.Markup(static_cast<std::size_t>(Opened), static_cast<std::size_t>(Kind));
-        Markup = Close[static_cast<std::size_t>(Opened)];
-        Markup += Kind == tkEndOfLine ? std::string("\n") : Open[static_cast<std::size_t>(Kind)];
+        const std::string& Opening = Kind == tkEndOfLine ? LineEnd : Open[static_cast<std::size_t>(Kind)];
+        FMarkup.Set(static_cast<std::size_t>(Opened), static_cast<std::size_t>(Kind),
+                    Close[static_cast<std::size_t>(Opened)] + Opening);
       }
     }
   }
 
+  const TMarkupTable<States>& Markup() const { return FMarkup; }
+
+  // Kernel: the text to convert in one pass of the format's own scan,
+  // measured by core_bench's WriteLatex: every brace comment of Pascal
+  // comes here, so the commands and the other characters are found in one
+  // scan rather than in runs of characters and then commands in each run.
+  template <class TRun>
+  void WithText(TRun&& Run) {
+    auto Convert = [this](TByteSink& Sink, std::string_view Text) {
+      const char* P = Text.data();
+      const char* const End = P + Text.size();
+      for (;;) {
+        const char* const Found = FindUnprintableOrAnyOf<'\\', '{', '}'>(P, End);
+        if (Found != P) Sink.Append(std::string_view(P, static_cast<std::size_t>(Found - P)));
+        if (Found == End) return;
+        const auto Byte = static_cast<unsigned char>(*Found);
+        if (Byte == '\\' || Byte == '{' || Byte == '}') AppendCommand(Sink, static_cast<char>(Byte));
+        else if (Byte == '\t') Sink.Put('\t');
+        else FChars.Feed(Byte, [&](char32_t Code) { AppendCharacter(Sink, Code); });
+        P = Found + 1;
+      }
+    };
+    Run(FPlain, Convert);
+  }
+
 private:
-  friend TTableWriter;
+  inline static const std::string LineEnd = "\n";
 
-  void AppendText(std::string_view Text) {
-    FChars.Split(
-        Text, [&](std::string_view Run) { AppendEscaped(Run); },
-        [&](char32_t Code) {
-          char Buffer[4];
-          // The caret form of U+001C ends in a backslash, which needs escaping too.
-          if (IsControlChar(Code)) AppendEscaped(CaretForm(Code, Buffer));
-          else if (Typesets(Code)) AppendUtf8(FSink, Code);
-          else FSink.Put('?');
-        });
+  static void AppendCommand(TByteSink& Sink, char C) {
+    Sink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}");
   }
 
-  void AppendEscaped(std::string_view Text) {
-    SplitAtAnyOf<'\\', '{', '}'>(
-        Text, [&](std::string_view Plain) { FSink.Append(Plain); },
-        [&](char C) { FSink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
+  static void AppendCharacter(TByteSink& Sink, char32_t Code) {
+    char Buffer[4];
+    // The caret form of U+001C ends in a backslash, which needs escaping too.
+    if (IsControlChar(Code)) {
+      SplitAtAnyOf<'\\', '{', '}'>(
+          CaretForm(Code, Buffer), [&](std::string_view Plain) { Sink.Append(Plain); },
+          [&](char C) { AppendCommand(Sink, C); });
+    } else if (Typesets(Code)) {
+      AppendUtf8(Sink, Code);
+    } else {
+      Sink.Put('?');
+    }
   }
+
+  TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;
+  TMarkupTable<States> FMarkup;
+  TCharacterStream FChars;
 };
-static_assert(TokenWriter<TLatexWriter>);
 
 } // namespace
 
@@ -127,8 +160,9 @@ public:
   }
 
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TLatexWriter Writer(Sink, FStyles, FOptions, FEncoding, Piece.Bytes);
-    FeedTokens(Piece, Writer);
+    TLatexFormat Format(FStyles, FEncoding, Piece.Bytes);
+    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding});
+    FeedTokens(Piece, Engine);
   }
 
   void Tail(TByteSink& Sink) const override {
