@@ -10,8 +10,7 @@
 // Kernel: the byte-class scan, measured by core_bench's WriteHtml and
 // WriteRtf (16 bytes per step: comments and strings are long and rarely hold
 // a special byte). The first byte in [P, End) that equals one of Set, or End. Reads nothing
-// outside [P, End). Two words a step, their hits joined before one test,
-// measured slower (WriteHtml, WriteRtf and WriteLatex).
+// outside [P, End).
 template <char... Set>
 inline const char* FindAnyOf(const char* P, const char* End) {
   while (End - P >= 16) {

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "export/ByteSearch.h"
 #include "export/TextEncoding.h"
 
 class TCharacterStream {
@@ -17,34 +16,19 @@ public:
 
   // Calls Plain(Run) for each run of bytes 0x20..0x7E and tabs, and
   // Other(Code) for each other character, in their order in Text.
-  //
-  // Kernel: the runs found 16 bytes at a time, measured by core_bench's
-  // WriteLatex and WriteAnsi: the texts that come here are the few that
-  // hold a byte to convert, and they are the long ones (comments), in
-  // which that byte is rare.
   template <class TPlain, class TOther>
   void Split(std::string_view Text, TPlain&& Plain, TOther&& Other) {
-    const char* Run = Text.data();
-    const char* const End = Run + Text.size();
-    for (const char* P = Run;; ++P) {
-      P = FindUnprintableOrAnyOf<>(P, End);
-      if (P == End) break;
-      const auto Byte = static_cast<unsigned char>(*P);
-      if (Byte == '\t') continue;
-      if (P > Run) Plain(std::string_view(Run, static_cast<std::size_t>(P - Run)));
-      Run = P + 1;
-      Feed(Byte, Other);
+    std::size_t Run = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+      const auto Byte = static_cast<unsigned char>(Text[I]);
+      if ((Byte >= 0x20 && Byte < 0x7F) || Byte == '\t') continue;
+      if (I > Run) Plain(Text.substr(Run, I - Run));
+      Run = I + 1;
+      if (Byte < 0x80) Other(char32_t(Byte));
+      else if (!FUtf8) Other(Cp1252ToUtf16(Byte));
+      else if (char32_t Code; FReader.Feed(Byte, Code)) Other(Code);
     }
-    if (End > Run) Plain(std::string_view(Run, static_cast<std::size_t>(End - Run)));
-  }
-
-  // One byte that is neither printable ASCII nor a tab: Other(Code) once
-  // its character is complete.
-  template <class TOther>
-  void Feed(unsigned char Byte, TOther&& Other) {
-    if (Byte < 0x80) Other(char32_t(Byte));
-    else if (!FUtf8) Other(Cp1252ToUtf16(Byte));
-    else if (char32_t Code; FReader.Feed(Byte, Code)) Other(Code);
+    if (Text.size() > Run) Plain(Text.substr(Run));
   }
 
 private:

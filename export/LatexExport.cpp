@@ -81,25 +81,18 @@ public:
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
 
-  // Kernel: the text to convert in one pass of the format's own scan,
-  // measured by core_bench's WriteLatex: every brace comment of Pascal
-  // comes here, so the commands and the other characters are found in one
-  // scan rather than in runs of characters and then commands in each run.
   template <class TRun>
   void WithText(TRun&& Run) {
     auto Convert = [this](TByteSink& Sink, std::string_view Text) {
-      const char* P = Text.data();
-      const char* const End = P + Text.size();
-      for (;;) {
-        const char* const Found = FindUnprintableOrAnyOf<'\\', '{', '}'>(P, End);
-        if (Found != P) Sink.Append(std::string_view(P, static_cast<std::size_t>(Found - P)));
-        if (Found == End) return;
-        const auto Byte = static_cast<unsigned char>(*Found);
-        if (Byte == '\\' || Byte == '{' || Byte == '}') AppendCommand(Sink, static_cast<char>(Byte));
-        else if (Byte == '\t') Sink.Put('\t');
-        else FChars.Feed(Byte, [&](char32_t Code) { AppendCharacter(Sink, Code); });
-        P = Found + 1;
-      }
+      FChars.Split(
+          Text, [&](std::string_view Run) { AppendEscaped(Sink, Run); },
+          [&](char32_t Code) {
+            char Buffer[4];
+            // The caret form of U+001C ends in a backslash, which needs escaping too.
+            if (IsControlChar(Code)) AppendEscaped(Sink, CaretForm(Code, Buffer));
+            else if (Typesets(Code)) AppendUtf8(Sink, Code);
+            else Sink.Put('?');
+          });
     };
     Run(FPlain, Convert);
   }
@@ -107,22 +100,10 @@ public:
 private:
   inline static const std::string LineEnd = "\n";
 
-  static void AppendCommand(TByteSink& Sink, char C) {
-    Sink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}");
-  }
-
-  static void AppendCharacter(TByteSink& Sink, char32_t Code) {
-    char Buffer[4];
-    // The caret form of U+001C ends in a backslash, which needs escaping too.
-    if (IsControlChar(Code)) {
-      SplitAtAnyOf<'\\', '{', '}'>(
-          CaretForm(Code, Buffer), [&](std::string_view Plain) { Sink.Append(Plain); },
-          [&](char C) { AppendCommand(Sink, C); });
-    } else if (Typesets(Code)) {
-      AppendUtf8(Sink, Code);
-    } else {
-      Sink.Put('?');
-    }
+  static void AppendEscaped(TByteSink& Sink, std::string_view Text) {
+    SplitAtAnyOf<'\\', '{', '}'>(
+        Text, [&](std::string_view Plain) { Sink.Append(Plain); },
+        [&](char C) { Sink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
   }
 
   TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;

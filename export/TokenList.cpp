@@ -154,8 +154,7 @@ const std::array<TKindField, TokenKindCount> KindFields = [] {
 // that the listing escapes, CR and LF left out. The breaks between lines
 // belong to no token, and a scan that stopped at each would start again
 // once a line, its end mispredicted each time (cachegrind on 2 MB of fpc
-// source: a tenth of the exporter's mispredicted branches). Two words a step
-// measured as no gain.
+// source: a tenth of the exporter's mispredicted branches).
 [[gnu::noinline]] const char* FindEscapedInLines(const char* P, const char* End) {
   while (End - P >= 16) {
     const TBytes16 Bytes = Load16(P);
@@ -234,8 +233,7 @@ private:
 // scan ahead over the whole text (TListScan), not from a test of each
 // token; longer texts and escaped ones are written in place too, after
 // claiming the room they need. TPlainScan finds the bytes to escape in the
-// tokens' bytes. Tried and measured as no gain: each field placed at P and
-// the lengths before it (one add a token on P); FeedTokens' batches of 256.
+// tokens' bytes.
 template <class TPlainScan>
 class TTokenListWriter {
 public:

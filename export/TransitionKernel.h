@@ -104,15 +104,8 @@ void WriteSome(TByteSink& Sink, const TTransitionTable<States, EntryBytes>& Tabl
     const std::size_t After = Table.AfterRow[Kind];
     Row = After == Table.KeepRow ? Row : After;
     std::memcpy(P, Step.Bytes, 2 * Word);
-    if (Step.Length > 2 * Word) [[unlikely]] {
-      // The rest of a long entry in words of two, as far as it goes.
-      if constexpr (sizeof Step.Bytes <= 4 * Word) {
-        std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
-      } else {
-        std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, 2 * Word);
-        if (Step.Length > 4 * Word) std::memcpy(P + 4 * Word, Step.Bytes + 4 * Word, sizeof Step.Bytes - 4 * Word);
-      }
-    }
+    if (Step.Length > 2 * Word) [[unlikely]]
+      std::memcpy(P + 2 * Word, Step.Bytes + 2 * Word, sizeof Step.Bytes - 2 * Word);
     P += Step.Length;
     // One test of the length for the many texts of one word.
     if (Length <= Word) [[likely]] {
@@ -154,9 +147,7 @@ void WriteTransitions(TByteSink& Sink, const TTransitionTable<States, EntryBytes
     const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch<EntryBytes>));
     Tokens = Tokens.subspan(Some.size());
     // Most batches of real code hold no byte to escape at all (line breaks
-    // between the tokens never are one), and skip the test per token. A
-    // search for the tokens holding one, to spare the others the test, ran
-    // fewer instructions but measured slower (WriteRtf).
+    // between the tokens never are one), and skip the test per token.
     const char* const From = Some.front().Text.data();
     const char* const To = Some.back().Text.data() + Some.back().Text.size();
     if (Specials.Clean(std::string_view(From, static_cast<std::size_t>(To - From))))

@@ -43,23 +43,9 @@
 // Each token's start waits on the end of the one before, so what counts is
 // the wait from a token's first byte to the next token's: a symbol and a
 // single blank end by a predicted branch without waiting on a mask, and an
-// identifier waits on the shortest mask that can be had. Measured against
-// it, a branch-free choice of the run's mask by the first byte's action
-// (one mask wait for every token, symbols too) and telling blanks and
-// identifiers from the byte instead of the table were slower, though
-// cachegrind counted fewer mispredicted branches for the first. Also
-// measured in Tokenize/Batch and found slower or no faster: the line's end
-// token written after every token and the next line taken by selection
-// (46% slower: the selection waits on every token); the identifier's end
-// from two 8-byte words of bit tricks instead of the 16-byte mask (8%
-// slower); a 128-byte table lookup of AVX-512 VBMI for the mask (3% slower,
-// and it would need a second build of the scan); fewer instructions per
-// token alone (a word test on one multiply, one mode byte for the open
-// comment and asm: 9% fewer instructions, no faster, since the scan waits
-// on mispredicted branches and on the chain from one token to the next);
-// masks of a line's first 64 bytes, made when the scan enters the line, that
-// end an identifier by a shift and a count (61 instructions a token against
-// 52, no faster); and, without a line table, 64 bytes a step in FindBreak.
+// identifier waits on the shortest mask that can be had (Tokenize/Batch in
+// bench/core_bench.cpp; the ways of shortening it that measured slower are
+// in bench/NOTES.md).
 
 #include "tokenizer/DelphiParse.h"
 
