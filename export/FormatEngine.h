@@ -33,9 +33,10 @@
 //     bool TakesToken(TEngine& Engine, const TTokenView& Token, TConvert& Convert);
 //   };
 //
-// Adding a format is one such class in a file of its own (AnsiExport.cpp is
-// the smallest) and its row in the exporter's table of formats
-// (cli/ExportOptions.cpp).
+// Adding a format is one such class in a file of its own, with its
+// document's head and tail (AnsiExport.cpp is the smallest), and the
+// exporter's entries for it: its name and extension (cli/ExportOptions.cpp)
+// and its document (cli/Exporter.cpp).
 //
 // The engine takes one of three roads per document, chosen once:
 //  - the kernel over whole batches, where the markup fits the kernel's
