@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "export/ControlChars.h"
+
 QIcon ApplicationIcon() {
   QIcon Icon;
   for (const int Size : {16, 32, 48, 64, 128, 256})
@@ -14,7 +16,8 @@ void ShowException(TUserDialogs& Dialogs, QWidget* Parent, std::exception_ptr Er
   try {
     std::rethrow_exception(Error);
   } catch (const std::exception& E) {
-    Text = QString::fromLocal8Bit(E.what());
+    // The raw bytes, so that a name's stray bytes show as what they are.
+    Text = QString::fromUtf8(VisibleText(E.what()));
   } catch (...) {
     Text = QStringLiteral("An unknown error stopped the command.");
   }

@@ -25,6 +25,7 @@
 #include "app/Application.h"
 #include "app/BusyCursor.h"
 #include "app/Config.h"
+#include "app/EncodingChoices.h"
 #include "app/FileNames.h"
 #include "app/MruUnit.h"
 #include "app/SchemeMenu.h"
@@ -107,6 +108,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   createEditMenus();
   createViewMenu();
   createSyntaxAction();
+  createEncodingMenu();
   createStatusBar();
   createStatusFields();
   FormCreate(Arguments);
@@ -314,9 +316,10 @@ void TMainForm::SaveColorSettings() {
 
 void TMainForm::OpenFile(const std::string& FileName) {
   TBusyCursor Busy;
-  FDocument = LoadSource(FileName, TFileKinds::RegularOnly).WithSyntax(FSyntax);
+  const std::string Key = AbsoluteName(FileName);
+  LoadDocument(FileName, ChosenEncoding(TIniFile(FSettingsFile).Load(), Key));
   FCurrentFile = FileName;
-  FFileSize = static_cast<qint64>(FDocument.Size()); // the bytes just read
+  FDocumentKey = Key;
   HighlightDocument();
   setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
   // The list outlives the working folder: a relative name would open
@@ -449,7 +452,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
-                             .arg(Target));
+                             .arg(VisibleInMessage(Target)));
     return;
   }
   // One slip in the dialog must not destroy an unrelated file.

@@ -35,6 +35,7 @@ class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
 class TUserDialogs;
+struct TSourceEncoding;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -82,6 +83,10 @@ public:
   // View > Modern Syntax: checked while the document is read by the modern
   // rules; the choice is kept in the settings file at once.
   QAction* ModernSyntax1 = nullptr;
+  // View > Encoding: how the document's bytes are read, Automatic or a
+  // chosen encoding; a choice is kept per file in the settings file
+  // (app/EncodingChoices.h). Disabled while no file is open.
+  QMenu* Encoding1 = nullptr;
 
   // Edit and View menus and the view's context menu.
   QMenu* Edit1 = nullptr;
@@ -154,6 +159,15 @@ private:
   void createSyntaxAction();
   void readSyntaxSetting(const TIniSnapshot& Ini);
   void ModernSyntax1Click();
+  // MainFormEncoding.cpp.
+  void createEncodingMenu();
+  // Reads FileName by Encoding (null: automatically) into the document; a
+  // failure throws and leaves the document as it was.
+  void LoadDocument(const std::string& FileName, const TSourceEncoding* Encoding);
+  // Reads the open file again by Encoding and keeps the choice for it.
+  void ChooseEncoding(const TSourceEncoding* Encoding);
+  // The status bar's name for what the document was read as.
+  QString EncodingLabel() const;
 
   void Open1Click();
   void TextToHtml1Click();
@@ -192,6 +206,15 @@ private:
   QString FStartFolder;
   std::string FSettingsFile;
   TSyntax FSyntax = TSyntax::Classic;
+  // The absolute name the open file's encoding choice is kept under.
+  std::string FDocumentKey;
+  // The encoding chosen for the document (null: Automatic), and the one its
+  // bytes were decoded from (null: they stand, read as UTF-8 or Windows-1252).
+  const TSourceEncoding* FEncoding = nullptr;
+  const TSourceEncoding* FDecodedFrom = nullptr;
+  // The status text shows a warning about how the file's bytes were read
+  // (some did not decode, or a byte order mark overrode the choice).
+  bool FShowsDecodeWarning = false;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.
   void FitOuterSize();

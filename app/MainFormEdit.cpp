@@ -255,7 +255,7 @@ void TMainForm::UpdateDocumentFields() {
   } else {
     const qsizetype Lines = static_cast<qsizetype>(FDocument.LineCount());
     FLinesField->setText(Lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(Lines));
-    FEncodingField->setText(FView->IsUtf8() ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252"));
+    FEncodingField->setText(EncodingLabel());
     FSizeField->setText(FFileSize < 0 ? QString()
                                       : QLocale::c().formattedDataSize(FFileSize, 1, QLocale::DataSizeTraditionalFormat));
   }

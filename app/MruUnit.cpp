@@ -230,7 +230,7 @@ void TMostRecentFiles::MenuItemClick(QAction* Sender) {
     FDialogs.ShowMessage(OwnerWindow && OwnerWindow->isWindow() ? OwnerWindow : nullptr,
                          TMsgIcon::Information, ApplicationTitle,
                          QStringLiteral("The file ...\n\"%1\"\nno longer exists.")
-                             .arg(QFile::decodeName(QByteArray::fromStdString(Name))));
+                             .arg(VisibleInMessage(QFile::decodeName(QByteArray::fromStdString(Name)))));
   }
   FList.Delete(static_cast<std::size_t>(Entry));
   RebuildMenu();

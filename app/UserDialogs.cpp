@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "export/ControlChars.h"
+
 QString QtNameFilters(const QString& Filter) {
   const QStringList Parts = Filter.split(u'|');
   QStringList Filters;
@@ -79,11 +81,15 @@ std::optional<QString> TQtDialogs::GetSaveFileName(QWidget* Parent, const TFileR
   return Run(*MakeSaveDialog(Parent, Request));
 }
 
+QString VisibleInMessage(const QString& Text) {
+  return QString::fromStdString(VisibleText(Text.toStdString()));
+}
+
 std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
                                                         const QString& FileName) {
   auto Box = std::make_unique<QMessageBox>(
       QMessageBox::Warning, Title,
-      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(FileName),
+      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(VisibleInMessage(FileName)),
       QMessageBox::NoButton, Parent && Parent->isVisible() ? Parent : nullptr);
   Box->setObjectName(QStringLiteral("ReplaceBox"));
   QPushButton* Replace = Box->addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);

@@ -67,6 +67,12 @@ public:
   static std::unique_ptr<QInputDialog> MakeLineDialog(QWidget* Parent, int Current, int LineCount);
 };
 
+// A file name (or any text from outside) as a message box shows it: its
+// control characters in the caret form of VisibleText (export/ControlChars.h),
+// so that a line break or a carriage return in a name cannot fake lines of
+// the message.
+QString VisibleInMessage(const QString& Text);
+
 // "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes
 // "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)": Qt reads the patterns from the
 // last parentheses, separated by blanks. A description that already ends in

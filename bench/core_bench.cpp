@@ -33,7 +33,10 @@
 #include "export/RtfExport.h"
 #include "export/TokenList.h"
 #include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceEncoding.h"
 #include "tokenizer/SourceLines.h"
+#include "tokenizer/SourceReferences.h"
+#include "tokenizer/UnitStructure.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +164,63 @@ void BM_Load(benchmark::State& State) {
   State.SetBytesProcessed(Bytes);
 }
 
+// The structure scanner alone, over token streams read beforehand (a
+// corpus of up to 64 MB, whose streams fit in memory); bytes are the
+// sources'.
+void BM_StructureScan(benchmark::State& State) {
+  if (Corpus.Bytes > 64'000'000) {
+    State.SkipWithError("the corpus is over 64 MB; Structure/Source measures it with the tokenizer");
+    return;
+  }
+  std::vector<std::vector<TTokenView>> Streams(Corpus.Sources.size());
+  for (std::size_t I = 0; I < Corpus.Sources.size(); ++I) ReadAllTokens(Corpus.Sources[I], Streams[I]);
+  std::int64_t Items = 0;
+  for (auto _ : State) {
+    for (const std::vector<TTokenView>& Tokens : Streams) {
+      const TUnitStructure Structure = ScanStructure(Tokens);
+      Items += static_cast<std::int64_t>(Structure.Items().size());
+    }
+  }
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+  State.counters["items/s"] = benchmark::Counter(static_cast<double>(Items), benchmark::Counter::kIsRate);
+}
+
+// Tokenizing and scanning, from text in memory: what the viewer and the
+// tags writer pay (set against Tokenize/Batch for the scan's share).
+void BM_StructureSource(benchmark::State& State) {
+  std::int64_t Items = 0;
+  for (auto _ : State)
+    for (const TSourceText& Source : Corpus.Sources) Items += static_cast<std::int64_t>(ScanStructure(Source).Items().size());
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+  State.counters["items/s"] = benchmark::Counter(static_cast<double>(Items), benchmark::Counter::kIsRate);
+}
+
+// Decoding a whole text at load, from memory: the corpus as UTF-16 LE with
+// its byte order mark (each byte taken as the character of that number),
+// and as it stands under Windows-1251. Bytes of source per second, as the
+// 8-bit text counts them.
+void BM_Decode(benchmark::State& State, bool Utf16) {
+  std::vector<std::string> Inputs;
+  for (const TSourceText& Source : Corpus.Sources) {
+    const std::string_view Text(Source.Data(), Source.Size());
+    if (!Utf16) {
+      Inputs.emplace_back(Text);
+      continue;
+    }
+    std::string Wide = "\xFF\xFE";
+    for (const char Byte : Text) {
+      Wide += Byte;
+      Wide += '\0';
+    }
+    Inputs.push_back(std::move(Wide));
+  }
+  const TSourceEncoding* Named = Utf16 ? nullptr : FindSourceEncoding("windows-1251");
+  for (auto _ : State)
+    for (const std::string& Input : Inputs)
+      benchmark::DoNotOptimize(DecodeSource(Input, Named, TSourceText::Padding).Size);
+  State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
+}
+
 // The formats the exporter writes; HtmlNumbered is -n --anchors, the page
 // with the most markup per line.
 enum class TFormat { Html, Rtf, HtmlNumbered, Ansi, Ansi256, Latex, Tokens };
@@ -229,6 +289,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic)->Unit(Ms);
   benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern)->Unit(Ms);
   benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
+  benchmark::RegisterBenchmark("Structure/Scan", BM_StructureScan)->Unit(Ms);
+  benchmark::RegisterBenchmark("Structure/Source", BM_StructureSource)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Utf16", BM_Decode, true)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Cp1251", BM_Decode, false)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<TFormat::Html>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<TFormat::Rtf>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtmlNumbered/Source", BM_Write<TFormat::HtmlNumbered>)->Unit(Ms);

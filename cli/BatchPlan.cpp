@@ -3,6 +3,7 @@
 #include "files/FolderEntries.h"
 #include "files/Names.h"
 #include "files/SameFile.h"
+#include "files/ThreadGroup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,8 +30,9 @@ void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
   const auto Run = [&] {
     for (std::size_t Index; (Index = Next.fetch_add(1)) < Count;) Work(Index);
   };
-  std::vector<std::jthread> Helpers;
-  for (unsigned I = 1; I < Threads && I < Count; ++I) Helpers.emplace_back(Run);
+  TThreadGroup Helpers;
+  for (unsigned I = 1; I < Threads && I < Count && Helpers.TryStart(Run); ++I) {
+  }
   Run();
 }
 
@@ -83,7 +85,7 @@ void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
     if (Entry.Kind != TEntryKind::File && Entry.Kind != TEntryKind::Missing) continue;
     if (!IsPascalSourceName(Entry.Name)) continue;
     Node.Items.push_back({{JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name),
-                           Entry.Kind == TEntryKind::File ? Reader.LookUp(Entry.Name) : std::nullopt},
+                           Entry.Kind == TEntryKind::File ? Reader.LookUp(Entry.Name) : std::nullopt, Entry.Link},
                           0});
   }
 }
@@ -120,8 +122,9 @@ void WalkTree(const std::string& Root, std::vector<TFoundSource>& Found, std::ve
     }
   };
   {
-    std::vector<std::jthread> Helpers;
-    for (unsigned I = 1; I < Threads; ++I) Helpers.emplace_back(Work);
+    TThreadGroup Helpers;
+    for (unsigned I = 1; I < Threads && Helpers.TryStart(Work); ++I) {
+    }
     Work();
   }
   // Depth first, in name order, as a walk of one thread meets them.
@@ -245,7 +248,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
       throw EUsageError(Input + " is a folder; use -d DIR to convert the files in it");
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
-    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax});
+    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax, Options.Encoding});
     LookUpFiles(Plan.Jobs, 1, true);
     return Plan;
   }
@@ -255,7 +258,8 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   std::vector<std::optional<TFileFacts>> Known;
   const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax});
+    Plan.Jobs.push_back(
+        {std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax, Options.Encoding});
     Planned.push_back({std::move(Relative), std::move(Output)});
     Known.emplace_back();
   };

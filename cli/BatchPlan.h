@@ -17,6 +17,7 @@ struct TExportJob {
   std::string Output;  // empty: standard output
   std::string Title;   // HTML page title
   TSyntax Syntax = TSyntax::Classic; // the rules the input is read by
+  const TSourceEncoding* Encoding = nullptr; // what it is in, when it has no byte order mark; null: not named
   // The input's size when the batch was planned, 0 when not known; it only
   // decides the order in which threads take the work.
   std::uint64_t PlannedBytes = 0;
@@ -51,6 +52,7 @@ struct TFoundSource {
   std::string Input;    // the folder joined with the path below it; what messages show
   std::string Relative; // below the folder, with "/" between its names
   std::optional<TFileFacts> Facts; // the file it reaches, when the walk looked it up
+  bool Linked = false;  // found as a symbolic link
 };
 
 // The Pascal sources below Folder, as -d finds them: depth first, each

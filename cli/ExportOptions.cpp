@@ -24,6 +24,7 @@ constexpr TFormatInfo Formats[] = {
     {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
     {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
     {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
+    {TOutputFormat::Tags, "tags", ".tags"},       {TOutputFormat::Outline, "outline", ".outline.json"},
 };
 
 const TFormatInfo& InfoOf(TOutputFormat Format) {
@@ -47,6 +48,12 @@ TSyntax ParseSyntax(std::string_view Value) {
   throw EUsageError("unknown syntax '" + std::string(Value) + "' (use classic or modern)");
 }
 
+const TSourceEncoding* ParseEncoding(std::string_view Value) {
+  if (const TSourceEncoding* Encoding = FindSourceEncoding(Value)) return Encoding;
+  throw EUsageError("unknown encoding '" + std::string(Value) + "' (use " + SourceEncodingKeys() +
+                    "; cpNNN for the Windows and DOS code pages)");
+}
+
 unsigned ParseJobs(std::string_view Value) {
   unsigned Jobs = 0;
   const char* End = Value.data() + Value.size();
@@ -57,7 +64,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Site };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Site, Encoding };
 
 struct TOptionName {
   std::string_view Name;
@@ -74,6 +81,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--title", TValueOption::Title},
     {"--syntax", TValueOption::Syntax},
     {"--site", TValueOption::Site},
+    {"--encoding", TValueOption::Encoding},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -99,6 +107,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
   case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
+  case TValueOption::Encoding: Options.Encoding = ParseEncoding(Value); break;
   }
 }
 
@@ -120,11 +129,17 @@ void CheckCombination(const TExportOptions& Options) {
       throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
     return;
   }
+  if (Options.FollowLinks)
+    throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
-  if (Options.Paths.size() > 1 && !Options.OutputDir)
+  // Tags and outlines gather every input into one output.
+  const bool OneOutput = Options.Format == TOutputFormat::Tags || Options.Format == TOutputFormat::Outline;
+  if (Options.Paths.size() > 1 && !Options.OutputDir && !OneOutput)
     throw EUsageError("several inputs need -d DIR for their outputs");
+  if (OneOutput && Options.Title) throw EUsageError("--title gives a page its title; -f " +
+                                                    std::string(FormatName(Options.Format)) + " has none");
 }
 
 } // namespace
@@ -143,6 +158,7 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
     if (Arg == "--version") { Options.ShowVersion = true; continue; }
     if (Arg == "-q") { Options.Quiet = true; continue; }
     if (Arg == "--keep-extension") { Options.KeepExtension = true; continue; }
+    if (Arg == "--follow-links") { Options.FollowLinks = true; continue; }
     if (ParseLayoutOption(Args, i, Options)) continue;
 
     auto NextValue = [&](std::string_view Name) -> std::string_view {
@@ -199,9 +215,11 @@ std::string ExtensionList() {
 std::string HelpText() {
   return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR]\n"
          "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
-         "                       [--syntax classic|modern] [--keep-extension]\n"
+         "                       [--syntax classic|modern] [--encoding NAME]\n"
+         "                       [--keep-extension]\n"
          "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--settings FILE] [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--settings FILE] [--encoding NAME] [-j N] [-q]\n"
+         "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text or LaTeX, or lists their tokens. A PATH of - is\n"
@@ -216,10 +234,16 @@ std::string HelpText() {
          "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
          "                        tokens   one line per token:\n"
          "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
+         "                        tags     a tags file of the declarations, for\n"
+         "                                 editors (Vim's :tag, Geany)\n"
+         "                        outline  the declarations as a JSON document\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
-         "                      output, the default for a single input)\n"
+         "                      output, the default for a single input); for tags and\n"
+         "                      outline, all the PATHs (folders searched) go into FILE,\n"
+         "                      which names them relative to its own folder\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf, .ansi, .tex or .tokens; a\n"
+         "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
+         "                      .tags or .outline.json; a\n"
          "                      folder among the PATHs is searched for\n"
          "                      " + ExtensionList() + " files (any letter case) and\n"
          "                      its tree is mirrored in DIR\n"
@@ -237,6 +261,14 @@ std::string HelpText() {
          "                      modern adds exponents, % & and _ in numbers, #$0D, &name,\n"
          "                      (*$ *) directives, ''' multi-line strings and UTF-8\n"
          "                      letters in identifiers\n"
+         "  --encoding NAME     what the sources are in when they start with no byte\n"
+         "                      order mark (default: UTF-8 when valid, else\n"
+         "                      Windows-1252; a UTF-16 mark is always read): utf-8,\n"
+         "                      utf-16le, utf-16be, windows-874, windows-1250 to\n"
+         "                      windows-1258 (or cp874, cp1250 ...), iso-8859-1 to\n"
+         "                      iso-8859-16, koi8-r, koi8-u, cp437, cp850, cp852, cp866,\n"
+         "                      shift_jis, gbk, euc-kr, big5. A byte that is not in it\n"
+         "                      is shown as U+FFFD, with a warning naming its line\n"
          "  -j N                convert N files at a time, or a file of 4 MiB or more\n"
          "                      in N pieces at a time (default: one per core)\n"
          "  -q                  no progress line\n"
@@ -249,6 +281,8 @@ std::string HelpText() {
          "                      (x.pas.html), with numbered lines and every unit of a\n"
          "                      uses clause and every include file a link to its page;\n"
          "                      an index.html per folder and one style.css\n"
+         "  --follow-links      also publish the files that links in the trees lead to\n"
+         "                      outside all the trees given (listed as skipped without)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"

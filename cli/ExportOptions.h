@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "export/DocumentOptions.h"
+#include "tokenizer/SourceEncoding.h"
 #include "tokenizer/Syntax.h"
 
-enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex };
+enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex, Tags, Outline };
 
 // A command line that cannot be carried out as given; exit status 2.
 class EUsageError : public std::runtime_error {
@@ -29,7 +30,11 @@ struct TExportOptions {
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
   TSyntax Syntax = TSyntax::Classic;      // "--syntax"
+  // "--encoding": what the inputs without a byte order mark are in; null
+  // reads their bytes as UTF-8 when valid, else as Windows-1252.
+  const TSourceEncoding* Encoding = nullptr;
   bool KeepExtension = false;             // "--keep-extension": -d names x.pas x.pas.html
+  bool FollowLinks = false;               // "--follow-links": --site publishes links that lead out of its trees
   bool Quiet = false;
   bool ShowHelp = false;
   bool ShowVersion = false;
@@ -57,15 +62,17 @@ enum TLayoutOption : unsigned {
 
 // Args excludes the program name. Throws EUsageError for unknown options,
 // missing or malformed values, and combinations that make no sense
-// (-o with -d, --scheme with --settings, several inputs without -d) and for
-// a scheme name no scheme has. No PATH at all reads standard input when
-// InputIsTerminal is false (Paths becomes {"-"}) and is an error when it is
-// true, since a person at a terminal has most likely forgotten the file.
+// (-o with -d, --scheme with --settings, several inputs without -d except
+// for tags and outline, which gather them into one output) and for a
+// scheme or encoding name that names none. No PATH at all reads standard
+// input when InputIsTerminal is false (Paths becomes {"-"}) and is an error
+// when it is true, since a person at a terminal has most likely forgotten
+// the file.
 // With --help or --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal = true);
 
-// Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi"
-// or ".tex".
+// Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi",
+// ".tex", ".tags" or ".outline.json".
 std::string_view OutputExtension(TOutputFormat Format);
 // The format's name after -f: "html", "rtf", ...
 std::string_view FormatName(TOutputFormat Format);

@@ -10,6 +10,7 @@
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
 #include "cli/SiteExport.h"
+#include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
 #include "export/AnsiExport.h"
 #include "export/FileSink.h"
@@ -21,6 +22,7 @@
 #include "export/TokenList.h"
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
+#include "files/ThreadGroup.h"
 #include "files/WriteAll.h"
 #include "tokenizer/SourceLines.h"
 
@@ -57,6 +59,8 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
   case TOutputFormat::Ansi: return AnsiDocument(Source, Styles, TAnsiColors::TrueColor, Document);
   case TOutputFormat::Ansi256: return AnsiDocument(Source, Styles, TAnsiColors::Xterm256, Document);
   case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
+  case TOutputFormat::Tags:
+  case TOutputFormat::Outline: break;  // not documents: cli/StructureExport.h
   }
   return nullptr;
 }
@@ -75,18 +79,34 @@ void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
 
 } // namespace
 
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
-                       const TStyleTable& Styles, bool MakeFolders, unsigned Threads) {
+namespace {
+
+// What a conversion that ran out of memory reports: the input it could not
+// convert and the real cause, not the output it was writing.
+TJobResult OutOfMemory(const TExportJob& Job) {
+  TJobResult Result;
+  Result.Message = ShownPath(Job.Input) + ": not enough memory to convert it";
+  Result.OutOfMemory = true;
+  return Result;
+}
+
+TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
-    Source = LoadSource(ReadablePath(Job.Input), TFileKinds::AnyReadable, Table, Threads).WithSyntax(Job.Syntax);
+    const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
+    Source = Loaded.Text.WithSyntax(Job.Syntax);
+    if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(Job);
   } catch (const std::exception& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.what();
     return Result;
@@ -97,13 +117,35 @@ TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocum
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
     const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
-    WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteDocument(*Writer, Sink, Threads); });
+    WriteOutput(Job.Output, [&](TByteSink& Sink) {
+      Started = Started || Job.Output.empty();
+      WriteDocument(*Writer, Sink, Threads);
+    });
   } catch (const EFileError& E) {
     Result.Message = OutputName + ": " + E.Reason();
+  } catch (const std::bad_alloc&) {
+    const std::uint64_t Bytes = Result.InputBytes;
+    Result = OutOfMemory(Job);
+    Result.InputBytes = Bytes;
   } catch (const std::exception& E) {
     Result.Message = OutputName + ": " + E.what();
   }
   return Result;
+}
+
+} // namespace
+
+TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+                       const TStyleTable& Styles, bool MakeFolders, unsigned Threads) {
+  // Threads that each need memory of their own for their pieces: fewer of
+  // them may fit where all of them did not, down to one. A file output is
+  // made anew each time; standard output cannot be taken back once written.
+  bool Started = false;
+  for (;;) {
+    TJobResult Result = ConvertOnce(Job, Format, Document, Styles, MakeFolders, Threads, Started);
+    if (!Result.OutOfMemory || Threads <= 1 || Started) return Result;
+    Threads /= 2;
+  }
 }
 
 int RunExporter(int argc, char** argv) {
@@ -118,8 +160,9 @@ int RunExporter(int argc, char** argv) {
   if (Options.ShowVersion) return PrintToStdout(VersionText());
 
   // Threads for the whole run: a site, the planning of a batch, its jobs,
-  // or the pieces of one large document.
-  const unsigned Threads = Options.Jobs != 0 ? Options.Jobs : UsableCores();
+  // or the pieces of one large document. Fewer when their stacks would
+  // not fit in the address space allowed.
+  const unsigned Threads = std::max(1u, ThreadsThatFit(Options.Jobs != 0 ? Options.Jobs : UsableCores()));
   TStyleTable Styles;
   TBatchPlan Plan;
   try {
@@ -138,6 +181,8 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
+    if (IsStructureFormat(Options.Format))
+      return WriteStructureExport(Options, Threads, !Options.Quiet && ::isatty(STDERR_FILENO));
     Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
     return UsageError(E.what());
@@ -149,6 +194,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
+    if (!Result.Warning.empty()) ReportLine(Result.Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

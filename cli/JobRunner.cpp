@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cli/WorkUnits.h"
+#include "export/ControlChars.h"
 #include "files/FileError.h"
+#include "files/ThreadGroup.h"
 #include "files/WriteAll.h"
 
 namespace fs = std::filesystem;
@@ -70,10 +74,13 @@ private:
 // A failure here has nowhere left to be reported.
 void WriteStderr(std::string_view Text) { (void)WriteAll(STDERR_FILENO, Text); }
 
+// Every message passes here, most of them with a file name or a value from
+// the command line in them: one made up to drive the terminal is shown, not run.
 void ReportLine(std::string_view Message) {
+  const std::string Shown = VisibleText(Message);
   std::string Line;
-  Line.reserve(ProgramName.size() + Message.size() + 3);
-  Line.append(ProgramName).append(": ").append(Message).push_back('\n');
+  Line.reserve(ProgramName.size() + Shown.size() + 3);
+  Line.append(ProgramName).append(": ").append(Shown).push_back('\n');
   WriteStderr(Line);
 }
 
@@ -94,11 +101,32 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
   std::size_t DoneCount = 0;
   std::uint64_t DoneBytes = 0;
 
+  // Jobs that ran out of memory beside others, run again by the calling
+  // thread once every worker has ended: alone, and without the other
+  // threads' stacks, which a limit on address space (ulimit -v) counts.
+  std::vector<std::size_t> Deferred;
+  std::size_t Running = 0; // workers that have not ended
+  bool Alone = false;      // one thread only: running a job again gains nothing
+  const auto Attempt = [&](std::size_t Index) {
+    try {
+      return Job(Index);
+    } catch (const std::bad_alloc&) {
+      TJobResult Failed;
+      Failed.Message = "out of memory";
+      Failed.OutOfMemory = true;
+      return Failed;
+    }
+  };
   const auto RunOne = [&](std::size_t Index) {
-    TJobResult Result = Job(Index);
+    TJobResult Result = Attempt(Index);
+    if (Result.OutOfMemory && !Alone) {
+      const std::lock_guard Lock(Mutex);
+      Deferred.push_back(Index);
+      return;
+    }
     // The reporter wakes on its own every ProgressInterval; waking it for
     // every file would cost a context switch per file.
-    bool Wake = !Result.Message.empty();
+    bool Wake = !Result.Message.empty() || !Result.Warning.empty();
     {
       std::lock_guard Lock(Mutex);
       DoneBytes += Result.InputBytes;
@@ -116,28 +144,62 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
       for (std::size_t Index = Units.Starts[Unit]; Index < Units.Starts[Unit + 1]; ++Index) RunOne(Index);
     }
   };
-  // No more threads than units, and one at least.
-  const std::size_t ThreadsWanted = std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(UnitCount, 1));
-  std::vector<std::thread> Threads;
-  Threads.reserve(ThreadsWanted);
-  for (std::size_t i = 0; i < ThreadsWanted; ++i) Threads.emplace_back(Worker);
+  // No more threads than units, and none whose stack would not fit: then
+  // this thread does the work alone.
+  const std::size_t ThreadsWanted =
+      ThreadsThatFit(static_cast<unsigned>(std::clamp<std::size_t>(ThreadCount, 1, std::max<std::size_t>(UnitCount, 1))));
+  Alone = ThreadsWanted <= 1;
+  const auto Started = [&] {
+    Worker();
+    {
+      const std::lock_guard Lock(Mutex);
+      --Running;
+    }
+    Changed.notify_one();
+  };
+  std::optional<TThreadGroup> Threads(std::in_place);
+  Running = ThreadsWanted;
+  for (std::size_t i = 0; i < ThreadsWanted && Threads->TryStart(Started); ++i) {
+  }
+  {
+    const std::lock_guard Lock(Mutex);
+    Running -= ThreadsWanted - Threads->Size();
+  }
+  // Not one thread to be had: this one does the work, then reports it.
+  if (Threads->Size() == 0) {
+    Alone = true;
+    Worker();
+  }
 
   TProgressLine Progress(ShowProgress, Count);
   bool AnyFailed = false;
   std::size_t Reported = 0;
   std::unique_lock Lock(Mutex);
   while (Reported < Count) {
-    Changed.wait_for(Lock, ProgressInterval, [&] { return Finished[Reported] != 0; });
+    Changed.wait_for(Lock, ProgressInterval, [&] { return Finished[Reported] != 0 || Running == 0; });
+    if (Running == 0 && !Deferred.empty()) {
+      Lock.unlock();
+      Threads.reset(); // joins them, all ended
+      Alone = true;
+      std::sort(Deferred.begin(), Deferred.end());
+      for (const std::size_t Index : Deferred) RunOne(Index);
+      Lock.lock();
+      Deferred.clear();
+    }
     std::vector<std::string> Messages;
+    bool Failed = false;
     while (Reported < Count && Finished[Reported]) {
-      if (!Results[Reported].Message.empty()) Messages.push_back(std::move(Results[Reported].Message));
+      TJobResult& Result = Results[Reported];
+      Failed = Failed || !Result.Message.empty();
+      if (!Result.Warning.empty()) Messages.push_back(std::move(Result.Warning));
+      if (!Result.Message.empty()) Messages.push_back(std::move(Result.Message));
       ++Reported;
     }
     const std::size_t Done = DoneCount;
     const std::uint64_t Bytes = DoneBytes;
     Lock.unlock();
     if (!Messages.empty()) {
-      AnyFailed = true;
+      AnyFailed = AnyFailed || Failed;
       Progress.Erase();
       for (const std::string& Message : Messages) ReportLine(Message);
       Progress.Draw(Done, Bytes, true);
@@ -149,7 +211,7 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
   const std::size_t Done = DoneCount;
   const std::uint64_t Bytes = DoneBytes;
   Lock.unlock();
-  for (std::thread& Thread : Threads) Thread.join();
+  Threads.reset(); // joins them
   Progress.Finish(Done, Bytes);
   return !AnyFailed;
 }

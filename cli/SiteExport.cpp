@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,7 @@ struct TSiteSource {
 struct TSitePlan {
   std::vector<TSiteSource> Sources;
   std::vector<std::string> Errors;  // folders that could not be searched
+  std::vector<std::string> Skipped; // links that lead out of the trees, with where they lead
 };
 
 fs::path Resolved(const fs::path& Path) {
@@ -43,9 +45,69 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
   return OuterIt == Outer.end() || (std::next(OuterIt) == Outer.end() && OuterIt->empty());
 }
 
+// Every file the site will hold, and what writes it, checked before any is
+// written: a file may not be written twice, nor where a folder of the site
+// has to be. A file named alone may be called "index", whose page would be
+// its folder's index; a tree may hold a folder named "index.html" or
+// "style.css", or "x.pas.html" beside x.pas, where the site writes a file.
+void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
+  const auto Shown = [&](std::string_view SitePath) { return (fs::path(SiteDir) / SitePath).string(); };
+  // The site path of each file, and who writes it: a source, or the site
+  // itself (null) for an index or the style sheet.
+  std::map<std::string, const TSiteSource*> Files;
+  // Each folder below the top, and a source below it.
+  std::map<std::string, const TSiteSource*, std::less<>> Folders;
+  Files.emplace(std::string(SiteStyleSheet), nullptr);
+  Files.emplace(IndexPath(""), nullptr);
+  for (const TSiteSource& Source : Plan.Sources) {
+    for (std::string_view Folder = SiteFolder(Source.SitePath); !Folder.empty(); Folder = SiteFolder(Folder)) {
+      if (!Folders.emplace(std::string(Folder), &Source).second) break; // and so are the ones above
+      Files.emplace(IndexPath(Folder), nullptr);
+    }
+  }
+  for (const TSiteSource& Source : Plan.Sources) {
+    const std::string Page = PagePath(Source.SitePath);
+    if (const auto [It, Inserted] = Files.emplace(Page, &Source); !Inserted)
+      throw EUsageError(Source.Input + " would be written over the index " + Shown(Page));
+  }
+  for (const auto& [Path, Writer] : Files) {
+    const auto Folder = Folders.find(Path);
+    if (Folder == Folders.end()) continue;
+    const std::string What = Writer != nullptr ? "the page of " + Writer->Input
+                             : Path == SiteStyleSheet ? std::string("its style sheet")
+                                                      : "the index of " + Shown(SiteFolder(Path));
+    throw EUsageError(Folder->second->Input + " needs a folder " + Shown(Path) + " where the site writes " + What +
+                      "; rename the folder or leave it out");
+  }
+}
+
+// Where the PATHs of the command line lie, for telling where a link in a
+// tree leads: into one of them, or out of them all.
+struct TGivenPlaces {
+  std::vector<fs::path> Trees;
+  std::vector<fs::path> Files;
+
+  // The file that a link leads to, when it lies outside everything given.
+  std::optional<fs::path> Outside(const std::string& Link) const {
+    std::error_code Ec;
+    const fs::path Target = fs::canonical(Link, Ec);
+    if (Ec) return std::nullopt; // gone meanwhile: reported as unreadable
+    for (const fs::path& Tree : Trees)
+      if (IsInside(Target, Tree)) return std::nullopt;
+    for (const fs::path& File : Files)
+      if (Target == File) return std::nullopt;
+    return Target;
+  }
+};
+
 TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
   TSitePlan Plan;
   const fs::path Site = Resolved(*Options.SiteDir);
+  TGivenPlaces Given;
+  for (const std::string& PathText : Options.Paths) {
+    std::error_code Ec;
+    (fs::is_directory(PathText, Ec) ? Given.Trees : Given.Files).push_back(Resolved(PathText));
+  }
   for (const std::string& PathText : Options.Paths) {
     const fs::path Path(PathText);
     std::error_code Ec;
@@ -53,8 +115,18 @@ TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
       if (IsInside(Site, Resolved(Path)))
         throw EUsageError("the site folder " + *Options.SiteDir + " lies inside the tree " + PathText +
                           "; choose a folder outside it");
-      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads))
+      for (const TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads)) {
+        // A site goes on a server: what a link brings in from elsewhere
+        // (passwd.pas -> /etc/passwd) is published only when asked for.
+        if (Found.Linked && Found.Facts && !Options.FollowLinks) {
+          if (const std::optional<fs::path> Target = Given.Outside(Found.Input)) {
+            Plan.Skipped.push_back(Found.Input + ": skipped, a link to " + Target->string() +
+                                   " outside the trees given (--follow-links publishes it)");
+            continue;
+          }
+        }
         Plan.Sources.push_back({Found.Input, Found.Relative});
+      }
     } else {
       Plan.Sources.push_back({PathText, Path.filename().string()});
     }
@@ -66,13 +138,7 @@ TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
       throw EUsageError(It->second->Input + " and " + Source.Input + " would both be written to " +
                         (fs::path(*Options.SiteDir) / PagePath(Source.SitePath)).string());
   }
-  // A file named alone may be called "index"; its page would be its
-  // folder's index.
-  for (const TSiteSource& Source : Plan.Sources) {
-    if (PagePath(Source.SitePath) == IndexPath(SiteFolder(Source.SitePath)))
-      throw EUsageError(Source.Input + " would be written over the index " +
-                        (fs::path(*Options.SiteDir) / PagePath(Source.SitePath)).string());
-  }
+  CheckSiteFiles(Plan, *Options.SiteDir);
   return Plan;
 }
 
@@ -89,6 +155,8 @@ std::string WritePage(const std::string& Output, TWrite&& Write) {
     WriteOutput(Output, Write);
   } catch (const EFileError& E) {
     return Output + ": " + E.Reason();
+  } catch (const std::bad_alloc&) {
+    throw; // the job says what ran out
   } catch (const std::exception& E) {
     return Output + ": " + E.what();
   }
@@ -105,6 +173,10 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
   return Result;
 }
 
+// One vector per worker for all its files: a fresh one per file would cost
+// a page fault for every few hundred tokens (site_bench.sh).
+thread_local std::vector<TTokenView> WorkerTokens;
+
 // One source's page; fills File for the index.
 struct TPageJob {
   const TSiteMap& Map;
@@ -112,18 +184,39 @@ struct TPageJob {
   const std::string& TopName;
   const TStyleTable& Styles;
   TSyntax Syntax;
+  const TSourceEncoding* Encoding;
   std::atomic<std::uint64_t>& Links;
+  std::atomic<bool>& MemoryShort; // a page ran out of memory
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
+    try {
+      return Write(Source, Index, File);
+    } catch (const std::bad_alloc&) {
+      MemoryShort = true;
+      std::vector<TTokenView>().swap(WorkerTokens);
+      // The real cause, not the page it was writing.
+      TJobResult Result;
+      Result.Message = Source.Input + ": not enough memory to convert it";
+      Result.OutOfMemory = true;
+      return Result;
+    }
+  }
+
+  TJobResult Write(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
     TJobResult Result;
     File.Path = Source.SitePath;
     const std::string Output = (Site / PagePath(Source.SitePath)).string();
     const TSitePlace Place{Source.SitePath, TopName};
     TSourceText Text;
     try {
-      Text = LoadSource(Source.Input).WithSyntax(Syntax);
+      const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
+      Text = Loaded.Text.WithSyntax(Syntax);
+      if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+        Result.Warning = Source.Input + ": " + Warning;
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception& E) {
       return Unreadable(Source, Output, Place, E.what(), File);
     }
@@ -133,9 +226,7 @@ struct TPageJob {
     File.Lines = Text.LineCount();
     Result.InputBytes = File.Bytes;
 
-    // One vector per worker for all its files: a fresh one per file would
-    // cost a page fault for every few hundred tokens (site_bench.sh).
-    thread_local std::vector<TTokenView> Tokens;
+    std::vector<TTokenView>& Tokens = WorkerTokens;
     ReadAllTokens(Text, Tokens);
     const std::string Page = PagePath(Source.SitePath);
     std::vector<THtmlLink> PageLinks;
@@ -144,10 +235,15 @@ struct TPageJob {
       if (Target != TSiteMap::NoFile)
         PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target)))});
     }
-    Links += PageLinks.size();
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
+    // Counted once the page is done: a page written again after running
+    // out of memory would count its links twice.
+    Links += PageLinks.size();
+    // Memory ran out on some thread: what this one keeps for its next page
+    // goes back, so that the page run again alone finds it.
+    if (MemoryShort.load(std::memory_order_relaxed)) std::vector<TTokenView>().swap(WorkerTokens);
     return Result;
   }
 };
@@ -159,6 +255,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   const TSitePlan Plan = PlanSite(Options, ThreadCount);
   TSiteReport Report;
   for (const std::string& Error : Plan.Errors) ReportLine(Error);
+  for (const std::string& Skipped : Plan.Skipped) ReportLine(Skipped);
   Report.Ok = Plan.Errors.empty();
 
   const fs::path Site(*Options.SiteDir);
@@ -177,7 +274,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   std::vector<TSiteFile> Files(Plan.Sources.size());
   std::atomic<std::uint64_t> Links{0};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Links};
+  std::atomic<bool> MemoryShort{false};
+  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Options.Encoding, Links, MemoryShort};
   Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;

@@ -22,8 +22,10 @@ struct TSiteReport {
 };
 
 // Options.SiteDir is set. Throws EUsageError, before anything is written,
-// when DIR lies inside one of the folders given or two PATHs would give one
-// page. Files that cannot be read get a page and an index row saying so and
+// when DIR lies inside one of the folders given, two PATHs would give one
+// page, or a tree has a folder where the site writes a file. A link in a
+// tree to a file outside all the PATHs is left out and reported as skipped
+// unless Options.FollowLinks; the exit status does not change for it. Files that cannot be read get a page and an index row saying so and
 // are reported on standard error, as are folders that cannot be searched
 // and pages that cannot be written; the rest of the site is written all
 // the same.

@@ -1,3 +1,13 @@
+#include <new>
+
 #include "cli/Exporter.h"
 
-int main(int argc, char** argv) { return RunExporter(argc, argv); }
+int main(int argc, char** argv) {
+  // What no conversion caught: memory that ran out while planning, say.
+  try {
+    return RunExporter(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ReportLine("out of memory");
+    return 1;
+  }
+}

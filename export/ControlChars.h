@@ -6,6 +6,7 @@
 // U+0080 to U+009F. A tab is a control character too; callers that keep
 // tabs test for it first.
 
+#include <string>
 #include <string_view>
 
 inline bool IsControlChar(char32_t Code) { return Code < 0x20 || (Code >= 0x7F && Code < 0xA0); }
@@ -23,3 +24,13 @@ inline std::string_view CaretForm(char32_t Code, char* Buffer) {
   Buffer[Length++] = static_cast<char>('@' + Code);
   return std::string_view(Buffer, Length);
 }
+
+// Text for a message, with every control character in the form above, so
+// that a file name or an option value cannot act on the terminal or the
+// box that shows it (an escape sequence, a bell, a carriage return that
+// rewrites the line, a line break that fakes another message). The text is
+// read as UTF-8; a byte that is no part of a well-formed character is shown
+// as "cat -v" shows such a byte: "M-" and the form of its low seven bits
+// ("M-^[" for a stray 0x9B, which an 8-bit terminal would take as an
+// escape, "M-~" for 0xFE).
+std::string VisibleText(std::string_view Text);

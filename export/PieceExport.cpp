@@ -12,6 +12,7 @@
 
 #include "export/PieceSink.h"
 #include "export/PlacedOutput.h"
+#include "files/ThreadGroup.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
@@ -24,15 +25,18 @@ struct TCut {
   std::int32_t FirstLine = 0;
 };
 
-// Calls Work(Index) for every Index below Count, on up to Threads threads.
+// Calls Work(Index) for every Index below Count, on up to Threads threads;
+// a share no thread can be had for is done by the calling thread.
 template <class TWork>
 void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
-  std::vector<std::jthread> Workers;
+  TThreadGroup Workers;
   const std::size_t Each = (Count + Threads - 1) / Threads;
-  for (std::size_t From = 0; From < Count; From += Each)
-    Workers.emplace_back([&Work, From, To = std::min(Count, From + Each)] {
+  for (std::size_t From = 0; From < Count; From += Each) {
+    const auto Share = [&Work, From, To = std::min(Count, From + Each)] {
       for (std::size_t Index = From; Index < To; ++Index) Work(Index);
-    });
+    };
+    if (!Workers.TryStart(Share)) Share();
+  }
 }
 
 // Whether Line (a line start, with the text to its end) begins with a
@@ -128,14 +132,14 @@ public:
         FCuts(CutAtLines(FSource, std::max<std::size_t>(PieceBytes, 1), FThreads)), FCount(FCuts.size()),
         FWhole(FSource), FPieces(FCount), FAhead(2 * std::size_t{FThreads}) {}
 
-  // The body of the document, in order, to Sink or, where Placed, to its
-  // places in it; then Placed's Finish. Throws what a worker or the sink
-  // threw; the threads are gone when it returns or throws.
-  void Run(TByteSink& Sink, TPlacedOutput* Placed) {
-    FPlaced = Placed;
+  // The document to Sink: its head, its body in order, to the sink or,
+  // where the sink is a TPlaceable that can, to its places in it, and its
+  // tail. Throws what a worker or the sink threw; the threads are gone when
+  // it returns or throws.
+  void Run(TByteSink& Sink) {
     std::uint64_t PlacedBytes = 0;
     {
-      std::vector<std::jthread> Workers;
+      TThreadGroup Workers;
       // Destroyed before the workers, whom it releases: on any way out of
       // this block they stop taking pieces and are joined.
       struct TRelease {
@@ -146,9 +150,22 @@ public:
           Scheduler.FChanged.notify_all();
         }
       };
-      const unsigned Started = static_cast<unsigned>(std::min<std::size_t>(FThreads, FCount));
-      for (unsigned I = 0; I < Started; ++I) Workers.emplace_back([this] { Work(); });
+      // The workers are started before anything goes to the sink, so that
+      // when not one can be had the document is written whole instead.
+      const unsigned Wanted = static_cast<unsigned>(std::min<std::size_t>(FThreads, FCount));
+      for (unsigned I = 0; I < Wanted && Workers.TryStart([this] { Work(); }); ++I) {
+      }
       const TRelease Release{*this};
+      if (Workers.Size() == 0) {
+        WriteWhole(FDocument, Sink);
+        return;
+      }
+      FDocument.Head(Sink);
+      Sink.Flush();
+      // Asked with nothing pending, so that its offsets count from here;
+      // set before the first place is handed out.
+      auto* const Placeable = dynamic_cast<TPlaceable*>(&Sink);
+      FPlaced = Placeable ? Placeable->Placement() : nullptr;
 
       // What the line before the first unsent piece really carries into it.
       TDelphiParser::TCarry Carry;
@@ -186,6 +203,8 @@ public:
       if (FFailure) std::rethrow_exception(FFailure);
     }
     if (FPlaced) FPlaced->Finish(PlacedBytes);
+    FDocument.Tail(Sink);
+    Sink.Flush();
   }
 
 private:
@@ -309,11 +328,5 @@ private:
 } // namespace
 
 void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads, std::size_t PieceBytes) {
-  TPieceScheduler Scheduler(Document, Threads, PieceBytes);
-  Document.Head(Sink);
-  Sink.Flush();
-  auto* const Placeable = dynamic_cast<TPlaceable*>(&Sink);
-  Scheduler.Run(Sink, Placeable ? Placeable->Placement() : nullptr);
-  Document.Tail(Sink);
-  Sink.Flush();
+  TPieceScheduler(Document, Threads, PieceBytes).Run(Sink);
 }

@@ -28,7 +28,8 @@ inline constexpr std::size_t DefaultPieceBytes = std::size_t{2} << 20;
 // more) writing pieces of about PieceBytes, and flushes it. Throws what the
 // sink throws, with nothing more taken by the sink in order after the
 // failure (copies already under way to their places end first); and
-// std::bad_alloc and std::system_error when memory or threads run out. The
+// std::bad_alloc when memory runs out. Threads that cannot be had are done
+// without, and when not one can, the document is written whole. The
 // threads are gone when it returns or throws.
 void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
                    std::size_t PieceBytes = DefaultPieceBytes);

@@ -33,6 +33,12 @@ TEntryKind KindOf(int FolderFd, const dirent& Entry) {
   return S_ISREG(St.st_mode) ? TEntryKind::File : TEntryKind::Other;
 }
 
+bool IsLink(int FolderFd, const dirent& Entry) {
+  if (Entry.d_type != DT_UNKNOWN) return Entry.d_type == DT_LNK;
+  struct stat St {};
+  return ::fstatat(FolderFd, Entry.d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode);
+}
+
 } // namespace
 
 TFolderReader::TFolderReader(const std::string& Folder, std::error_code& Ec) {
@@ -58,7 +64,8 @@ std::vector<TFolderEntry> TFolderReader::Entries(std::error_code& Ec) {
       break;
     }
     if (std::strcmp(Entry->d_name, ".") == 0 || std::strcmp(Entry->d_name, "..") == 0) continue;
-    Found.push_back({Entry->d_name, KindOf(Fd, *Entry)});
+    const TEntryKind Kind = KindOf(Fd, *Entry);
+    Found.push_back({Entry->d_name, Kind, IsLink(Fd, *Entry)});
   }
   return Found;
 }

@@ -23,6 +23,7 @@ enum class TEntryKind : std::uint8_t {
 struct TFolderEntry {
   std::string Name;
   TEntryKind Kind;
+  bool Link = false; // a symbolic link, whatever it leads to
 };
 
 class TFolderReader {

@@ -13,6 +13,7 @@
 
 #include "files/FileError.h"
 #include "files/HugePages.h"
+#include "files/ThreadGroup.h"
 
 namespace {
 
@@ -63,24 +64,26 @@ constexpr std::size_t ParallelReadBytes = std::size_t{16} << 20;
 bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
   const std::size_t Part = std::max(HugePageBytes, (Size / Threads + HugePageBytes - 1) / HugePageBytes * HugePageBytes);
   std::vector<int> Errors(Threads, -1); // -1: read whole
+  const auto ReadPart = [&](unsigned I) {
+    std::size_t Pos = std::size_t{I} * Part;
+    const std::size_t End = std::min(Size, Pos + Part);
+    while (Pos < End) {
+      const ssize_t Got = ::pread(Fd, Bytes + Pos, End - Pos, static_cast<off_t>(Pos));
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got <= 0) {
+        Errors[I] = Got < 0 ? errno : 0;
+        return;
+      }
+      Pos += static_cast<std::size_t>(Got);
+    }
+    Errors[I] = -1;
+  };
   {
-    std::vector<std::jthread> Readers;
+    TThreadGroup Readers;
     for (unsigned I = 0; I < Threads && std::size_t{I} * Part < Size; ++I) {
       Errors[I] = 0;
-      Readers.emplace_back([&, I] {
-        std::size_t Pos = std::size_t{I} * Part;
-        const std::size_t End = std::min(Size, Pos + Part);
-        while (Pos < End) {
-          const ssize_t Got = ::pread(Fd, Bytes + Pos, End - Pos, static_cast<off_t>(Pos));
-          if (Got < 0 && errno == EINTR) continue;
-          if (Got <= 0) {
-            Errors[I] = Got < 0 ? errno : 0;
-            return;
-          }
-          Pos += static_cast<std::size_t>(Got);
-        }
-        Errors[I] = -1;
-      });
+      // A part no thread can be had for is read here.
+      if (!Readers.TryStart([&ReadPart, I] { ReadPart(I); })) ReadPart(I);
     }
   }
   for (const int Error : Errors) {
@@ -93,6 +96,8 @@ bool ReadInParts(int Fd, char* Bytes, std::size_t Size, unsigned Threads) {
 }
 
 } // namespace
+
+TFileBuffer AllocateFileBuffer(std::size_t Size) { return AllocateBuffer(Size); }
 
 void TBufferRelease::operator()(char* Bytes) const noexcept {
   if (MappedBytes != 0) UnmapHugePages(Bytes, MappedBytes);

@@ -32,6 +32,10 @@ struct TBufferRelease {
 };
 using TFileBuffer = std::unique_ptr<char[], TBufferRelease>;
 
+// A buffer of Size bytes (not zeroed) made as a file's is: in huge pages
+// when it is large. Throws std::bad_alloc.
+TFileBuffer AllocateFileBuffer(std::size_t Size);
+
 struct TFileBytes {
   TFileBuffer Buffer; // Size bytes of the file, then at least the Spare asked for
   std::size_t Size = 0;

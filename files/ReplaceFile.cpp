@@ -11,6 +11,7 @@
 
 #include "files/FileError.h"
 #include "files/SignalCleanup.h"
+#include "files/TemporaryNames.h"
 #include "files/WriteAll.h"
 
 namespace {
@@ -32,17 +33,6 @@ std::string BaseOf(const std::string& Path) {
 bool CanNameUnnamedFiles() {
   static const bool Usable = ::access("/proc/self/fd", X_OK) == 0;
   return Usable;
-}
-
-std::atomic<unsigned> NameCounter{0};
-
-// ".tw-" and 8 hexadecimal digits: short enough beside any name, different
-// per process and per call.
-std::string TemporaryName() {
-  const unsigned Mixed = (static_cast<unsigned>(::getpid()) * 2654435761u) ^ (NameCounter.fetch_add(1) * 40503u);
-  char Name[16];
-  std::snprintf(Name, sizeof Name, ".tw-%08x", Mixed);
-  return Name;
 }
 
 // A link that the kernel would refuse to follow when opening it: in a sticky
@@ -87,6 +77,7 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
 
   FFolderFd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (FFolderFd < 0) throw EFCreateError(FPath, errno);
+  RemoveStaleTemporaries(FFolderFd);
   const mode_t Mode = FExisted ? (St.st_mode & 07777) : 0666;
   // Readable too: a shared mapping of the file needs it (files/PlacedWrite.h).
   if (FOptions.Unnamed && CanNameUnnamedFiles())
@@ -95,15 +86,19 @@ TReplaceFile::TReplaceFile(const std::string& Path, TReplaceOptions Options)
   if (FFd < 0) {
     for (int Attempt = 0; FFd < 0; ++Attempt) {
       FTemporary = TemporaryName();
+      FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
       FFd = ::openat(FFolderFd, FTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-      if (FFd < 0 && (errno != EEXIST || Attempt == 100)) {
-        const int Error = errno;
+      const int Error = errno;
+      MadeTemporary(FTicket);
+      if (FFd >= 0) break;
+      ForgetTemporary(FTicket);
+      FTicket = -1;
+      if (Error != EEXIST || Attempt == 100) {
         Discard();
         throw EFCreateError(FPath, Error);
       }
     }
     FHasName = true;
-    FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
   }
   // The umask applies to creation; a replaced file keeps every bit it had.
   if (FExisted) (void)::fchmod(FFd, Mode);
@@ -126,6 +121,19 @@ void TReplaceFile::Write(std::string_view Bytes) {
   if (const int Error = WriteAll(FFd, Bytes); Error != 0) throw EWriteError(FPath, Error);
 }
 
+// Kernel: the moment in which a replacing temporary has a name kept short,
+// as a kill -9 in it leaves the temporary behind. A rename over an existing
+// file on ext4 first writes the new file's data out (so that a crash cannot
+// leave it empty) and then frees the replaced file's blocks: for a 110 MB
+// output the rename took 21 to 33 ms. The write-out is started here, while
+// the file has no name yet, and the replaced file is held open across the
+// rename (Commit), so that its blocks are freed after it: the rename then
+// took 0.05 ms, 8.5 to 9 ms with the second step alone
+// (bench/replace_window.sh).
+void TReplaceFile::StartWriteBack() noexcept {
+  (void)::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool TReplaceFile::LinkUnnamed() {
   const std::string Self = "/proc/self/fd/" + std::to_string(FFd);
   // A new file takes its name in one step; nothing can be left behind.
@@ -135,11 +143,17 @@ bool TReplaceFile::LinkUnnamed() {
   // name for the moment before the rename.
   for (int Attempt = 0;; ++Attempt) {
     FTemporary = TemporaryName();
-    if (::linkat(AT_FDCWD, Self.c_str(), FFolderFd, FTemporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    if (errno != EEXIST || Attempt == 100) return false;
+    FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
+    const bool Linked = ::linkat(AT_FDCWD, Self.c_str(), FFolderFd, FTemporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int Error = errno;
+    MadeTemporary(FTicket);
+    if (Linked) break;
+    ForgetTemporary(FTicket);
+    FTicket = -1;
+    errno = Error;
+    if (Error != EEXIST || Attempt == 100) return false;
   }
   FHasName = true;
-  FTicket = RememberTemporary(FFolderFd, FTemporary.c_str());
   return true;
 }
 
@@ -150,13 +164,20 @@ void TReplaceFile::Commit() {
   };
   // EINVAL: a device or pipe that cannot be synchronised has nothing to lose.
   if (FOptions.Durable && ::fsync(FFd) != 0 && errno != EINVAL) Fail(errno);
+  if (FExisted && !FOptions.Durable && !FInPlace) StartWriteBack();
   if (!FHasName && !FInPlace && !LinkUnnamed()) Fail(errno);
   const int Fd = FFd;
   FFd = -1;
   if (::close(Fd) != 0) Fail(errno);
   if (FHasName) {
-    if (::renameat(FFolderFd, FTemporary.c_str(), FFolderFd, FBase.c_str()) != 0) Fail(errno);
-    FHasName = false;
+    // The replaced file's blocks are freed when its last reference goes;
+    // held open here, that happens after the rename instead of inside it.
+    const int Old = ::openat(FFolderFd, FBase.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool Renamed = ::renameat(FFolderFd, FTemporary.c_str(), FFolderFd, FBase.c_str()) == 0;
+    const int Error = errno;
+    if (Renamed) FHasName = false;
+    if (Old >= 0) ::close(Old);
+    if (!Renamed) Fail(Error);
   }
   // Makes the rename itself durable; a failure here loses nothing.
   if (FOptions.Durable && FFolderFd >= 0) (void)::fsync(FFolderFd);

@@ -4,10 +4,14 @@
 // and a crash see either the old file or the new one, never part of it.
 //
 // The temporary file has no name while it is written where the file system
-// allows it (O_TMPFILE); it is given one at Commit only. A kill of any kind,
-// kill -9 included, then leaves nothing behind. Elsewhere it gets a short
-// name of its own (".tw-" and 8 characters, however long the target's name
-// is), removed when SIGINT or SIGTERM stops the program.
+// allows it (O_TMPFILE); at Commit it takes the target's name at once when
+// there was no target, and otherwise a temporary name for the moment
+// before the rename. A kill of any kind, kill -9 included, then leaves
+// nothing behind but in that moment. Elsewhere it has a temporary name all
+// along. A temporary name (files/TemporaryNames.h) is short however long
+// the target's is, and is removed when SIGINT, SIGTERM or SIGHUP stops the
+// program (files/SignalCleanup.h); one that a killed program left is removed
+// by the next program that replaces a file in that folder.
 //
 // A symbolic link at the target is followed, so the link stays and the file
 // it names is replaced; a link to nothing yet creates the file it names. A
@@ -59,6 +63,7 @@ private:
   // Gives the unnamed temporary a name: the target's when there was no
   // target, else a temporary one for the rename. False with errno set.
   bool LinkUnnamed();
+  void StartWriteBack() noexcept;
   void Discard() noexcept;
 
   std::string FPath;     // as given, for messages

@@ -30,5 +30,7 @@ run() {
 sources=(tests/data/*.pas examples/*.pas)
 run fuzz_lines "${sources[@]}"
 run fuzz_tokenizer "${sources[@]}"
+run fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas
 run fuzz_writers "${sources[@]}"
+run fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc
 run fuzz_settings tests/data/settings/*.ini

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the outside programs that some tests use to read our outputs back (an X server, a clipboard
-# client, office and browser readers). The program never needs them; the tests that use one skip with a
-# message when it is missing. Safe to run again; without root (or sudo) it only says what is missing.
+# client, office and browser readers, an editor for tags files). The program never needs them; the tests
+# that use one skip with a message when it is missing. Safe to run again; without root (or sudo) it only
+# says what is missing.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   texlive-latex-recommended
   openbox
   wmctrl
+  vim
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "files/FileError.h"
 #include "files/ReadFile.h"
 #include "tokenizer/DelphiParse.h"
+#include "tokenizer/SourceEncoding.h"
 #include "tokenizer/SourceText.h"
 
 // Reads the whole file at Path into one buffer and splits it in place with
@@ -19,7 +20,20 @@
 // a folder, a kind that Kinds excludes) and EReadError when reading it
 // fails part way or it is too large. Table: whether the text gets its line
 // table (TSourceText::WithoutLineTable). Threads: how many may read parts
-// of a large file at once.
+// of a large file at once. A file with a UTF-16 byte order mark is
+// decoded to UTF-8 (tokenizer/SourceEncoding.h).
 enum class TLineTable : bool { Built, Skipped };
 TSourceText LoadSource(const std::string& Path, TFileKinds Kinds = TFileKinds::AnyReadable,
                        TLineTable Table = TLineTable::Built, unsigned Threads = 1);
+
+// The same with Encoding (null: none named) decoding a file that has no
+// byte order mark, and what the decoding made of it. Also throws
+// std::runtime_error when the C library cannot decode Encoding.
+struct TLoadedSource {
+  TSourceText Text;
+  TDecodeReport Decoding;
+  std::size_t FileBytes = 0; // as read, before any decoding
+};
+TLoadedSource LoadSourceAs(const std::string& Path, const TSourceEncoding* Encoding,
+                           TFileKinds Kinds = TFileKinds::AnyReadable, TLineTable Table = TLineTable::Built,
+                           unsigned Threads = 1);

@@ -19,6 +19,10 @@ TEST(ErrorHandler, ShowsWhatLeftTheHandlerAndCarriesOn) {
       {"runtime error", [] { throw std::runtime_error("Cannot open file \"/x\". Gone"); }, false,
        "Cannot open file \"/x\". Gone"},
       {"logic error", [] { throw std::out_of_range("index 9"); }, false, "index 9"},
+      // A name built to drive a terminal or fake a line of the message.
+      {"control characters in a name",
+       [] { throw std::runtime_error("Cannot open file \"/a\x1b]0;t\x07\r\nb\x7f\xc2\x9b\x9b\". Gone"); }, false,
+       "Cannot open file \"/a^[]0;t^G^M^Jb^?M-^[M-^[\". Gone"},
       {"not an exception class", [] { throw 42; }, false,
        "An unknown error stopped the command."},
   };

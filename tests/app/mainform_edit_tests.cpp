@@ -109,7 +109,7 @@ TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
   EXPECT_EQ(MenuTexts(W.Edit1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                 "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G]");
   EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
-                                "&Font... | &Line Numbers | - | Color &Scheme | &Modern Syntax");
+                                "&Font... | &Line Numbers | - | Color &Scheme | &Modern Syntax | &Encoding");
   EXPECT_EQ(MenuTexts(W.ViewPopup1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                      "&Go to Line... [Ctrl+G]");
   EXPECT_TRUE(W.LineNumbers1->isCheckable());

@@ -116,6 +116,17 @@ TEST_F(RecentFilesTest, ChoosingAnEntryOpensItAndMovesItToTheHead) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 
+TEST_F(RecentFilesTest, AGoneFilesNameIsShownWithItsControlCharacters) {
+  const std::string Unit = MakeFile("u\x1b[2J\r\n/Unit1.pas", "unit Unit1;\n");
+  Start();
+  OpenAll({Unit});
+  std::filesystem::remove(Unit);
+  MenuEntry("&1  Unit1.pas")->trigger();
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  const std::string Shown = Unit.substr(0, Unit.rfind("u\x1b")) + "u^[[2J^M^J/Unit1.pas";
+  EXPECT_EQ(Dialogs.Messages[0].Text.toStdString(), "The file ...\n\"" + Shown + "\"\nno longer exists.");
+}
+
 TEST_F(RecentFilesTest, AGoneFileIsReportedAndRemoved) {
   const Names Units = MakeUnits(3);
   Start();

@@ -144,6 +144,10 @@ TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& 
       rlimit Limit{static_cast<rlim_t>(*Options.FileSizeLimit), static_cast<rlim_t>(*Options.FileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &Limit);
     }
+    if (Options.AddressSpaceLimit) {
+      rlimit Limit{static_cast<rlim_t>(*Options.AddressSpaceLimit), static_cast<rlim_t>(*Options.AddressSpaceLimit)};
+      ::setrlimit(RLIMIT_AS, &Limit);
+    }
     ::execve(ArgPtrs[0], ArgPtrs.data(), EnvPtrs.data());
     ::_exit(127);
   }

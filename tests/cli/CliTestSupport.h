@@ -35,6 +35,7 @@ struct TRunOptions {
   std::vector<std::string> Unset;          // removed from the environment
   std::optional<std::filesystem::path> WorkDir;
   std::optional<long> FileSizeLimit;       // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::optional<long> AddressSpaceLimit;   // RLIMIT_AS in bytes, as ulimit -v sets it
   bool StderrIsTerminal = false;           // a pseudo-terminal as standard error
   std::optional<std::string> StdoutFile;   // standard output opened on this file
   std::optional<std::string> Program;      // another copy of the exporter

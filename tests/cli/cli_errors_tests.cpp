@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli/CliTestSupport.h"
+#include "tokenizer/SourceEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -68,10 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"--colour", "@/a.pas"}, "unknown option '--colour'"},
         TUsageCase{"UnknownShortOption", {"-x", "@/a.pas"}, "unknown option '-x'"},
         TUsageCase{"UnknownFormat", {"-f", "pdf", "@/a.pas"},
-                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256 or latex)"},
+                   "unknown format 'pdf' (use html, rtf, tokens, ansi, ansi256, latex, tags or outline)"},
         TUsageCase{"UnknownSyntax", {"--syntax", "delphi12", "@/a.pas"},
                    "unknown syntax 'delphi12' (use classic or modern)"},
         TUsageCase{"MissingSyntax", {"@/a.pas", "--syntax"}, "--syntax needs a value"},
+        TUsageCase{"UnknownEncoding", {"--encoding", "cp9999", "@/a.pas"},
+                   "unknown encoding 'cp9999' (use " + SourceEncodingKeys() + "; cpNNN for the Windows and DOS code pages)"},
+        TUsageCase{"Utf16WithoutItsOrder", {"--encoding=utf-16", "@/a.pas"},
+                   "unknown encoding 'utf-16' (use " + SourceEncodingKeys() + "; cpNNN for the Windows and DOS code pages)"},
+        TUsageCase{"MissingEncoding", {"@/a.pas", "--encoding"}, "--encoding needs a value"},
         TUsageCase{"ZeroJobs", {"-j", "0", "@/a.pas"},
                    "-j needs a number of jobs from 1 to 1024, not '0'"},
         TUsageCase{"WordForJobs", {"-jmany", "@/a.pas"},
@@ -141,6 +147,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "--print-style and --inline-styles cannot be used together"},
         TUsageCase{"PrintStyleForRtf", {"--print-style", "-f", "rtf"},
                    "--print-style does not apply to -f rtf (only to html)"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Names and option values reach standard error with their control
+// characters in caret form: a name made to set the terminal's title, clear
+// the screen or rewrite the line is shown, not run.
+struct TShownBytes {
+  const char* Name;
+  std::string Bytes;
+  std::string Shown;
+};
+
+class ControlBytesInMessages : public ::testing::TestWithParam<TShownBytes> {};
+
+// Nothing in Err that a terminal would act on: no control character but the
+// line feeds that end its lines, no C1 control, no stray byte.
+void ExpectInert(const std::string& Err) {
+  for (std::size_t I = 0; I < Err.size(); ++I) {
+    const auto Byte = static_cast<unsigned char>(Err[I]);
+    EXPECT_TRUE((Byte >= 0x20 && Byte < 0x7F) || Byte == '\n') << "byte " << int(Byte) << " at " << I << ": " << Err;
+  }
+}
+
+TEST_P(ControlBytesInMessages, AreShownInCaretForm) {
+  TTempFolder Dir;
+  Dir.Write("a.pas", "unit a;");
+  const std::string& Bytes = GetParam().Bytes;
+  const std::string& Shown = GetParam().Shown;
+
+  const fs::path Missing = Dir / ("x" + Bytes + ".pas");
+  const TRunResult Input = RunExporter({"-q", "-d", (Dir / "out").string(), (Dir / "a.pas").string(), Missing.string()});
+  EXPECT_EQ(Input.Exit, 1);
+  EXPECT_EQ(Input.Err, "tintwell-export: " + (Dir / ("x" + Shown + ".pas")).string() + ": No such file or directory\n");
+  ExpectInert(Input.Err);
+
+  const TRunResult Output = RunExporter({"-o", (Dir / ("none" + Bytes) / "a.html").string(), (Dir / "a.pas").string()});
+  EXPECT_EQ(Output.Exit, 1);
+  EXPECT_EQ(Output.Err, "tintwell-export: " + (Dir / ("none" + Shown) / "a.html").string() + ": No such file or directory\n");
+
+  // The ";" has it refused whatever the bytes after it.
+  const TRunResult Font = RunExporter({"--font", "F;" + Bytes, (Dir / "a.pas").string()});
+  EXPECT_EQ(Font.Exit, 2);
+  EXPECT_EQ(Font.Err, "tintwell-export: --font needs a font name without control characters or any of \"'\\{};<>&, not 'F;" +
+                          Shown + "'\n" + Hint);
+  ExpectInert(Font.Err);
+
+  const TRunResult Format = RunExporter({"-f", "h" + Bytes, (Dir / "a.pas").string()});
+  EXPECT_EQ(Format.Exit, 2);
+  EXPECT_NE(Format.Err.find("unknown format 'h" + Shown + "'"), std::string::npos) << Format.Err;
+  ExpectInert(Format.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ControlBytesInMessages,
+    ::testing::Values(TShownBytes{"Escape", "\x1b]0;owned\x07", "^[]0;owned^G"},
+                      TShownBytes{"ClearScreen", "\x1b[2J\x1b[H", "^[[2J^[[H"},
+                      TShownBytes{"Bell", "\x07", "^G"},
+                      TShownBytes{"CarriageReturn", "\rok", "^Mok"},
+                      TShownBytes{"LineFeed", "\ntintwell-export: done", "^Jtintwell-export: done"},
+                      TShownBytes{"Delete", "\x7f", "^?"},
+                      TShownBytes{"Utf8C1Csi", "\xc2\x9b" "2J", "M-^[2J"},
+                      TShownBytes{"StrayC1Byte", "\x9b" "2J", "M-^[2J"},
+                      TShownBytes{"InvalidUtf8", "\xff\xfe", "M-^?M-~"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <ostream>
 #include <vector>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/OpenCounter.h"
+#include "tests/support/OtherProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -188,5 +191,192 @@ INSTANTIATE_TEST_SUITE_P(Signals, ExporterKilled,
                          testing::Values(TKillCase{"Interrupt", SIGINT}, TKillCase{"Terminate", SIGTERM},
                                          TKillCase{"Kill", SIGKILL}),
                          [](const testing::TestParamInfo<TKillCase>& Info) { return Info.param.Name; });
+
+} // namespace
+
+namespace {
+
+struct TStopCase {
+  const char* Name;
+  bool Site;   // --site, else -d
+  int Signal;
+};
+
+void PrintTo(const TStopCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// Starts the exporter with Args, its output thrown away.
+pid_t StartExporter(std::vector<std::string> Args) {
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::setenv("TINTWELL_SETTINGS", "/nonexistent-tintwell-test/none.ini", 1);
+    const int Null = ::open("/dev/null", O_WRONLY);
+    ::dup2(Null, STDOUT_FILENO);
+    ::dup2(Null, STDERR_FILENO);
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) Argv.push_back(Arg.data());
+    Argv.push_back(nullptr);
+    ::execv(Argv[0], Argv.data());
+    ::_exit(127);
+  }
+  return Child;
+}
+
+std::vector<std::string> TemporariesBelow(const fs::path& Root) {
+  std::vector<std::string> Found;
+  for (const auto& Entry : fs::recursive_directory_iterator(Root))
+    if (Entry.path().filename().string().starts_with(".tw-")) Found.push_back(Entry.path().string());
+  return Found;
+}
+
+class ExporterStopped : public testing::TestWithParam<TStopCase> {};
+
+// Eight threads replace the pages of a tree when the signal comes, at a
+// point that differs from run to run: whichever thread it reaches, while
+// others are naming their files, no temporary stays behind.
+TEST_P(ExporterStopped, AtAnyMomentOfAParallelRewriteLeavesNoTemporary) {
+  TTempFolder Dir;
+  std::string Unit;
+  while (Unit.size() < 20000) Unit += SampleSource;
+  for (int Folder = 0; Folder < 12; ++Folder)
+    for (int File = 0; File < 25; ++File)
+      Dir.Write("src/f" + std::to_string(Folder) + "/U" + std::to_string(File) + ".pas", Unit);
+  const fs::path Out = Dir / "out";
+  std::vector<std::string> Args = {TW_EXPORTER, "-q", "-j", "8"};
+  if (GetParam().Site) Args.insert(Args.end(), {"--site", Out.string()});
+  else Args.insert(Args.end(), {"-d", Out.string()});
+  Args.push_back((Dir / "src").string());
+
+  // A first run makes every output, so that the runs stopped replace them;
+  // its length spreads the moments of the signal over a whole run.
+  const auto Start = std::chrono::steady_clock::now();
+  int Status = 0;
+  ASSERT_EQ(::waitpid(StartExporter(Args), &Status, 0) > 0 && WIFEXITED(Status) && WEXITSTATUS(Status) == 0, true);
+  const auto Whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start);
+
+  std::mt19937 Random(12345);
+  int Stopped = 0;
+  constexpr int Runs = 24;
+  for (int Run = 0; Run < Runs; ++Run) {
+    const pid_t Child = StartExporter(Args);
+    std::this_thread::sleep_for(std::chrono::microseconds(Random() % Whole.count()));
+    ::kill(Child, GetParam().Signal);
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    Stopped += WIFSIGNALED(Status) && WTERMSIG(Status) == GetParam().Signal;
+    ASSERT_EQ(TemporariesBelow(Out), std::vector<std::string>{}) << "run " << Run;
+  }
+  // Most runs must have been stopped part way for the test to mean anything.
+  EXPECT_GT(Stopped, Runs / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ExporterStopped,
+                         testing::Values(TStopCase{"BatchTerminated", false, SIGTERM},
+                                         TStopCase{"BatchInterrupted", false, SIGINT},
+                                         TStopCase{"SiteTerminated", true, SIGTERM},
+                                         TStopCase{"SiteInterrupted", true, SIGINT}),
+                         [](const testing::TestParamInfo<TStopCase>& Info) { return Info.param.Name; });
+
+} // namespace
+
+namespace {
+
+// What a kill -9 leaves, the temporary of a replacement cut short, is
+// removed by the next run that writes beside it; a running program's
+// temporary, an unknown one and those in other folders stay.
+TEST(ExporterFiles, RemovesTheTemporariesOfEndedRunsBesideItsOutputs) {
+  TTempFolder Dir;
+  const auto Source = Dir.Write("src/a.pas", "unit a;");
+  const TOtherProcessName Ended(false), Running(true);
+  const fs::path Out = Dir / "out";
+  Dir.Write("out/" + Ended.Name(), "cut short");
+  Dir.Write("out/" + Running.Name(), "being written");
+  Dir.Write("out/.tw-0a1b2c3d", "of unknown owner");
+  Dir.Write("elsewhere/" + Ended.Name(), "not beside an output");
+
+  const TRunResult Run = RunExporter({"-d", Out.string(), Source.string()});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  std::vector<std::string> Expected = {".tw-0a1b2c3d", Running.Name(), "a.html"};
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Dir.Names("out"), Expected);
+  EXPECT_EQ(Dir.Names("elsewhere"), std::vector<std::string>{Ended.Name()});
+}
+
+} // namespace
+
+namespace {
+
+struct TLimitCase {
+  const char* Name;
+  const char* Mode; // "-o", "-d" or "--site"
+};
+
+void PrintTo(const TLimitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ExporterUnderAMemoryLimit : public testing::TestWithParam<TLimitCase> {};
+
+// Under a limit on its address space (ulimit -v), -j 8 takes the threads
+// that fit and runs again alone what ran out of memory beside others: it
+// succeeds wherever -j 1 does, with the same bytes, and below that both say
+// that memory ran out, naming the input rather than the output.
+TEST_P(ExporterUnderAMemoryLimit, EightJobsSucceedWhereOneDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
+#endif
+#endif
+  TTempFolder Dir;
+  const std::string Mode = GetParam().Mode;
+  std::string Unit;
+  // One file large enough to be written in pieces, or a tree of many.
+  const std::size_t Size = Mode == "-o" ? 6000000 : 120000;
+  while (Unit.size() < Size) Unit += SampleSource;
+  const int Files = Mode == "-o" ? 1 : 40;
+  for (int I = 0; I < Files; ++I) Dir.Write("src/f" + std::to_string(I % 4) + "/U" + std::to_string(I) + ".pas", Unit);
+  const std::string Input = Mode == "-o" ? (Dir / "src/f0/U0.pas").string() : (Dir / "src").string();
+  const auto Run = [&](const std::string& Jobs, const std::string& Out, std::optional<long> Limit) {
+    TRunOptions Options;
+    Options.AddressSpaceLimit = Limit;
+    // The same last name for every run: a site's pages show it.
+    fs::create_directories(Dir / Out);
+    return RunExporter({"-q", "-j", Jobs, Mode, (Dir / Out / "out").string(), Input}, Options);
+  };
+  const auto Written = [&](const std::string& Out) {
+    const fs::path Root = Dir / Out / "out";
+    if (Mode == "-o") return std::vector<std::string>{ReadBytes(Root)};
+    std::vector<std::string> Bytes;
+    for (const std::string& File : FilesBelow(Root)) Bytes.push_back(File + "\n" + ReadBytes(Root / File));
+    return Bytes;
+  };
+  ASSERT_EQ(Run("8", "free", std::nullopt).Exit, 0);
+  const std::vector<std::string> Expected = Written("free");
+
+  // The smallest of these limits under which one job succeeds.
+  bool Found = false;
+  for (long Limit = 8L << 20; Limit <= 1024L << 20 && !Found; Limit += Limit / 4) {
+    const TRunResult One = Run("1", "one", Limit);
+    if (One.Exit == 127) continue; // the program itself cannot be loaded
+    if (One.Exit != 0) {
+      EXPECT_EQ(One.Exit, 1) << Limit;
+      EXPECT_NE(One.Err.find(": not enough memory to convert it\n"), std::string::npos) << Limit << ": " << One.Err;
+      const TRunResult Eight = Run("8", "eight", Limit);
+      EXPECT_EQ(Eight.Exit, 1) << Limit;
+      EXPECT_NE(Eight.Err.find(": not enough memory to convert it\n"), std::string::npos) << Limit << ": " << Eight.Err;
+      EXPECT_EQ(Eight.Err.find(Dir.File("eight")), std::string::npos) << "blames the output: " << Eight.Err;
+      continue;
+    }
+    Found = true;
+    const TRunResult Eight = Run("8", "eight", Limit);
+    EXPECT_EQ(Eight.Exit, 0) << "under " << (Limit >> 10) << " KiB: " << Eight.Err;
+    EXPECT_EQ(Eight.Err, "");
+    EXPECT_TRUE(Written("eight") == Expected) << "under " << (Limit >> 10) << " KiB";
+  }
+  EXPECT_TRUE(Found) << "one job failed under every limit tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ExporterUnderAMemoryLimit,
+                         testing::Values(TLimitCase{"LargeFileInPieces", "-o"}, TLimitCase{"FolderBatch", "-d"},
+                                         TLimitCase{"Site", "--site"}),
+                         [](const testing::TestParamInfo<TLimitCase>& Info) { return Info.param.Name; });
 
 } // namespace

@@ -163,6 +163,49 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
   EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
 }
 
+// The samples of one text in UTF-16 LE, UTF-16 BE and Windows-1251: the
+// browser shows that text, in its characters, for each page.
+struct TEncodedSample {
+  const char* File;
+  std::vector<std::string> Options;
+};
+const TEncodedSample EncodedSamples[] = {
+    {"Cyrillic.utf16le.pas", {}},
+    {"Cyrillic.utf16be.pas", {}},
+    {"Cyrillic.cp1251.pas", {"--encoding", "cp1251"}},
+};
+
+// The sample's text as UTF-8 with LF line ends and no break at its end, as
+// a reader gives it back.
+std::string SampleText() {
+  std::string Text;
+  for (const char C : ReadBytes(fs::path(TW_TEST_DATA) / "encodings/Cyrillic.utf8.pas"))
+    if (C != '\r') Text += C;
+  if (!Text.empty() && Text.back() == '\n') Text.pop_back();
+  return Text;
+}
+
+TEST(BrowserReadsHtml, SourcesInUtf16AndCp1251ShowTheirCharacters) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  const std::string Expected = SampleText();
+  ASSERT_NE(Expected.find("\xD0\x97\xD0\xB4\xD1\x80"), std::string::npos) << "the sample's Cyrillic";
+  TTempFolder Dir;
+  for (const TEncodedSample& Sample : EncodedSamples) {
+    SCOPED_TRACE(Sample.File);
+    const fs::path Html = Dir / (std::string(Sample.File) + ".html");
+    std::vector<std::string> Args = Sample.Options;
+    Args.insert(Args.end(), {"-o", Html.string(), (fs::path(TW_TEST_DATA) / "encodings" / Sample.File).string()});
+    const TRunResult Run = RunExporter(Args);
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    int Exit = 0;
+    const std::string Dom =
+        DumpDom(Chromium, Dir.Write(std::string(Sample.File) + ".probe.html", ReadBytes(Html) + ProbeScript("")), Exit);
+    ASSERT_EQ(Exit, 0) << Dom;
+    EXPECT_EQ(TextArea(Dom, "selected"), Expected);
+  }
+}
+
 // Converts In with LibreOffice into Dir, as Filter ("txt:Text", "html");
 // returns the converted file's bytes.
 std::string OfficeConvert(const std::string& Office, const TTempFolder& Dir, const fs::path& In, const std::string& Filter,
@@ -201,6 +244,22 @@ TEST(OfficeReadsRtf, CharactersOfUtf8AndWindows1252Sources) {
     const TRunResult Run = RunExporter({"-f", "rtf", "-o", Rtf.string(), Source.string()});
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), Shown[I]);
+  }
+}
+
+TEST(OfficeReadsRtf, SourcesInUtf16AndCp1251ShowTheirCharacters) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  const std::string Expected = SampleText() + "\n";
+  TTempFolder Dir;
+  for (const TEncodedSample& Sample : EncodedSamples) {
+    SCOPED_TRACE(Sample.File);
+    const fs::path Rtf = Dir / (std::string(Sample.File) + ".rtf");
+    std::vector<std::string> Args = Sample.Options;
+    Args.insert(Args.end(), {"-f", "rtf", "-o", Rtf.string(), (fs::path(TW_TEST_DATA) / "encodings" / Sample.File).string()});
+    const TRunResult Run = RunExporter(Args);
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), Expected);
   }
 }
 
@@ -263,6 +322,45 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
                                              "\\usepackage{xcolor}\n\\begin{document}\nSome text.\n" +
                                                  Fragment.Out + "More text.\n\\end{document}\n");
   EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+}
+
+// A tags file of a tree read by Vim, started from a folder of its own:
+// each :tag lands on the declaration's line of the right file.
+TEST(VimReadsTags, TagJumpsLandOnTheDeclarations) {
+  const std::string Vim = FindProgram("vim");
+  if (Vim.empty()) GTEST_SKIP() << "vim is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  Dir.Write("src/lib/Lists.pas", "unit Lists;\ninterface\ntype\n  TStringList = class;\n  TStrings = class\n  end;\n"
+                                 "  TStringList = class(TStrings)\n    procedure Sort; virtual;\n  end;\n"
+                                 "implementation\nprocedure TStringList.Sort;\nbegin\nend;\nend.\n");
+  Dir.Write("src/old/Legacy.pas", "unit Legacy;\ninterface\ntype\n  TStringList = object\n  end;\nimplementation\nend.\n");
+  fs::create_directories(Dir / "work");
+  const TRunResult Run = RunExporter({"-f", "tags", "-o", (Dir / "tags").string(), (Dir / "src").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+
+  struct TCase {
+    const char* Tag;
+    const char* File;
+    int Line;
+  };
+  const TCase Cases[] = {
+      {"TStringList", "src/lib/Lists.pas", 7},  // the class, not its forward declaration nor the object
+      {"TStrings", "src/lib/Lists.pas", 5},
+      {"Sort", "src/lib/Lists.pas", 8},         // the declaration before the body
+      {"Legacy", "src/old/Legacy.pas", 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Tag);
+    const fs::path Result = Dir / "work" / "result";
+    fs::remove(Result);
+    int Exit = 0;
+    Shell("cd " + Quote((Dir / "work").string()) + " && " + Quote(Vim) +
+              " -es -N -u NONE -i NONE -c 'set tags=../tags' -c " + Quote(std::string("tag ") + Case.Tag) +
+              " -c 'call writefile([expand(\"%:p\"), line(\".\")], \"result\")' -c 'qa!' </dev/null 2>&1",
+          Exit);
+    const std::string Written = ReadBytes(Result.string());
+    EXPECT_EQ(Written, fs::weakly_canonical(Dir / Case.File).string() + "\n" + std::to_string(Case.Line) + "\n");
+  }
 }
 
 } // namespace

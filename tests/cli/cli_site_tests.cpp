@@ -360,6 +360,46 @@ TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
   EXPECT_NE(ReadBytes(Site / "Good.pas.html").find("<a class=\"ref\" href=\"Gone.pas.html\">Gone</a>"), std::string::npos);
 }
 
+// What a link brings in from outside the trees given stays out of the site
+// unless asked for; links within them are published as the files.
+TEST(Site, LeavesOutLinksThatLeadOutOfTheTreesGiven) {
+  TTempFolder Dir;
+  const auto Secret = Dir.Write("private/secret.txt", "password = 'hunter2';\n");
+  const auto Lone = Dir.Write("lone/Lone.pas", "unit Lone;");
+  Dir.Write("other/Other.pas", "unit Other;");
+  Dir.Write("tree/a.pas", "unit a;");
+  fs::create_symlink(Secret, Dir / "tree/passwd.pas");
+  fs::create_symlink("../a.pas", Dir.Write("tree/sub/.keep", "").parent_path() / "up.pas");
+  fs::create_symlink(Dir / "other/Other.pas", Dir / "tree/other.pas");
+  fs::create_symlink(Lone, Dir / "tree/lone.pas");
+  const std::vector<std::string> Paths = {(Dir / "tree").string(), (Dir / "other").string(), Lone.string()};
+  // The tree's files at the top, beside the other PATHs'.
+  const std::vector<std::string> Published = {"Lone.pas.html", "Other.pas.html", "a.pas.html",     "index.html",
+                                              "lone.pas.html", "other.pas.html", "style.css",      "sub/index.html",
+                                              "sub/up.pas.html"};
+
+  std::vector<std::string> Args = {"--site", (Dir / "www").string()};
+  Args.insert(Args.end(), Paths.begin(), Paths.end());
+  const TRunResult Run = RunExporter(Args);
+  EXPECT_EQ(Run.Exit, 0);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "tree/passwd.pas").string() + ": skipped, a link to " +
+                         fs::canonical(Secret).string() + " outside the trees given (--follow-links publishes it)\n");
+  EXPECT_EQ(FilesBelow(Dir / "www"), Published);
+  for (const std::string& File : FilesBelow(Dir / "www"))
+    EXPECT_EQ(ReadBytes(Dir / "www" / File).find("hunter2"), std::string::npos) << File;
+
+  Args = {"--site", (Dir / "all").string(), "--follow-links"};
+  Args.insert(Args.end(), Paths.begin(), Paths.end());
+  const TRunResult Followed = RunExporter(Args);
+  EXPECT_EQ(Followed.Exit, 0);
+  EXPECT_EQ(Followed.Err, "");
+  std::vector<std::string> All = Published;
+  All.push_back("passwd.pas.html");
+  std::sort(All.begin(), All.end());
+  EXPECT_EQ(FilesBelow(Dir / "all"), All);
+  EXPECT_NE(ReadBytes(Dir / "all/passwd.pas.html").find("hunter2"), std::string::npos);
+}
+
 TEST(Site, RefusesCommandLinesItCannotCarryOut) {
   TTempFolder Dir;
   Dir.Write("tree/sub/a.pas", "unit a;");
@@ -367,6 +407,12 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
   Dir.Write("lone/a.pas", "unit a;");
   Dir.Write("lone/index", "unit index;");
   fs::create_directory_symlink(Dir / "tree/sub", Dir / "linked");
+  // Trees with a folder where the site writes a file of its own.
+  Dir.Write("clash/top/index.html/a.pas", "unit a;");
+  Dir.Write("clash/css/style.css/b.pas", "unit b;");
+  Dir.Write("clash/page/a.pas", "unit a;");
+  Dir.Write("clash/page/a.pas.html/c.pas", "unit c;");
+  Dir.Write("clash/deep/sub/index.html/d.pas", "unit d;");
   struct TCase {
     std::vector<std::string> Args;
     std::string ErrorPart;
@@ -383,11 +429,26 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
        "would both be written to", Dir / "www"},
       {{"--site", (Dir / "www").string(), Tree, (Dir / "lone/index").string()}, "would be written over the index",
        Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/top").string()},
+       (Dir / "clash/top/index.html/a.pas").string() + " needs a folder " + (Dir / "www/index.html").string() +
+           " where the site writes the index of " + (Dir / "www/").string(),
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/css").string()},
+       "needs a folder " + (Dir / "www/style.css").string() + " where the site writes its style sheet", Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/page").string()},
+       (Dir / "clash/page/a.pas.html/c.pas").string() + " needs a folder " + (Dir / "www/a.pas.html").string() +
+           " where the site writes the page of " + (Dir / "clash/page/a.pas").string(),
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/deep").string()},
+       "needs a folder " + (Dir / "www/sub/index.html").string() + " where the site writes the index of " +
+           (Dir / "www/sub").string() + ";",
+       Dir / "www"},
       {{"--site", (Dir / "www").string(), "-o", (Dir / "x.html").string(), Tree}, "--site cannot be used with -o or -d",
        Dir / "www"},
       {{"--site", (Dir / "www").string(), "-d", (Dir / "d").string(), Tree}, "--site cannot be used with -o or -d",
        Dir / "www"},
       {{"--site", (Dir / "www").string(), "-f", "rtf", Tree}, "--site writes HTML pages", Dir / "www"},
+      {{"--follow-links", "-d", (Dir / "www").string(), Tree}, "--follow-links is for --site", Dir / "www"},
       {{"--site", (Dir / "www").string(), "--title", "T", Tree}, "--title cannot be used", Dir / "www"},
       {{"--site", (Dir / "www").string(), "-n", Tree}, "layout options cannot be used", Dir / "www"},
       {{"--site", (Dir / "www").string(), "--site", (Dir / "w2").string(), Tree}, "--site given twice", Dir / "www"},

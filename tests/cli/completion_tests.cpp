@@ -9,6 +9,7 @@
 
 #include "styles/ColorSchemes.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tokenizer/SourceEncoding.h"
 
 namespace {
 
@@ -30,12 +31,16 @@ std::string Offered(const std::string& Words, int Current) {
   return Text;
 }
 
-TEST(ExportCompletion, OffersTheSchemesFormatsAndOptionsTheProgramTakes) {
+TEST(ExportCompletion, OffersTheSchemesFormatsEncodingsAndOptionsTheProgramTakes) {
   std::string Keys;
   for (const TColorScheme& Scheme : ColorSchemes()) Keys += (Keys.empty() ? "" : " ") + std::string(Scheme.Key);
   EXPECT_EQ(Offered("tintwell-export --scheme ''", 2), Keys);
-  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex");
+  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex tags outline");
   EXPECT_EQ(Offered("tintwell-export --syntax ''", 2), "classic modern");
+  std::string Encodings;
+  for (const TSourceEncoding& Encoding : SourceEncodings())
+    Encodings += (Encodings.empty() ? "" : " ") + std::string(Encoding.Key);
+  EXPECT_EQ(Offered("tintwell-export --encoding ''", 2), Encodings);
   EXPECT_EQ(Offered("tintwell-export --sch", 1), "--scheme");
   EXPECT_EQ(Offered("tintwell-export --se", 1), "--settings");
 }

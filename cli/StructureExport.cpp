@@ -1,0 +1,176 @@
+#include "cli/StructureExport.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/BatchPlan.h"
+#include "cli/JobRunner.h"
+#include "cli/OutputFile.h"
+#include "cli/WorkUnits.h"
+#include "export/ByteSink.h"
+#include "export/OutlineExport.h"
+#include "export/TagsExport.h"
+#include "files/FileError.h"
+#include "tokenizer/SourceLines.h"
+#include "tokenizer/Utf8.h"
+
+#ifndef TW_VERSION
+#define TW_VERSION "unknown"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One source's part of an output.
+struct TScanned {
+  std::vector<TTagEntry> Tags;
+  std::string Outline;  // its entry of the outline document
+};
+
+fs::path Absolute(const fs::path& Path) {
+  std::error_code Ec;
+  fs::path Result = fs::absolute(Path, Ec);
+  return (Ec ? Path : Result).lexically_normal();
+}
+
+// How a tags file in Folder names Input: relative to it, "/" between names.
+std::string NameFrom(const fs::path& Folder, const std::string& Input) {
+  if (IsStandardInput(Input)) return "stdin";
+  const fs::path Relative = Absolute(Input).lexically_relative(Folder);
+  return (Relative.empty() ? fs::path(Input) : Relative).generic_string();
+}
+
+// Reads and scans one source into Into. Never throws.
+TJobResult Scan(const std::string& Input, TSyntax Syntax, const std::string& Name, TOutputFormat Format,
+                TScanned& Into) {
+  TJobResult Result;
+  try {
+    const TSourceText Source =
+        LoadSource(ReadablePath(Input), TFileKinds::AnyReadable, TLineTable::Skipped, 1).WithSyntax(Syntax);
+    Result.InputBytes = Source.Size();
+    const TUnitStructure Structure = ScanStructure(Source);
+    if (Format == TOutputFormat::Tags) {
+      AddTagEntries(Structure, Name, Into.Tags);
+    } else {
+      TMemorySink Sink;
+      const bool Utf8 = IsValidUtf8(std::string_view(Source.Data(), Source.Size()));
+      AppendOutlineFile(Structure, Name, Utf8, true, Sink);
+      Into.Outline = Sink.Bytes();
+    }
+  } catch (const EFileError& E) {
+    Result.Message = ShownPath(Input) + ": " + E.Reason();
+  } catch (const std::exception& E) {
+    Result.Message = ShownPath(Input) + ": " + E.what();
+  }
+  return Result;
+}
+
+void WriteScanned(std::vector<TScanned>& Parts, TOutputFormat Format, TByteSink& Sink) {
+  if (Format == TOutputFormat::Tags) {
+    std::vector<TTagEntry> All;
+    for (TScanned& Part : Parts)
+      for (TTagEntry& Entry : Part.Tags) All.push_back(std::move(Entry));
+    WriteTagsFile(All, TW_VERSION, Sink);
+    return;
+  }
+  StartOutline(Sink);
+  bool First = true;
+  for (const TScanned& Part : Parts) {
+    if (Part.Outline.empty()) continue;
+    // Each part was written as a first entry; the rest need their comma.
+    if (!First) Sink.Append(",");
+    Sink.Append(Part.Outline);
+    First = false;
+  }
+  FinishOutline(Sink);
+}
+
+// Writes one output, reporting a failure; false when it failed.
+bool Write(const std::string& Output, std::vector<TScanned>& Parts, TOutputFormat Format, bool MakeFolders) {
+  try {
+    if (MakeFolders && !Output.empty()) EnsureFolderOf(Output);
+    WriteOutput(Output, [&](TByteSink& Sink) { WriteScanned(Parts, Format, Sink); });
+    return true;
+  } catch (const EFileError& E) {
+    ReportLine((Output.empty() ? std::string("standard output") : Output) + ": " + E.Reason());
+  } catch (const std::exception& E) {
+    ReportLine((Output.empty() ? std::string("standard output") : Output) + ": " + E.what());
+  }
+  return false;
+}
+
+int EachToItsOwn(const TExportOptions& Options, unsigned Threads, bool ShowProgress) {
+  TBatchPlan Plan = PlanBatch(Options, Threads);
+  for (const std::string& Error : Plan.Errors) ReportLine(Error);
+  bool Ok = Plan.Errors.empty();
+  std::vector<bool> Written(Plan.Jobs.size(), true);
+  const auto ThreadCount = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(Threads, Plan.Jobs.size())));
+  Ok = RunJobs(Plan.Jobs.size(), ThreadCount, ShowProgress,
+               [&](std::size_t Index) {
+                 const TExportJob& Job = Plan.Jobs[Index];
+                 std::vector<TScanned> Parts(1);
+                 const fs::path Folder = Absolute(Job.Output).parent_path();
+                 TJobResult Result = Scan(Job.Input, Job.Syntax, NameFrom(Folder, Job.Input), Options.Format, Parts[0]);
+                 if (!Result.Message.empty()) return Result;
+                 try {
+                   EnsureFolderOf(Job.Output);
+                   WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteScanned(Parts, Options.Format, Sink); });
+                 } catch (const EFileError& E) {
+                   Result.Message = Job.Output + ": " + E.Reason();
+                 } catch (const std::exception& E) {
+                   Result.Message = Job.Output + ": " + E.what();
+                 }
+                 return Result;
+               }) &&
+       Ok;
+  return Ok ? 0 : 1;
+}
+
+struct TSourceToScan {
+  std::string Input;
+};
+
+int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress) {
+  const std::string Output = Options.OutputFile && *Options.OutputFile != "-" ? *Options.OutputFile : "";
+  const fs::path Folder = Output.empty() ? Absolute(fs::current_path()) : Absolute(Output).parent_path();
+
+  std::vector<std::string> Inputs;
+  std::vector<std::string> Errors;
+  for (const std::string& Path : Options.Paths) {
+    std::error_code Ec;
+    if (!IsStandardInput(Path) && fs::is_directory(Path, Ec)) {
+      for (TFoundSource& Found : FindSources(Path, Errors, Threads)) Inputs.push_back(std::move(Found.Input));
+    } else {
+      Inputs.push_back(Path);
+    }
+  }
+  if (!Output.empty()) {
+    std::error_code Ec;
+    for (const std::string& Input : Inputs)
+      if (!IsStandardInput(Input) && fs::equivalent(Input, Output, Ec))
+        throw EUsageError("the output " + Output + " is one of the inputs");
+  }
+  for (const std::string& Error : Errors) ReportLine(Error);
+
+  std::vector<TScanned> Parts(Inputs.size());
+  const auto ThreadCount = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(Threads, Inputs.size())));
+  bool Ok = RunJobs(Inputs.size(), ThreadCount, ShowProgress, [&](std::size_t Index) {
+    return Scan(Inputs[Index], Options.Syntax, NameFrom(Folder, Inputs[Index]), Options.Format, Parts[Index]);
+  });
+  Ok = Errors.empty() && Ok;
+  // A source that could not be read is left out; the others are written.
+  Ok = Write(Output, Parts, Options.Format, false) && Ok;
+  return Ok ? 0 : 1;
+}
+
+} // namespace
+
+bool IsStructureFormat(TOutputFormat Format) { return Format == TOutputFormat::Tags || Format == TOutputFormat::Outline; }
+
+int WriteStructureExport(const TExportOptions& Options, unsigned Threads, bool ShowProgress) {
+  return Options.OutputDir ? EachToItsOwn(Options, Threads, ShowProgress) : AllToOne(Options, Threads, ShowProgress);
+}
