@@ -136,7 +136,7 @@ public:
   void WithText(TRun&& Run) {
     auto Convert = [this](TByteSink& Sink, std::string_view Text) {
       FChars.Split(
-          Text, [&](std::string_view Run) { Sink.Append(Run); },
+          Text, [&](std::string_view Plain) { Sink.Append(Plain); },
           [&](char32_t Code) {
             char Buffer[4];
             if (IsControlChar(Code)) Sink.Append(CaretForm(Code, Buffer));

@@ -85,7 +85,7 @@ public:
   void WithText(TRun&& Run) {
     auto Convert = [this](TByteSink& Sink, std::string_view Text) {
       FChars.Split(
-          Text, [&](std::string_view Run) { AppendEscaped(Sink, Run); },
+          Text, [&](std::string_view Plain) { AppendEscaped(Sink, Plain); },
           [&](char32_t Code) {
             char Buffer[4];
             // The caret form of U+001C ends in a backslash, which needs escaping too.
