@@ -17,6 +17,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -25,9 +27,14 @@
 #include "app/Application.h"
 #include "app/BusyCursor.h"
 #include "app/Config.h"
+#include "app/DocumentTab.h"
 #include "app/EncodingChoices.h"
 #include "app/FileNames.h"
+#include "app/FileWatch.h"
+#include "app/LocalNames.h"
+#include "app/FindBar.h"
 #include "app/MruUnit.h"
+#include "app/Navigator.h"
 #include "app/SchemeMenu.h"
 #include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
@@ -51,6 +58,11 @@
 namespace {
 
 const QString OpenTitle = QStringLiteral("Open Delphi File ...");
+const QString NoDocumentHint =
+    QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line");
+const QString HiddenCharsText = QStringLiteral("This file contains bidirectional or invisible characters");
+
+const QString PascalFilesFilter = QStringLiteral("Pascal Files");
 
 // Delphi's own two first, then every Pascal source the exporter's folder
 // walk takes, then anything at all.
@@ -58,14 +70,10 @@ QString OpenFilter() {
   QStringList Patterns;
   for (const std::string_view Extension : PascalSourceExtensions())
     Patterns << QLatin1Char('*') + QString::fromLatin1(Extension.data(), Extension.size());
-  return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|Pascal Files|") +
+  return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|") + PascalFilesFilter + u'|' +
          Patterns.join(u';') + QStringLiteral("|All Files (*)|*");
 }
 
-QString FromLocal(const std::string& Name) {
-  return QFile::decodeName(QByteArray::fromStdString(Name));
-}
-std::string ToLocal(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
 // A stored rectangle is taken only when some of it would be on the primary
 // screen and it has a size at all.
@@ -79,11 +87,6 @@ QSize PrimaryScreenSize() {
   return Screen ? Screen->geometry().size() : QSize();
 }
 
-std::string AbsoluteName(const std::string& Name) {
-  std::error_code Ignored;
-  const std::filesystem::path Absolute = std::filesystem::absolute(Name, Ignored);
-  return Absolute.empty() ? Name : Absolute.lexically_normal().string();
-}
 
 } // namespace
 
@@ -92,8 +95,25 @@ struct TMainForm::TExportFormat {
   const char* Filter;
   const char* Title;
   const char* Extension;
-  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title);
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
+                const TDocumentOptions& Options);
 };
+
+QString TMainForm::NoDocumentHintText() { return NoDocumentHint; }
+
+void TMainForm::ShowDocumentNotice() {
+  const TDocumentTab* Tab = CurrentTab();
+  if (!Tab->HasFile())
+    FStatusText->setText(NoDocumentHint);
+  else if (!Tab->DecodeWarning().isEmpty())
+    FStatusText->setText(Tab->DecodeWarning());
+  // Text that reads otherwise than the compiler reads it is worth a word,
+  // marks shown or not; the word goes with the file that earned it.
+  else if (Tab->View()->HasHiddenChars())
+    FStatusText->setText(HiddenCharsText);
+  else
+    FStatusText->clear();
+}
 
 TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent)
     : QMainWindow(Parent), FDialogs(Dialogs) {
@@ -132,6 +152,27 @@ void TMainForm::createActions() {
   Open1 = Make("Open1", QStringLiteral("&Open ..."));
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Connect(Open1, &TMainForm::Open1Click);
+  Reload1 = Make("Reload1", QStringLiteral("&Reload"));
+  Reload1->setShortcut(QKeySequence(Qt::Key_F5));
+  Connect(Reload1, &TMainForm::Reload1Click);
+  WatchFiles1 = Make("WatchFiles1", QStringLiteral("Reload When &Changed"));
+  WatchFiles1->setCheckable(true);
+  WatchFiles1->setChecked(true);
+  Connect(WatchFiles1, &TMainForm::WatchFiles1Click);
+  CloseTab1 = Make("CloseTab1", QStringLiteral("&Close"));
+  CloseTab1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  Connect(CloseTab1, &TMainForm::CloseTab1Click);
+  // On the window only: the tab bar shows where they lead.
+  NextTab1 = Make("NextTab1", QStringLiteral("&Next Tab"));
+  NextTab1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  Connect(NextTab1, &TMainForm::NextTab1Click);
+  PreviousTab1 = Make("PreviousTab1", QStringLiteral("&Previous Tab"));
+  // Shift+Tab arrives as Backtab.
+  PreviousTab1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  Connect(PreviousTab1, &TMainForm::PreviousTab1Click);
+  addAction(NextTab1);
+  addAction(PreviousTab1);
   TextToHtml1 = Make("TextToHtml1", QStringLiteral("Save in HT&ML format ..."));
   Connect(TextToHtml1, &TMainForm::TextToHtml1Click);
   TextToRtf1 = Make("TextToRtf1", QStringLiteral("Save in RT&F format ..."));
@@ -139,6 +180,7 @@ void TMainForm::createActions() {
   Preferences1 = Make("Preferences1", QStringLiteral("Color &Preferences ..."));
   Connect(Preferences1, &TMainForm::Preferences1Click);
   Exit1 = Make("Exit1", QStringLiteral("E&xit"));
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Connect(Exit1, &TMainForm::Exit1Click);
   About1 = Make("About1", QStringLiteral("&About"));
   Connect(About1, &TMainForm::About1Click);
@@ -148,6 +190,9 @@ void TMainForm::createMenus() {
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
   File1->addAction(Open1);
+  File1->addAction(Reload1);
+  File1->addAction(WatchFiles1);
+  File1->addAction(CloseTab1);
   N2 = File1->addSeparator();
   N2->setObjectName(QStringLiteral("N2"));
   File1->addAction(TextToHtml1);
@@ -169,7 +214,8 @@ void TMainForm::createMenus() {
   MostRecentFiles1->SetMaxFiles(4);
   MostRecentFiles1->SetShowFullPath(false);
   MostRecentFiles1->SetOwnerMenuItem(File1);
-  MostRecentFiles1->SetMenuPosition(6);
+  // Right after the preferences, wherever the commands above put them.
+  MostRecentFiles1->SetMenuPosition(static_cast<unsigned>(File1->actions().indexOf(Preferences1) + 1));
   MostRecentFiles1->OnMenuClick = [this](QAction* Sender, const std::string& Filename) {
     RunGuarded(FDialogs, this, [&] { MostRecentFiles1MenuClick(Sender, Filename); });
   };
@@ -188,43 +234,65 @@ void TMainForm::createStatusBar() {
   QFont Font(QStringLiteral("Arial"));
   Font.setPixelSize(12);
   statusBar()->setFont(Font);
-  FStatusText = new QLabel(
-      QStringLiteral("Delphi sources in color: open one with File > Open, a drop or the command line"),
-      statusBar());
+  // The hint stands only while no document is shown.
+  FStatusText = new QLabel(NoDocumentHint, statusBar());
   FStatusText->setFont(Font);
   statusBar()->addWidget(FStatusText, 1);
 }
 
 void TMainForm::FormCreate(const QStringList& Arguments) {
-  FDocument = TSourceText();
-  FView = new TColorLines(this);
-  FView->setObjectName(QStringLiteral("FView"));
-  QFont Font(QStringLiteral("Courier New"), 11);
-  Font.setStyleHint(QFont::TypeWriter);
-  FView->setFont(Font);
-  FView->SetShowLineNums(true);
-  setCentralWidget(FView);
-  FView->setFocus();
-  createViewExtras();
+  FViewFont = QFont(QStringLiteral("Courier New"), 11);
+  FViewFont.setStyleHint(QFont::TypeWriter);
+  FTabs = new QTabWidget(this);
+  FTabs->setObjectName(QStringLiteral("Tabs"));
+  // One document looks as the window always did: no bar, no frame.
+  FTabs->setDocumentMode(true);
+  FTabs->setTabBarAutoHide(true);
+  FTabs->setTabsClosable(true);
+  FTabs->setMovable(true);
+  FTabs->tabBar()->installEventFilter(this);
+  FTabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FTabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+    const int Index = FTabs->tabBar()->tabAt(At);
+    if (Index >= 0) TabPopup(Index)->popup(FTabs->tabBar()->mapToGlobal(At));
+  });
+  setCentralWidget(FTabs);
+  connect(FTabs, &QTabWidget::currentChanged, this, [this] { CurrentTabChanged(); });
+  connect(FTabs, &QTabWidget::tabCloseRequested, this,
+          [this](int Index) { RunGuarded(FDialogs, this, [&] { CloseTab(Index); }); });
+  FWatch = new TFileWatch(this);
+  connect(FWatch, &TFileWatch::Changed, this,
+          [this](const QString& Path) { RunGuarded(FDialogs, this, [&] { FileChangedOnDisk(Path); }); });
+  AddTab();
+  createNavigation();
 
-  readSettings();
+  const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
+  readSettings(Ini);
   if (FStartMaximized) setWindowState(windowState() | Qt::WindowMaximized);
-  FView->SetColor(DefaultStyle.BkColor);
+  View()->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
-  if (!Arguments.isEmpty()) {
-    const std::string First = ToLocal(Arguments.constFirst());
-    RunGuarded(FDialogs, this, [&] { OpenFile(First); });
+  if (Arguments.isEmpty()) {
+    readSession(Ini);
+  } else {
+    for (const QString& Argument : Arguments) {
+      const std::string Name = ToLocal(Argument);
+      RunGuarded(FDialogs, this, [&] { OpenFile(Name); });
+    }
+    // Read in the order given, from the first.
+    FTabs->setCurrentIndex(0);
   }
+  CurrentTabChanged();
+  View()->setFocus();
 }
 
-void TMainForm::readSettings() {
-  const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
+void TMainForm::readSettings(const TIniSnapshot& Ini) {
   // Empty: no folder chosen yet (see OpenDialogFolder).
   FOpenDlgDir = FromLocal(Ini.ReadString(SectionSetup, KeyOpenDlgDir, ""));
   LoadStyleSettings(Ini, TokenStyles);
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
+  readNavigationSettings(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
@@ -271,7 +339,6 @@ void TMainForm::FitOuterSize() {
 }
 
 void TMainForm::FormDestroy() {
-  FDocument = TSourceText();
   if (!FSettingsWritten) writeSettings();
 }
 
@@ -282,6 +349,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   // away must find the settings of this one, however long the process
   // takes to end.
   FSettingsWritten = RunGuarded(FDialogs, this, [this] { writeSettings(); });
+  HandOverClipboard();
   try {
     MostRecentFiles1->SaveToIni();
   } catch (...) {
@@ -290,22 +358,26 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TMainForm::writeSettings() {
-  // A minimised window may be on its way anywhere: nothing is taken from it.
-  if (windowState() & Qt::WindowMinimized) return;
-  const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   TIniUpdate Batch(Ini);
-  // The bounds of a maximised window are the screen's; the ones it goes
-  // back to are kept as they were stored.
-  if (!Maximized) {
-    const QRect Bounds = frameGeometry();
-    Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
-    Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
-    Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
-    Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+  // The tabs are kept however the window ends.
+  writeSession(Ini, Ini.Load());
+  // A minimised window may be on its way anywhere: nothing else is taken
+  // from it.
+  if (!(windowState() & Qt::WindowMinimized)) {
+    const bool Maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    // The bounds of a maximised window are the screen's; the ones it goes
+    // back to are kept as they were stored.
+    if (!Maximized) {
+      const QRect Bounds = frameGeometry();
+      Ini.WriteInteger(SectionSetup, KeyLeft, Bounds.left());
+      Ini.WriteInteger(SectionSetup, KeyTop, Bounds.top());
+      Ini.WriteInteger(SectionSetup, KeyWidth, Bounds.width());
+      Ini.WriteInteger(SectionSetup, KeyHeight, Bounds.height());
+    }
+    Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
+    Ini.WriteBool(SectionSetup, KeyMaximized, Maximized);
   }
-  Ini.WriteString(SectionSetup, KeyOpenDlgDir, ToLocal(FOpenDlgDir));
-  Ini.WriteBool(SectionSetup, KeyMaximized, Maximized);
   Batch.Commit();
 }
 
@@ -314,18 +386,7 @@ void TMainForm::SaveColorSettings() {
   ::SaveColorSettings(Ini, TokenStyles);
 }
 
-void TMainForm::OpenFile(const std::string& FileName) {
-  TBusyCursor Busy;
-  const std::string Key = AbsoluteName(FileName);
-  LoadDocument(FileName, ChosenEncoding(TIniFile(FSettingsFile).Load(), Key));
-  FCurrentFile = FileName;
-  FDocumentKey = Key;
-  HighlightDocument();
-  setWindowTitle(ApplicationTitle + QStringLiteral(" - ") + FromLocal(FCurrentFile));
-  // The list outlives the working folder: a relative name would open
-  // another file, or none, when the program is next started elsewhere.
-  MostRecentFiles1->AddFile(AbsoluteName(FCurrentFile));
-}
+void TMainForm::OpenFile(const std::string& FileName) { OpenTab(FileName, true, true); }
 
 // Beside the color schemes: both choose how the document is shown.
 void TMainForm::createSyntaxAction() {
@@ -343,32 +404,32 @@ void TMainForm::readSyntaxSetting(const TIniSnapshot& Ini) {
 }
 
 void TMainForm::ModernSyntax1Click() {
+  // The current document's rules, and those of the documents opened next.
   FSyntax = ModernSyntax1->isChecked() ? TSyntax::Modern : TSyntax::Classic;
   // Shown in the new rules even when the choice cannot be kept.
-  FDocument = FDocument.WithSyntax(FSyntax);
-  HighlightDocument();
+  CurrentTab()->SetSyntax(FSyntax);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   Ini.WriteString(SectionSetup, KeySyntax, SyntaxName(FSyntax));
 }
 
-void TMainForm::HighlightDocument() {
-  // The first screen at once, the rest while the window takes input: a
-  // large document would keep it blank for seconds.
-  StartHighlight(*FView, FDocument, TokenStyles);
-  UpdateDocumentFields();
-}
+void TMainForm::HighlightDocument() { CurrentTab()->Rehighlight(); }
 
 QString TMainForm::OpenDialogFolder() const {
   if (!FOpenDlgDir.isEmpty()) return FOpenDlgDir;
   // An installed program's own folder (/usr/bin) holds no sources: the open
   // document's folder is likelier, then where the program was started.
-  if (!FCurrentFile.empty()) return FromLocal(ExtractFilePath(AbsoluteName(FCurrentFile)));
+  if (!CurrentFile().empty()) return FromLocal(ExtractFilePath(AbsoluteName(CurrentFile())));
   return FStartFolder;
 }
 
 void TMainForm::Open1Click() {
+  // The dialog lists files like the one being read; without one, every
+  // Pascal source, .pp and .inc included.
+  const QString Filter = OpenFilter();
+  QString Selected = CurrentFile().empty() ? QString() : FilterMatching(Filter, FromLocal(CurrentFile()));
+  if (Selected.isEmpty()) Selected = PascalFilesFilter;
   const std::optional<QString> Chosen = FDialogs.GetOpenFileName(
-      this, TFileRequest{OpenTitle, OpenFilter(), OpenDialogFolder(), {}, {}});
+      this, TFileRequest{OpenTitle, Filter, OpenDialogFolder(), {}, {}, Selected});
   if (!Chosen) return;
   const std::string FileName = ToLocal(*Chosen);
   OpenFile(FileName);
@@ -380,38 +441,33 @@ void TMainForm::MostRecentFiles1MenuClick(QAction*, const std::string& Filename)
   FOpenDlgDir = FromLocal(ExtractFilePath(Filename));
 }
 
-// The local files of a drop, in its order; only the first is opened.
+// The local files of a drop that are no folders, in its order.
 static QStringList DroppedFiles(const QMimeData* Data) {
   QStringList Files;
   for (const QUrl& Url : Data->urls())
-    if (Url.isLocalFile()) Files << Url.toLocalFile();
+    if (Url.isLocalFile() && !QFileInfo(Url.toLocalFile()).isDir()) Files << Url.toLocalFile();
   return Files;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
   // A folder would only fail to open: the cursor says so before the drop.
-  const QStringList Files = DroppedFiles(Event->mimeData());
-  if (!Files.isEmpty() && !QFileInfo(Files.constFirst()).isDir()) Event->acceptProposedAction();
+  if (!DroppedFiles(Event->mimeData()).isEmpty()) Event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
   const QStringList Files = DroppedFiles(Event->mimeData());
-  if (Files.isEmpty() || QFileInfo(Files.constFirst()).isDir()) return;
+  if (Files.isEmpty()) return;
   Event->acceptProposedAction();
-  if (OpenDroppedFile(ToLocal(Files.constFirst())) && Files.size() > 1)
-    ReportDropOfSeveral(Files);
-}
-
-void TMainForm::ReportDropOfSeveral(const QStringList& Files) {
-  statusBar()->showMessage(QStringLiteral("%1 files dropped: opened the first, %2")
-                               .arg(Files.size())
-                               .arg(QFileInfo(Files.constFirst()).fileName()));
+  // Each on its tab; the first one dropped is shown.
+  TDocumentTab* First = nullptr;
+  for (const QString& File : Files)
+    if (OpenDroppedFile(ToLocal(File)) && !First) First = CurrentTab();
+  if (First) FTabs->setCurrentWidget(First);
 }
 
 bool TMainForm::OpenDroppedFile(const std::string& FileName) {
   try {
-    OpenFile(FileName);
-    return true;
+    return OpenTab(FileName, true, true) != nullptr;
   } catch (...) {
     // A drop that cannot be opened is simply not taken.
     return false;
@@ -421,8 +477,8 @@ bool TMainForm::OpenDroppedFile(const std::string& FileName) {
 void TMainForm::TextToHtml1Click() {
   static const TExportFormat Html{
       "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title) {
-        WriteHtml(Source, Sink, Title, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
+        WriteHtml(Source, Sink, Title, TokenStyles, Options);
       }};
   ExportDocument(Html);
 }
@@ -430,25 +486,26 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string&) {
-        WriteRtf(Source, Sink, TokenStyles);
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Options) {
+        WriteRtf(Source, Sink, TokenStyles, Options);
       }};
   ExportDocument(Rtf);
 }
 
 void TMainForm::ExportDocument(const TExportFormat& Format) {
-  if (FCurrentFile.empty()) return;
+  const std::string FileName = CurrentFile();
+  if (FileName.empty()) return;
   const std::optional<QString> Chosen = FDialogs.GetSaveFileName(
       this, TFileRequest{QString::fromLatin1(Format.Title), QString::fromLatin1(Format.Filter), {},
-                         FromLocal(ChangeFileExt(FCurrentFile, Format.Extension)),
-                         QString::fromLatin1(Format.DefaultExt)});
+                         FromLocal(ChangeFileExt(FileName, Format.Extension)),
+                         QString::fromLatin1(Format.DefaultExt), {}});
   if (!Chosen) return;
   // Not every file dialog adds the suffix itself (a desktop portal's may
   // not), so a name typed without an extension gets it here.
   const QString Target = QFileInfo(*Chosen).suffix().isEmpty()
                              ? *Chosen + QLatin1Char('.') + QString::fromLatin1(Format.DefaultExt)
                              : *Chosen;
-  if (SameFile(ToLocal(Target), FCurrentFile)) {
+  if (SameFile(ToLocal(Target), FileName)) {
     FDialogs.ShowMessage(this, TMsgIcon::Warning, ApplicationTitle,
                          QStringLiteral("\"%1\" is the open document itself; choose another file "
                                         "for the output, so that the source is kept.")
@@ -463,7 +520,10 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   const std::string OutputName = ToLocal(Target);
   TReplaceFile Output(OutputName);
   TFileSink Sink(Output.Fd(), OutputName);
-  Format.Write(FDocument, Sink, ExtractFileName(FCurrentFile));
+  // A saved file shows the hidden characters as the view does.
+  TDocumentOptions Options;
+  Options.HiddenMarks = View()->ShowHiddenMarks();
+  Format.Write(Document(), Sink, ExtractFileName(FileName), Options);
   Output.Commit();
 }
 
@@ -471,7 +531,7 @@ void TMainForm::Preferences1Click() {
   TStyleTable Chosen;
   {
     TConfigForm Dialog(this);
-    Dialog.SetPreviewFont(FView->font());
+    Dialog.SetPreviewFont(View()->font());
     if (Dialog.exec() != QDialog::Accepted) return;
     Chosen = Dialog.Styles();
   }
@@ -481,7 +541,8 @@ void TMainForm::Preferences1Click() {
 void TMainForm::TakeNewStyles(const TStyleTable& Styles) {
   TokenStyles = Styles;
   SaveColorSettings();
-  HighlightDocument();
+  // Every tab in the new styles, each reader's place kept.
+  for (int I = 0; I < TabCount(); ++I) Tab(I)->Rehighlight();
 }
 
 void TMainForm::About1Click() {

@@ -1,15 +1,19 @@
 #pragma once
-// The main window: menu, line view and status bar, the one open document,
-// the recent files list, the settings it keeps between runs, and the
-// commands of the menu.
+// The main window: menu, the open documents on tabs (app/DocumentTab.h),
+// the status bar, the recent files list, the settings it keeps between
+// runs, and the commands of the menu, which act on the current tab. With
+// one document the tab bar is hidden and the window looks as it always
+// did.
 //
 // Construction is the window's creation: the actions and menus are built,
-// the recent files list reads its entries, then the view is made, the
-// settings are read and the file named first in Arguments is opened.
-// Closing it writes the settings at once, before the window goes: the
-// bounds (only from a window in the normal state), the Open dialog's folder
-// and whether it is maximised (nothing from a minimised one), then the
-// recent files. Destruction writes them if no close did, and the recent
+// the recent files list reads its entries, then the first tab is made, the
+// settings are read and every file named in Arguments is opened on a tab of
+// its own (the first one current); with no name, the tabs of the last
+// session ("[Session]") come back.
+// Closing it writes the settings at once, before the window goes: the open
+// tabs, the bounds (only from a window in the normal state), the Open
+// dialog's folder and whether it is maximised (none of these three from a
+// minimised one), then the recent files. Destruction writes them if no close did, and the recent
 // files list writes its own section again as it goes.
 //
 // Every command runs under the general error handler (RunGuarded): an
@@ -17,6 +21,7 @@
 // and the window carries on. All questions go through the TUserDialogs
 // given at construction, which must outlive the window.
 
+#include <QFont>
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -27,13 +32,17 @@
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
-class QFont;
 class QLabel;
 class QMenu;
+class QTabWidget;
 class TColorLines;
+class TDocumentTab;
+class TFileWatch;
+class TIniFile;
 class TIniSnapshot;
 class TFindBar;
 class TMostRecentFiles;
+class TNavigator;
 class TUserDialogs;
 struct TSourceEncoding;
 
@@ -45,19 +54,44 @@ public:
   TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidget* Parent = nullptr);
   ~TMainForm() override;
 
-  // Loads FileName (as given, relative or absolute), shows it highlighted,
+  // Loads FileName (as given, relative or absolute) on a tab of its own
+  // (the empty tab of a window without a document), shows it highlighted,
   // names it in the caption and puts it at the head of the recent files.
-  // A file that cannot be read throws and leaves everything as it was.
+  // A file that is open already shows its tab, read again if it changed on
+  // disk. A file that looks binary is shown only if the user agrees. A file
+  // that cannot be read throws and leaves everything as it was.
   void OpenFile(const std::string& FileName);
-  // Rebuilds the view from the document in the current global styles.
+  // Opens Path as OpenFile does (or shows its tab) and goes to line Line
+  // (from 1, clamped to the document): the line a third down the view, the
+  // caret at its start, the line selected, the view focused. A failure is
+  // reported as every command's is; returns whether Path is shown.
+  bool OpenFileAt(const std::string& Path, int Line);
+  // Rebuilds the current tab's view from its document in the current
+  // global styles, keeping the reader's place.
   void HighlightDocument();
+  // Reads the current tab's file again (F5), keeping the reader's place.
+  void ReloadDocument();
+  // Closes tab Index; the last one leaves an empty window.
+  void CloseTab(int Index);
+  // The menu of tab Index, as a right click on it shows it: Close, Close
+  // Others, Reload; it goes when it is hidden.
+  QMenu* TabPopup(int Index);
   // Writes the global styles into the settings file's "Colors" and "Styles".
   void SaveColorSettings();
 
-  // The state the commands work on, for the tests to read.
-  const std::string& CurrentFile() const { return FCurrentFile; }
-  const TSourceText& Document() const { return FDocument; }
-  TColorLines* View() const { return FView; }
+  // The state the commands work on, for the tests to read: the current
+  // tab's.
+  const std::string& CurrentFile() const;
+  const TSourceText& Document() const;
+  TColorLines* View() const;
+  TDocumentTab* CurrentTab() const;
+  int TabCount() const;
+  TDocumentTab* Tab(int Index) const;
+  QTabWidget* Tabs() const { return FTabs; }
+  // The tab showing FileName (however spelled), or none.
+  TDocumentTab* FindTab(const std::string& FileName) const;
+  // The outline, the jumps between names and files, the block pairs.
+  TNavigator* Navigator() const { return FNavigator; }
   TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
   // The folder last chosen in the Open dialog or from the recent files;
   // empty while there is none.
@@ -72,6 +106,13 @@ public:
   QMenu* ColorScheme1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* Open1 = nullptr;
+  QAction* Reload1 = nullptr;
+  // Checked: open files are read again when they change on disk
+  // ("[Setup] WatchFiles").
+  QAction* WatchFiles1 = nullptr;
+  QAction* CloseTab1 = nullptr;
+  QAction* NextTab1 = nullptr;
+  QAction* PreviousTab1 = nullptr;
   QAction* N2 = nullptr;
   QAction* TextToHtml1 = nullptr;
   QAction* TextToRtf1 = nullptr;
@@ -103,15 +144,24 @@ public:
   QAction* NormalSize1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
+  QAction* HiddenMarks1 = nullptr;
 
-  TFindBar* FindBar() const { return FFindBar; }
+  // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
+  QMenu* GoMenu = nullptr;
+  QAction* UnitSearchPathAction = nullptr;
+  // Where the caret is: "TStringList.Sort".
+  QLabel* ScopeField() const { return FScopeField; }
+
+  TFindBar* FindBar() const;
   // The permanent status fields: position, line count, encoding, file size.
   QLabel* PositionField() const { return FPositionField; }
   QLabel* LinesField() const { return FLinesField; }
   QLabel* EncodingField() const { return FEncodingField; }
   QLabel* SizeField() const { return FSizeField; }
-  // The hint panel.
+  // The hint panel: the hint while no document is shown, else empty or a
+  // notice of the find bar.
   QLabel* StatusText() const { return FStatusText; }
+  static QString NoDocumentHintText();
 
   // Font sizes that zooming keeps to, in points.
   static constexpr int MinFontSize = 6;
@@ -123,24 +173,54 @@ protected:
   void dropEvent(QDropEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void createActions();
   void createMenus();
   void createStatusBar();
-  // The Edit and View commands, their menus, the find bar, the context
-  // menu and the status fields (MainFormEdit.cpp).
+  // The Edit and View commands, their menus and the status fields
+  // (MainFormEdit.cpp).
   void createEditActions();
   void createEditMenus();
-  void createViewExtras();
   void createStatusFields();
   void readViewSettings(const TIniSnapshot& Ini);
   void writeViewSetting(const char* Key, const std::string& Value);
   void ApplyViewFont(const QFont& Font);
+  // Tabs: made with the window's font and line numbers and connected to
+  // its commands; the current one's state shown in the caption and the
+  // status bar.
+  TDocumentTab* AddTab();
+  void CurrentTabChanged();
+  void ShowTabName(TDocumentTab* Tab);
+  // The tab FileName goes to: the empty current tab, else a new one.
+  TDocumentTab* TabForNewFile();
+  // OpenFile without the question for a binary file; null when the user
+  // declined to see it.
+  TDocumentTab* OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember);
+  // Line (from 1, clamped) a third down View, the caret at its start, the
+  // line selected, View focused.
+  void ShowLine(TColorLines& View, int Line);
+  void CloseTab1Click();
+  void NextTab1Click();
+  void PreviousTab1Click();
+  void Reload1Click();
+  void WatchFiles1Click();
+  // The watch's notice for Path: changed tabs are read again, a file gone
+  // is said so on its tab.
+  void FileChangedOnDisk(const QString& Path);
+  void CheckTab(TDocumentTab* Tab, bool Explicit);
+  void RetryTab(TDocumentTab* Tab);
+  void readSession(const TIniSnapshot& Ini);
+  void writeSession(TIniFile& Ini, const TIniSnapshot& Stored) const;
   void ZoomBy(int Steps);
   void UpdateStatusFields();
   void UpdateDocumentFields();
   void Copy1Click();
+  // Leaves the clipboard, if this program holds it, in a form a clipboard
+  // manager takes in a moment.
+  void HandOverClipboard();
+  static constexpr qsizetype MaxHandOverChars = 8 << 20;
   void SelectAll1Click();
   void Find1Click();
   void FindNext1Click();
@@ -151,9 +231,15 @@ private:
   void NormalSize1Click();
   void Font1Click();
   void LineNumbers1Click();
+  void HiddenMarks1Click();
   void createViewMenu();
+  // The navigator, its menus and status field (MainFormNavigation.cpp).
+  void createNavigation();
+  void readNavigationSettings(const TIniSnapshot& Ini);
+  void SyncNavigator();
+  void UnitSearchPathClick();
   void FormCreate(const QStringList& Arguments);
-  void readSettings();
+  void readSettings(const TIniSnapshot& Ini);
   void FormDestroy();
   void writeSettings();
   void createSyntaxAction();
@@ -161,13 +247,12 @@ private:
   void ModernSyntax1Click();
   // MainFormEncoding.cpp.
   void createEncodingMenu();
-  // Reads FileName by Encoding (null: automatically) into the document; a
-  // failure throws and leaves the document as it was.
-  void LoadDocument(const std::string& FileName, const TSourceEncoding* Encoding);
-  // Reads the open file again by Encoding and keeps the choice for it.
+  // Reads the current tab's file again by Encoding and keeps the choice
+  // for it.
   void ChooseEncoding(const TSourceEncoding* Encoding);
-  // The status bar's name for what the document was read as.
-  QString EncodingLabel() const;
+  // The status text for the current tab: how its bytes were read, else its
+  // hidden characters, else the hint while there is no document.
+  void ShowDocumentNotice();
 
   void Open1Click();
   void TextToHtml1Click();
@@ -181,7 +266,6 @@ private:
   void MostRecentFiles1MenuClick(QAction* Sender, const std::string& Filename);
   // Whether the file was opened; a failure shows nothing.
   bool OpenDroppedFile(const std::string& FileName);
-  void ReportDropOfSeveral(const QStringList& Files);
 
   struct TExportFormat;
   void ExportDocument(const TExportFormat& Format);
@@ -190,31 +274,26 @@ private:
   void Connect(QAction* Action, void (TMainForm::*Handler)());
 
   TUserDialogs& FDialogs;
-  TColorLines* FView = nullptr;
+  QTabWidget* FTabs = nullptr;
+  TFileWatch* FWatch = nullptr;
+  // Given to every new tab.
+  QFont FViewFont;
+  bool FShowLineNums = true;
   QLabel* FStatusText = nullptr;
   QLabel* FPositionField = nullptr;
   QLabel* FLinesField = nullptr;
   QLabel* FEncodingField = nullptr;
   QLabel* FSizeField = nullptr;
-  TFindBar* FFindBar = nullptr;
-  // The size of the open file on disk, -1 with none.
-  qint64 FFileSize = -1;
+  TNavigator* FNavigator = nullptr;
+  QLabel* FScopeField = nullptr;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
-  std::string FCurrentFile;
-  TSourceText FDocument;
   QString FOpenDlgDir;
   QString FStartFolder;
   std::string FSettingsFile;
+  // The syntax of newly opened documents: the last one chosen.
   TSyntax FSyntax = TSyntax::Classic;
-  // The absolute name the open file's encoding choice is kept under.
-  std::string FDocumentKey;
-  // The encoding chosen for the document (null: Automatic), and the one its
-  // bytes were decoded from (null: they stand, read as UTF-8 or Windows-1252).
-  const TSourceEncoding* FEncoding = nullptr;
-  const TSourceEncoding* FDecodedFrom = nullptr;
-  // The status text shows a warning about how the file's bytes were read
-  // (some did not decode, or a byte order mark overrode the choice).
-  bool FShowsDecodeWarning = false;
+  // Given to every new tab: hidden characters shown as marks.
+  bool FShowHiddenMarks = true;
   // Makes the outer size FOuterSize and centres the window, once the
   // frame's size is known.
   void FitOuterSize();

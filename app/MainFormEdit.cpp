@@ -18,6 +18,8 @@
 #include <string>
 
 #include "app/BusyCursor.h"
+#include "app/DocumentTab.h"
+#include "app/FileWatch.h"
 #include "app/FindBar.h"
 #include "app/MainForm.h"
 #include "app/SetupKeys.h"
@@ -76,6 +78,11 @@ void TMainForm::createEditActions() {
   LineNumbers1->setCheckable(true);
   LineNumbers1->setChecked(true);
   Connect(LineNumbers1, &TMainForm::LineNumbers1Click);
+  HiddenMarks1 = Make("HiddenMarks1", QStringLiteral("Mark &Hidden Characters"), {});
+  HiddenMarks1->setCheckable(true);
+  HiddenMarks1->setChecked(true);
+  HiddenMarks1->setToolTip(QStringLiteral("Show bidirectional controls and invisible characters as marks such as <U+202E>"));
+  Connect(HiddenMarks1, &TMainForm::HiddenMarks1Click);
 }
 
 void TMainForm::createEditMenus() {
@@ -98,6 +105,7 @@ void TMainForm::createEditMenus() {
   View1->addSeparator();
   View1->addAction(Font1);
   View1->addAction(LineNumbers1);
+  View1->addAction(HiddenMarks1);
 
   // Between File and Help.
   menuBar()->insertMenu(Help1->menuAction(), Edit1);
@@ -110,32 +118,6 @@ void TMainForm::createEditMenus() {
   ViewPopup1->addSeparator();
   ViewPopup1->addAction(Find1);
   ViewPopup1->addAction(GoToLine1);
-}
-
-void TMainForm::createViewExtras() {
-  // The find bar sits below the view, inside the central area.
-  takeCentralWidget();
-  auto* Area = new QWidget(this);
-  Area->setObjectName(QStringLiteral("ViewArea"));
-  auto* Layout = new QVBoxLayout(Area);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  Layout->addWidget(FView, 1);
-  FFindBar = new TFindBar(*FView, Area);
-  Layout->addWidget(FFindBar);
-  setCentralWidget(Area);
-  FView->setFocus();
-
-  FView->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FView, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& At) { ViewPopup1->popup(FView->mapToGlobal(At)); });
-  connect(FView, &TColorLines::SelectionChanged, this, [this] {
-    Copy1->setEnabled(FView->HasSelection());
-    UpdateStatusFields();
-  });
-  connect(FView, &TBaseDisplayLines::Scrolled, this, [this] { UpdateStatusFields(); });
-  connect(FView, &TColorLines::ZoomRequested, this, [this](int Steps) { ZoomBy(Steps); });
-  connect(FFindBar, &TFindBar::Notice, this, [this](const QString& Text) { FStatusText->setText(Text); });
 }
 
 void TMainForm::createStatusFields() {
@@ -156,10 +138,19 @@ void TMainForm::readViewSettings(const TIniSnapshot& Ini) {
   const QString Family = QString::fromStdString(Ini.ReadString(SectionSetup, KeyFontName, DefaultFontName));
   const int Points = std::clamp(Ini.ReadInteger(SectionSetup, KeyFontSize, NormalFontSize),
                                 MinFontSize, MaxFontSize);
-  FView->ApplyFont(ViewFont(Family.isEmpty() ? QString::fromLatin1(DefaultFontName) : Family, Points));
-  const bool Numbers = Ini.ReadBool(SectionSetup, KeyLineNumbers, true);
-  FView->SetShowLineNums(Numbers);
-  LineNumbers1->setChecked(Numbers);
+  FViewFont = ViewFont(Family.isEmpty() ? QString::fromLatin1(DefaultFontName) : Family, Points);
+  FShowLineNums = Ini.ReadBool(SectionSetup, KeyLineNumbers, true);
+  LineNumbers1->setChecked(FShowLineNums);
+  FShowHiddenMarks = Ini.ReadBool(SectionSetup, KeyHiddenMarks, true);
+  HiddenMarks1->setChecked(FShowHiddenMarks);
+  for (int I = 0; I < TabCount(); ++I) {
+    Tab(I)->View()->SetShowLineNums(FShowLineNums);
+    Tab(I)->View()->SetShowHiddenMarks(FShowHiddenMarks);
+    Tab(I)->View()->ApplyFont(FViewFont);
+  }
+  const bool Watch = Ini.ReadBool(SectionSetup, KeyWatchFiles, true);
+  WatchFiles1->setChecked(Watch);
+  FWatch->SetEnabled(Watch);
 }
 
 void TMainForm::writeViewSetting(const char* Key, const std::string& Value) {
@@ -170,15 +161,17 @@ void TMainForm::writeViewSetting(const char* Key, const std::string& Value) {
 }
 
 void TMainForm::ApplyViewFont(const QFont& Font) {
-  FView->ApplyFont(Font);
+  // One font for every tab, each keeping its place.
+  FViewFont = Font;
+  for (int I = 0; I < TabCount(); ++I) Tab(I)->View()->ApplyFont(Font);
   writeViewSetting(KeyFontName, Font.family().toStdString());
   writeViewSetting(KeyFontSize, std::to_string(Font.pointSize()));
 }
 
 void TMainForm::ZoomBy(int Steps) {
-  const int Points = std::clamp(FView->font().pointSize() + Steps, MinFontSize, MaxFontSize);
-  if (Points == FView->font().pointSize()) return;
-  QFont Font = FView->font();
+  const int Points = std::clamp(FViewFont.pointSize() + Steps, MinFontSize, MaxFontSize);
+  if (Points == FViewFont.pointSize()) return;
+  QFont Font = FViewFont;
   Font.setPointSize(Points);
   ApplyViewFont(Font);
 }
@@ -187,13 +180,13 @@ void TMainForm::ZoomIn1Click() { ZoomBy(1); }
 void TMainForm::ZoomOut1Click() { ZoomBy(-1); }
 
 void TMainForm::NormalSize1Click() {
-  QFont Font = FView->font();
+  QFont Font = FViewFont;
   Font.setPointSize(NormalFontSize);
   ApplyViewFont(Font);
 }
 
 void TMainForm::Font1Click() {
-  const std::optional<QFont> Chosen = FDialogs.GetFont(this, FView->font());
+  const std::optional<QFont> Chosen = FDialogs.GetFont(this, FViewFont);
   if (!Chosen) return;
   QFont Font = ViewFont(Chosen->family(), std::clamp(Chosen->pointSize(), MinFontSize, MaxFontSize));
   ApplyViewFont(Font);
@@ -201,65 +194,100 @@ void TMainForm::Font1Click() {
 
 void TMainForm::LineNumbers1Click() {
   const bool Numbers = LineNumbers1->isChecked();
-  FView->SetShowLineNums(Numbers);
-  // The text area's width changed: the bars follow.
-  FView->ApplyFont(FView->font());
+  FShowLineNums = Numbers;
+  for (int I = 0; I < TabCount(); ++I) {
+    TColorLines* V = Tab(I)->View();
+    V->SetShowLineNums(Numbers);
+    // The text area's width changed: the bars follow.
+    V->ApplyFont(V->font());
+  }
   writeViewSetting(KeyLineNumbers, Numbers ? "1" : "0");
 }
 
+void TMainForm::HiddenMarks1Click() {
+  FShowHiddenMarks = HiddenMarks1->isChecked();
+  for (int I = 0; I < TabCount(); ++I) Tab(I)->View()->SetShowHiddenMarks(FShowHiddenMarks);
+  writeViewSetting(KeyHiddenMarks, FShowHiddenMarks ? "1" : "0");
+}
+
 void TMainForm::Copy1Click() {
-  if (!FView->HasSelection()) return;
+  TColorLines* V = View();
+  if (!V->HasSelection()) return;
   TBusyCursor Busy;
   // The view shows the document's lines as they are, so its positions are
   // the document's.
-  TSelection Selection{FDocument, FView->SelStart(), FView->SelEnd(), FView->IsUtf8()};
+  const TSourceText& Doc = Document();
+  TSelection Selection{Doc, V->SelStart(), V->SelEnd(), V->IsUtf8()};
+  // The whole document goes with its final line break, as it is on disk.
+  const int Last = V->GetLineCount() - 1;
+  Selection.FinalBreak = Selection.Start == TTextPos{} &&
+                         Selection.End == TTextPos{Last, static_cast<std::uint32_t>(V->LineText(Last).size())} &&
+                         Doc.Size() > Doc.LinesEnd();
   QApplication::clipboard()->setMimeData(
-      SelectionMimeData(std::move(Selection), FView->font().family(), TokenStyles).release(),
+      SelectionMimeData(std::move(Selection), V->font().family(), TokenStyles).release(),
       QClipboard::Clipboard);
 }
 
-void TMainForm::SelectAll1Click() { FView->SelectAll(); }
+void TMainForm::HandOverClipboard() {
+  QClipboard* Clipboard = QApplication::clipboard();
+  if (!Clipboard || !Clipboard->ownsClipboard()) return;
+  // As the program ends, Qt waits for a clipboard manager to take every form
+  // it offers, and the styled ones of a large selection are made only when
+  // asked for: the manager is given the plain text alone, made now, and a
+  // selection too large to hand over in a moment is dropped instead.
+  const QMimeData* Data = Clipboard->mimeData(QClipboard::Clipboard);
+  const QString Text = Data ? Data->text() : QString();
+  if (Text.isEmpty() || Text.size() > MaxHandOverChars)
+    Clipboard->clear(QClipboard::Clipboard);
+  else
+    Clipboard->setText(Text, QClipboard::Clipboard);
+}
 
-void TMainForm::Find1Click() { FFindBar->Open(); }
-void TMainForm::FindNext1Click() { FFindBar->FindNext(); }
-void TMainForm::FindPrevious1Click() { FFindBar->FindPrevious(); }
+void TMainForm::SelectAll1Click() { View()->SelectAll(); }
+
+void TMainForm::Find1Click() { FindBar()->Open(); }
+void TMainForm::FindNext1Click() { FindBar()->FindNext(); }
+void TMainForm::FindPrevious1Click() { FindBar()->FindPrevious(); }
 
 void TMainForm::GoToLine1Click() {
-  const int Count = FView->GetLineCount();
+  TColorLines* V = View();
+  const int Count = V->GetLineCount();
   if (Count == 0) return;
-  const std::optional<int> Line = FDialogs.GetLineNumber(this, FView->TopLine() + 1, Count);
+  const std::optional<int> Line = FDialogs.GetLineNumber(this, V->TopLine() + 1, Count);
   if (!Line) return;
-  const int Index = std::clamp(*Line, 1, Count) - 1;
-  FView->ScrollLineToThird(Index);
-  FView->SelectLine(Index);
-  FView->setFocus();
+  ShowLine(*V, *Line);
 }
 
 void TMainForm::UpdateStatusFields() {
-  const int Count = FView->GetLineCount();
-  if (Count == 0 || FCurrentFile.empty()) {
+  const TColorLines* V = View();
+  const int Count = V->GetLineCount();
+  if (Count == 0 || CurrentFile().empty()) {
     FPositionField->clear();
     return;
   }
-  // The selection's moving end, else the top line.
-  const TTextPos Pos = FView->HasSelection() ? FView->SelCaret() : TTextPos{FView->TopLine(), 0};
-  const std::int64_t Column = ColumnAfter(FView->LineText(Pos.Line).substr(0, Pos.Byte), FView->IsUtf8());
+  // The caret: the selection's moving end, or where the last click or
+  // Home / End put it.
+  const TTextPos Pos = V->SelCaret();
+  const std::int64_t Column = ColumnAfter(V->LineText(Pos.Line).substr(0, Pos.Byte), V->Layout());
   FPositionField->setText(QStringLiteral("Ln %1, Col %2").arg(Pos.Line + 1).arg(Column + 1));
 }
 
 void TMainForm::UpdateDocumentFields() {
-  if (FCurrentFile.empty()) {
+  const TDocumentTab* T = CurrentTab();
+  if (!T->HasFile()) {
     FLinesField->clear();
     FEncodingField->clear();
     FSizeField->clear();
   } else {
-    const qsizetype Lines = static_cast<qsizetype>(FDocument.LineCount());
+    const qsizetype Lines = static_cast<qsizetype>(T->Document().LineCount());
     FLinesField->setText(Lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(Lines));
-    FEncodingField->setText(EncodingLabel());
-    FSizeField->setText(FFileSize < 0 ? QString()
-                                      : QLocale::c().formattedDataSize(FFileSize, 1, QLocale::DataSizeTraditionalFormat));
+    FEncodingField->setText(T->EncodingLabel());
+    FSizeField->setText(
+        QLocale::c().formattedDataSize(T->FileSize(), 1, QLocale::DataSizeTraditionalFormat));
   }
-  Copy1->setEnabled(FView->HasSelection());
-  FFindBar->DocumentChanged();
+  Encoding1->setEnabled(T->HasFile());
+  Copy1->setEnabled(T->View()->HasSelection());
+  ShowDocumentNotice();
+  SyncNavigator();
   UpdateStatusFields();
 }

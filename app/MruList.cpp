@@ -12,6 +12,24 @@ namespace {
 
 const char* const Separator = "-";
 
+bool SameName(const std::string& A, const std::string& B) { return EqualNoCase(A, B); }
+
+bool Holds(const std::vector<std::string>& Names, std::size_t Count, const std::string& Name) {
+  return std::any_of(Names.begin(), Names.begin() + static_cast<std::ptrdiff_t>(Count),
+                     [&](const std::string& N) { return SameName(N, Name); });
+}
+
+// Keys "1".."Count" up to the first missing or empty one.
+std::vector<std::string> StoredNames(const TIniSnapshot& Values, unsigned Count) {
+  std::vector<std::string> Names;
+  for (unsigned N = 1; N <= Count; ++N) {
+    std::string Name = Values.ReadString(MruSection, std::to_string(N), "");
+    if (Name.empty()) break;
+    Names.push_back(std::move(Name));
+  }
+  return Names;
+}
+
 } // namespace
 
 bool TMruList::SetMaxFiles(unsigned Value) {
@@ -21,51 +39,87 @@ bool TMruList::SetMaxFiles(unsigned Value) {
   return true;
 }
 
+// The entry that was at OldIndex (FFiles.size() for a new one) is now the
+// first.
+void TMruList::MadeHead(std::size_t OldIndex) {
+  if (OldIndex >= FOwn) ++FOwn;
+  FOwn = std::min(FOwn, FFiles.size());
+  std::erase_if(FDropped, [&](const std::string& N) { return SameName(N, FFiles.front()); });
+}
+
 bool TMruList::AddFile(const std::string& FileName) {
   const auto Found = std::find_if(FFiles.begin(), FFiles.end(),
-                                  [&](const std::string& F) { return EqualNoCase(F, FileName); });
-  if (Found == FFiles.begin() && Found != FFiles.end()) return false;
+                                  [&](const std::string& F) { return SameName(F, FileName); });
+  if (Found == FFiles.begin() && Found != FFiles.end()) {
+    // Opened again, so this run's as much as a new one.
+    MadeHead(0);
+    return false;
+  }
+  const std::size_t OldIndex = static_cast<std::size_t>(Found - FFiles.begin());
   if (Found != FFiles.end()) FFiles.erase(Found);
   FFiles.insert(FFiles.begin(), FileName);
   if (FFiles.size() > FMaxFiles) FFiles.resize(FMaxFiles);
+  MadeHead(OldIndex);
   return true;
 }
 
 bool TMruList::Promote(std::size_t Index) {
-  if (Index == 0 || Index >= FFiles.size()) return false;
+  if (Index >= FFiles.size()) return false;
+  if (Index == 0) {
+    MadeHead(0);
+    return false;
+  }
   std::rotate(FFiles.begin(), FFiles.begin() + static_cast<std::ptrdiff_t>(Index),
               FFiles.begin() + static_cast<std::ptrdiff_t>(Index) + 1);
+  MadeHead(Index);
   return true;
 }
 
 void TMruList::Delete(std::size_t Index) {
-  if (Index < FFiles.size()) FFiles.erase(FFiles.begin() + static_cast<std::ptrdiff_t>(Index));
+  if (Index >= FFiles.size()) return;
+  if (Index < FOwn) --FOwn;
+  FDropped.push_back(FFiles[Index]);
+  FFiles.erase(FFiles.begin() + static_cast<std::ptrdiff_t>(Index));
+}
+
+void TMruList::Clear() {
+  FFiles.clear();
+  FOwn = 0;
+  FDropped.clear();
 }
 
 void TMruList::Assign(const std::vector<std::string>& Names) {
-  FFiles.clear();
+  Clear();
   for (const std::string& Name : Names) {
     if (Name.empty() || FFiles.size() >= FMaxFiles) break;
     FFiles.push_back(Name);
   }
+  FOwn = FFiles.size();
 }
 
 void TMruList::LoadFromIni(const TIniFile& Ini) {
-  FFiles.clear();
+  Clear();
   std::error_code Ignored;
   if (!std::filesystem::exists(Ini.FileName(), Ignored)) return;
-  const TIniSnapshot Values = Ini.Load();
-  for (unsigned N = 1; N <= FMaxFiles; ++N) {
-    std::string Name = Values.ReadString(MruSection, std::to_string(N), "");
-    if (Name.empty()) break;
-    FFiles.push_back(std::move(Name));
-  }
+  FFiles = StoredNames(Ini.Load(), FMaxFiles);
+}
+
+std::vector<std::string> TMruList::MergedWith(const std::vector<std::string>& Stored) const {
+  std::vector<std::string> Merged(FFiles.begin(), FFiles.begin() + static_cast<std::ptrdiff_t>(FOwn));
+  for (const std::string& Name : Stored)
+    if (!Holds(Merged, Merged.size(), Name) && !Holds(FDropped, FDropped.size(), Name))
+      Merged.push_back(Name);
+  if (Merged.size() > FMaxFiles) Merged.resize(FMaxFiles);
+  return Merged;
 }
 
 void TMruList::SaveToIni(TIniFile& Ini) const {
   TIniUpdate Batch(Ini);
+  // The batch reads the file once, as it is now: what another viewer
+  // stored since this list was read is merged, not overwritten.
+  const std::vector<std::string> Files = MergedWith(StoredNames(Ini.Load(), MruMaxFiles));
   for (unsigned N = 1; N <= FMaxFiles; ++N)
-    Ini.WriteString(MruSection, std::to_string(N), N <= FFiles.size() ? FFiles[N - 1] : "");
+    Ini.WriteString(MruSection, std::to_string(N), N <= Files.size() ? Files[N - 1] : "");
   Batch.Commit();
 }
 

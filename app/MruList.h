@@ -36,23 +36,42 @@ public:
   // case ignored) and the entries beyond MaxFiles. Returns false, changing
   // nothing, when FileName already is the first entry in any letter case.
   bool AddFile(const std::string& FileName);
-  // Moves entry Index to the head; false when Index is 0 or out of range.
+  // Moves entry Index to the head; false, changing no order, when Index is
+  // 0 or out of range.
   bool Promote(std::size_t Index);
   void Delete(std::size_t Index);
-  void Clear() { FFiles.clear(); }
+  void Clear();
   // Replaces the list: Names up to the first empty one, at most MaxFiles.
+  // They count as this run's own, as if each had just been added.
   void Assign(const std::vector<std::string>& Names);
 
   // Reads keys "1".."MaxFiles" of section "MRU List", stopping at the first
   // missing or empty one. A missing file gives an empty list.
   void LoadFromIni(const TIniFile& Ini);
-  // Writes keys "1".."MaxFiles": the names, then empty values, in one store.
-  // Throws the INI writer's error (naming the file) when it cannot be stored.
+  // Writes keys "1".."MaxFiles" in one store: MergedWith what the file holds
+  // as it is written, then empty values. Throws the INI writer's error
+  // (naming the file) when it cannot be stored.
   void SaveToIni(TIniFile& Ini) const;
 
+  // Another program may have stored a list of its own since this one was
+  // read. The merge keeps both: the names this list put at its head since it
+  // was read (opened, chosen, assigned) come first, in its order, then the
+  // stored names in their order, less those and less the names this list
+  // dropped (a gone file) since; at most MaxFiles.
+  std::vector<std::string> MergedWith(const std::vector<std::string>& Stored) const;
+  // How many of the first entries this list put there itself since it was
+  // read.
+  std::size_t OwnEntries() const { return FOwn; }
+
 private:
+  void MadeHead(std::size_t OldIndex);
+
   unsigned FMaxFiles = 4;
   std::vector<std::string> FFiles;
+  // FFiles[0, FOwn) were put at the head since the list was read; adding or
+  // choosing a name always puts it there, so they are a prefix.
+  std::size_t FOwn = 0;
+  std::vector<std::string> FDropped;
 };
 
 // "&1  Unit1.pas": the number, two blanks and the name, the whole path when

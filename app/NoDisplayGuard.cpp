@@ -1,4 +1,5 @@
 #include "app/NoDisplayGuard.h"
+#include "app/UserDialogs.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -46,7 +47,9 @@ void Hold(QtMsgType Type, const QMessageLogContext& Context, const QString& Text
 
 QString NoDisplayLine(const QString& Cause) {
   QString Line = QStringLiteral("tintwell: no display to show the window on");
-  if (!Cause.isEmpty()) Line += QStringLiteral(" (%1)").arg(QString(Cause).replace(u'\n', u' '));
+  // The cause may quote the DISPLAY setting, which a terminal must not run.
+  if (!Cause.isEmpty())
+    Line += QStringLiteral(" (%1)").arg(VisibleInMessage(QString(Cause).replace(u'\n', u' ')));
   return Line + QStringLiteral("; use tintwell-export to convert files without one");
 }
 

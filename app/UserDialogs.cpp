@@ -1,36 +1,71 @@
 #include "app/UserDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 #include "export/ControlChars.h"
 
-QString QtNameFilters(const QString& Filter) {
+namespace {
+
+struct TFilterPair {
+  QString Description;
+  QStringList Patterns;
+  bool HasPatterns;
+};
+
+std::vector<TFilterPair> FilterPairs(const QString& Filter) {
   const QStringList Parts = Filter.split(u'|');
-  QStringList Filters;
+  std::vector<TFilterPair> Pairs;
   for (qsizetype I = 0; I < Parts.size(); I += 2) {
-    const QString Description = Parts[I].trimmed();
-    if (I + 1 >= Parts.size()) {
-      if (!Description.isEmpty()) Filters << Description;
-      break;
-    }
-    QStringList Patterns;
-    for (const QString& Pattern : Parts[I + 1].split(u';', Qt::SkipEmptyParts))
-      if (!Pattern.trimmed().isEmpty()) Patterns << Pattern.trimmed();
-    // "All Files (*)" already ends in its patterns as Qt reads them.
-    if (Description.endsWith(QStringLiteral("(%1)").arg(Patterns.join(u' '))))
-      Filters << Description;
-    else
-      Filters << QStringLiteral("%1 (%2)").arg(Description, Patterns.join(u' '));
+    TFilterPair Pair{Parts[I].trimmed(), {}, I + 1 < Parts.size()};
+    if (Pair.HasPatterns)
+      for (const QString& Pattern : Parts[I + 1].split(u';', Qt::SkipEmptyParts))
+        if (!Pattern.trimmed().isEmpty()) Pair.Patterns << Pattern.trimmed();
+    if (Pair.HasPatterns || !Pair.Description.isEmpty()) Pairs.push_back(std::move(Pair));
   }
+  return Pairs;
+}
+
+// Description less a last "(...)" that lists exactly Patterns, however
+// separated: a label would show them twice.
+QString WithoutOwnPatterns(const QString& Description, const QStringList& Patterns) {
+  if (!Description.endsWith(u')')) return Description;
+  const qsizetype Open = Description.lastIndexOf(u'(');
+  if (Open < 0) return Description;
+  const QStringList Listed = Description.mid(Open + 1, Description.size() - Open - 2)
+                                 .split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
+  return Listed == Patterns ? Description.left(Open).trimmed() : Description;
+}
+
+QString QtFilter(const TFilterPair& Pair) {
+  if (!Pair.HasPatterns) return Pair.Description;
+  return QStringLiteral("%1 (%2)").arg(WithoutOwnPatterns(Pair.Description, Pair.Patterns),
+                                       Pair.Patterns.join(u' '));
+}
+
+} // namespace
+
+QString QtNameFilters(const QString& Filter) {
+  QStringList Filters;
+  for (const TFilterPair& Pair : FilterPairs(Filter)) Filters << QtFilter(Pair);
   return Filters.join(QStringLiteral(";;"));
+}
+
+QString FilterMatching(const QString& Filter, const QString& FileName) {
+  const QString Name = QFileInfo(FileName).fileName();
+  for (const TFilterPair& Pair : FilterPairs(Filter))
+    if (Pair.HasPatterns && QDir::match(Pair.Patterns, Name)) return Pair.Description;
+  return {};
 }
 
 namespace {
@@ -39,6 +74,8 @@ std::unique_ptr<QFileDialog> MakeDialog(QWidget* Parent, const TFileRequest& Req
   auto Dialog = std::make_unique<QFileDialog>(Parent, Request.Title, Request.Directory);
   const QString Filters = QtNameFilters(Request.Filter);
   if (!Filters.isEmpty()) Dialog->setNameFilter(Filters);
+  for (const TFilterPair& Pair : FilterPairs(Request.Filter))
+    if (!Request.Selected.isEmpty() && Pair.Description == Request.Selected) Dialog->selectNameFilter(QtFilter(Pair));
   if (!Request.FileName.isEmpty()) {
     // A proposed name with a folder opens the dialog in that folder.
     const QFileInfo Proposed(Request.FileName);
@@ -85,15 +122,17 @@ QString VisibleInMessage(const QString& Text) {
   return QString::fromStdString(VisibleText(Text.toStdString()));
 }
 
-std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
-                                                        const QString& FileName) {
-  auto Box = std::make_unique<QMessageBox>(
-      QMessageBox::Warning, Title,
-      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(VisibleInMessage(FileName)),
-      QMessageBox::NoButton, Parent && Parent->isVisible() ? Parent : nullptr);
-  Box->setObjectName(QStringLiteral("ReplaceBox"));
-  QPushButton* Replace = Box->addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
-  Replace->setObjectName(QStringLiteral("Replace"));
+namespace {
+
+// A question with one button that goes ahead (named Yes) and Cancel, the
+// default and the escape, so that Enter pressed in haste does nothing.
+std::unique_ptr<QMessageBox> MakeQuestion(QWidget* Parent, QMessageBox::Icon Icon, const QString& Title,
+                                          const QString& Text, const char* BoxName, const QString& Yes,
+                                          const char* YesName) {
+  auto Box = std::make_unique<QMessageBox>(Icon, Title, Text, QMessageBox::NoButton,
+                                           Parent && Parent->isVisible() ? Parent : nullptr);
+  Box->setObjectName(QString::fromLatin1(BoxName));
+  Box->addButton(Yes, QMessageBox::AcceptRole)->setObjectName(QString::fromLatin1(YesName));
   QPushButton* Cancel = Box->addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
   Cancel->setObjectName(QStringLiteral("Cancel"));
   Box->setDefaultButton(Cancel);
@@ -101,10 +140,35 @@ std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const Q
   return Box;
 }
 
+bool Ask(QMessageBox& Box, const char* YesName) {
+  Box.exec();
+  return Box.clickedButton() && Box.clickedButton()->objectName() == QLatin1String(YesName);
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> TQtDialogs::MakeReplaceBox(QWidget* Parent, const QString& Title,
+                                                        const QString& FileName) {
+  return MakeQuestion(Parent, QMessageBox::Warning, Title,
+                      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(VisibleInMessage(FileName)),
+                      "ReplaceBox", QStringLiteral("&Replace"), "Replace");
+}
+
 bool TQtDialogs::ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) {
-  const auto Box = MakeReplaceBox(Parent, Title, FileName);
-  Box->exec();
-  return Box->clickedButton() && Box->clickedButton()->objectName() == QLatin1String("Replace");
+  return Ask(*MakeReplaceBox(Parent, Title, FileName), "Replace");
+}
+
+std::unique_ptr<QMessageBox> TQtDialogs::MakeBinaryBox(QWidget* Parent, const QString& Title,
+                                                       const QString& FileName) {
+  return MakeQuestion(
+      Parent, QMessageBox::Question, Title,
+      QStringLiteral("\"%1\" looks like a binary file, not source text.\nDo you want to open it anyway?")
+          .arg(VisibleInMessage(FileName)),
+      "BinaryBox", QStringLiteral("&Open Anyway"), "OpenAnyway");
+}
+
+bool TQtDialogs::ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) {
+  return Ask(*MakeBinaryBox(Parent, Title, FileName), "OpenAnyway");
 }
 
 void TQtDialogs::ShowMessage(QWidget* Parent, TMsgIcon Icon, const QString& Title,

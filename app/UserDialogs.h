@@ -23,6 +23,7 @@ struct TFileRequest {
   QString Directory;     // folder to start in; empty leaves the dialog's choice
   QString FileName;      // proposed name (may carry a folder part)
   QString DefaultSuffix; // appended to a typed name without one; no dot
+  QString Selected;      // the description of the filter to start with; empty: the first
 };
 
 class TUserDialogs {
@@ -44,6 +45,9 @@ public:
   // Asks whether the existing file FileName is to be replaced: true for
   // Replace, false for Cancel (also Escape and the close box).
   virtual bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
+  // FileName looks like a binary file, not text: true to show it anyway,
+  // false for Cancel (also Escape and the close box).
+  virtual bool ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
@@ -56,11 +60,15 @@ public:
   std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) override;
   std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) override;
   bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) override;
+  bool ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) override;
 
   // The replace question as it is shown: "&Replace" and "&Cancel", Cancel
   // the default, so that Enter pressed in haste destroys nothing.
   static std::unique_ptr<QMessageBox> MakeReplaceBox(QWidget* Parent, const QString& Title,
                                                      const QString& FileName);
+  // The binary question: "&Open Anyway" and "&Cancel", Cancel the default.
+  static std::unique_ptr<QMessageBox> MakeBinaryBox(QWidget* Parent, const QString& Title,
+                                                    const QString& FileName);
   // The dialogs as they are shown, for a look at their settings.
   static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* Parent, const TFileRequest& Request);
   static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* Parent, const TFileRequest& Request);
@@ -73,9 +81,13 @@ public:
 // the message.
 QString VisibleInMessage(const QString& Text);
 
-// "Delphi Files (*.pas;*.dpr)|*.pas;*.dpr" becomes
-// "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)": Qt reads the patterns from the
-// last parentheses, separated by blanks. A description that already ends in
-// them ("All Files (*)") is kept as it is. Pairs are joined by ";;"; a lone
-// description without patterns is kept as it is.
+// "Delphi Files|*.pas;*.dpr" becomes "Delphi Files (*.pas *.dpr)": Qt reads
+// the patterns from the last parentheses, separated by blanks, and shows
+// them. A description that ends in its patterns already, in any spelling
+// ("Delphi Files (*.pas;*.dpr)", "All Files (*)"), has them once, in Qt's.
+// Pairs are joined by ";;"; a lone description without patterns is kept as
+// it is.
 QString QtNameFilters(const QString& Filter);
+// The description of the first pair of Filter (the program's form) whose
+// patterns match FileName's name, in any letter case; empty when none does.
+QString FilterMatching(const QString& Filter, const QString& FileName);

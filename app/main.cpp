@@ -28,6 +28,11 @@ int main(int Argc, char** Argv) {
       ParseViewerCommandLine(std::vector<std::string_view>(Argv + 1, Argv + Argc));
   if (Command.Action == TViewerCommand::Help) return Print(ViewerHelpText());
   if (Command.Action == TViewerCommand::Version) return Print(ViewerVersionText());
+  if (Command.Action == TViewerCommand::Usage) {
+    const std::string Text = ViewerUsageText(Command.Unknown);
+    std::fwrite(Text.data(), 1, Text.size(), stderr);
+    return 2;
+  }
 
   TQtDialogs Dialogs;
   std::optional<TApplication> App;

@@ -18,4 +18,5 @@ public:
   std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
   std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
   bool ConfirmReplace(QWidget*, const QString&, const QString&) override { return true; }
+  bool ConfirmBinary(QWidget*, const QString&, const QString&) override { return true; }
 };

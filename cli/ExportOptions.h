@@ -58,6 +58,7 @@ enum TLayoutOption : unsigned {
   loFontSize = 1u << 7,
   loBackgrounds = 1u << 8,
   loTabWidth = 1u << 9,
+  loNoHiddenMarks = 1u << 10,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,

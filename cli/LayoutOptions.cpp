@@ -31,6 +31,7 @@ constexpr TLayoutOptionInfo LayoutOptions[] = {
     {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
     {"--backgrounds", "", loBackgrounds, TValue::None, FormatBit(TOutputFormat::Rtf)},
     {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument},
+    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None, AnyDocument},
 };
 
 // The names of the formats in Formats, in the order of TOutputFormat.
@@ -141,6 +142,7 @@ bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I
     case loInlineStyles: Options.Document.InlineStyles = true; break;
     case loPrintStyle: Options.PrintStyle = true; break;
     case loBackgrounds: Options.Document.Backgrounds = true; break;
+    case loNoHiddenMarks: Options.Document.HiddenMarks = false; break;
     default: StoreValue(Options, Info, Value); break;
     }
     return true;

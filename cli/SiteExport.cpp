@@ -285,9 +285,14 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                       [&](std::size_t Index) {
                         TJobResult Result;
                         const std::string Output = (Site / IndexPath(Indexes[Index].Folder)).string();
-                        Result.Message = WritePage(Output, [&](TByteSink& Sink) {
-                          WriteFolderIndex(Indexes[Index], TopName, Options.Paths, Sink);
-                        });
+                        try {
+                          Result.Message = WritePage(Output, [&](TByteSink& Sink) {
+                            WriteFolderIndex(Indexes[Index], TopName, Options.Paths, Sink);
+                          });
+                        } catch (const std::bad_alloc&) {
+                          Result.Message = Output + ": not enough memory to write it";
+                          Result.OutOfMemory = true;
+                        }
                         return Result;
                       }) &&
               Report.Ok;

@@ -1,7 +1,9 @@
 #include "cli/StructureExport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "export/OutlineExport.h"
 #include "export/TagsExport.h"
 #include "files/FileError.h"
+#include "tokenizer/SourceEncoding.h"
 #include "tokenizer/SourceLines.h"
 #include "tokenizer/Utf8.h"
 
@@ -45,12 +48,14 @@ std::string NameFrom(const fs::path& Folder, const std::string& Input) {
 }
 
 // Reads and scans one source into Into. Never throws.
-TJobResult Scan(const std::string& Input, TSyntax Syntax, const std::string& Name, TOutputFormat Format,
-                TScanned& Into) {
+TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSyntax Syntax, const std::string& Name,
+                TOutputFormat Format, TScanned& Into) {
   TJobResult Result;
   try {
-    const TSourceText Source =
-        LoadSource(ReadablePath(Input), TFileKinds::AnyReadable, TLineTable::Skipped, 1).WithSyntax(Syntax);
+    const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Input), Encoding, TFileKinds::AnyReadable, TLineTable::Skipped);
+    const TSourceText Source = Loaded.Text.WithSyntax(Syntax);
+    if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
+      Result.Warning = ShownPath(Input) + ": " + Warning;
     Result.InputBytes = Source.Size();
     const TUnitStructure Structure = ScanStructure(Source);
     if (Format == TOutputFormat::Tags) {
@@ -63,6 +68,8 @@ TJobResult Scan(const std::string& Input, TSyntax Syntax, const std::string& Nam
     }
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Input) + ": " + E.Reason();
+  } catch (const std::bad_alloc&) {
+    Result.Message = ShownPath(Input) + ": not enough memory to read its declarations";
   } catch (const std::exception& E) {
     Result.Message = ShownPath(Input) + ": " + E.what();
   }
@@ -114,7 +121,8 @@ int EachToItsOwn(const TExportOptions& Options, unsigned Threads, bool ShowProgr
                  const TExportJob& Job = Plan.Jobs[Index];
                  std::vector<TScanned> Parts(1);
                  const fs::path Folder = Absolute(Job.Output).parent_path();
-                 TJobResult Result = Scan(Job.Input, Job.Syntax, NameFrom(Folder, Job.Input), Options.Format, Parts[0]);
+                 TJobResult Result =
+                     Scan(Job.Input, Job.Encoding, Job.Syntax, NameFrom(Folder, Job.Input), Options.Format, Parts[0]);
                  if (!Result.Message.empty()) return Result;
                  try {
                    EnsureFolderOf(Job.Output);
@@ -157,12 +165,18 @@ int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress)
   for (const std::string& Error : Errors) ReportLine(Error);
 
   std::vector<TScanned> Parts(Inputs.size());
+  std::vector<char> Read(Inputs.size(), 0);
   const auto ThreadCount = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(Threads, Inputs.size())));
   bool Ok = RunJobs(Inputs.size(), ThreadCount, ShowProgress, [&](std::size_t Index) {
-    return Scan(Inputs[Index], Options.Syntax, NameFrom(Folder, Inputs[Index]), Options.Format, Parts[Index]);
+    TJobResult Result = Scan(Inputs[Index], Options.Encoding, Options.Syntax, NameFrom(Folder, Inputs[Index]),
+                             Options.Format, Parts[Index]);
+    Read[Index] = Result.Message.empty();
+    return Result;
   });
   Ok = Errors.empty() && Ok;
-  // A source that could not be read is left out; the others are written.
+  // A source that could not be read is left out and the others written;
+  // when none could be, an earlier output is kept rather than emptied.
+  if (!Inputs.empty() && std::find(Read.begin(), Read.end(), 1) == Read.end()) return 1;
   Ok = Write(Output, Parts, Options.Format, false) && Ok;
   return Ok ? 0 : 1;
 }

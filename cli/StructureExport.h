@@ -17,7 +17,8 @@ bool IsStructureFormat(TOutputFormat Format);
 
 // Options.Format is one of them. Returns the exit status; reports every
 // file that cannot be read and every folder that cannot be searched, and
-// writes the rest all the same. Throws EUsageError for a plan that cannot
+// writes the rest all the same; when not one source could be read, the
+// one output is not written at all, so that an earlier one stays. Throws EUsageError for a plan that cannot
 // be carried out (as PlanBatch does, and for an output that is one of the
 // inputs).
 int WriteStructureExport(const TExportOptions& Options, unsigned Threads, bool ShowProgress);

@@ -10,6 +10,7 @@
 #include "export/CharacterStream.h"
 #include "export/DocumentWriter.h"
 #include "export/FormatEngine.h"
+#include "export/HiddenMarks.h"
 #include "export/MarkupTable.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -176,13 +177,19 @@ public:
   TAnsiDocument(const TSourceText& Source, const TStyleTable& Styles, TAnsiColors Colors,
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FStyles(Styles), FColors(Colors), FOptions(Options),
-        FEncoding(DetectTextEncoding(Source)) {}
+        FEncoding(DetectTextEncoding(Source)), FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
     TAnsiFormat Format(FStyles, FColors, FEncoding, Piece.Bytes);
     TFormatEngine Engine(Sink, Format, {FOptions.TabWidth, FEncoding});
-    FeedTokens(Piece, Engine);
+    // Reverse video boxes the mark in the colors in force and ends without
+    // touching them, so the engine's idea of the look stays true.
+    FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) {
+      Sink.Append("\x1b[7m");
+      TTextMark{Sink}(Code);
+      Sink.Append("\x1b[27m");
+    });
   }
   void Tail(TByteSink&) const override {}
 
@@ -191,6 +198,7 @@ private:
   TAnsiColors FColors;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

@@ -9,7 +9,9 @@
 // in a style is reset before its line feed. The output is UTF-8 whatever the
 // document's encoding (Windows-1252 text is converted), and control
 // characters show in caret form, so that no byte of the source can act on
-// the terminal.
+// the terminal; the hidden characters of a UTF-8 source
+// (tokenizer/HiddenChars.h) show as their marks, "<U+202E>" in reverse
+// video, unless Options.HiddenMarks is off.
 
 #include <memory>
 #include <string_view>
@@ -26,7 +28,7 @@ enum class TAnsiColors {
 };
 
 // Writes the whole text to Sink and flushes it; lines end in LF. Of Options
-// only TabWidth applies. Throws what the sink throws.
+// only TabWidth and HiddenMarks apply. Throws what the sink throws.
 void WriteAnsi(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors,
                const TDocumentOptions& Options = {});
 

@@ -1,7 +1,8 @@
 #pragma once
 // How a document is laid out beyond its colors: what the command line's
 // layout options ask of the writers. The default value writes every format
-// as it always was; each writer reads only the fields that apply to it.
+// as it always was (a document with hidden characters gets their marks);
+// each writer reads only the fields that apply to it.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,10 @@ struct TDocumentOptions {
   // Tabs replaced by blanks up to the next multiple of TabWidth columns,
   // counting characters from the start of the line; 0 keeps the tabs.
   unsigned TabWidth = 0;
+  // Bidirectional and invisible characters of a UTF-8 document shown as
+  // marks (tokenizer/HiddenChars.h) rather than passed through to act on
+  // the reader; every format but the token list.
+  bool HiddenMarks = true;
 
   bool AnchorsOn() const { return Anchors || LineNumbers; }
 };

@@ -101,6 +101,24 @@ public:
     FFormat.WithText([&](auto& Scan, auto& Convert) { Body(Batch, Last, Scan, Convert); });
   }
 
+  // One token at a time, for a feed that cuts tokens (export/HiddenMarks.h):
+  // every token but a line end, and the line ends, with Last for the
+  // document's last; the same bytes as the batches give.
+  void Token(const TTokenView& Token) {
+    FFormat.WithText([&](auto& Scan, auto& Convert) { TokenOrTaken(Token, Scan, Convert); });
+  }
+  void EndLine(const TTokenView& Token, bool Last) {
+    FLineSeen = true;
+    if constexpr (requires { FFormat.WritesLastLineEnd(Token); }) {
+      if (Last && !FFormat.WritesLastLineEnd(Token)) return;
+    }
+    FSink.Append(Step(tkEndOfLine));
+    if (FLinePrefixes && !Last) LinePrefix();
+  }
+  // Text of Columns characters went to the sink after the last token given,
+  // in place of one character of the source.
+  void AdvanceColumns(std::size_t Columns) { FTabs.Replace(FLastToken, Columns); }
+
   void Finish() {
     if constexpr (requires { TFormat::EmptyTextIsOneLine; }) {
       if (TFormat::EmptyTextIsOneLine && !FLineSeen) FSink.Append(Step(tkEndOfLine));
@@ -138,17 +156,20 @@ private:
     case TRoad::Tokens:
       for (std::size_t I = 0; I < Batch.size(); ++I) {
         const TTokenView& Token = Batch[I];
-        if (Token.Kind == tkEndOfLine) {
-          EndLine(Token, Last && I + 1 == Batch.size());
-          continue;
-        }
-        if constexpr (requires { FFormat.TakesToken(*this, Token, Convert); }) {
-          if (FFormat.TakesToken(*this, Token, Convert)) continue;
-        }
-        OneToken(Token, Scan, Convert);
+        if (Token.Kind == tkEndOfLine) EndLine(Token, Last && I + 1 == Batch.size());
+        else TokenOrTaken(Token, Scan, Convert);
       }
       return;
     }
+  }
+
+  template <class TScan, class TConvert>
+  void TokenOrTaken(const TTokenView& Token, TScan& Scan, TConvert& Convert) {
+    FLastToken = Token;
+    if constexpr (requires { FFormat.TakesToken(*this, Token, Convert); }) {
+      if (FFormat.TakesToken(*this, Token, Convert)) return;
+    }
+    OneToken(Token, Scan, Convert);
   }
 
   template <class TScan, class TConvert>
@@ -175,14 +196,6 @@ private:
     }
     FSink.Append(Markup);
     AppendText(Token.Text, Token, Convert);
-  }
-
-  void EndLine(const TTokenView& Token, bool Last) {
-    if constexpr (requires { FFormat.WritesLastLineEnd(Token); }) {
-      if (Last && !FFormat.WritesLastLineEnd(Token)) return;
-    }
-    FSink.Append(Step(tkEndOfLine));
-    if (FLinePrefixes && !Last) LinePrefix();
   }
 
   void LinePrefix() {
@@ -213,5 +226,6 @@ private:
   std::uint8_t FState = 0;
   TRoad FRoad = TRoad::Tokens;
   bool FLineSeen = false;
+  TTokenView FLastToken; // the last given one at a time, for AdvanceColumns
   const bool FLinePrefixes;
 };

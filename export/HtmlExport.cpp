@@ -7,10 +7,12 @@
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
 #include "export/FormatEngine.h"
+#include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
 #include "export/MarkupTable.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
+#include "styles/HiddenMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -114,13 +116,14 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
 struct TPageText {
   TTextEncoding Encoding;       // Ascii: no declaration
   TTextEncoding TitleEncoding;
+  TTextEncoding SourceEncoding;
 };
 
 TPageText DecidePageText(const TSourceText& Source, std::string_view Title) {
   const TTextEncoding TitleEncoding = DetectTextEncoding(Title);
-  TTextEncoding Encoding = DetectTextEncoding(Source);
-  if (Encoding == TTextEncoding::Ascii) Encoding = TitleEncoding;
-  return {Encoding, TitleEncoding};
+  const TTextEncoding SourceEncoding = DetectTextEncoding(Source);
+  const TTextEncoding Encoding = SourceEncoding == TTextEncoding::Ascii ? TitleEncoding : SourceEncoding;
+  return {Encoding, TitleEncoding, SourceEncoding};
 }
 
 void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page) {
@@ -139,6 +142,25 @@ void AppendTitle(TByteSink& Sink, std::string_view Title, const TPageText& Page)
     }
     Pos += Char.Length;
   }
+}
+
+// A hidden character's mark: its code as text in a box of the mark's own
+// colors, given as a style attribute so that a fragment, a page with
+// inline styles and a site page that shares a style sheet all show it the
+// same. The character itself is kept, as a reference in the title.
+void AppendHtmlMark(TByteSink& Sink, char32_t Code) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  char Mark[HiddenMarkLength];
+  const std::string_view Text = HiddenMark(Code, Mark);
+  Sink.Append("<span style=\"color: ");
+  Sink.Append(ColorToHtml(HiddenMarkFg));
+  Sink.Append("; background: ");
+  Sink.Append(ColorToHtml(HiddenMarkBk));
+  Sink.Append(";\" title=\"&#x");
+  for (int Shift = 12; Shift >= 0; Shift -= 4) Sink.Put(Hex[(Code >> Shift) & 0xF]);
+  Sink.Append(";\">&lt;");
+  Sink.Append(Text.substr(1, Text.size() - 2));
+  Sink.Append("&gt;</span>");
 }
 
 // The body: one page line per source line. Consecutive tokens of one kind
@@ -329,7 +351,7 @@ public:
   THtmlDocument(const TSourceText& Source, std::string_view Title, const TStyleTable& Styles,
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FTitle(Title), FStyles(Styles), FOptions(Options),
-        FPage(DecidePageText(Source, Title)) {}
+        FPage(DecidePageText(Source, Title)), FMarks(HiddenMarksApply(FPage.SourceEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     if (!FOptions.Fragment) AppendPageHead(Sink);
@@ -342,7 +364,7 @@ public:
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     WriteHtmlBody(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered, [&](auto& Engine) {
       if (Piece.First) Engine.Start();
-      FeedTokens(Piece, Engine);
+      FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
     });
   }
 
@@ -389,6 +411,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TPageText FPage;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace
@@ -423,8 +446,13 @@ void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Token
   AppendBlockHead(Source, Sink, Styles, Options);
   WriteHtmlBody(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0, [&](auto& Engine) {
     Engine.Start();
-    Engine.Tokens(Tokens, true);
-    Engine.Finish();
+    if (HiddenMarksApply(Encoding, Options) && HasHiddenChars(TokenBytes(Source), Source.Data())) {
+      FeedMarkedTokens(Tokens, Engine, TokenBytes(Source), Source.Data(),
+                       [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
+    } else {
+      Engine.Tokens(Tokens, true);
+      Engine.Finish();
+    }
   });
   Sink.Append(BlockTail);
 }

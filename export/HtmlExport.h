@@ -24,7 +24,11 @@
 // otherwise a meta line declares utf-8 when the text is valid UTF-8 and
 // windows-1252 when not, and the source bytes stay as they are. Title
 // characters the declared set cannot hold are written as character
-// references.
+// references. The hidden characters of a UTF-8 source
+// (tokenizer/HiddenChars.h) are written as their marks unless
+// Options.HiddenMarks is off: "&lt;U+202E&gt;" in a span of the mark's
+// colors (styles/HiddenMarkStyle.h) that keeps the character as a
+// reference in its title.
 void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Title, const TStyleTable& Styles,
                const TDocumentOptions& Options = {});
 

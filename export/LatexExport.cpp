@@ -8,6 +8,7 @@
 #include "export/CharacterStream.h"
 #include "export/DocumentWriter.h"
 #include "export/FormatEngine.h"
+#include "export/HiddenMarks.h"
 #include "export/MarkupTable.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -118,7 +119,8 @@ namespace {
 class TLatexDocument final : public TDocumentWriter {
 public:
   TLatexDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
-      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
+        FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     const TTokenStyle& Default = FStyles[siDefault];
@@ -143,7 +145,9 @@ public:
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
     TLatexFormat Format(FStyles, FEncoding, Piece.Bytes);
     TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding});
-    FeedTokens(Piece, Engine);
+    // A mark is plain text in the group in force; Verbatim takes its angle
+    // brackets as they are.
+    FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), TTextMark{Sink});
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -155,6 +159,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

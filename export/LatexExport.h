@@ -9,7 +9,9 @@
 // says otherwise), control characters by their caret form. The document is
 // UTF-8 (Windows-1252 text is converted); characters beyond what the T1
 // font encoding and textcomp give (Latin-1 and the rest of Windows-1252)
-// become "?", since LaTeX stops at a character it has no glyph for.
+// become "?", since LaTeX stops at a character it has no glyph for. The
+// hidden characters of a UTF-8 source (tokenizer/HiddenChars.h) are written
+// as their marks, "<U+202E>", unless Options.HiddenMarks is off.
 
 #include <memory>
 #include <string_view>
@@ -22,7 +24,8 @@
 
 // Writes the whole document (with Options.Fragment the Verbatim environment
 // alone, for a document that loads fancyvrb and xcolor) to Sink and flushes
-// it; lines end in LF. Of Options only Fragment and TabWidth apply.
+// it; lines end in LF. Of Options only Fragment, TabWidth and HiddenMarks
+// apply.
 void WriteLatex(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
                 const TDocumentOptions& Options = {});
 

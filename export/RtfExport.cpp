@@ -7,6 +7,7 @@
 #include "export/DocumentWriter.h"
 #include "export/LineCounter.h"
 #include "export/FormatEngine.h"
+#include "export/HiddenMarks.h"
 #include "export/MarkupTable.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
@@ -220,13 +221,16 @@ private:
 };
 
 // The engine over the document's format for Piece, starting with the first
-// line's number where Start.
+// line's number where the piece is the first; Marks: hidden characters are
+// marked.
 void WriteRtfBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
-                  TTextEncoding Encoding, const TSourceText& Source, TDocumentPiece& Piece, std::int32_t FirstLine) {
+                  TTextEncoding Encoding, const TSourceText& Source, TDocumentPiece& Piece, std::int32_t FirstLine,
+                  bool Marks) {
   TRtfFormat Format(Styles, Options, Encoding, Source, Piece.Bytes, FirstLine);
   TFormatEngine Engine(Sink, Format, {Options.TabWidth, Encoding, Options.LineNumbers && !Source.Empty(), false});
   if (Piece.First) Engine.Start();
-  FeedTokens(Piece, Engine);
+  // A mark is plain text in the format in force.
+  FeedTokensMarking(Piece, Engine, Marks, Source.Data(), TTextMark{Sink});
 }
 
 } // namespace
@@ -257,7 +261,8 @@ namespace {
 class TRtfDocument final : public TDocumentWriter {
 public:
   TRtfDocument(const TSourceText& Source, const TStyleTable& Styles, const TDocumentOptions& Options)
-      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)) {}
+      : TDocumentWriter(Source), FStyles(Styles), FOptions(Options), FEncoding(DetectTextEncoding(Source)),
+        FMarks(HiddenMarksApply(FEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     // A document of ASCII alone needs no code page; the others name the one
@@ -290,7 +295,7 @@ public:
     // A line's number goes out after the line end before it, so the piece
     // before wrote this piece's first one.
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
-    WriteRtfBody(Sink, FStyles, FOptions, FEncoding, Source(), Piece, Numbered);
+    WriteRtfBody(Sink, FStyles, FOptions, FEncoding, Source(), Piece, Numbered, FMarks);
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -302,6 +307,7 @@ private:
   TStyleTable FStyles;
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
+  bool FMarks; // hidden characters are marked
 };
 
 } // namespace

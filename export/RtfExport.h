@@ -20,7 +20,9 @@
 // Otherwise it names code page 1252 and writes each byte above 127 so that a
 // reader shows the character the viewer shows: as "\'hh" when the text is
 // not valid UTF-8 (and so read as Windows-1252), as "\uN" with a fallback
-// when it is.
+// when it is. The hidden characters of a UTF-8 source
+// (tokenizer/HiddenChars.h) are written as their marks, "<U+202E>", unless
+// Options.HiddenMarks is off.
 void WriteRtf(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
               const TDocumentOptions& Options = {});
 

@@ -31,11 +31,7 @@ public:
       Emit(Text);
       return;
     }
-    if (Token.Line != FLine) {
-      FLine = Token.Line;
-      FCounted = Token.Text.data() - (Token.Column - 1); // the line's start
-      FColumn = 0;
-    }
+    EnterLine(Token);
     FColumn += Columns(std::string_view(FCounted, static_cast<std::size_t>(Text.data() - FCounted)));
     FCounted = Text.data() + Text.size();
     const char* P = Text.data();
@@ -55,7 +51,22 @@ public:
     }
   }
 
+  // Text of Width columns went out in place of one character of the source
+  // after Token (or a part of it), which is yet to be counted.
+  void Replace(const TTokenView& Token, std::size_t Width) {
+    if (!Active()) return;
+    EnterLine(Token);
+    FColumn += Width - 1;
+  }
+
 private:
+  void EnterLine(const TTokenView& Token) {
+    if (Token.Line == FLine) return;
+    FLine = Token.Line;
+    FCounted = Token.Text.data() - (Token.Column - 1); // the line's start
+    FColumn = 0;
+  }
+
   // Every byte but a UTF-8 continuation byte starts a character.
   std::size_t Columns(std::string_view Piece) const {
     if (!FUtf8) return Piece.size();

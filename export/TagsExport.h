@@ -1,7 +1,8 @@
 #pragma once
-// A tags file of the declarations of sources, in the extended format that
-// editors (Vim, Emacs through ctags readers, Geany) read: one line per
-// declared name, sorted by name in byte order, after "!_TAG_" header lines.
+// A tags file of the declarations of sources, in the extended ctags format
+// that editors read (Vim's :tag, readtags and what is built on it): one
+// line per declared name, sorted by name in byte order, after "!_TAG_"
+// header lines.
 //
 //   NAME<TAB>FILE<TAB>LINE;"<TAB>KIND<TAB>line:LINE[<TAB>SCOPE:NAME]...
 //

@@ -125,11 +125,11 @@ void TReplaceFile::Write(std::string_view Bytes) {
 // as a kill -9 in it leaves the temporary behind. A rename over an existing
 // file on ext4 first writes the new file's data out (so that a crash cannot
 // leave it empty) and then frees the replaced file's blocks: for a 110 MB
-// output the rename took 21 to 33 ms. The write-out is started here, while
-// the file has no name yet, and the replaced file is held open across the
-// rename (Commit), so that its blocks are freed after it: the rename then
-// took 0.05 ms, 8.5 to 9 ms with the second step alone
-// (bench/replace_window.sh).
+// output the rename took 21 to 33 ms. The write-out is started here, before
+// an unnamed temporary is given its name, and the replaced file is held
+// open across the rename (Commit), so that its blocks are freed after it:
+// the rename then took 0.05 ms, 8.5 to 9 ms with the second step alone
+// (bench/replace_window.sh). The whole run took as long as before.
 void TReplaceFile::StartWriteBack() noexcept {
   (void)::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/Names.h"
 #include "fuzz/FuzzCheck.h"
 #include "tests/support/StructureInvariants.h"
 #include "tokenizer/UnitStructure.h"
@@ -16,9 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string Fault = StructureFault(Structure, true);
     if (!Fault.empty()) std::fprintf(stderr, "%s\n", Fault.c_str());
     FUZZ_CHECK(Fault.empty());
-    for (const TStructureItem& Item : Structure.Items()) {
-      FUZZ_CHECK(Structure.ItemAt(Item.NameAt) >= -1);
-      FUZZ_CHECK(Structure.Lookup(Item.Name, Item.NameAt) >= -1);
+    // The lookups at the first items' names (each costs a walk over the
+    // unit's top level): they find an item, or none, and never fail.
+    const std::vector<TStructureItem>& Items = Structure.Items();
+    for (std::size_t I = 0; I < Items.size() && I < 64; ++I) {
+      const std::int32_t At = Structure.ItemAt(Items[I].NameAt);
+      FUZZ_CHECK(At >= -1 && At < static_cast<std::int32_t>(Items.size()));
+      const std::int32_t Found = Structure.Lookup(Items[I].Name, Items[I].NameAt);
+      FUZZ_CHECK(Found >= -1 && Found < static_cast<std::int32_t>(Items.size()));
+      FUZZ_CHECK(Found < 0 || EqualNoCase(Items[Found].Name, Items[I].Name));
     }
   }
   return 0;

@@ -1,10 +1,11 @@
 // The writers: the text of the HTML page's preformatted block, with tags
 // dropped and entities decoded, and the text of the RTF document, with its
-// control words dropped and its escapes decoded, are the source's lines.
+// control words dropped and its escapes decoded, are the source's lines;
+// with hidden characters marked, the lines with each of them as its mark.
 // The terminal's text, its sequences dropped, has a line per source line
 // holding that line's printable ASCII in order (other characters become
-// caret forms and UTF-8); LaTeX's body closes every group it opens within
-// its line.
+// caret forms, UTF-8 and marks); LaTeX's body closes every group it opens
+// within its line.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,10 @@
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
+#include "export/TextEncoding.h"
 #include "fuzz/FuzzCheck.h"
 #include "styles/TokenStyles.h"
+#include "tokenizer/HiddenChars.h"
 #include "tokenizer/SourceText.h"
 
 namespace {
@@ -37,7 +40,9 @@ std::string HtmlBodyText(std::string_view Page) {
       const std::size_t Close = Body.find('>', I);
       FUZZ_CHECK(Close != std::string_view::npos);
       const std::string_view Tag = Body.substr(I, Close + 1 - I);
-      FUZZ_CHECK(Tag == "</span>" || Tag.substr(0, 13) == "<span class=\"");
+      // A token's span, or a hidden character's mark, which names it.
+      FUZZ_CHECK(Tag == "</span>" || Tag.substr(0, 13) == "<span class=\"" ||
+                 (Tag.substr(0, 13) == "<span style=\"" && Tag.find("\" title=\"&#x") != std::string_view::npos));
       I = Close + 1;
     } else if (Body[I] == '&') {
       const std::size_t Semicolon = Body.find(';', I);
@@ -160,6 +165,22 @@ std::string RtfText(std::string_view Rtf) {
   return Text;
 }
 
+// Text with each hidden character as its mark, where Marks.
+std::string Marked(std::string_view Text, bool Marks) {
+  if (!Marks) return std::string(Text);
+  std::string Out;
+  const char* P = Text.data();
+  const char* const End = P + Text.size();
+  for (;;) {
+    const char* const Hidden = FindHiddenChar(P, End, Text.data(), End);
+    Out.append(P, static_cast<std::size_t>(Hidden - P));
+    if (Hidden == End) return Out;
+    char Mark[HiddenMarkLength];
+    Out += HiddenMark(HiddenCharAt(Hidden, End), Mark);
+    P = Hidden + HiddenCharBytes;
+  }
+}
+
 // The lines of the terminal's text with every "ESC [ ... m" dropped; each
 // must have been ended by LF.
 std::vector<std::string> AnsiLines(std::string_view Text) {
@@ -222,17 +243,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     LinesCrLf.append(Source.Line(I)).append("\r\n");
   }
 
-  TMemorySink Html;
-  WriteHtml(Source, Html, "fuzz.pas", Styles);
-  FUZZ_CHECK(HtmlBodyText(Html.Bytes()) == LinesCrLf);
+  // The characters of a UTF-8 text that marks would stand for.
+  const bool Marks = DetectTextEncoding(Source) == TTextEncoding::Utf8;
+  for (const bool MarksOn : {false, true}) {
+    TDocumentOptions Options;
+    Options.HiddenMarks = MarksOn;
+    const bool Shown = Marks && MarksOn;
+    TMemorySink Html;
+    WriteHtml(Source, Html, "fuzz.pas", Styles, Options);
+    FUZZ_CHECK(HtmlBodyText(Html.Bytes()) == Marked(LinesCrLf, Shown));
 
-  TMemorySink Rtf;
-  WriteRtf(Source, Rtf, Styles);
-  // The writer handles the first token before it looks for the end, so when
-  // that token is already the last line end (no lines, or one empty line)
-  // its paragraph mark is written.
-  const bool FirstTokenEndsTheText = Source.LineCount() <= 1 && Lines.empty();
-  FUZZ_CHECK(RtfText(Rtf.Bytes()) == (FirstTokenEndsTheText ? "\n" : Lines));
+    TMemorySink Rtf;
+    WriteRtf(Source, Rtf, Styles, Options);
+    // The writer handles the first token before it looks for the end, so when
+    // that token is already the last line end (no lines, or one empty line)
+    // its paragraph mark is written.
+    const bool FirstTokenEndsTheText = Source.LineCount() <= 1 && Lines.empty();
+    FUZZ_CHECK(RtfText(Rtf.Bytes()) == (FirstTokenEndsTheText ? "\n" : Marked(Lines, Shown)));
+  }
 
   for (const unsigned TabWidth : {0u, 3u}) {
     TDocumentOptions Options;

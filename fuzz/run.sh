@@ -27,7 +27,7 @@ run() {
   grep -E '^Done ' "$work/$target.log" >&2 || true
 }
 
-sources=(tests/data/*.pas examples/*.pas)
+sources=(tests/data/*.pas tests/data/hidden/*.source examples/*.pas)
 run fuzz_lines "${sources[@]}"
 run fuzz_tokenizer "${sources[@]}"
 run fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas

@@ -1,21 +1,25 @@
 // Design note.
 //
-// The scan runs in two steps over the stream. The first keeps only the
-// tokens that carry structure (words, strings, numbers, symbols) as small
-// records with the word already looked up, and sets the include and region
-// directives aside with the place among those records where they stand.
-// The second is a recursive descent over the records, with fixed lookahead
-// (the records end in sentinels, so looking a few ahead needs no bounds
-// test), that opens an item when it meets the start of a declaration and
-// closes it at the declaration's last token.
+// The scan runs in two steps, interleaved. The first filters the tokens
+// that carry structure (words, strings, numbers, symbols) into small
+// records with the word already looked up, in a ring that stays a little
+// ahead of the second, and sets the include and region directives aside
+// with the place among those records where they stand. The second is a
+// recursive descent over the records, with bounded lookahead (the ring
+// holds LookAhead records ahead, and sentinels after the last, so looking
+// ahead needs no bounds test), that opens an item when it meets the start
+// of a declaration and closes it at the declaration's last token. The
+// tokens come from a stream read beforehand or straight from the
+// tokenizer in batches; no whole stream is held for the scan's sake.
 //
 // Broken code is the normal case for an include fragment or a half-typed
-// unit, so every loop consumes at least one record per turn, every
-// recursion is bounded by a depth limit (beyond it the nested text is
-// skipped as balanced tokens), and each construct stops at the words that
-// cannot stand inside it: a class is left unclosed at "implementation",
-// "begin" or a method body's heading; a statement block at a named routine
-// heading or a section word. An "end" that closes nothing is passed over.
+// unit, so every loop consumes at least one record per turn, the nesting
+// of types, records and routines is bounded by one depth counter (beyond
+// it the nested text is skipped as balanced tokens), and each construct
+// stops at the words that cannot stand inside it: a class is left
+// unclosed at "implementation", "begin" or a method body's heading; a
+// statement block at a named routine heading or a section word. An "end"
+// that closes nothing is passed over.
 //
 // Pitfalls:
 // - Words are matched by their text; whether the tokenizer called one
@@ -24,10 +28,14 @@
 // - After a routine heading, known directives and any lone "word;" are
 //   directives ("extdecl;" is a macro in some sources); "name" and "index"
 //   followed by ":" are fields.
-// - A heading followed by another heading is a nested routine inside an
-//   implementation, a declaration in an interface or a type; in a fragment
-//   with no section it is a nested routine only when the heading after it
-//   has a body of its own, so that a list of declarations stays a list.
+// - Headings in a row: a heading is a nested routine of the one before
+//   only when it has a body of its own (looked for up to three headings
+//   down), so that a list of declarations stays a list. In a fragment with
+//   no section of its own, declaration sections after a heading are its
+//   locals only when a "begin" or "asm" ends them before any word that a
+//   list of declarations holds.
+// - An item is the parent of everything made while it is read, directives
+//   in its heading included: descendants must follow their ancestor.
 // - A record's variant "case" has no "end" of its own; a statement's has.
 
 #include <algorithm>
@@ -258,9 +266,21 @@ struct TOpenBlock {
   TBlockKind Kind;
 };
 
-// Beyond this nesting of types, routines and blocks the scan stops
+// Beyond this nesting of types, records and routines the scan stops
 // descending and skips the nested text as balanced tokens.
 constexpr int MaxDepth = 48;
+
+// One level more of that nesting while it lives.
+class TDeeper {
+public:
+  explicit TDeeper(int& Depth) : FDepth(Depth) { ++FDepth; }
+  ~TDeeper() { --FDepth; }
+  TDeeper(const TDeeper&) = delete;
+  TDeeper& operator=(const TDeeper&) = delete;
+
+private:
+  int& FDepth;
+};
 
 } // namespace
 
@@ -537,8 +557,10 @@ private:
 
   // Up to the ";" that ends a declaration (consumed), over brackets.
   // Stops before the words that begin something else, so that a missing
-  // ";" loses one declaration and not the file.
-  void SkipToSemicolon() {
+  // ";" loses one declaration and not the file; InType, also before a
+  // visibility word (a property's specifiers hold "default", "read",
+  // "index"..., but none of those).
+  void SkipToSemicolon(bool InType = false) {
     while (!AtEnd()) {
       if (Sym(';')) {
         Advance();
@@ -548,7 +570,7 @@ private:
         SkipBrackets();
         continue;
       }
-      if (IsSectionBoundary(W())) return;
+      if (IsSectionBoundary(W()) || (InType && IsVisibilityWord(W()))) return;
       Advance();
     }
   }
@@ -605,7 +627,7 @@ private:
       return;
     }
     if (IsNameLike(W()) && (Sym('=', 1) || (Sym('<', 1) && W() != wOperator))) {
-      ParseTypeDeclaration(0);
+      ParseTypeDeclaration();
       return;
     }
     switch (W()) {
@@ -617,26 +639,26 @@ private:
       OpenSection(Init ? TItemKind::InitializationSection : TItemKind::FinalizationSection,
                   Init ? TSection::Initialization : TSection::Finalization);
       Advance();
-      ParseStatements(-1, 0);
+      ParseStatements(-1);
       return;
     }
     case wBegin: {
       if (FHasHeader) OpenSection(TItemKind::MainBlock, FSection);
-      ParseStatements(OpenPair(TBlockKind::Begin, FPos), 0);
+      ParseStatements(OpenPair(TBlockKind::Begin, FPos));
       return;
     }
-    case wAsm: ParseStatements(OpenPair(TBlockKind::Asm, FPos), 0); return;
+    case wAsm: ParseStatements(OpenPair(TBlockKind::Asm, FPos)); return;
     case wUses: ParseUses(); return;
     case wRequires:
     case wContains:
       if (FIsPackage) ParseUses();
       else Advance();
       return;
-    case wType: Advance(); ParseTypeSection(0); return;
-    case wConst: Advance(); ParseConstSection(TItemKind::Constant, 0); return;
-    case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString, 0); return;
+    case wType: Advance(); ParseTypeSection(); return;
+    case wConst: Advance(); ParseConstSection(TItemKind::Constant); return;
+    case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString); return;
     case wVar:
-    case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable, 0); return;
+    case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable); return;
     case wLabel: ParseLabels(); return;
     case wExports: SkipToSemicolon(); return;
     case wClass:
@@ -645,11 +667,11 @@ private:
         return;
       }
       FMembersOfAClass = FMembersOfAClass || !FHasHeader;
-      ParseMember(-1, 0);  // "class var", "class property" of a fragment
+      ParseMember(-1);  // "class var", "class property" of a fragment
       return;
     case wProperty:
       FMembersOfAClass = FMembersOfAClass || !FHasHeader;
-      ParseProperty(-1, false);
+      ParseProperty(false);
       return;
     case wGeneric:
       if (IsRoutineWord(W(1))) {
@@ -672,7 +694,7 @@ private:
     case wTry:
     case wRepeat:
       // Statements with no routine around them: a fragment of a body.
-      ParseStatements(OpenPair(W() == wCase ? TBlockKind::Case : W() == wTry ? TBlockKind::Try : TBlockKind::Repeat, FPos), 0);
+      ParseStatements(OpenPair(W() == wCase ? TBlockKind::Case : W() == wTry ? TBlockKind::Try : TBlockKind::Repeat, FPos));
       return;
     default:
       if (IsRoutineWord(W()) && !(W() == wOperator && !StartsOperatorHeading())) {
@@ -779,8 +801,13 @@ private:
     std::int32_t Names[Ranged];
     int Count = 0;
     std::int32_t Last = -1;
+    const std::int32_t Outer = FParent;
     while (IsNameLike(W())) {
+      FParent = Outer;
       Last = Open(Kind, FPos);
+      // A directive after the name goes with it; an anonymous record's
+      // fields belong to the last name.
+      FParent = Last;
       SetName(Last, FPos);
       ItemRef(Last).Visibility = FVisibility;
       if (ClassMember) ItemRef(Last).Flags |= ifClassMember;
@@ -790,9 +817,6 @@ private:
       if (!Sym(',')) break;
       Advance();
     }
-    // An anonymous record's fields belong to the last name.
-    const std::int32_t Outer = FParent;
-    if (Last >= 0) FParent = Last;
     bool Procedural = false;
     if (Sym(':')) {
       Advance();
@@ -840,16 +864,11 @@ private:
   }
 
   // Hints after a declaration: "deprecated 'use X'", "platform", "library", "experimental".
+  // Hints before the ";" of a declaration: "deprecated 'use X'", "platform".
   void SkipHints() {
-    while (W() == wDirective || W() == wLibrary) {
-      const std::string_view Word = Text(FPos);
-      if (!(EqualsWord(FPos, "deprecated") || EqualsWord(FPos, "platform") || EqualsWord(FPos, "experimental") ||
-            W() == wLibrary))
-        return;
-      (void)Word;
+    while (IsHintStart()) {
       Advance();
       while (W() == wString) Advance();
-      if (Sym(';') && (W(1) == wDirective || W(1) == wLibrary) && IsHint(FPos + 1)) Advance();
     }
   }
   bool IsHint(std::size_t SigPos) const {
@@ -857,13 +876,11 @@ private:
            EqualsWord(SigPos, "experimental");
   }
 
-  void ParseVarSection(TItemKind Kind, int Depth) {
+  void ParseVarSection(TItemKind Kind) {
     while (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(Kind, false);
-    (void)Depth;
   }
 
-  void ParseConstSection(TItemKind Kind, int Depth) {
-    (void)Depth;
+  void ParseConstSection(TItemKind Kind) {
     while (IsNameLike(W()) && (Sym('=', 1) || Sym(':', 1))) {
       const std::int32_t Item = Open(Kind, FPos);
       SetName(Item, FPos);
@@ -899,7 +916,7 @@ private:
     if (Sym(';')) Advance();
   }
 
-  void ParseTypeSection(int Depth) {
+  void ParseTypeSection() {
     for (;;) {
       if (Sym('[')) {
         SkipBrackets();
@@ -907,7 +924,7 @@ private:
       }
       if (W() == wGeneric && IsNameLike(W(1))) Advance();
       if (IsNameLike(W()) && (Sym('=', 1) || Sym('<', 1))) {
-        ParseTypeDeclaration(Depth);
+        ParseTypeDeclaration();
         continue;
       }
       return;
@@ -915,9 +932,11 @@ private:
   }
 
   // "Name [<params>] = type;" with FPos on Name.
-  void ParseTypeDeclaration(int Depth) {
+  void ParseTypeDeclaration() {
     const bool Generic = FPos > 0 && At(FPos - 1).Word == wGeneric;
     const std::int32_t Item = Open(TItemKind::Type, Generic ? FPos - 1 : FPos);
+    const std::int32_t Outer = FParent;
+    FParent = Item;
     SetName(Item, FPos);
     ItemRef(Item).Visibility = FVisibility;
     Advance();
@@ -926,11 +945,9 @@ private:
       SkipAngles();
     }
     if (Generic) ItemRef(Item).Flags |= ifGeneric;
-    const std::int32_t Outer = FParent;
-    FParent = Item;
     if (Sym('=')) {
       Advance();
-      ParseTypeBody(Item, Depth);
+      ParseTypeBody(Item);
     } else {
       SkipToSemicolon();
     }
@@ -939,22 +956,32 @@ private:
   }
 
   // "<T, U: class>" after a generic's name.
+  // Type parameters and their constraints ("<T: class, constructor; U>"),
+  // at FPos on "<": passed over when their ">" follows within reach with
+  // nothing between that a parameter list cannot hold, else only the "<"
+  // (a comparison in broken code).
   void SkipAngles() {
+    constexpr std::size_t Reach = 64;
     int Depth = 0;
-    while (!AtEnd()) {
-      if (Sym('<')) ++Depth;
-      else if (Sym('>')) {
-        Advance();
-        if (--Depth == 0) return;
-        continue;
-      } else if (Sym(';') && Depth == 0) return;
-      else if (Sym('=') || IsSectionBoundary(W())) return;
-      Advance();
+    for (std::size_t I = 0; I < Reach; ++I) {
+      const TWord Word = W(I);
+      if (Sym('<', I)) {
+        ++Depth;
+      } else if (Sym('>', I)) {
+        if (--Depth == 0) {
+          for (std::size_t Step = 0; Step <= I; ++Step) Advance();
+          return;
+        }
+      } else if (!(IsNameLike(Word) || Word == wClass || Word == wRecord || Word == wConstructor ||
+                   Word == wInterface || Sym(',', I) || Sym(';', I) || Sym(':', I) || Sym('.', I))) {
+        break;
+      }
     }
+    Advance();
   }
 
   // The type after "Name =", up to and including its ";", setting Item's kind.
-  void ParseTypeBody(std::int32_t Item, int Depth) {
+  void ParseTypeBody(std::int32_t Item) {
     if (W() == wType && W(1) != wHelper) Advance();  // "type Integer": a distinct type of the same kind
     while (W() == wPacked || W() == wBitpacked) Advance();
     const std::size_t Word = FPos;
@@ -977,18 +1004,18 @@ private:
         return;
       }
       if (W() == wHelper) {
-        ParseHelper(Item, Word, Depth);
+        ParseHelper(Item, Word);
         return;
       }
       ItemRef(Item).Kind = TItemKind::Class;
       while (W() == wAbstract || W() == wSealed) Advance();
-      ParseClassLike(Item, Word, TBlockKind::Class, Depth, false);
+      ParseClassLike(Item, Word, TBlockKind::Class, false);
       return;
     case wObject:
       Advance();
       ItemRef(Item).Kind = TItemKind::Object;
       while (W() == wAbstract || W() == wSealed) Advance();
-      ParseClassLike(Item, Word, TBlockKind::Class, Depth, false);
+      ParseClassLike(Item, Word, TBlockKind::Class, false);
       return;
     case wInterface:
     case wDispinterface:
@@ -998,36 +1025,36 @@ private:
         ItemRef(Item).Flags |= ifForward;
         break;
       }
-      ParseClassLike(Item, Word, TBlockKind::Class, Depth, true);
+      ParseClassLike(Item, Word, TBlockKind::Class, true);
       return;
     case wRecord:
       Advance();
       if (W() == wHelper) {
-        ParseHelper(Item, Word, Depth);
+        ParseHelper(Item, Word);
         return;
       }
       ItemRef(Item).Kind = TItemKind::Record;
-      ParseMembersBody(Item, Word, TBlockKind::Record, Depth);
+      ParseMembersBody(Item, Word, TBlockKind::Record);
       if (Sym(';')) Advance();
       SkipHintsAfter();
       return;
     case wType:  // "type helper for Integer"
       Advance();
-      ParseHelper(Item, Word, Depth);
+      ParseHelper(Item, Word);
       return;
     case wSymbol:
       if (Sym('(')) {
         ParseEnum(Item);
         break;
       }
-      SkipTypeRest(Item, Depth);
+      SkipTypeRest(Item);
       break;
     case wProcedure:
     case wFunction:
     case wReference:
       SkipProceduralType();
       return;
-    default: SkipTypeRest(Item, Depth); break;
+    default: SkipTypeRest(Item); break;
     }
     if (Sym(';')) Advance();
     SkipHintsAfter();
@@ -1054,15 +1081,15 @@ private:
 
   // Alias, pointer, set, array, subrange, specialization: up to the ";"
   // (not consumed); an array of records gets its fields.
-  void SkipTypeRest(std::int32_t Item, int Depth) {
+  void SkipTypeRest(std::int32_t Item) {
     ItemRef(Item).Kind = TItemKind::Type;
-    ParseTypeExpression(Item, ';', Depth);
+    ParseTypeExpression(Item, ';');
   }
 
   // A type after ":" or "=" up to Stop, ";", ")" or "end" at the outside
   // (none consumed). Records, objects and classes inside it are read with
   // their members as children of Owner.
-  void ParseTypeExpression(std::int32_t Owner, char Stop, int Depth = 0) {
+  void ParseTypeExpression(std::int32_t Owner, char Stop) {
     if (W() == wProcedure || W() == wFunction || W() == wReference) {
       SkipProceduralTypeHeading();
       return;
@@ -1076,10 +1103,10 @@ private:
       if (W() == wRecord || W() == wObject) {
         const std::size_t Word = FPos;
         Advance();
-        if (Owner >= 0 && Depth < MaxDepth) {
+        if (Owner >= 0) {
           const std::int32_t Outer = FParent;
           FParent = Owner;
-          ParseMembersBody(Owner, Word, TBlockKind::Record, Depth + 1);
+          ParseMembersBody(Owner, Word, TBlockKind::Record);
           FParent = Outer;
         } else {
           SkipToEnd(Word, TBlockKind::Record);
@@ -1160,7 +1187,7 @@ private:
     SkipToSemicolonKeeping();
   }
 
-  void ParseHelper(std::int32_t Item, std::size_t Word, int Depth) {
+  void ParseHelper(std::int32_t Item, std::size_t Word) {
     ItemRef(Item).Kind = TItemKind::Helper;
     Advance();  // "helper"
     if (Sym('(')) SkipBrackets();
@@ -1171,14 +1198,14 @@ private:
       if (Sym('<')) SkipAngles();
       if (FPos > First) ItemRef(Item).Detail = Span(First, FPos - 1);
     }
-    ParseMembersBody(Item, Word, TBlockKind::Class, Depth);
+    ParseMembersBody(Item, Word, TBlockKind::Class);
     if (Sym(';')) Advance();
     SkipHintsAfter();
   }
 
   // After "class", "object" or "interface": ancestors, a GUID, and the
   // body unless ";" follows at once.
-  void ParseClassLike(std::int32_t Item, std::size_t Word, TBlockKind Block, int Depth, bool IsInterface) {
+  void ParseClassLike(std::int32_t Item, std::size_t Word, TBlockKind Block, bool IsInterface) {
     // "class external 'java.lang' name 'StringBuffer'"
     if (W() == wExternal) {
       Advance();
@@ -1197,18 +1224,19 @@ private:
       SkipHintsAfter();
       return;
     }
-    ParseMembersBody(Item, Word, Block, Depth);
+    ParseMembersBody(Item, Word, Block);
     if (Sym(';')) Advance();
     SkipHintsAfter();
   }
 
   // A type's members up to its "end" (consumed), the pair opened at Word.
-  void ParseMembersBody(std::int32_t Item, std::size_t Word, TBlockKind Block, int Depth) {
+  void ParseMembersBody(std::int32_t Item, std::size_t Word, TBlockKind Block) {
     const std::int32_t Pair = OpenPairBefore(Block, Word);
-    if (Depth >= MaxDepth) {
+    if (FDepth >= MaxDepth) {
       SkipToEndFrom(Pair);
       return;
     }
+    const TDeeper Deeper(FDepth);
     const TVisibility OuterVisibility = FVisibility;
     FVisibility = TVisibility::Default;
     const std::int32_t Outer = FParent;
@@ -1221,7 +1249,7 @@ private:
       }
       if (EndsTypeBody()) break;  // unclosed: the pair stays open
       const std::size_t Before = FPos;
-      ParseMember(Item, Depth + 1);
+      ParseMember(Item);
       if (FPos == Before) Advance();
     }
     FParent = Outer;
@@ -1271,7 +1299,7 @@ private:
 
   // One member of a type (or of a fragment's class when Item is 0 at the
   // top level).
-  void ParseMember(std::int32_t Item, int Depth) {
+  void ParseMember(std::int32_t Item) {
     if (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) {
       ParseNames(TItemKind::Field, false);
       return;
@@ -1292,15 +1320,15 @@ private:
       if (W() == wOperator && !StartsOperatorHeading()) break;
       ParseRoutine(-1, true, FVisibility, ClassMember);
       return;
-    case wProperty: ParseProperty(Item, ClassMember); return;
+    case wProperty: ParseProperty(ClassMember); return;
     case wVar:
     case wThreadvar:
       Advance();
       while (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(TItemKind::Field, ClassMember);
       return;
-    case wConst: Advance(); ParseConstSection(TItemKind::Constant, Depth); return;
-    case wType: Advance(); ParseTypeSection(Depth); return;
-    case wCase: ParseVariantPart(Item, Depth); return;
+    case wConst: Advance(); ParseConstSection(TItemKind::Constant); return;
+    case wType: Advance(); ParseTypeSection(); return;
+    case wCase: ParseVariantPart(Item); return;
     case wGeneric:
       Advance();
       return;
@@ -1337,7 +1365,7 @@ private:
 
   // "case [Tag:] Type of  label: (fields); ..." inside a record, up to the
   // record's "end" or the ")" of an outer variant (neither consumed).
-  void ParseVariantPart(std::int32_t Item, int Depth) {
+  void ParseVariantPart(std::int32_t Item) {
     Advance();
     if (IsNameLike(W()) && Sym(':', 1)) {
       const std::int32_t Tag = Open(TItemKind::Field, FPos);
@@ -1371,7 +1399,10 @@ private:
       while (!AtEnd() && !Sym(')') && W() != wEnd) {
         const std::size_t Before = FPos;
         if (IsNameLike(W()) && (Sym(':', 1) || Sym(',', 1))) ParseNames(TItemKind::Field, false);
-        else if (W() == wCase && Depth < MaxDepth) ParseVariantPart(Item, Depth + 1);
+        else if (W() == wCase && FDepth < MaxDepth) {
+          const TDeeper Deeper(FDepth);
+          ParseVariantPart(Item);
+        }
         else if (Sym(';')) Advance();
         if (FPos == Before) break;
       }
@@ -1382,8 +1413,7 @@ private:
     }
   }
 
-  void ParseProperty(std::int32_t Item, bool ClassMember) {
-    (void)Item;
+  void ParseProperty(bool ClassMember) {
     const std::size_t Start = ClassMember ? FPos - 1 : FPos;
     Advance();
     if (!IsNameLike(W())) return;
@@ -1392,7 +1422,7 @@ private:
     ItemRef(Property).Visibility = FVisibility;
     if (ClassMember) ItemRef(Property).Flags |= ifClassMember;
     Advance();
-    SkipToSemicolonInProperty();
+    SkipToSemicolon(true);
     // "property Items[I: Integer]: T read Get; default;"
     while (W() == wDefault && Sym(';', 1)) {
       Advance();
@@ -1401,29 +1431,11 @@ private:
     SkipHintsAfter();
     Close(Property);
   }
-  // A property's specifiers hold "default", "read", "index"... but none of
-  // the section words, so only those end it early.
-  void SkipToSemicolonInProperty() {
-    while (!AtEnd()) {
-      if (Sym(';')) {
-        Advance();
-        return;
-      }
-      if (Sym('(') || Sym('[')) {
-        SkipBrackets();
-        continue;
-      }
-      if (IsSectionBoundary(W()) || W() == wEnd || IsVisibilityWord(W())) return;
-      Advance();
-    }
-  }
-
   // ---- Routines.
 
   // At "class", "procedure", "function", ...; InType: a heading inside a
   // type (a method). Parent: the item to nest under, -1 for FParent.
-  void ParseRoutine(std::int32_t Parent, bool InType, TVisibility Visibility, bool ClassMember = false,
-                    int Depth = 0) {
+  void ParseRoutine(std::int32_t Parent, bool InType, TVisibility Visibility, bool ClassMember = false) {
     const std::size_t Start = ClassMember && FPos > 0 && At(FPos - 1).Word == wClass ? FPos - 1 : FPos;
     if (W() == wClass) {
       ClassMember = true;
@@ -1434,7 +1446,8 @@ private:
     const std::int32_t Outer = FParent;
     if (Parent >= 0) FParent = Parent;
     const std::int32_t Item = Open(InType ? TItemKind::Method : TItemKind::Routine, Start);
-    FParent = Outer;
+    // From here on, what is made (a directive in its heading too) is its own.
+    FParent = Item;
     TStructureItem& Routine = ItemRef(Item);
     Routine.Word = RoutineWordOf(Word);
     Routine.Visibility = InType ? Visibility : TVisibility::Default;
@@ -1444,9 +1457,9 @@ private:
     if (ItemRef(Item).Name.empty() && Item + 1 == static_cast<std::int32_t>(FResult.FItems.size())) {
       // A routine word with no name: an anonymous method in a fragment of statements.
       FResult.FItems.pop_back();
+      FParent = Outer;
       return;
     }
-    FParent = Item;
     if (Sym('(')) ParseParameters();
     if (Sym(':')) {
       Advance();
@@ -1477,7 +1490,7 @@ private:
       Close(Item);
       return;
     }
-    ParseRoutineBody(Item, Depth);
+    ParseRoutineBody(Item);
   }
 
   void ReadRoutineName(std::int32_t Item, bool Operator) {
@@ -1688,7 +1701,8 @@ private:
   }
 
   // Local declarations and nested routines, then the block.
-  void ParseRoutineBody(std::int32_t Item, int Depth) {
+  void ParseRoutineBody(std::int32_t Item) {
+    const TDeeper Deeper(FDepth);
     const std::int32_t Outer = FParent;
     FParent = Item;
     const TVisibility OuterVisibility = FVisibility;
@@ -1697,15 +1711,15 @@ private:
       const std::size_t Before = FPos;
       switch (W()) {
       case wVar:
-      case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable, Depth); break;
-      case wConst: Advance(); ParseConstSection(TItemKind::Constant, Depth); break;
-      case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString, Depth); break;
-      case wType: Advance(); ParseTypeSection(Depth + 1); break;
+      case wThreadvar: Advance(); ParseVarSection(TItemKind::Variable); break;
+      case wConst: Advance(); ParseConstSection(TItemKind::Constant); break;
+      case wResourcestring: Advance(); ParseConstSection(TItemKind::ResourceString); break;
+      case wType: Advance(); ParseTypeSection(); break;
       case wLabel: ParseLabels(); break;
       case wBegin:
       case wAsm: {
         ItemRef(Item).Flags |= ifBody;
-        ParseStatements(OpenPair(W() == wBegin ? TBlockKind::Begin : TBlockKind::Asm, FPos), Depth);
+        ParseStatements(OpenPair(W() == wBegin ? TBlockKind::Begin : TBlockKind::Asm, FPos));
         if (Sym(';')) Advance();
         FParent = Outer;
         FVisibility = OuterVisibility;
@@ -1714,10 +1728,10 @@ private:
       }
       case wClass:
       case wProcedure: case wFunction: case wConstructor: case wDestructor: case wOperator:
-        if ((W() == wClass && !IsRoutineWord(W(1))) || Depth >= MaxDepth ||
+        if ((W() == wClass && !IsRoutineWord(W(1))) || FDepth >= MaxDepth ||
             (W() == wOperator && !StartsOperatorHeading()) || IsQualifiedHeading(W() == wClass ? 2 : 1))
           break;  // a qualified heading is the next method: this one has no body
-        ParseRoutine(-1, false, TVisibility::Default, false, Depth + 1);
+        ParseRoutine(-1, false, TVisibility::Default, false);
         break;
       default: break;
       }
@@ -1734,8 +1748,7 @@ private:
   // of an initialization or finalization section, which no word opens)
   // until the "end" that closes it (consumed), or the words no statement
   // holds (not consumed).
-  void ParseStatements(std::int32_t Base, int Depth) {
-    (void)Depth;
+  void ParseStatements(std::int32_t Base) {
     std::vector<TOpenBlock>& Stack = FStack;
     const std::size_t Bottom = Stack.size();
     if (Base >= 0) {
@@ -1893,6 +1906,7 @@ private:
   TSection FSection = TSection::None;
   TVisibility FVisibility = TVisibility::Default;
   bool FHasHeader = false;
+  int FDepth = 0;  // types, records and routines being read inside each other
   // A fragment's headings without bodies, and whether the fragment has
   // fields, properties or visibility words of a class.
   std::vector<std::int32_t> FBareHeadings;

@@ -28,10 +28,6 @@ bool IsContainerOnly(TItemKind Kind) {
   }
 }
 
-bool IsSectionKind(TItemKind Kind) {
-  return Kind >= TItemKind::InterfaceSection && Kind <= TItemKind::MainBlock;
-}
-
 // Kinds a name can be declared by, for the lookups.
 bool DeclaresName(TItemKind Kind) {
   return !IsContainerOnly(Kind) && Kind != TItemKind::Include && Kind != TItemKind::UsedUnit;
@@ -108,6 +104,7 @@ std::int32_t TUnitStructure::BlockAt(TPlace At) const {
 
 std::vector<std::int32_t> TUnitStructure::FindNamed(std::string_view Name) const {
   std::vector<std::int32_t> Found;
+  if (Name.empty()) return Found;
   for (std::size_t I = 0; I < FItems.size(); ++I)
     if (DeclaresName(FItems[I].Kind) && EqualNoCase(FItems[I].Name, Name)) Found.push_back(static_cast<std::int32_t>(I));
   return Found;
@@ -158,6 +155,14 @@ std::int32_t TUnitStructure::Lookup(std::string_view Name, TPlace At) const {
         if (const std::int32_t Found = ChildNamed(FItems, Type, Name); Found >= 0) return Found;
   }
   return ChildNamed(FItems, -1, Name);
+}
+
+std::int32_t TUnitStructure::LookupInterface(std::string_view Name) const {
+  const std::int32_t Found = Name.empty() ? -1 : ChildNamed(FItems, -1, Name);
+  if (Found < 0) return -1;
+  const TStructureItem& Item = FItems[Found];
+  const TSection Section = Item.Parent >= 0 ? FItems[Item.Parent].Section : Item.Section;
+  return Section == TSection::Interface ? Found : -1;
 }
 
 namespace {

@@ -16,6 +16,13 @@
 // those bodies and members without a parent. The pass takes time linear in
 // the tokens and never fails.
 //
+// Conditional directives are not evaluated: the code of every branch is
+// read, one branch after the other, as if the directives were not there.
+// So a declaration written in two branches is listed twice, and a "begin"
+// that each of two branches opens before one shared "end" leaves a pair
+// unclosed. (A uses clause is the exception: a name after a directive
+// stands for a "," there.)
+//
 // Words are recognised by their text in any letter case, whatever kind
 // (tkIdentifier or tkReserved) the tokenizer gave them, so directives such
 // as "read", "strict" or "helper" are found however a syntax classifies
@@ -206,6 +213,9 @@ struct TBlockPair {
 // The structure of one source. A cheap value to move; the views in its
 // items point into the bytes of the tokens it was scanned from (into the
 // TSourceText it holds, when made by ScanStructure(const TSourceText&)).
+// Nothing changes it after the scan: its const members may be called from
+// several threads at once, so a scan made on a worker thread can be handed
+// to the one that shows it.
 class TUnitStructure {
 public:
   TUnitStructure() = default;
@@ -216,9 +226,9 @@ public:
   // Ordered by Open.
   const std::vector<TBlockPair>& Blocks() const { return FBlocks; }
 
-  // The innermost item whose range [Start, End) holds At, ignoring
-  // sections, regions and uses clauses (which hold everything within
-  // them); -1 when none does.
+  // The innermost item whose range [Start, End) holds At, ignoring the
+  // header, sections, regions and uses clauses (which hold everything
+  // within them); -1 when none does.
   std::int32_t ItemAt(TPlace At) const;
   // The same for the innermost section; -1 outside every section.
   std::int32_t SectionAt(TPlace At) const;
@@ -227,7 +237,7 @@ public:
   std::int32_t BlockAt(TPlace At) const;
 
   // Every item named Name in any letter case, in order, except sections,
-  // uses clauses, includes and regions.
+  // uses clauses, includes and regions; none for an empty Name.
   std::vector<std::int32_t> FindNamed(std::string_view Name) const;
   // The declaration that Name, written at At, most likely means, by
   // Pascal's scopes as far as a scanner can follow them: a parameter,
@@ -238,6 +248,11 @@ public:
   // implementation's. A routine's body counts only where it has no
   // declaration. -1 when the unit declares no such name.
   std::int32_t Lookup(std::string_view Name, TPlace At) const;
+  // What another unit that uses this one sees of Name: its declaration at
+  // unit level in the interface section (a type, routine heading,
+  // constant, variable, resource string, or a value of an enumeration
+  // declared there); -1 when the interface declares no such name.
+  std::int32_t LookupInterface(std::string_view Name) const;
   // Name qualified by the types and routines around it: "TStringList.Sort"
   // for a method declaration or body, "TOuter.TInner.FValue", "Outer.Inner"
   // for a nested routine; a method body's Scope without its blanks,

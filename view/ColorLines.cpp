@@ -10,6 +10,8 @@
 #include "view/DisplayLines.h"
 #include "view/PlatformColors.h"
 
+#include "styles/HiddenMarkStyle.h"
+#include "tokenizer/HiddenChars.h"
 #include "tokenizer/TextEncoding.h"
 #include "view/LineColumns.h"
 
@@ -111,11 +113,15 @@ void TColorLines::Clear() {
   ClearStyles();
   FLongestLine = 0;
   FLongestLineUtf8 = 0;
+  FLongestLineMarked = 0;
+  FHidden = false;
+  FLineMayHide = false;
   FLineColumns = 0;
   FLineColumnsUtf8 = 0;
   FLineOpen = false;
   FUtf8 = {};
   FAnchor = FCaret = TTextPos{};
+  FCaretPlaced = false;
   FDrag = TDragUnit::None;
   FMatches.clear();
   FMatchLength = 0;
@@ -174,6 +180,8 @@ void TColorLines::SetSource(TSourceText Source, const TStyleTable& Styles) {
   const TLineWidths Widths = LongestLine(FSource);
   FLongestLine = Widths.Bytes;
   FLongestLineUtf8 = Widths.Utf8;
+  FLongestLineMarked = Widths.Marked;
+  FHidden = Widths.Hidden;
   // The running check answers for the whole document: a byte that no
   // UTF-8 text holds stands for whatever made it fail.
   if (!IsUtf8Document(FSource)) FUtf8.Feed(0xFF);
@@ -269,12 +277,28 @@ void TColorLines::ScanText(std::string_view Bytes) {
     } else {
       ++FLineColumns;
       if (!IsContinuation(Byte)) ++FLineColumnsUtf8;
+      FLineMayHide = FLineMayHide || Byte == 0xE2 || Byte == 0xEF;
     }
     FUtf8.Feed(Byte);
   }
 }
 
 bool TColorLines::IsUtf8() const { return FUtf8.Valid(); }
+
+TTextLayout TColorLines::Layout() const {
+  const bool Utf8 = IsUtf8();
+  return {Utf8, Utf8 && FHidden && FShowHiddenMarks, FBytes.data()};
+}
+
+void TColorLines::SetShowHiddenMarks(bool Value) {
+  if (Value == FShowHiddenMarks) return;
+  FShowHiddenMarks = Value;
+  // The lines that hold marks change their width.
+  UpdateHorzShift();
+  UpdateHorzScrollBar();
+  MoveHorzTo(FHorzOffset);
+  viewport()->update();
+}
 
 void TColorLines::AddFmtBlock(std::string_view Text, TColor FgColor, TColor BkColor, bool Bold,
                               bool Italic) {
@@ -308,7 +332,19 @@ void TColorLines::EndLine() {
   if (!FLineStarts.empty()) {
     FLongestLine = std::max(FLongestLine, FLineColumns);
     FLongestLineUtf8 = std::max(FLongestLineUtf8, FLineColumnsUtf8);
+    std::int64_t Marked = FLineColumnsUtf8;
+    if (FLineMayHide) {
+      // Only a line with a byte that may start a hidden character is
+      // counted again.
+      const std::string_view Line = std::string_view(FText).substr(FTextLineStarts.back());
+      if (::HasHiddenChars(Line, FText.data())) {
+        FHidden = true;
+        Marked = ColumnAfter(Line, {true, true, FText.data()});
+      }
+    }
+    FLongestLineMarked = std::max(FLongestLineMarked, Marked);
   }
+  FLineMayHide = false;
   if (!FLineOpen) AddFmtBlock({}, clBlack, clWindow, false, false);
   FLineOpen = false;
   FLineColumns = 0;
@@ -323,7 +359,10 @@ int TColorLines::GetLineCount() const {
   return FSpans ? static_cast<int>(FSource.LineCount()) : static_cast<int>(FLineStarts.size());
 }
 
-std::int64_t TColorLines::GetMaxLineLength() const { return IsUtf8() ? FLongestLineUtf8 : FLongestLine; }
+std::int64_t TColorLines::GetMaxLineLength() const {
+  if (!IsUtf8()) return FLongestLine;
+  return Layout().Marks ? FLongestLineMarked : FLongestLineUtf8;
+}
 
 std::size_t TColorLines::LineRunsEnd(int Line) const {
   const auto Next = static_cast<std::size_t>(Line) + 1;
@@ -408,7 +447,26 @@ private:
 
 void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
   if (LineIndex < 0 || LineIndex >= GetLineCount()) return;
+  PaintLineText(LineIndex, X, Y);
+  PaintTextMarks(LineIndex, X, Y);
+  if (LineIndex == FCaret.Line && CaretShown()) PaintCaret(X, Y);
+}
+
+bool TColorLines::CaretShown() const { return FCaretPlaced && !HasSelection() && hasFocus(); }
+
+void TColorLines::PaintCaret(std::int64_t X, int Y) {
+  const std::int64_t Left = X + ColumnAfter(LineText(FCaret.Line).substr(0, FCaret.Byte), Layout()) * FCharWidth;
+  if (Left < FMargins.Left - 1 || Left >= viewport()->width()) return;
+  // Dark on a light background, light on a dark one.
+  const TColor Back = Color();
+  const int Luma = 299 * (Back & 0xFF) + 587 * ((Back >> 8) & 0xFF) + 114 * ((Back >> 16) & 0xFF);
+  FCanvas.BrushColor = Back >= 0 && Luma < 128000 ? clWhite : clBlack;
+  FCanvas.FillRect({static_cast<int>(Left), Y, static_cast<int>(Left) + 2, Y + FLineHeight});
+}
+
+void TColorLines::PaintLineText(int LineIndex, std::int64_t X, int Y) {
   const bool Utf8 = IsUtf8();
+  const TTextLayout Layout = this->Layout();
   const int RightEdge = viewport()->width();
   const std::size_t LineBegin = LineOffset(LineIndex);
   std::size_t SelBegin = 0, SelEnd = 0;
@@ -477,7 +535,7 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
       // columns, without decoding or measuring them, whatever their bytes.
       if (const std::int64_t Advance = FCanvas.FixedAdvance(); Advance != 0 && X < 0) {
         const std::string_view Rest = FBytes.substr(At, End - At);
-        const TColumnHit Hit = CharAtColumn(Rest, Utf8, Column + (-X) / Advance, Column);
+        const TColumnHit Hit = CharAtColumn(Rest, Layout, Column + (-X) / Advance, Column);
         X += (Hit.Column - Column) * Advance;
         Column = Hit.Column;
         At += Hit.Byte;
@@ -489,16 +547,37 @@ void TColorLines::PaintLine(int LineIndex, std::int64_t X, int Y) {
       if (Utf8)
         while (PieceEnd < End && IsContinuation(static_cast<unsigned char>(FBytes[PieceEnd])))
           ++PieceEnd;
+      // A hidden character is a piece of its own, drawn as its mark.
+      char32_t Hidden = 0;
+      if (Layout.Marks) {
+        const char* const Base = FBytes.data();
+        const char* const Found = FindHiddenChar(Base + At, Base + PieceEnd, Layout.TextStart, Base + LineStop);
+        if (Found == Base + At) {
+          Hidden = HiddenCharAt(Found, Base + LineStop);
+          PieceEnd = std::min(End, At + HiddenCharBytes);
+        } else if (Found != Base + PieceEnd) {
+          PieceEnd = static_cast<std::size_t>(Found - Base);
+        }
+      }
       const std::string_view Piece = FBytes.substr(At, PieceEnd - At);
       At = PieceEnd;
       FCanvas.BrushColor = Mark == TLineMarks::mkSelection ? HighlightBack
+                           : Hidden != 0                  ? HiddenMarkBk
                            : Mark == TLineMarks::mkMatch  ? MatchBack
                                                           : RunStyle.BkColor;
       FCanvas.FontColor = Mark == TLineMarks::mkSelection ? HighlightText
+                          : Hidden != 0                  ? HiddenMarkFg
                           : Mark == TLineMarks::mkMatch  ? MatchText
                                                          : RunStyle.FgColor;
       FPaintText.clear();
-      Decode(Piece, Utf8, FPaintText, Column);
+      if (Hidden != 0) {
+        char Buffer[HiddenMarkLength];
+        const std::string_view Text = HiddenMark(Hidden, Buffer);
+        FPaintText = QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
+        Column += static_cast<std::int64_t>(HiddenMarkLength);
+      } else {
+        Decode(Piece, Utf8, FPaintText, Column);
+      }
       const int Width = FCanvas.TextWidth(FPaintText);
       // On screen, X lies between -Width and the right edge: an int again.
       if (X + Width > 0) FCanvas.TextOut(static_cast<int>(X), Y, FPaintText);

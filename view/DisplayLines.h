@@ -26,7 +26,10 @@
 // The view is read-only but selectable: a selection runs between two text
 // positions (line, byte), set by the mouse, Shift with the scroll keys or
 // the owner, and painted in the palette's highlight colors; the X11 primary
-// selection follows it. The owner may also give it matches to paint.
+// selection follows it. The owner may also give it matches to paint. Its
+// moving end is the caret: a click puts it there, and Home / End move it to
+// its line's start / end (with Ctrl to the document's), scrolling it into
+// sight.
 
 #include <QAbstractScrollArea>
 
@@ -47,6 +50,7 @@
 #include "tokenizer/SourceText.h"
 #include "tokenizer/Utf8.h"
 #include "view/Canvas.h"
+#include "view/LineColumns.h"
 #include "view/RunList.h"
 
 // Scroll codes: what a user's action on a scroll bar asks for.
@@ -280,6 +284,16 @@ public:
   int LineStart(int Line) const { return static_cast<int>(FLineStarts[static_cast<std::size_t>(Line)]); }
   // Whether the text is drawn as UTF-8 (else as Windows-1252).
   bool IsUtf8() const;
+  // Whether a line of UTF-8 text holds a bidirectional or invisible
+  // character (tokenizer/HiddenChars.h); with marks on (the default), each
+  // is drawn as its mark, "<U+202E>", in a box of its own colors
+  // (styles/HiddenMarkStyle.h), and takes the mark's columns.
+  bool HasHiddenChars() const { return FHidden && IsUtf8(); }
+  bool ShowHiddenMarks() const { return FShowHiddenMarks; }
+  void SetShowHiddenMarks(bool Value);
+  // How the lines' bytes take columns as they are drawn now
+  // (view/LineColumns.h).
+  TTextLayout Layout() const;
   // Bytes held by the store's buffers (capacity, not just size).
   std::size_t MemoryBytes() const;
 
@@ -320,6 +334,9 @@ public:
   void EnsureVisible(TTextPos Pos, int ContextLines = 0, int ContextColumns = 0);
   // Scrolls so that Line is about a third from the top.
   void ScrollLineToThird(int Line);
+  // Scrolls to top line TopLine and HorzOffset pixels, clamped as the
+  // scroll codes clamp: a reader's place taken back after a refill.
+  void ScrollTo(int TopLine, std::int64_t HorzOffset);
 
   // Matches to paint, as offsets into Text(), ascending, each Length bytes.
   void SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length);
@@ -330,14 +347,47 @@ public:
   // column shown stay, the gutter and the scroll ranges follow.
   void ApplyFont(const QFont& Font);
 
+  // Marks drawn over the text without changing its colours: a box around a
+  // block word or bracket and its pair, a thinner one around each
+  // occurrence of the word under the caret, and an underline under the
+  // name a Ctrl+click would follow. Offsets into Text(), each mark within
+  // one line; any order. Setting them repaints.
+  enum class TTextMarkKind : std::uint8_t { Pair, Occurrence, Link };
+  struct TTextMark {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+    TTextMarkKind Kind = TTextMarkKind::Occurrence;
+    friend bool operator==(const TTextMark&, const TTextMark&) = default;
+  };
+  void SetTextMarks(std::vector<TTextMark> Marks);
+  const std::vector<TTextMark>& TextMarks() const { return FTextMarks; }
+  // The style index (as SetSource numbers them) of the run holding byte
+  // Offset of Text(); -1 where the line has no runs yet.
+  int StyleIndexAt(std::uint32_t Offset) const;
+
 signals:
   void SelectionChanged();
   // Ctrl + wheel: Steps notches away from the user (zoom in) or, negative,
   // toward the user.
   void ZoomRequested(int Steps);
+  // A click with Ctrl held, at Pos: follow the name there. The selection
+  // is left as it was.
+  void FollowRequested(TTextPos Pos);
+  // The pointer moved over Pos with Ctrl held (Hovering), or Ctrl or the
+  // pointer left (not Hovering): the owner marks or unmarks the name there.
+  void LinkHover(TTextPos Pos, bool Hovering);
+  // The mouse's back (Steps -1) or forward (+1) side button.
+  void HistoryRequested(int Steps);
 
 protected:
   void PaintLine(int LineIndex, std::int64_t X, int Y) override;
+  void PaintLineText(int LineIndex, std::int64_t X, int Y);
+  // A bar at the caret, two pixels wide, while the view has the focus and
+  // no selection, once a click or a key has put the caret somewhere.
+  bool CaretShown() const;
+  void PaintCaret(std::int64_t X, int Y);
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
   void PaintGutter(TBaseDisplayLines* Sender, int LineIndex, const TRect& Rect);
 
   void keyPressEvent(QKeyEvent* Event) override;
@@ -346,8 +396,12 @@ protected:
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
+  void keyReleaseEvent(QKeyEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
 
 private:
+  void PaintTextMarks(int LineIndex, std::int64_t X, int Y);
+  void HoverAt(QPoint Point, Qt::KeyboardModifiers Modifiers);
   struct TRunStyle {
     TColor FgColor;
     TColor BkColor;
@@ -388,6 +442,8 @@ private:
   enum class TDragUnit { None, Char, Word, Line };
   TTextPos FAnchor;
   TTextPos FCaret;
+  // A click or a caret key has put the caret where the reader looks.
+  bool FCaretPlaced = false;
   TDragUnit FDrag = TDragUnit::None;
   TTextPos FDragFrom;
   TTextPos FDragTo;
@@ -401,12 +457,20 @@ private:
   int FZoomAngle = 0;
   std::vector<std::uint32_t> FMatches;
   std::uint32_t FMatchLength = 0;
+  std::vector<TTextMark> FTextMarks;  // sorted by offset
+  bool FHovering = false;
 
   bool FShowLineNums = false;
-  // Longest closed line in columns, counted as Windows-1252 and as UTF-8;
-  // GetMaxLineLength picks by IsUtf8.
+  bool FShowHiddenMarks = true;
+  // A hidden character was added (or the shared document holds one).
+  bool FHidden = false;
+  // The line being filled holds a byte that may start one.
+  bool FLineMayHide = false;
+  // Longest closed line in columns, counted as Windows-1252, as UTF-8 and
+  // as UTF-8 with marks; GetMaxLineLength picks by Layout.
   std::int64_t FLongestLine = 0;
   std::int64_t FLongestLineUtf8 = 0;
+  std::int64_t FLongestLineMarked = 0;
   // Columns of the line being filled, counted the same two ways.
   std::int64_t FLineColumns = 0;
   std::int64_t FLineColumnsUtf8 = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "tokenizer/Bytes16.h"
+#include "tokenizer/HiddenChars.h"
 #include "tokenizer/TextEncoding.h"
 
 namespace {
@@ -37,14 +38,33 @@ TBlockCount CountBlock(const unsigned char* P, bool Utf8) {
 
 std::int64_t NextTabStop(std::int64_t Column) { return (Column / TabSize + 1) * TabSize; }
 
+// Whether a block may hold a hidden character's first byte; asked only with
+// marks on, so that the count of a text without them stays as it was.
+bool MayHoldMark(const unsigned char* P) {
+  for (std::size_t I = 0; I < BlockBytes; ++I)
+    if (P[I] == 0xE2 || P[I] == 0xEF) return true;
+  return false;
+}
+
+// The columns the character at P (not a tab, not a continuation byte)
+// takes.
+int CharColumns(const unsigned char* P, const unsigned char* End, const TTextLayout& Layout) {
+  if (!Layout.Marks || (*P != 0xE2 && *P != 0xEF)) return 1;
+  const auto* C = reinterpret_cast<const char*>(P);
+  const char32_t Code = HiddenCharAt(C, reinterpret_cast<const char*>(End));
+  if (Code == 0 || (Code == 0xFEFF && C == Layout.TextStart)) return 1;
+  return static_cast<int>(HiddenMarkLength);
+}
+
 } // namespace
 
-std::int64_t ColumnAfter(std::string_view Bytes, bool Utf8, std::int64_t Column) {
+std::int64_t ColumnAfter(std::string_view Bytes, TTextLayout Layout, std::int64_t Column) {
+  const bool Utf8 = Layout.Utf8;
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
   while (End - P >= static_cast<std::ptrdiff_t>(BlockBytes)) {
     const TBlockCount Count = CountBlock(P, Utf8);
-    if (Count.Tab) break;
+    if (Count.Tab || (Layout.Marks && MayHoldMark(P))) break;
     Column += Count.Starts;
     P += BlockBytes;
   }
@@ -52,13 +72,14 @@ std::int64_t ColumnAfter(std::string_view Bytes, bool Utf8, std::int64_t Column)
     if (*P == '\t')
       Column = NextTabStop(Column);
     else if (!Utf8 || !IsUtf8Continuation(*P))
-      ++Column;
+      Column += CharColumns(P, End, Layout);
   }
   return Column;
 }
 
-TColumnHit CharAtColumn(std::string_view Bytes, bool Utf8, std::int64_t Target,
+TColumnHit CharAtColumn(std::string_view Bytes, TTextLayout Layout, std::int64_t Target,
                         std::int64_t Column) {
+  const bool Utf8 = Layout.Utf8;
   const auto* Begin = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* P = Begin;
   const auto* End = P + Bytes.size();
@@ -67,13 +88,13 @@ TColumnHit CharAtColumn(std::string_view Bytes, bool Utf8, std::int64_t Target,
   // nothing.
   while (End - P >= static_cast<std::ptrdiff_t>(BlockBytes)) {
     const TBlockCount Count = CountBlock(P, Utf8);
-    if (Count.Tab || Column + Count.Starts > Target) break;
+    if (Count.Tab || (Layout.Marks && MayHoldMark(P)) || Column + Count.Starts > Target) break;
     Column += Count.Starts;
     P += BlockBytes;
   }
   for (; P < End; ++P) {
     if (Utf8 && IsUtf8Continuation(*P)) continue;
-    const std::int64_t Next = *P == '\t' ? NextTabStop(Column) : Column + 1;
+    const std::int64_t Next = *P == '\t' ? NextTabStop(Column) : Column + CharColumns(P, End, Layout);
     if (Next > Target)
       return {static_cast<std::size_t>(P - Begin), Column, static_cast<int>(Next - Column)};
     Column = Next;
@@ -81,12 +102,12 @@ TColumnHit CharAtColumn(std::string_view Bytes, bool Utf8, std::int64_t Target,
   return {Bytes.size(), Column, 0};
 }
 
-std::size_t NearestBoundary(std::string_view Bytes, bool Utf8, std::int64_t HalfColumns) {
+std::size_t NearestBoundary(std::string_view Bytes, TTextLayout Layout, std::int64_t HalfColumns) {
   if (HalfColumns <= 0) return 0;
-  const TColumnHit Hit = CharAtColumn(Bytes, Utf8, HalfColumns / 2);
+  const TColumnHit Hit = CharAtColumn(Bytes, Layout, HalfColumns / 2);
   if (Hit.Width == 0) return Hit.Byte;
   // In the right half of the character: the boundary after it.
-  if (HalfColumns - 2 * Hit.Column >= Hit.Width) return NextBoundary(Bytes, Utf8, Hit.Byte);
+  if (HalfColumns - 2 * Hit.Column >= Hit.Width) return NextBoundary(Bytes, Layout.Utf8, Hit.Byte);
   return Hit.Byte;
 }
 
@@ -148,10 +169,15 @@ TLineWidths LongestLine(const TSourceText& Source) {
     const TLineSpan Span = Spans[Line++];
     const std::string_view Text(Source.Data() + Span.Start, Span.Length);
     Widest.Bytes = std::max(Widest.Bytes, ColumnAfter(Text, false));
-    Widest.Utf8 = std::max(Widest.Utf8, ColumnAfter(Text, true));
+    const std::int64_t Utf8 = ColumnAfter(Text, true);
+    Widest.Utf8 = std::max(Widest.Utf8, Utf8);
+    const bool Hidden = HasHiddenChars(Text, Source.Data());
+    Widest.Marked = std::max(Widest.Marked, Hidden ? ColumnAfter(Text, {true, true, Source.Data()}) : Utf8);
+    Widest.Hidden = Widest.Hidden || Hidden;
     P = Base + Span.Start + Span.Length;
   }
   Widest.Bytes = std::max<std::int64_t>(Widest.Bytes, Plain);
   Widest.Utf8 = std::max<std::int64_t>(Widest.Utf8, Plain);
+  Widest.Marked = std::max<std::int64_t>(Widest.Marked, Plain);
   return Widest;
 }

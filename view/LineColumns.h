@@ -13,9 +13,22 @@
 
 inline constexpr int TabSize = 8;
 
-// The column after Bytes when they start at Column. Utf8: Bytes are drawn as
-// UTF-8 (continuation bytes take no column), else one byte is one character.
-std::int64_t ColumnAfter(std::string_view Bytes, bool Utf8, std::int64_t Column = 0);
+// How a line's bytes are drawn: Utf8, as UTF-8 (continuation bytes take no
+// column), else one byte is one character; with Marks (UTF-8 only), each
+// hidden character (tokenizer/HiddenChars.h) as its mark, which takes
+// HiddenMarkLength columns. TextStart is where the whole text begins, whose
+// byte order mark is no hidden character.
+struct TTextLayout {
+  bool Utf8 = false;
+  bool Marks = false;
+  const char* TextStart = nullptr;
+  // From a bool alone: the text as it is, without marks.
+  constexpr TTextLayout(bool Utf8, bool Marks = false, const char* TextStart = nullptr)
+      : Utf8(Utf8), Marks(Utf8 && Marks), TextStart(TextStart) {}
+};
+
+// The column after Bytes when they start at Column.
+std::int64_t ColumnAfter(std::string_view Bytes, TTextLayout Layout, std::int64_t Column = 0);
 
 // The character of Bytes (starting at column Column) that covers column
 // Target: Byte is where it starts, Column where it is drawn, Width how many
@@ -26,13 +39,13 @@ struct TColumnHit {
   std::int64_t Column = 0;
   int Width = 0;
 };
-TColumnHit CharAtColumn(std::string_view Bytes, bool Utf8, std::int64_t Target,
+TColumnHit CharAtColumn(std::string_view Bytes, TTextLayout Layout, std::int64_t Target,
                         std::int64_t Column = 0);
 
 // The character boundary nearest to column position Position (in columns,
 // counted in halves: 2 * Position would be whole): the start of the
 // character under it, or its end when Position lies in its right half.
-std::size_t NearestBoundary(std::string_view Bytes, bool Utf8, std::int64_t HalfColumns);
+std::size_t NearestBoundary(std::string_view Bytes, TTextLayout Layout, std::int64_t HalfColumns);
 
 // The start of the character before / after the one at Byte, which must be
 // a boundary.
@@ -40,9 +53,12 @@ std::size_t PreviousBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte
 std::size_t NextBoundary(std::string_view Bytes, bool Utf8, std::size_t Byte);
 
 // The widest line of Source (which needs its line table) in columns, drawn
-// byte by byte (Bytes) and drawn as UTF-8 (Utf8).
+// byte by byte (Bytes), drawn as UTF-8 (Utf8) and as UTF-8 with marks
+// (Marked); Hidden tells whether any line holds a hidden character.
 struct TLineWidths {
   std::int64_t Bytes = 0;
   std::int64_t Utf8 = 0;
+  std::int64_t Marked = 0;
+  bool Hidden = false;
 };
 TLineWidths LongestLine(const TSourceText& Source);

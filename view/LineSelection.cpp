@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/TextEncoding.h"
@@ -38,6 +41,8 @@ constexpr int AutoScrollInterval = 40;
 } // namespace
 
 void TColorLines::InitSelection() {
+  // The name under the pointer is marked while Ctrl is held.
+  viewport()->setMouseTracking(true);
   FAutoScroll = new QTimer(this);
   FAutoScroll->setInterval(AutoScrollInterval);
   connect(FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
@@ -124,7 +129,23 @@ void TColorLines::PublishPrimary() {
   if (FDrag != TDragUnit::None || !HasSelection()) return;
   QClipboard* Clipboard = QApplication::clipboard();
   if (!Clipboard || !Clipboard->supportsSelection()) return;
-  Clipboard->setText(QString::fromUtf8(SelectionPlainText(*this)), QClipboard::Selection);
+  if (FSpans) {
+    // A shared document's selection is text made when a program asks for
+    // it and not kept, so that selecting all of a large file costs nothing
+    // until a middle click, and memory that runs out then leaves the
+    // window as it was.
+    TClipboardLimits TextAlone;
+    TextAlone.StyledSelectionBytes = 0;
+    Clipboard->setMimeData(
+        SelectionMimeData(TSelection{FSource, SelStart(), SelEnd(), IsUtf8()}, {}, TStyleTable{}, TextAlone).release(),
+        QClipboard::Selection);
+    return;
+  }
+  try {
+    Clipboard->setText(QString::fromUtf8(SelectionPlainText(*this)), QClipboard::Selection);
+  } catch (const std::bad_alloc&) {
+    // The primary selection stays what it was.
+  }
 }
 
 TTextPos TColorLines::PosAt(QPoint Point) const {
@@ -137,7 +158,7 @@ TTextPos TColorLines::PosAt(QPoint Point) const {
   const std::int64_t Dx = static_cast<std::int64_t>(Point.x()) - (FMargins.Left - FHorzOffset);
   const std::int64_t Halves = Dx <= 0 ? 0 : 2 * Dx / FCharWidth;
   const std::string_view Text = LineText(Line);
-  return {Line, static_cast<std::uint32_t>(NearestBoundary(Text, IsUtf8(), Halves))};
+  return {Line, static_cast<std::uint32_t>(NearestBoundary(Text, Layout(), Halves))};
 }
 
 void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColumns) {
@@ -156,7 +177,7 @@ void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColum
   const int Columns = Width / FCharWidth;
   ContextColumns = std::clamp(ContextColumns, 0, std::max(0, (Columns - 1) / 2));
   const std::int64_t Column =
-      ColumnAfter(LineText(Pos.Line).substr(0, Pos.Byte), IsUtf8());
+      ColumnAfter(LineText(Pos.Line).substr(0, Pos.Byte), Layout());
   const std::int64_t X = Column * FCharWidth;
   const std::int64_t Margin = static_cast<std::int64_t>(ContextColumns) * FCharWidth;
   std::int64_t Offset = FHorzOffset;
@@ -168,6 +189,11 @@ void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColum
 }
 
 void TColorLines::ScrollLineToThird(int Line) { MoveVertTo(Line - VisibleLines() / 3); }
+
+void TColorLines::ScrollTo(int TopLine, std::int64_t HorzOffset) {
+  MoveVertTo(TopLine);
+  MoveHorzTo(HorzOffset);
+}
 
 void TColorLines::SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length) {
   FMatches = std::move(Offsets);
@@ -220,9 +246,9 @@ std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifier
   TTextPos Caret = FCaret;
   const std::string_view Text = LineText(Caret.Line);
   const auto Vertical = [&](int Lines) {
-    const std::int64_t Column = ColumnAfter(Text.substr(0, Caret.Byte), Utf8);
+    const std::int64_t Column = ColumnAfter(Text.substr(0, Caret.Byte), Layout());
     const int Line = std::clamp(Caret.Line + Lines, 0, Count - 1);
-    return TTextPos{Line, static_cast<std::uint32_t>(NearestBoundary(LineText(Line), Utf8, 2 * Column))};
+    return TTextPos{Line, static_cast<std::uint32_t>(NearestBoundary(LineText(Line), Layout(), 2 * Column))};
   };
   const bool Ctrl = (Modifiers & Qt::ControlModifier) != 0;
   switch (Key) {
@@ -247,12 +273,15 @@ std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifier
 }
 
 void TColorLines::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Control) HoverAt(viewport()->mapFromGlobal(QCursor::pos()), Event->modifiers());
   if (Event->key() == Qt::Key_Escape && HasSelection()) {
     ClearSelection();
     Event->accept();
     return;
   }
-  if (Event->modifiers() & Qt::ShiftModifier) {
+  const bool Shift = Event->modifiers() & Qt::ShiftModifier;
+  const bool LineEnds = Event->key() == Qt::Key_Home || Event->key() == Qt::Key_End;
+  if (Shift || LineEnds) {
     if (!HasSelection()) {
       // Without a selection the moving end starts where the user looks:
       // at the last click if it is on screen, else at the top line.
@@ -262,7 +291,9 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
     if (const std::optional<TTextPos> Caret = CaretAfterKey(Event->key(), Event->modifiers())) {
       int Key = Event->key();
       if (OnKeyDown) OnKeyDown(this, Key, Event->modifiers());
-      SetSelection(FAnchor, *Caret);
+      // Home and End alone carry the caret and drop the selection.
+      FCaretPlaced = true;
+      SetSelection(Shift ? FAnchor : *Caret, *Caret);
       EnsureVisible(FCaret);
       Event->accept();
       return;
@@ -273,15 +304,27 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
 
 void TColorLines::mousePressEvent(QMouseEvent* Event) {
   TBaseDisplayLines::mousePressEvent(Event);
+  if (Event->button() == Qt::BackButton || Event->button() == Qt::ForwardButton) {
+    emit HistoryRequested(Event->button() == Qt::BackButton ? -1 : 1);
+    Event->accept();
+    return;
+  }
   if (Event->button() != Qt::LeftButton) return;
   const QPoint Point = Event->position().toPoint();
   const TTextPos Pos = PosAt(Point);
+  if (Event->modifiers() & Qt::ControlModifier) {
+    FDoubleClickTime = 0;
+    emit FollowRequested(Pos);
+    Event->accept();
+    return;
+  }
   const qint64 Now = QDateTime::currentMSecsSinceEpoch();
   const bool Triple = FDoubleClickTime != 0 &&
                       Now - FDoubleClickTime <= QApplication::doubleClickInterval() &&
                       (Point - FDoubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
   FDoubleClickTime = 0;
   FDragPoint = Point;
+  FCaretPlaced = true;
   if (Triple) {
     SelectLine(Pos.Line);
     FDrag = TDragUnit::Line;
@@ -297,6 +340,16 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
     SetSelection(Pos, Pos);
   }
   Event->accept();
+}
+
+void TColorLines::focusInEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusInEvent(Event);
+  if (CaretShown()) viewport()->update();
+}
+
+void TColorLines::focusOutEvent(QFocusEvent* Event) {
+  TBaseDisplayLines::focusOutEvent(Event);
+  if (FCaretPlaced) viewport()->update();
 }
 
 void TColorLines::mouseDoubleClickEvent(QMouseEvent* Event) {
@@ -344,6 +397,7 @@ void TColorLines::DragTo(QPoint Point) {
 
 void TColorLines::mouseMoveEvent(QMouseEvent* Event) {
   if (FDrag == TDragUnit::None || !(Event->buttons() & Qt::LeftButton)) {
+    if (Event->buttons() == Qt::NoButton) HoverAt(Event->position().toPoint(), Event->modifiers());
     TBaseDisplayLines::mouseMoveEvent(Event);
     return;
   }

@@ -5,7 +5,10 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <cstring>
 #include <array>
 #include <iterator>
@@ -16,6 +19,7 @@
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "export/RtfExport.h"
 #include "tokenizer/DelphiParse.h"
 #include "tokenizer/SourceText.h"
@@ -35,33 +39,62 @@ TLinePart PartOf(TTextPos Start, TTextPos End, int Line, std::size_t Length) {
   return {Line == Start.Line ? Start.Byte : 0u, Line == End.Line ? End.Byte : Length, Line < End.Line};
 }
 
-// Plain text of the lines LineOf(Start.Line) .. LineOf(End.Line).
-template <class TLineOf>
-std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
-  std::string Out;
-  if (!(Start < End)) return Out;
+// Appends the plain text of the lines LineOf(Start.Line) .. LineOf(End.Line)
+// to Out, which takes append(std::string_view) and push_back(char).
+template <class TOut, class TLineOf>
+void AppendPlainText(TOut& Out, TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
+  if (!(Start < End)) return;
+  std::string Converted;
   for (int Line = Start.Line; Line <= End.Line; ++Line) {
     const std::string_view Text = LineOf(Line);
     const TLinePart Part = PartOf(Start, End, Line, Text.size());
-    AppendAsUtf8(Out, Text.substr(Part.Begin, Part.End - Part.Begin), Utf8);
+    const std::string_view Selected = Text.substr(Part.Begin, Part.End - Part.Begin);
+    if (Utf8) {
+      Out.append(Selected);
+    } else {
+      Converted.clear();
+      AppendAsUtf8(Converted, Selected, false);
+      Out.append(std::string_view(Converted));
+    }
     if (Part.Break) Out.push_back('\n');
   }
+}
+
+template <class TLineOf>
+std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8) {
+  std::string Out;
+  AppendPlainText(Out, LineOf, Start, End, Utf8);
   return Out;
 }
 
-// The document's lines 0 .. Last alone, sharing nothing with what follows:
-// what the tokenizer reads for a selection ending on line Last.
-TSourceText LinesUpTo(const TSourceText& Source, int Last) {
-  if (Last + 1 >= static_cast<int>(Source.LineCount())) return Source;
+// The tokens of Source's lines First .. Last (which must exist) as the
+// whole text's stream has them there: the lines before are read once for
+// what they carry into First, and nothing of them is kept.
+TDelphiParser LinesOf(const TSourceText& Source, int First, int Last) {
   const TLineSpan* Spans = Source.Spans();
-  const std::size_t End = Spans[Last].Start + Spans[Last].Length;
-  return TSourceText::FromText(std::string_view(Source.Data() + Spans[0].Start, End - Spans[0].Start));
+  const auto Next = static_cast<std::size_t>(Last) + 1;
+  const std::size_t Begin = Spans[First].Start;
+  const std::size_t End = Next < Source.LineCount() ? Spans[Next].Start : Source.Size();
+  const TDelphiParser Whole(Source);
+  TDelphiParser::TCarry Carry;
+  if (First > 0) {
+    TDelphiParser Before(Whole, Spans[0].Start, Begin, 0, {});
+    TTokenView Batch[256];
+    while (Before.NextTokens(Batch, std::size(Batch)) != 0) {
+    }
+    Carry = Before.Carry();
+  }
+  return TDelphiParser(Whole, Begin, End, First, Carry);
 }
 
 // The clipboard's bytes, built in place: a copy of a few hundred megabytes
-// of markup into a QByteArray would cost as much as making it.
+// of markup into a QByteArray would cost as much as making it. A form that
+// would grow past Limit bytes fails as an allocation does, with
+// std::bad_alloc.
 class TBytes {
 public:
+  explicit TBytes(std::size_t Limit = SIZE_MAX) : FLimit(Limit) {}
+
   TBytes& append(std::string_view Text) {
     // Most pieces are a few bytes: a call into QByteArray for each would
     // cost more than the copy.
@@ -80,8 +113,10 @@ public:
     if (Bytes > size() + FRoom) Grow(Bytes - size());
   }
   std::size_t size() const { return FData.isEmpty() ? 0 : static_cast<std::size_t>(FAt - FData.constData()); }
+  // The bytes, with the room left over given back.
   QByteArray Take() {
     FData.resize(static_cast<qsizetype>(size()));
+    FData.squeeze();
     FAt = nullptr;
     FRoom = 0;
     return std::move(FData);
@@ -90,7 +125,8 @@ public:
 private:
   void Grow(std::size_t Need) {
     const std::size_t Used = size();
-    const std::size_t Capacity = std::max(2 * (Used + FRoom), Used + Need + 256);
+    if (Need > FLimit || Used > FLimit - Need) throw std::bad_alloc();
+    const std::size_t Capacity = std::min(std::max(2 * (Used + FRoom), Used + Need + 256), FLimit);
     FData.resize(static_cast<qsizetype>(Capacity));
     FAt = FData.data() + Used;
     FRoom = Capacity - Used;
@@ -98,6 +134,19 @@ private:
   QByteArray FData; // sized to its capacity; the bytes up to FAt are written
   char* FAt = nullptr;
   std::size_t FRoom = 0;
+  std::size_t FLimit;
+};
+
+// A writer's output gathered in TBytes.
+class TBytesSink : public TByteSink {
+public:
+  explicit TBytesSink(TBytes& Out) : FOut(Out) {}
+
+protected:
+  void Deliver(std::string_view Bytes) override { FOut.append(Bytes); }
+
+private:
+  TBytes& FOut;
 };
 
 // Appends Text (UTF-8, or Windows-1252 when not Utf8) as HTML text in
@@ -143,9 +192,9 @@ std::uint32_t Utf8BytesOfUnit(long N) {
 // keeps its header, the control words from the start line on, and the text
 // of the range. The writer resets the format at every line end, so nothing
 // before the start line is needed.
-QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End) {
-  TBytes Out;
-  Out.reserve(Rtf.size() + 64);
+QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End, std::size_t Limit) {
+  TBytes Out(Limit);
+  Out.reserve(std::min(Rtf.size() + 64, Limit));
   // The body starts after the header's last group, at the paragraph set-up.
   constexpr std::string_view BodyStart = "\\pard";
   std::size_t At = Rtf.find(BodyStart);
@@ -227,8 +276,20 @@ QByteArray CutRtf(std::string_view Rtf, TTextPos Start, TTextPos End) {
 
 std::string SelectionPlainText(const TSelection& Selection) {
   if (Selection.Empty() || Selection.Source.Empty()) return {};
-  return PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
-                   Selection.Start, Selection.End, Selection.Utf8);
+  std::string Text = PlainText([&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); },
+                               Selection.Start, Selection.End, Selection.Utf8);
+  if (Selection.FinalBreak) Text.push_back('\n');
+  return Text;
+}
+
+QByteArray SelectionPlainUtf8(const TSelection& Selection, std::size_t Limit) {
+  if (Selection.Empty() || Selection.Source.Empty()) return {};
+  TBytes Out(Limit);
+  AppendPlainText(
+      Out, [&](int Line) { return Selection.Source.Line(static_cast<std::size_t>(Line)); }, Selection.Start,
+      Selection.End, Selection.Utf8);
+  if (Selection.FinalBreak) Out.push_back('\n');
+  return Out.Take();
 }
 
 std::string SelectionPlainText(const TColorLines& View) {
@@ -236,9 +297,9 @@ std::string SelectionPlainText(const TColorLines& View) {
                    View.IsUtf8());
 }
 
-QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
-                         const TStyleTable& Styles) {
-  TBytes Out;
+QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily, const TStyleTable& Styles,
+                         std::size_t Limit) {
+  TBytes Out(Limit);
   if (Selection.Empty() || Selection.Source.Empty()) return {};
   const TTokenStyle& Default = Styles[siDefault];
   // The inline style of each style, empty where it is the default's.
@@ -268,8 +329,8 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
   const TTextPos Start = Selection.Start;
   const TTextPos End = Selection.End;
   const bool Utf8 = Selection.Utf8;
-  const TSourceText Lines = LinesUpTo(Selection.Source, End.Line);
-  TDelphiParser Parser(Lines);
+  const TSourceText& Lines = Selection.Source;
+  TDelphiParser Parser = LinesOf(Lines, Start.Line, End.Line);
   // The style being written, -1 at a line's start; a span is open while
   // it has an inline style.
   int Current = -1;
@@ -281,7 +342,7 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
   // saves copying it over and over as it grows.
   const TLineSpan* Spans = Lines.Spans();
   const std::size_t Selected = (Spans[End.Line].Start + End.Byte) - (Spans[Start.Line].Start + Start.Byte);
-  Out.reserve(Out.size() + 8 * Selected + 64);
+  Out.reserve(std::min(Out.size() + 8 * Selected + 64, Limit));
   TTokenView Batch[256];
   while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
     for (std::size_t At = 0; At < Count; ++At) {
@@ -314,43 +375,77 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
     }
   }
   CloseSpan();
+  if (Selection.FinalBreak) Out.push_back('\n');
   Out.append("</pre>");
   return Out.Take();
 }
 
-QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles) {
+QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles, std::size_t Limit) {
   if (Selection.Empty() || Selection.Source.Empty()) return {};
-  const TSourceText Lines = LinesUpTo(Selection.Source, Selection.End.Line);
-  TMemorySink Rtf;
-  WriteRtf(Lines, Rtf, Styles);
-  return CutRtf(Rtf.Bytes(), Selection.Start, Selection.End);
+  const TSourceText& Source = Selection.Source;
+  const int First = Selection.Start.Line;
+  const int Last = Selection.End.Line;
+  // The writer's document of the selected lines alone, marks left out: the
+  // cut counts the source's bytes in it.
+  TDocumentOptions Options;
+  Options.HiddenMarks = false;
+  const std::unique_ptr<TDocumentWriter> Document = RtfDocument(Source, Styles, Options);
+  const TLineSpan* Spans = Source.Spans();
+  const std::size_t Begin = Spans[First].Start;
+  const std::size_t End = static_cast<std::size_t>(Last) + 1 < Source.LineCount() ? Spans[Last + 1].Start : Source.Size();
+  TDocumentPiece Piece{LinesOf(Source, First, Last), std::string_view(Source.Data() + Begin, End - Begin), First,
+                       First == 0, static_cast<std::size_t>(Last) + 1 == Source.LineCount()};
+  TBytes Rtf(Limit);
+  {
+    TBytesSink Sink(Rtf);
+    Document->Head(Sink);
+    Document->Body(Sink, Piece);
+    Document->Tail(Sink);
+    Sink.Flush();
+  }
+  const QByteArray Whole = Rtf.Take();
+  return CutRtf(std::string_view(Whole.constData(), static_cast<std::size_t>(Whole.size())),
+                TTextPos{0, Selection.Start.Byte}, TTextPos{Last - First, Selection.End.Byte}, Limit);
 }
 
 namespace {
 
-// Makes each form when it is first asked for, and keeps it.
+// Offers each form and makes it when a program asks for it, from the
+// selection and the styles as they were at the copy. Nothing is kept once
+// it is handed over: a program that asks again gets it made again, and a
+// large selection's markup does not stay in memory for as long as it is on
+// the clipboard. A styled form that cannot be made (memory runs out, or it
+// would pass the limit) is answered with nothing and not offered again;
+// the text stays.
 class TSelectionMimeData : public QMimeData {
 public:
-  TSelectionMimeData(TSelection Selection, const QString& FontFamily, const TStyleTable& Styles)
-      : FSelection(std::move(Selection)), FFamily(FontFamily), FStyles(Styles) {}
+  TSelectionMimeData(TSelection Selection, const QString& FontFamily, const TStyleTable& Styles,
+                     const TClipboardLimits& Limits)
+      : FSelection(std::move(Selection)), FFamily(FontFamily), FStyles(Styles), FLimits(Limits),
+        FStyled(Limits.StyledSelectionBytes > 0 && SelectedBytes(FSelection) <= Limits.StyledSelectionBytes) {}
 
-  QStringList formats() const override { return {TextPlain, TextHtml, TextRtf}; }
+  QStringList formats() const override {
+    if (!FStyled) return {TextPlain};
+    return {TextPlain, TextHtml, TextRtf};
+  }
   bool hasFormat(const QString& MimeType) const override { return formats().contains(MimeType); }
 
 protected:
   QVariant retrieveData(const QString& MimeType, QMetaType Type) const override {
-    if (MimeType == TextPlain) {
-      if (!FPlain) FPlain = QString::fromStdString(SelectionPlainText(FSelection));
-      if (Type.id() == QMetaType::QByteArray) return FPlain->toUtf8();
-      return *FPlain;
-    }
-    if (MimeType == TextHtml) {
-      if (!FHtml) FHtml = SelectionHtml(FSelection, FFamily, FStyles);
-      return *FHtml;
-    }
-    if (MimeType == TextRtf) {
-      if (!FRtf) FRtf = SelectionRtf(FSelection, FStyles);
-      return *FRtf;
+    try {
+      if (MimeType == TextPlain) {
+        QByteArray Text = SelectionPlainUtf8(FSelection, FLimits.FormBytes);
+        if (Type.id() == QMetaType::QByteArray) return Text;
+        return QString::fromUtf8(Text);
+      }
+      if (FStyled && MimeType == TextHtml) return SelectionHtml(FSelection, FFamily, FStyles, FLimits.FormBytes);
+      if (FStyled && MimeType == TextRtf) return SelectionRtf(FSelection, FStyles, FLimits.FormBytes);
+    } catch (const std::bad_alloc&) {
+      FStyled = false;
+      return {};
+    } catch (const std::length_error&) {
+      FStyled = false;
+      return {};
     }
     return QMimeData::retrieveData(MimeType, Type);
   }
@@ -362,14 +457,20 @@ private:
   const TSelection FSelection;
   const QString FFamily;
   const TStyleTable FStyles;
-  mutable std::optional<QString> FPlain;
-  mutable std::optional<QByteArray> FHtml;
-  mutable std::optional<QByteArray> FRtf;
+  const TClipboardLimits FLimits;
+  mutable bool FStyled; // HTML and RTF are offered
 };
 
 } // namespace
 
+std::size_t SelectedBytes(const TSelection& Selection) {
+  if (Selection.Empty() || Selection.Source.Empty()) return 0;
+  const TLineSpan* Spans = Selection.Source.Spans();
+  return (Spans[Selection.End.Line].Start + Selection.End.Byte) -
+         (Spans[Selection.Start.Line].Start + Selection.Start.Byte);
+}
+
 std::unique_ptr<QMimeData> SelectionMimeData(TSelection Selection, const QString& FontFamily,
-                                             const TStyleTable& Styles) {
-  return std::make_unique<TSelectionMimeData>(std::move(Selection), FontFamily, Styles);
+                                             const TStyleTable& Styles, const TClipboardLimits& Limits) {
+  return std::make_unique<TSelectionMimeData>(std::move(Selection), FontFamily, Styles, Limits);
 }

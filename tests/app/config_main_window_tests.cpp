@@ -46,6 +46,10 @@ public:
     Messages.push_back(FileName);
     return false;
   }
+  bool ConfirmBinary(QWidget*, const QString&, const QString& FileName) override {
+    Messages.push_back(FileName);
+    return false;
+  }
   std::vector<QString> Messages;
 };
 

@@ -20,7 +20,9 @@
 #include "app/FindBar.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
+#include "tests/support/FileBytes.h"
 #include "view/DisplayLines.h"
+#include "view/SelectionCopy.h"
 
 namespace {
 
@@ -105,15 +107,22 @@ TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
   TMainForm& W = Start();
   QStringList Bar;
   for (const QAction* Menu : W.menuBar()->actions()) Bar << Menu->text();
-  EXPECT_EQ(Bar, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+  EXPECT_EQ(Bar, (QStringList{"&File", "&Edit", "&View", "&Go", "&Help"}));
   EXPECT_EQ(MenuTexts(W.Edit1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
-                                "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G]");
+                                "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G] | - | "
+                                "Go to &Matching Block [Ctrl+M]");
   EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
-                                "&Font... | &Line Numbers | - | Color &Scheme | &Modern Syntax | &Encoding");
+                                "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Encoding | - | "
+                                "&Outline | Mark &Occurrences");
+  EXPECT_EQ(MenuTexts(W.GoMenu), "&Back [Alt+Left] | &Forward [Alt+Right] | - | Go to &Declaration [F12] | "
+                                 "&Switch Declaration and Body [Ctrl+Shift+Up] [Ctrl+Shift+Down] | "
+                                 "Go to S&ymbol... [Ctrl+Shift+O] | - | Unit Search &Path...");
   EXPECT_EQ(MenuTexts(W.ViewPopup1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                      "&Go to Line... [Ctrl+G]");
   EXPECT_TRUE(W.LineNumbers1->isCheckable());
   EXPECT_TRUE(W.LineNumbers1->isChecked());
+  EXPECT_TRUE(W.HiddenMarks1->isCheckable());
+  EXPECT_TRUE(W.HiddenMarks1->isChecked());
   EXPECT_FALSE(W.Copy1->isEnabled()) << "nothing is selected";
 }
 
@@ -154,6 +163,21 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
             "\\par \\cf4\\i \\{ Begin}\r\n");
 }
 
+TEST_F(EditCommandsTest, ALargeSelectionIsCopiedAsTextAlone) {
+  // Past the bound on the styled forms a paste must not have the window
+  // build hundreds of megabytes of markup: the text goes alone.
+  std::string Text;
+  while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  const QMimeData* Data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(Data, nullptr);
+  EXPECT_EQ(Data->formats(), QStringList{"text/plain"});
+  EXPECT_TRUE(Data->data("text/html").isEmpty());
+  EXPECT_EQ(Data->data("text/plain").size(), static_cast<qsizetype>(Text.size())) << "the whole, its last break too";
+}
+
 TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
   TMainForm& W = OpenFinder();
   W.SelectAll1->trigger();
@@ -161,6 +185,36 @@ TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
   EXPECT_EQ(W.View()->SelEnd(), (TTextPos{7, 4}));
   EXPECT_EQ(W.View()->contextMenuPolicy(), Qt::CustomContextMenu);
   EXPECT_TRUE(W.ViewPopup1->actions().contains(W.Copy1));
+}
+
+// Select All and Copy give the document whole, its final line break
+// included; a selection short of the whole takes none it did not cover.
+TEST_F(EditCommandsTest, SelectAllCopiesTheWholeDocumentWithItsLastBreak) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool All;
+    std::string Plain;
+  };
+  const TCase Cases[] = {
+      {"LF at the end", "a := 1;\nb;\n", true, "a := 1;\nb;\n"},
+      {"CR LF at the end", "a := 1;\r\nb;\r\n", true, "a := 1;\nb;\n"},
+      {"no break at the end", "a := 1;\nb;", true, "a := 1;\nb;"},
+      {"from the second character", "a := 1;\nb;\n", false, " := 1;\nb;"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TMainForm& W = Start({QString::fromStdString(MakeFile("All.pas", Case.Text))});
+    W.SelectAll1->trigger();
+    if (!Case.All) W.View()->SetSelection({0, 1}, W.View()->SelEnd());
+    W.Copy1->trigger();
+    const QMimeData* Data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(Data, nullptr);
+    EXPECT_EQ(Data->text().toStdString(), Case.Plain);
+    const std::string Html = Data->data("text/html").toStdString();
+    EXPECT_EQ(Html.ends_with("\n</pre>"), Case.Plain.back() == '\n') << Html;
+    Close();
+  }
 }
 
 struct TFindCase {
@@ -293,6 +347,13 @@ TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) 
   EXPECT_EQ(V.TopLine(), 149 - V.VisibleLines() / 3);
   EXPECT_EQ(V.SelStart(), (TTextPos{149, 0}));
   EXPECT_EQ(V.SelEnd(), (TTextPos{150, 0}));
+  EXPECT_EQ(W.PositionField()->text(), "Ln 150, Col 1") << "the line gone to, not the one after it";
+  // The last line has no break to take.
+  Dialogs.LineAnswers = {500};
+  W.GoToLine1->trigger();
+  EXPECT_EQ(V.SelStart(), (TTextPos{299, 0}));
+  EXPECT_EQ(V.SelEnd(), (TTextPos{299, 9}));
+  EXPECT_EQ(W.PositionField()->text(), "Ln 300, Col 1");
 
   // The real dialog: a spin box from 1 to the line count at the top line.
   const auto Dialog = TQtDialogs::MakeLineDialog(&W, 21, 300);
@@ -352,6 +413,38 @@ TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
   EXPECT_FALSE(Again.LineNumbers1->isChecked());
 }
 
+TEST_F(EditCommandsTest, HiddenCharactersAreToldOfMarkedAndTheSwitchIsKept) {
+  const std::string Trojan = MakeFile("Trojan.pas", "if a \xE2\x80\xAE<> b then\n");
+  TMainForm& W = Start({QString::fromStdString(Trojan)});
+  EXPECT_EQ(W.StatusText()->text(), "This file contains bidirectional or invisible characters");
+  EXPECT_TRUE(W.View()->HasHiddenChars());
+  EXPECT_TRUE(W.View()->Layout().Marks);
+  // What is saved shows them as the view does.
+  Dialogs.SaveAnswers = {QPath("marked.html")};
+  W.TextToHtml1->trigger();
+  EXPECT_NE(ReadBytes(Path("marked.html")).find("&lt;U+202E&gt;"), std::string::npos);
+
+  W.HiddenMarks1->trigger();
+  EXPECT_FALSE(W.View()->Layout().Marks);
+  EXPECT_EQ(Ini().ReadBool("Setup", "HiddenMarks", true), false);
+  Dialogs.SaveAnswers = {QPath("raw.html")};
+  W.TextToHtml1->trigger();
+  const std::string Raw = ReadBytes(Path("raw.html"));
+  EXPECT_EQ(Raw.find("U+202E"), std::string::npos);
+  EXPECT_NE(Raw.find("\xE2\x80\xAE"), std::string::npos);
+  Close();
+
+  TMainForm& Again = Start({QString::fromStdString(Trojan)});
+  EXPECT_FALSE(Again.HiddenMarks1->isChecked());
+  EXPECT_FALSE(Again.View()->ShowHiddenMarks());
+  EXPECT_EQ(Again.StatusText()->text(), "This file contains bidirectional or invisible characters")
+      << "told of, marks shown or not";
+  // The next file, without them, takes the word back.
+  Again.OpenFile(MakeFile("Plain.pas", "if a <> b then\n"));
+  EXPECT_FALSE(Again.View()->HasHiddenChars());
+  EXPECT_EQ(Again.StatusText()->text(), "") << "and the hint is only for a window without a document";
+}
+
 TEST_F(EditCommandsTest, PreferencesPreviewUsesTheViewsFont) {
   TMainForm& W = Start();
   Dialogs.FontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 17)};
@@ -374,12 +467,22 @@ TEST_F(EditCommandsTest, StatusFieldsShowPositionLinesEncodingAndSize) {
   EXPECT_EQ(W.LinesField()->text(), "8 lines");
   EXPECT_EQ(W.EncodingField()->text(), "UTF-8");
   EXPECT_EQ(W.SizeField()->text(), QStringLiteral("%1 bytes").arg(FinderUnit.size()));
-  EXPECT_FALSE(W.StatusText()->text().isEmpty()) << "the hint panel stays";
+  EXPECT_EQ(W.StatusText()->text(), "") << "the hint is for a window without a document";
   // The moving end of a selection, in columns (a tab counts to its stop).
   Drag(Cell(6, 9), Cell(4, 3));
   EXPECT_EQ(W.PositionField()->text(), "Ln 5, Col 4");
   W.View()->ClearSelection();
-  EXPECT_EQ(W.PositionField()->text(), "Ln 1, Col 1") << "the top line again";
+  EXPECT_EQ(W.PositionField()->text(), "Ln 5, Col 4") << "the caret stays where the selection ended";
+  // A click moves the caret, and the position with it.
+  Mouse(QEvent::MouseButtonPress, Cell(2, 5), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Cell(2, 5), Qt::NoButton);
+  EXPECT_FALSE(W.View()->HasSelection());
+  EXPECT_EQ(W.PositionField()->text(), "Ln 3, Col 6");
+  // Ctrl+End: the caret on the last line, not on the top line shown.
+  QTest::keyClick(W.View(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(W.PositionField()->text(), "Ln 8, Col 5");
+  QTest::keyClick(W.View(), Qt::Key_Home);
+  EXPECT_EQ(W.PositionField()->text(), "Ln 8, Col 1");
 
   W.OpenFile(MakeFile("Latin.pas", std::string("x := '\xE9t\xE9';\n") + std::string(2000, ' ') + "\n"));
   EXPECT_EQ(W.EncodingField()->text(), "Windows-1252");

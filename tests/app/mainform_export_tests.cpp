@@ -159,6 +159,10 @@ TEST(ReplaceBox, OffersReplaceAndCancelWithCancelTheDefault) {
   const auto Box = TQtDialogs::MakeReplaceBox(nullptr, "Tintwell", "/tmp/x.html");
   EXPECT_EQ(Box->windowTitle(), "Tintwell");
   EXPECT_TRUE(Box->text().contains("\"/tmp/x.html\""));
+  // A line break in a name cannot fake a line of the question.
+  EXPECT_TRUE(TQtDialogs::MakeReplaceBox(nullptr, "Tintwell", "/tmp/x\n\x1b[2J.html")
+                  ->text()
+                  .startsWith("\"/tmp/x^J^[[2J.html\" already exists.\n"));
   QStringList Buttons;
   for (const QAbstractButton* Button : Box->buttons()) Buttons << Button->text();
   Buttons.sort();
@@ -291,19 +295,34 @@ TEST_F(ExportTest, AFailedExportLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(Left, 2u) << "no temporary file is left behind";
 }
 
+// Every label shows its patterns once, in the form Qt filters by.
 TEST(DialogFilters, PatternsBecomeWhatQtFiltersBy) {
   struct {
     const char *Ours, *Qt;
   } const Cases[] = {
-      {"Delphi Files (*.pas;*.dpr)|*.pas;*.dpr", "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)"},
-      {"HTML Files (*.html, *.htm)|*.html; *.htm", "HTML Files (*.html, *.htm) (*.html *.htm)"},
+      {"Delphi Files (*.pas;*.dpr)|*.pas;*.dpr", "Delphi Files (*.pas *.dpr)"},
+      {"HTML Files (*.html, *.htm)|*.html; *.htm", "HTML Files (*.html *.htm)"},
       {"Rich Text Files (*.rtf)|*.rtf", "Rich Text Files (*.rtf)"},
       {"Pascal|*.pas|All|*", "Pascal (*.pas);;All (*)"},
       {"All Files (*)|*", "All Files (*)"},
       {"Two (*.a *.b)|*.a;*.b", "Two (*.a *.b)"},
+      {"Other (see notes)|*.txt", "Other (see notes) (*.txt)"},
+      {"Fewer (*.a)|*.a;*.b", "Fewer (*.a) (*.a *.b)"},
       {"", ""},
   };
   for (const auto& Case : Cases) EXPECT_EQ(QtNameFilters(Case.Ours), Case.Qt) << Case.Ours;
+}
+
+TEST(DialogFilters, TheFirstPairMatchingANameInAnyCase) {
+  const QString Filter = QStringLiteral("Delphi|*.pas;*.dpr|Pascal|*.pas;*.pp;*.inc|All|*");
+  struct {
+    const char *Name, *Expected;
+  } const Cases[] = {
+      {"/src/Unit1.pas", "Delphi"}, {"/src/MAIN.DPR", "Delphi"}, {"/rtl/system.pp", "Pascal"},
+      {"/rtl/Defines.INC", "Pascal"}, {"/doc/readme.txt", "All"}, {"/src/pas", "All"},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(FilterMatching(Filter, Case.Name), Case.Expected) << Case.Name;
+  EXPECT_EQ(FilterMatching(QStringLiteral("Delphi|*.pas"), QStringLiteral("x.pp")), "");
 }
 
 class FileDialogTest : public MainWindowTest {};
@@ -350,15 +369,35 @@ TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
   EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptOpen);
   const QStringList Filters = Dialog->nameFilters();
   ASSERT_EQ(Filters.size(), 3);
-  EXPECT_EQ(Filters[0], "Delphi Files (*.pas;*.dpr) (*.pas *.dpr)");
-  EXPECT_EQ(Dialog->selectedNameFilter(), Filters[0]) << "Delphi files come first";
-  EXPECT_TRUE(Filters[1].startsWith("Pascal Files (")) << Filters[1].toStdString();
+  EXPECT_EQ(Filters[0], "Delphi Files (*.pas *.dpr)");
+  EXPECT_TRUE(Filters[1].startsWith("Pascal Files (*.pas *.")) << Filters[1].toStdString();
   EXPECT_EQ(Filters[2], "All Files (*)");
-  EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr"}));
-  Dialog->selectNameFilter(Filters[1]);
+  EXPECT_EQ(Dialog->selectedNameFilter(), Filters[1]) << "without a document, every Pascal source";
   EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr", "e.pp", "f.inc", "g.lpr", "h.dpk"}));
+  Dialog->selectNameFilter(Filters[0]);
+  EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr"}));
   Dialog->selectNameFilter(Filters[2]);
   EXPECT_EQ(Listed(*Dialog).size(), 9);
+
+  // With a document open, the filter that lists it.
+  struct {
+    const char* Name;
+    const char* Selected; // the program's description
+    const char* Shown;    // how the dialog's label starts
+  } const Cases[] = {{"a.pas", "Delphi Files (*.pas;*.dpr)", "Delphi Files (*.pas *.dpr)"},
+                     {"e.pp", "Pascal Files", "Pascal Files (*.pas *."},
+                     {"f.inc", "Pascal Files", "Pascal Files (*.pas *."},
+                     {"c.txt", "All Files (*)", "All Files (*)"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Window->OpenFile(Path(Case.Name));
+    Dialogs.OpenRequests.clear();
+    Window->Open1->trigger();
+    ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
+    EXPECT_EQ(Dialogs.OpenRequests[0].Selected, Case.Selected);
+    const auto Shown = TQtDialogs::MakeOpenDialog(nullptr, Dialogs.OpenRequests[0]);
+    EXPECT_TRUE(Shown->selectedNameFilter().startsWith(Case.Shown)) << Shown->selectedNameFilter().toStdString();
+  }
 }
 
 TEST_F(FileDialogTest, SaveDialogNeverAsksAndAddsItsSuffix) {
@@ -366,13 +405,13 @@ TEST_F(FileDialogTest, SaveDialogNeverAsksAndAddsItsSuffix) {
   const auto Dialog = TQtDialogs::MakeSaveDialog(
       nullptr, TFileRequest{"Save file in HTML format ...",
                             "HTML Files (*.html, *.htm)|*.html; *.htm", {}, QPath("src/Unit1.html"),
-                            "html"});
+                            "html", {}});
   EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptSave);
   // The window asks itself, after adding a missing extension.
   EXPECT_TRUE(Dialog->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(Dialog->defaultSuffix(), "html");
   EXPECT_EQ(Dialog->directory().absolutePath(), QPath("src"));
-  EXPECT_EQ(Dialog->nameFilters(), (QStringList{"HTML Files (*.html, *.htm) (*.html *.htm)"}));
+  EXPECT_EQ(Dialog->nameFilters(), (QStringList{"HTML Files (*.html *.htm)"}));
 }
 
 } // namespace

@@ -12,8 +12,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const QStringList BaseMenu = {"&Open ...", "-", "Save in HT&ML format ...",
-                              "Save in RT&F format ...", "-", "Color &Preferences ..."};
+const QStringList BaseMenu = {"&Open ...", "&Reload", "Reload When &Changed", "&Close", "-",
+                              "Save in HT&ML format ...", "Save in RT&F format ...", "-",
+                              "Color &Preferences ..."};
+// Where the list's separator and its first entry stand.
+const int ListStart = static_cast<int>(BaseMenu.size());
+const int FirstEntry = ListStart + 1;
 
 QStringList WithEntries(const QStringList& Entries) {
   QStringList Menu = BaseMenu;
@@ -47,7 +51,7 @@ TEST_F(RecentFilesTest, EntriesSitBetweenTheirSeparatorsBeforeExit) {
   // The list's own items carry its tag; the window's own do not.
   const auto Actions = Window->File1->actions();
   for (int I = 0; I < Actions.size(); ++I)
-    EXPECT_EQ(Actions[I]->data().toInt() == MruTag, I >= 6 && I <= 8) << I;
+    EXPECT_EQ(Actions[I]->data().toInt() == MruTag, I >= ListStart && I <= ListStart + 2) << I;
 }
 
 // A caption may show the bare name only; the whole path is in the tooltip
@@ -58,34 +62,34 @@ TEST_F(RecentFilesTest, EntriesShowTheirPathOnHoverAndAmpersandsAsTheyAre) {
   const std::string Two = MakeFile("a/&&.pas", "unit Y;");
   Start();
   OpenAll({Plain, Amp, Two});
-  EXPECT_EQ(FileMenu().mid(7, 3),
+  EXPECT_EQ(FileMenu().mid(FirstEntry, 3),
             (QStringList{"&1  &&&&.pas", "&2  Fish && Chips.pas", "&3  Unit1.pas"}));
   EXPECT_TRUE(Window->File1->toolTipsVisible());
   const auto Actions = Window->File1->actions();
   const std::string Expected[] = {Two, Amp, Plain};
   for (int I = 0; I < 3; ++I) {
     SCOPED_TRACE(I);
-    const QAction* Entry = Actions[7 + I];
+    const QAction* Entry = Actions[FirstEntry + I];
     EXPECT_EQ(Entry->toolTip(), QString::fromStdString(Expected[I]));
     EXPECT_EQ(Entry->statusTip(), QString::fromStdString(Expected[I]));
   }
   // What the menu draws: the "&" of the names stays, the number is the key.
-  EXPECT_EQ(QKeySequence::mnemonic(Actions[8]->text()), QKeySequence(Qt::ALT | Qt::Key_2));
+  EXPECT_EQ(QKeySequence::mnemonic(Actions[FirstEntry + 1]->text()), QKeySequence(Qt::ALT | Qt::Key_2));
   // Whole paths shown: the "&" of the folder is doubled too.
   Window->MostRecentFiles()->SetShowFullPath(true);
-  EXPECT_EQ(Window->File1->actions()[8]->text(),
+  EXPECT_EQ(Window->File1->actions()[FirstEntry + 1]->text(),
             QString::fromStdString("&2  " + Path("R&&D/Fish && Chips.pas")));
-  EXPECT_EQ(Window->File1->actions()[8]->toolTip(), QString::fromStdString(Amp));
+  EXPECT_EQ(Window->File1->actions()[FirstEntry + 1]->toolTip(), QString::fromStdString(Amp));
 }
 
 TEST_F(RecentFilesTest, OrderFollowsOpeningAndTheFifthDropsTheOldest) {
   const Names Units = MakeUnits(5);
   Start();
   OpenAll({Units[0], Units[1], Units[2], Units[3]});
-  EXPECT_EQ(FileMenu().mid(7, 4),
+  EXPECT_EQ(FileMenu().mid(FirstEntry, 4),
             (QStringList{"&1  Unit4.pas", "&2  Unit3.pas", "&3  Unit2.pas", "&4  Unit1.pas"}));
   Window->OpenFile(Units[4]);
-  EXPECT_EQ(FileMenu().mid(7),
+  EXPECT_EQ(FileMenu().mid(FirstEntry),
             (QStringList{"&1  Unit5.pas", "&2  Unit4.pas", "&3  Unit3.pas", "&4  Unit2.pas", "-",
                          "E&xit"}));
 }
@@ -96,7 +100,7 @@ TEST_F(RecentFilesTest, ChoosingAnEntryOpensItAndMovesItToTheHead) {
   OpenAll(Units);
   const QString Before = Window->OpenDlgDir();
   MenuEntry("&1  Unit3.pas")->trigger();
-  EXPECT_EQ(FileMenu().mid(7, 3),
+  EXPECT_EQ(FileMenu().mid(FirstEntry, 3),
             (QStringList{"&1  Unit3.pas", "&2  Unit2.pas", "&3  Unit1.pas"}))
       << "choosing the first entry changes no order";
   EXPECT_EQ(Window->OpenDlgDir(), QPath("u3/"));
@@ -105,7 +109,7 @@ TEST_F(RecentFilesTest, ChoosingAnEntryOpensItAndMovesItToTheHead) {
   MenuEntry("&3  Unit1.pas")->trigger();
   EXPECT_EQ(Window->CurrentFile(), Units[0]);
   EXPECT_EQ(Window->windowTitle(), QString::fromStdString("Tintwell - " + Units[0]));
-  EXPECT_EQ(FileMenu().mid(7, 3),
+  EXPECT_EQ(FileMenu().mid(FirstEntry, 3),
             (QStringList{"&1  Unit1.pas", "&2  Unit3.pas", "&3  Unit2.pas"}));
   EXPECT_EQ(Window->OpenDlgDir(), QPath("u1/"));
 
@@ -138,7 +142,7 @@ TEST_F(RecentFilesTest, AGoneFileIsReportedAndRemoved) {
   EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
   EXPECT_EQ(Dialogs.Messages[0].Text,
             QString::fromStdString("The file ...\n\"" + Units[1] + "\"\nno longer exists."));
-  EXPECT_EQ(FileMenu().mid(7), (QStringList{"&1  Unit3.pas", "&2  Unit1.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(FirstEntry), (QStringList{"&1  Unit3.pas", "&2  Unit1.pas", "-", "E&xit"}));
   EXPECT_EQ(Window->CurrentFile(), Units[2]) << "the open document stays";
   EXPECT_EQ(Window->MostRecentFiles()->Files(), (Names{Units[2], Units[0]}));
 }
@@ -167,7 +171,7 @@ TEST_F(RecentFilesTest, ClosingSavesEveryPositionAndTheNextStartReadsThem) {
 
   Start();
   EXPECT_EQ(Window->MostRecentFiles()->Files(), (Names{Units[1], Units[0]}));
-  EXPECT_EQ(FileMenu().mid(6), (QStringList{"-", "&1  Unit2.pas", "&2  Unit1.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(ListStart), (QStringList{"-", "&1  Unit2.pas", "&2  Unit1.pas", "-", "E&xit"}));
 }
 
 TEST_F(RecentFilesTest, MaxFilesIsClamped) {
@@ -179,10 +183,10 @@ TEST_F(RecentFilesTest, MaxFilesIsClamped) {
   EXPECT_EQ(Mru.MaxFiles(), 8u);
   Mru.SetMaxFiles(0);
   EXPECT_EQ(Mru.MaxFiles(), 1u);
-  EXPECT_EQ(FileMenu().mid(7, 3), (QStringList{"&1  Unit3.pas", "&2  Unit2.pas", "&3  Unit1.pas"}))
+  EXPECT_EQ(FileMenu().mid(FirstEntry, 3), (QStringList{"&1  Unit3.pas", "&2  Unit2.pas", "&3  Unit1.pas"}))
       << "lowering the limit keeps the entries until the next file is added";
   Window->OpenFile(Units[0]);
-  EXPECT_EQ(FileMenu().mid(6), (QStringList{"-", "&1  Unit1.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(ListStart), (QStringList{"-", "&1  Unit1.pas", "-", "E&xit"}));
 }
 
 TEST_F(RecentFilesTest, ShowFullPathShowsWholeNames) {
@@ -190,7 +194,7 @@ TEST_F(RecentFilesTest, ShowFullPathShowsWholeNames) {
   Start();
   OpenAll(Units);
   Window->MostRecentFiles()->SetShowFullPath(true);
-  EXPECT_EQ(FileMenu()[7], QString::fromStdString("&1  " + Units[0]));
+  EXPECT_EQ(FileMenu()[FirstEntry], QString::fromStdString("&1  " + Units[0]));
 }
 
 TEST_F(RecentFilesTest, NamingAnotherIniFileReplacesTheList) {
@@ -201,7 +205,7 @@ TEST_F(RecentFilesTest, NamingAnotherIniFileReplacesTheList) {
   OpenAll(Units);
   Window->MostRecentFiles()->SetIniFile(Other);
   EXPECT_EQ(Window->MostRecentFiles()->Files(), (Names{"/x/Kept.pas", "/y/Also.pas"}));
-  EXPECT_EQ(FileMenu().mid(6), (QStringList{"-", "&1  Kept.pas", "&2  Also.pas", "-", "E&xit"}));
+  EXPECT_EQ(FileMenu().mid(ListStart), (QStringList{"-", "&1  Kept.pas", "&2  Also.pas", "-", "E&xit"}));
 }
 
 TEST_F(RecentFilesTest, ARemovedOwnerMenuIsForgotten) {

@@ -9,7 +9,14 @@
 
 #include <QDir>
 #include <QStatusBar>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
+#include "app/DocumentTab.h"
+#include "app/FileNames.h"
 #include "tests/app/mainform_support.h"
 #include "tokenizer/SourceLines.h"
 #include "view/DisplayLines.h"
@@ -28,17 +35,33 @@ TEST_F(StartTest, WithoutArgumentsTheWindowIsEmpty) {
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_TRUE(W.View()->ShowLineNums());
   EXPECT_EQ(W.size(), QSize(780, 488));
+  EXPECT_EQ(W.StatusText()->text(), TMainForm::NoDocumentHintText());
+  EXPECT_FALSE(W.StatusText()->text().isEmpty());
+  EXPECT_EQ(W.TabCount(), 1);
+  EXPECT_TRUE(W.Tabs()->tabBar()->isHidden()) << "one document shows no tab bar";
 }
 
-TEST_F(StartTest, CommandLineOpensOnlyTheFirstFile) {
+// Each name on a tab of its own, in the order given, the first one shown;
+// a name that cannot be opened is reported and the others still open.
+TEST_F(StartTest, CommandLineOpensEveryFileOnItsOwnTab) {
   const std::string First = MakeFile("First.pas", UnitText);
   const std::string Second = MakeFile("Second.pas", "program Second;\nbegin end.\n");
-  TMainForm& W = Start({QString::fromStdString(First), QString::fromStdString(Second)});
+  const std::string Third = MakeFile("sub/Third.pas", "unit Third;\n");
+  TMainForm& W = Start({QString::fromStdString(First), QPath("Missing.pas"), QString::fromStdString(Second),
+                        QString::fromStdString(Third)});
+  ASSERT_EQ(W.TabCount(), 3);
+  EXPECT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + First));
   EXPECT_EQ(W.CurrentFile(), First);
   EXPECT_EQ(W.Document().ToLines(), LoadSource(First).ToLines());
   EXPECT_EQ(W.View()->GetLineCount(), 5);
-  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{First}));
+  const std::string Names[] = {First, Second, Third};
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(W.Tab(I)->FileName(), Names[I]);
+    EXPECT_EQ(W.Tabs()->tabText(I), QString::fromStdString(ExtractFileName(Names[I])));
+    EXPECT_EQ(W.Tab(I)->View()->GetLineCount(), static_cast<int>(LoadSource(Names[I]).LineCount()));
+  }
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Third, Second, First}));
 }
 
 TEST_F(StartTest, RelativeNameIsKeptAsGiven) {
@@ -192,9 +215,9 @@ TEST_F(OpenCommandTest, OpeningTheOpenFileAgainReadsItFromDisk) {
   MakeFile("Unit1.pas", "begin\nend.\n");
   Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
   W.Open1->trigger();
+  EXPECT_EQ(W.TabCount(), 1) << "the file's own tab is shown";
   EXPECT_EQ(W.Document().ToLines(), (TStrings{"begin", "end."}));
   EXPECT_EQ(W.View()->GetLineCount(), 2);
-  EXPECT_EQ(W.View()->TopLine(), 0);
   EXPECT_EQ(W.MostRecentFiles()->Files().size(), 1u);
 }
 
@@ -205,6 +228,51 @@ TEST_F(OpenCommandTest, EmptyFileGivesOneEmptyLine) {
   EXPECT_EQ(W.View()->GetLineCount(), 1);
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + Empty));
   EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Empty}));
+}
+
+// A NUL among the first 8 KB looks like a binary file: the window asks
+// before it shows one, and a No leaves everything as it was.
+TEST_F(OpenCommandTest, ABinaryLookingFileIsShownOnlyWhenTheUserAgrees) {
+  const std::string Unit = MakeFile("Unit1.pas", UnitText);
+  const std::string Binary = MakeFile("ls", std::string("\x7F" "ELF\x02\x01", 6) + std::string(3, '\0') + "text");
+  const std::string LateNul = MakeFile("Late.pas", std::string(BinaryProbeBytes, 'x') + std::string(1, '\0'));
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  ASSERT_TRUE(Dialogs.BinaryQuestions.empty()) << "a text file is not asked about";
+
+  Dialogs.OpenAnswers = {QString::fromStdString(Binary)};
+  Dialogs.BinaryAnswers = {false};
+  W.Open1->trigger();
+  ASSERT_EQ(Dialogs.BinaryQuestions.size(), 1u);
+  EXPECT_EQ(Dialogs.BinaryQuestions[0].Title, "Tintwell");
+  EXPECT_EQ(Dialogs.BinaryQuestions[0].Text, QString::fromStdString(Binary));
+  EXPECT_EQ(W.TabCount(), 1);
+  EXPECT_EQ(W.CurrentFile(), Unit);
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{Unit}));
+  EXPECT_TRUE(Dialogs.Messages.empty());
+
+  // Yes, from a drop too.
+  Dialogs.BinaryAnswers = {true};
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Binary))});
+  QDragEnterEvent Enter(QPoint(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&W, &Enter);
+  QDropEvent Drop(QPointF(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&W, &Drop);
+  EXPECT_EQ(Dialogs.BinaryQuestions.size(), 2u);
+  EXPECT_EQ(W.TabCount(), 2);
+  EXPECT_EQ(W.CurrentFile(), Binary);
+
+  // A NUL past the first 8 KB is not looked for.
+  W.OpenFile(LateNul);
+  EXPECT_EQ(Dialogs.BinaryQuestions.size(), 2u);
+  EXPECT_EQ(W.CurrentFile(), LateNul);
+
+  // The real question: Cancel is the default, so Enter opens nothing.
+  const auto Box = TQtDialogs::MakeBinaryBox(&W, "Tintwell", QString::fromStdString(Binary));
+  EXPECT_TRUE(Box->text().contains(QString::fromStdString(Binary)));
+  ASSERT_NE(Box->defaultButton(), nullptr);
+  EXPECT_EQ(Box->defaultButton()->objectName(), "Cancel");
+  EXPECT_EQ(Box->escapeButton()->objectName(), "Cancel");
 }
 
 class DropTest : public MainWindowTest {
@@ -224,19 +292,26 @@ protected:
   QString StatusMessage() const { return Window->statusBar()->currentMessage(); }
 };
 
-TEST_F(DropTest, OpensTheFirstOfThreeAndLeavesTheFolder) {
+TEST_F(DropTest, OpensEveryFileOnItsTabShowsTheFirstAndLeavesTheFolder) {
   const std::string A = MakeFile("drop/A.pas", UnitText);
   const std::string B = MakeFile("drop/B.pas", "begin end.");
   const std::string C = MakeFile("drop/C.pas", "begin end.");
   TMainForm& W = Start();
   ASSERT_TRUE(W.acceptDrops());
   const QString Folder = W.OpenDlgDir();
-  EXPECT_TRUE(Drop({A, B, C}));
+  EXPECT_TRUE(Drop({A, B}));
+  ASSERT_EQ(W.TabCount(), 2) << "the empty window's tab takes the first";
   EXPECT_EQ(W.CurrentFile(), A);
-  EXPECT_EQ(StatusMessage(), "3 files dropped: opened the first, A.pas");
+  EXPECT_EQ(W.Tab(1)->FileName(), B);
   EXPECT_EQ(W.windowTitle(), QString::fromStdString("Tintwell - " + A));
+  // One open already: its tab is not made twice.
+  EXPECT_TRUE(Drop({C, B}));
+  ASSERT_EQ(W.TabCount(), 3);
+  EXPECT_EQ(W.CurrentFile(), C);
+  EXPECT_EQ(W.Tab(1)->FileName(), C) << "beside the tab that was shown";
   EXPECT_EQ(W.OpenDlgDir(), Folder);
-  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{A}));
+  EXPECT_EQ(W.MostRecentFiles()->Files(), (std::vector<std::string>{B, C, A}));
+  EXPECT_EQ(StatusMessage(), "");
 }
 
 TEST_F(DropTest, UnreadableDropChangesNothingAndSaysNothing) {
@@ -257,18 +332,20 @@ TEST_F(DropTest, OneFileNeedsNoWordInTheStatusBar) {
   EXPECT_EQ(StatusMessage(), "");
 }
 
-// A folder cannot be opened: the drag is refused before the drop, and a
-// drop that comes anyway changes nothing.
+// A folder cannot be opened: a drag of folders alone is refused before the
+// drop, a drop that comes anyway changes nothing, and folders among files
+// are passed over.
 TEST_F(DropTest, AFolderIsRefused) {
   const std::string A = MakeFile("A.pas", UnitText);
-  MakeFile("sub/B.pas", UnitText);
+  const std::string B = MakeFile("sub/B.pas", UnitText);
   TMainForm& W = Start({QString::fromStdString(A)});
-  for (const std::vector<std::string>& Names :
-       {std::vector<std::string>{Path("sub")}, std::vector<std::string>{Path("sub"), A}}) {
-    EXPECT_FALSE(Drop(Names)) << Names.size();
-    EXPECT_EQ(W.CurrentFile(), A);
-    EXPECT_EQ(StatusMessage(), "");
-  }
+  EXPECT_FALSE(Drop({Path("sub")}));
+  EXPECT_EQ(W.CurrentFile(), A);
+  EXPECT_EQ(W.TabCount(), 1);
+  EXPECT_TRUE(Drop({Path("sub"), B}));
+  EXPECT_EQ(W.TabCount(), 2);
+  EXPECT_EQ(W.CurrentFile(), B);
+  EXPECT_EQ(StatusMessage(), "");
   EXPECT_TRUE(Dialogs.Messages.empty());
 }
 

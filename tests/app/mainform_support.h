@@ -64,12 +64,13 @@ public:
   }
   // Answered from ReplaceAnswers; an empty queue cancels.
   bool ConfirmReplace(QWidget*, const QString& Title, const QString& FileName) override {
-    ReplaceQuestions.push_back({TMsgIcon::Warning, Title, FileName});
-    if (ReplaceAnswers.empty()) return false;
-    const bool Answer = ReplaceAnswers.front();
-    ReplaceAnswers.pop_front();
-    return Answer;
+    return Confirm(ReplaceAnswers, ReplaceQuestions, Title, FileName);
   }
+  // Answered from BinaryAnswers; an empty queue cancels.
+  bool ConfirmBinary(QWidget*, const QString& Title, const QString& FileName) override {
+    return Confirm(BinaryAnswers, BinaryQuestions, Title, FileName);
+  }
+
 
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
@@ -83,8 +84,18 @@ public:
   std::vector<QFont> FontRequests;
   std::deque<bool> ReplaceAnswers;
   std::vector<TMessage> ReplaceQuestions; // Text holds the file asked about
+  std::deque<bool> BinaryAnswers;
+  std::vector<TMessage> BinaryQuestions; // Text holds the file asked about
 
 private:
+  static bool Confirm(std::deque<bool>& Answers, std::vector<TMessage>& Questions, const QString& Title,
+                      const QString& FileName) {
+    Questions.push_back({TMsgIcon::Warning, Title, FileName});
+    if (Answers.empty()) return false;
+    const bool Answer = Answers.front();
+    Answers.pop_front();
+    return Answer;
+  }
   template <class T>
   static std::optional<T> Next(std::deque<std::optional<T>>& Answers) {
     std::optional<T> Answer;

@@ -44,7 +44,7 @@ TEST_F(SyntaxTest, ViewMenuStandsBetweenFileAndHelpAndStartsUnchecked) {
   TMainForm& W = Start();
   QStringList Menus;
   for (const QAction* Menu : W.menuBar()->actions()) Menus << Menu->text();
-  EXPECT_EQ(Menus, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+  EXPECT_EQ(Menus, (QStringList{"&File", "&Edit", "&View", "&Go", "&Help"}));
   ASSERT_NE(W.ModernSyntax1, nullptr);
   EXPECT_TRUE(W.View1->actions().contains(W.ModernSyntax1));
   EXPECT_EQ(W.ModernSyntax1->text(), "&Modern Syntax");

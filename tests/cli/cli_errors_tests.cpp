@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "--inline-styles does not apply to -f rtf (only to html)"},
         TUsageCase{"TabWidthForTokens", {"-f", "tokens", "--tab-width", "4", "@/a.pas"},
                    "--tab-width does not apply to -f tokens (only to html, rtf, ansi, ansi256, latex)"},
+        TUsageCase{"NoHiddenMarksForTokens", {"-f", "tokens", "--no-hidden-marks", "@/a.pas"},
+                   "--no-hidden-marks does not apply to -f tokens (only to html, rtf, ansi, ansi256, latex)"},
         TUsageCase{"PrintStyleWithInput", {"--print-style", "@/a.pas"}, "--print-style takes no input files"},
         TUsageCase{"PrintStyleToAFile", {"--print-style", "-o", "@/x.css"},
                    "--print-style writes to standard output only"},

@@ -10,6 +10,7 @@
 #include "export/AnsiExport.h"
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
+#include "export/RtfExport.h"
 #include "tokenizer/SourceLines.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
@@ -110,6 +111,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{"Ansi256", {"-f", "ansi256", "--tab-width=4"}, ".ansi", AnsiOf<TAnsiColors::Xterm256>},
                       TFormatCase{"Latex", {"-f", "latex"}, ".tex", LatexOf<false>},
                       TFormatCase{"LatexFragment", {"-f", "latex", "--fragment"}, ".tex", LatexOf<true>}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A source whose hidden characters are marked unless the option says no.
+struct TMarksCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  void (*Write)(const TSourceText& Source, TByteSink& Sink, const TDocumentOptions& Options);
+};
+
+class NoHiddenMarks : public ::testing::TestWithParam<TMarksCase> {};
+
+TEST_P(NoHiddenMarks, PassesTheCharactersThrough) {
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("Trojan.pas", "if a \xE2\x80\xAE<> b { \xE2\x81\xA6 } then\n");
+  const TSourceText Text = LoadSource(Source.string());
+  const auto Expected = [&](bool Marks) {
+    TMemorySink Out;
+    TDocumentOptions Options;
+    Options.HiddenMarks = Marks;
+    GetParam().Write(Text, Out, Options);
+    return Out.Bytes();
+  };
+  std::vector<std::string> Args = GetParam().Args;
+  Args.push_back(Source.string());
+  const TRunResult Marked = RunExporter(Args);
+  Args.insert(Args.begin(), "--no-hidden-marks");
+  const TRunResult Raw = RunExporter(Args);
+  EXPECT_EQ(Marked.Exit, 0) << Marked.Err;
+  EXPECT_EQ(Raw.Exit, 0) << Raw.Err;
+  EXPECT_EQ(Marked.Out, Expected(true));
+  EXPECT_EQ(Raw.Out, Expected(false));
+  EXPECT_NE(Marked.Out.find("U+202E"), std::string::npos);
+  EXPECT_EQ(Marked.Out.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_EQ(Raw.Out.find("U+202E"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoHiddenMarks,
+    ::testing::Values(
+        TMarksCase{"Html", {},
+                   [](const TSourceText& S, TByteSink& Sink, const TDocumentOptions& O) {
+                     WriteHtml(S, Sink, "Trojan.pas", DefaultStyles(), O);
+                   }},
+        TMarksCase{"Rtf", {"-f", "rtf"},
+                   [](const TSourceText& S, TByteSink& Sink, const TDocumentOptions& O) { WriteRtf(S, Sink, DefaultStyles(), O); }},
+        TMarksCase{"Ansi", {"-f", "ansi"},
+                   [](const TSourceText& S, TByteSink& Sink, const TDocumentOptions& O) {
+                     WriteAnsi(S, Sink, DefaultStyles(), TAnsiColors::TrueColor, O);
+                   }},
+        TMarksCase{"Latex", {"-f", "latex"},
+                   [](const TSourceText& S, TByteSink& Sink, const TDocumentOptions& O) { WriteLatex(S, Sink, DefaultStyles(), O); }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(PrintStyle, WritesTheSheetOfTheSettingsColors) {

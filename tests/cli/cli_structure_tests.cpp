@@ -144,7 +144,14 @@ TEST_F(StructureExportTest, AnUnreadableSourceIsReportedAndTheRestWritten) {
       RunExporter({"-f", "tags", "-o", Tags.string(), Missing.string(), (Temp.Path() / "tree").string()});
   EXPECT_EQ(Run.Exit, 1);
   EXPECT_NE(Run.Err.find(Missing.string() + ": "), std::string::npos) << Run.Err;
-  EXPECT_NE(ReadBytes(Tags.string()).find("\nTStrings\t"), std::string::npos);
+  const std::string Written = ReadBytes(Tags.string());
+  EXPECT_NE(Written.find("\nTStrings\t"), std::string::npos);
+
+  // With nothing readable, the tags file of the run before stays.
+  const TRunResult None = RunExporter({"-f", "tags", "-o", Tags.string(), Missing.string()});
+  EXPECT_EQ(None.Exit, 1);
+  EXPECT_NE(None.Err.find(Missing.string() + ": "), std::string::npos) << None.Err;
+  EXPECT_EQ(ReadBytes(Tags.string()), Written);
 }
 
 TEST_F(StructureExportTest, UsageErrors) {
@@ -165,6 +172,31 @@ TEST_F(StructureExportTest, UsageErrors) {
     EXPECT_NE(Run.Err.find(Case.Message), std::string::npos) << Run.Err;
   }
   EXPECT_EQ(ReadBytes(Source), ListsUnit);
+}
+
+// A source in UTF-16 or a code page is read decoded, as the other formats
+// read it: the same declarations at the same lines.
+TEST(StructureExport, ReadsEverySourceEncoding) {
+  const fs::path Folder = fs::path(TW_TEST_DATA) / "encodings";
+  auto Declarations = [&](const std::string& File, const std::vector<std::string>& More) {
+    std::vector<std::string> Args = {"-f", "tags"};
+    Args.insert(Args.end(), More.begin(), More.end());
+    Args.push_back((Folder / File).string());
+    const TRunResult Run = RunExporter(Args);
+    EXPECT_EQ(Run.Exit, 0) << File << ": " << Run.Err;
+    std::vector<std::string> Lines;
+    for (const std::string& Line : TagLines(Run.Out)) {
+      const std::size_t Tab = Line.find('\t'), Next = Line.find('\t', Tab + 1);
+      Lines.push_back(Line.substr(0, Tab) + Line.substr(Next));
+    }
+    return Lines;
+  };
+  const std::vector<std::string> Expected = Declarations("Cyrillic.utf8.pas", {});
+  EXPECT_EQ(Expected, (std::vector<std::string>{"Greeting\t6;\"\tk\tline:6", "Privet\t1;\"\tu\tline:1",
+                                                "Sign\t7;\"\tk\tline:7"}));
+  EXPECT_EQ(Declarations("Cyrillic.utf16le.pas", {}), Expected);
+  EXPECT_EQ(Declarations("Cyrillic.utf16be.pas", {}), Expected);
+  EXPECT_EQ(Declarations("Cyrillic.cp1251.pas", {"--encoding", "cp1251"}), Expected);
 }
 
 // Just enough of JSON to tell a well-formed document from a broken one.

@@ -47,7 +47,7 @@ TEST_P(ViewerHelp, PrintsUsageAndExitsWithoutADisplay) {
   const TRunResult Run = RunViewerWithoutDisplay(GetParam().Args);
   EXPECT_EQ(Run.Exit, 0);
   EXPECT_EQ(Run.Err, "");
-  EXPECT_EQ(Run.Out.rfind("Usage: tintwell [FILE]\n", 0), 0u) << Run.Out;
+  EXPECT_EQ(Run.Out.rfind("Usage: tintwell [FILE]...\n", 0), 0u) << Run.Out;
   EXPECT_NE(Run.Out.find("tintwell-export"), std::string::npos);
 }
 
@@ -65,8 +65,9 @@ struct TNoDisplayCase {
 
 class ViewerWithoutDisplay : public ::testing::TestWithParam<TNoDisplayCase> {};
 
-// A word that is no option of the viewer's (or one after "--") is a file
-// to open, so the viewer needs its display and stops for the lack of one.
+// A word that is no option (or one after "--"), and Qt's own options, are
+// for the window, so the viewer needs its display and stops for the lack
+// of one.
 TEST_P(ViewerWithoutDisplay, SaysWhyInOneLineAndExitsWithOne) {
   const TRunResult Run = RunViewerWithoutDisplay(GetParam().Args);
   EXPECT_EQ(Run.Exit, 1);
@@ -81,7 +82,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNoDisplayCase{"NoArguments", {}},
                       TNoDisplayCase{"AFile", {"Unit1.pas"}},
                       TNoDisplayCase{"HelpAfterTheEndOfOptions", {"--", "--help"}},
-                      TNoDisplayCase{"AnUnknownDashWord", {"-x.pas"}}),
+                      TNoDisplayCase{"ADashWordAfterTheEndOfOptions", {"--", "-x.pas"}},
+                      TNoDisplayCase{"ALoneDash", {"-"}},
+                      TNoDisplayCase{"QtsOwnOptions", {"-style", "fusion", "-reverse", "Unit1.pas"}},
+                      TNoDisplayCase{"QtsOwnOptionWithItsValue", {"-platformtheme=none", "Unit1.pas"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TUsageCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Unknown;
+};
+
+class ViewerUsage : public ::testing::TestWithParam<TUsageCase> {};
+
+// An option the viewer does not know is not a file to open: the usage on
+// standard error and status 2, before any display is looked for.
+TEST_P(ViewerUsage, NamesTheOptionAndExitsWithTwo) {
+  const TRunResult Run = RunViewerWithoutDisplay(GetParam().Args);
+  EXPECT_EQ(Run.Exit, 2);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, std::string("tintwell: unknown option '") + GetParam().Unknown +
+                         "'\nUsage: tintwell [FILE]...\nTry 'tintwell --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ViewerUsage,
+    ::testing::Values(TUsageCase{"Long", {"--bogus"}, "--bogus"},
+                      TUsageCase{"ShortDashWord", {"-x.pas"}, "-x.pas"},
+                      TUsageCase{"AfterAFile", {"Unit1.pas", "--bogus=1"}, "--bogus=1"},
+                      TUsageCase{"BeforeHelp", {"-q", "--help"}, "-q"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -299,3 +300,72 @@ TEST_F(MruIni, UnwritableFileThrowsNamingIt) {
 }
 
 } // namespace
+
+// Two viewers share one settings file: what each stores merges what it put
+// at its head since it read the list with what the file holds by then.
+struct TMergeCase {
+  const char* Name;
+  Names Read;    // the stored list when this viewer started
+  Names Opened;  // opened in this order since
+  Names Dropped; // entries removed (their files gone) afterwards
+  Names Stored;  // what the file holds when this viewer stores
+  Names Expected;
+};
+void PrintTo(const TMergeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class MruMerge : public ::testing::TestWithParam<TMergeCase> {};
+
+TEST_P(MruMerge, KeepsOwnHeadThenTheStoredRest) {
+  const TMergeCase& Case = GetParam();
+  TTempFolder Folder;
+  const std::string Path = Folder.File("settings.ini");
+  std::string Ini = "[MRU List]\n";
+  for (std::size_t I = 0; I < Case.Read.size(); ++I) Ini += std::to_string(I + 1) + "=" + Case.Read[I] + "\n";
+  WriteFileBytes(Path, Ini);
+  TMruList List;
+  List.LoadFromIni(TIniFile(Path));
+  ASSERT_EQ(List.Files(), Case.Read);
+  for (const std::string& Name : Case.Opened) List.AddFile(Name);
+  for (const std::string& Name : Case.Dropped) {
+    const auto At = std::find(List.Files().begin(), List.Files().end(), Name);
+    ASSERT_NE(At, List.Files().end()) << Name;
+    List.Delete(static_cast<std::size_t>(At - List.Files().begin()));
+  }
+  EXPECT_EQ(List.MergedWith(Case.Stored), Case.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MruMerge,
+    ::testing::Values(
+        TMergeCase{"nothing changed anywhere", {"/a", "/b"}, {}, {}, {"/a", "/b"}, {"/a", "/b"}},
+        TMergeCase{"the other viewer's new file stays", {"/a"}, {"/b"}, {}, {"/c", "/a"}, {"/b", "/c", "/a"}},
+        TMergeCase{"stored order wins for entries not touched here", {"/a", "/b"}, {}, {}, {"/b", "/a"}, {"/b", "/a"}},
+        TMergeCase{"reopening the first entry counts as own", {"/a", "/b"}, {"/a"}, {}, {"/c", "/b", "/a"},
+                   {"/a", "/c", "/b"}},
+        TMergeCase{"a name once, in any letter case", {}, {"/X.pas"}, {}, {"/x.PAS", "/y"}, {"/X.pas", "/y"}},
+        TMergeCase{"a dropped entry does not come back", {"/a", "/b"}, {}, {"/b"}, {"/a", "/b"}, {"/a"}},
+        TMergeCase{"a dropped own entry is not kept either", {}, {"/a", "/b"}, {"/b"}, {"/b", "/c"}, {"/a", "/c"}},
+        TMergeCase{"an entry the other viewer pushed out is gone", {"/a", "/b", "/c", "/d"}, {}, {},
+                   {"/w", "/x", "/y", "/a"}, {"/w", "/x", "/y", "/a"}},
+        TMergeCase{"at most MaxFiles, own first", {}, {"/1", "/2", "/3"}, {}, {"/x", "/y"},
+                   {"/3", "/2", "/1", "/x"}},
+        TMergeCase{"no file yet", {}, {"/a"}, {}, {}, {"/a"}}));
+
+TEST(MruMerge, TwoListsStoredInTurnsKeepBothTheirFiles) {
+  TTempFolder Folder;
+  TIniFile Ini(Folder.File("settings.ini"));
+  ListOf({"/old"}).SaveToIni(Ini);
+  TMruList First;
+  TMruList Second;
+  First.LoadFromIni(Ini);
+  Second.LoadFromIni(Ini);
+  First.AddFile("/first");
+  Second.AddFile("/second");
+  First.SaveToIni(Ini);
+  Second.SaveToIni(Ini);
+  // And the first stores again as it is destroyed: nothing is lost either.
+  First.SaveToIni(Ini);
+  TMruList Next;
+  Next.LoadFromIni(Ini);
+  EXPECT_EQ(Next.Files(), (Names{"/first", "/second", "/old"}));
+}

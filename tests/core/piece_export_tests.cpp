@@ -13,12 +13,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "export/AnsiExport.h"
@@ -394,6 +397,44 @@ TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
 // A file size limit far below the allocation ahead: the bytes that fit are
 // written, with SIGXFSZ left to stop the program, as it would a write past
 // the limit.
+// Where not one thread can be had (the address space allowed has no room
+// for a thread's stack), the document is written whole, with the same bytes.
+TEST(PieceExportDeathTest, WithoutThreadsTheDocumentIsWrittenWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
+#endif
+#endif
+  std::string Text;
+  while (Text.size() < 100000) Text += "procedure P; begin { comment } Writeln('line'); end;\n";
+  const std::unique_ptr<TDocumentWriter> Document = HtmlDocument(TSourceText::FromText(Text), "t", Styles(), {});
+  const std::string Want = Whole(*Document);
+  const auto WriteUnderLimit = [&] {
+    // What the process has mapped now, and 4 MiB more: less than a stack.
+    unsigned long Pages = 0;
+    if (FILE* Statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(Statm, "%lu", &Pages) != 1) Pages = 0;
+      std::fclose(Statm);
+    }
+    if (Pages == 0) std::_Exit(3);
+    const rlim_t Bytes = Pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{4} << 20);
+    const rlimit Limit{Bytes, Bytes};
+    ::setrlimit(RLIMIT_AS, &Limit);
+    bool Refused = false;
+    try {
+      std::thread Probe([] {});
+      Probe.join();
+    } catch (const std::system_error&) {
+      Refused = true;
+    }
+    if (!Refused) std::_Exit(4); // the limit leaves room for a thread: no test
+    std::_Exit(InPieces(*Document, 4, 4096) == Want ? 0 : 2);
+  };
+  EXPECT_EXIT(WriteUnderLimit(), testing::ExitedWithCode(0), "");
+}
+
 TEST(PlacedPiecesDeathTest, AFileSizeLimitBelowTheStepAheadStillFits) {
   std::string Text;
   while (Text.size() < (std::size_t{1} << 20)) Text += "procedure P; begin Writeln('line'); end;\n";

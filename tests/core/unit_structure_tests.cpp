@@ -227,14 +227,19 @@ var
   end;
   generic TFPGList<T> = class
   end;
+  TRepo<T: class, constructor; U: record> = class(TBase<T>)
+    FItems: TList<T>;
+  end;
 implementation
 procedure TList<T>.Add(const Item: T);
 begin
 end;)",
      "class TList [G]\n"
-     "  method Add ~8\n"
+     "  method Add ~11\n"
      "    parameter Item\n"
      "class TFPGList [G]\n"
+     "class TRepo [G] <TBase<T>>\n"
+     "  field FItems\n"
      "implementation-section\n"
      "routine TList<T>.Add [BG] ~3\n"
      "  parameter Item\n"},
@@ -412,6 +417,24 @@ type
      "class TFoo\n"
      "  include members.inc\n"
      "region\n"},
+    {"directives inside declarations belong to them",
+     R"(procedure A({$I params.inc} X: Integer);
+var V: Integer;
+begin
+end;
+type TFoo {$I a.inc} = record F: Integer; end;
+var P {$I b.inc}, Q: record R: Integer; end;)",
+     "routine A [B]\n"
+     "  include params.inc\n"
+     "  parameter X\n"
+     "  variable V\n"
+     "record TFoo\n"
+     "  include a.inc\n"
+     "  field F\n"
+     "variable P\n"
+     "  include b.inc\n"
+     "variable Q\n"
+     "  field R\n"},
     {"asm bodies declare nothing",
      R"(procedure Fast; assembler;
 asm
@@ -668,6 +691,8 @@ TEST(UnitStructure, PlacesAndRanges) {
   EXPECT_EQ(Structure.QualifiedName(Structure.ItemAt({5, 6})), "TFoo.FValue");
   EXPECT_EQ(Structure.QualifiedName(Structure.ItemAt({18, 3})), "TFoo.Sort");
   EXPECT_EQ(Structure.ItemAt({1, 1}), -1);
+  EXPECT_TRUE(Structure.FindNamed("").empty());
+  EXPECT_EQ(Structure.QualifiedName(-1), "");
   EXPECT_EQ(Items[Structure.SectionAt({15, 5})].Kind, TItemKind::ImplementationSection);
   EXPECT_EQ(Structure.SectionAt({0, 1}), -1);
 }
@@ -694,6 +719,21 @@ TEST(UnitStructure, LookupFollowsScopes) {
   EXPECT_EQ(Found("FValue", {20, 1}), "variable FValue line 11");
   EXPECT_EQ(Found("Arg", InSort), "none");
   EXPECT_EQ(Found("Nowhere", InSort), "none");
+
+  // What a unit using this one sees: the interface's names only.
+  auto Seen = [&](std::string_view Name) -> std::string {
+    const std::int32_t Index = Structure.LookupInterface(Name);
+    return Index < 0 ? "none" : Structure.QualifiedName(Index) + " line " + std::to_string(Items[Index].Start.Line + 1);
+  };
+  EXPECT_EQ(Seen("tfoo"), "TFoo line 4");
+  EXPECT_EQ(Seen("Global"), "Global line 9");
+  EXPECT_EQ(Seen("FValue"), "none");  // the implementation's variable, and a member
+  EXPECT_EQ(Seen("Sort"), "none");
+  const TUnitStructure Colors =
+      ScanStructure(TSourceText::FromText("unit C; interface type TColor = (clRed); implementation "
+                                          "type TShade = (shDark); end."));
+  EXPECT_GE(Colors.LookupInterface("clRed"), 0);
+  EXPECT_EQ(Colors.LookupInterface("shDark"), -1);
 }
 
 TEST(UnitStructure, BlockAtFindsEitherToken) {
@@ -731,6 +771,35 @@ TEST(UnitStructure, ViewsLiveAsLongAsTheStructure) {
   }
   ASSERT_EQ(Structure.Items().size(), 1u);
   EXPECT_EQ(Structure.Items()[0].Name, "TLonely");
+}
+
+// Nesting far beyond any real source, of every construct that nests:
+// read without exhausting the stack, the items kept to a bounded depth.
+TEST(UnitStructure, ReadsDeepNestingWithinBounds) {
+  constexpr int N = 100000;
+  auto Times = [](const char* Text, int Count) {
+    std::string Out;
+    for (int I = 0; I < Count; ++I) Out += Text;
+    return Out;
+  };
+  const std::string Source = "type T = record\n" + Times("a: record\n", N) + Times("end;\n", N) + "end;\n" +
+                             "type X = class\n" + Times("type Y = class\n", N) + Times("end;", N) +
+                             "var v: " + Times("array of ", N) + Times("record ", N) + Times("end; ", N) +
+                             Times("procedure P; var V: Integer;\n", N) + Times("begin end;\n", N) +
+                             "type R = record case Integer of 0: (" + Times("a: Integer; case Integer of 0: (", N) +
+                             Times(")", N) + "); end;\n" +
+                             "begin\n" + Times("(", N) + Times("begin ", N) + Times("repeat ", N) + Times(")", N) + "end.";
+  const TUnitStructure Structure = ScanStructure(TSourceText::FromText(Source));
+  EXPECT_EQ(StructureFault(Structure, true), "");
+  int Deepest = 0;
+  const std::vector<TStructureItem>& Items = Structure.Items();
+  for (const TStructureItem& Item : Items) {
+    int Depth = 0;
+    for (std::int32_t P = Item.Parent; P >= 0 && Depth < 1000; P = Items[P].Parent) ++Depth;
+    Deepest = std::max(Deepest, Depth);
+  }
+  EXPECT_LT(Deepest, 200);
+  EXPECT_GT(Deepest, 10);
 }
 
 // Real sources cut, thinned, repeated and shuffled token by token: the scan

@@ -154,4 +154,87 @@ TEST_F(SelectionCopyTest, MimeDataCarriesAllThreeFormsAsTheyWereAtTheCopy) {
   EXPECT_TRUE(Data->data("text/rtf").contains("\\cf1\\b end"));
 }
 
+// Limits too small for a form make it fail the way an allocation that
+// memory ran out for does, inside the conversion a program asks for.
+struct TLimitCase {
+  const char* Name;
+  TClipboardLimits Limits;
+  const char* Asked; // the form asked for first
+  QStringList Offered; // before it is asked for
+  bool Made;           // it came back whole
+};
+
+class ClipboardLimitTest : public SelectionCopyTest, public ::testing::WithParamInterface<TLimitCase> {};
+
+TEST_P(ClipboardLimitTest, TextSurvivesAStyledFormThatCannotBeMade) {
+  const TLimitCase& Case = GetParam();
+  Show(Fixture);
+  View->SelectAll();
+  const std::unique_ptr<QMimeData> Data = SelectionMimeData(Sel(), "Mono", Styles, Case.Limits);
+  EXPECT_EQ(Data->formats(), Case.Offered);
+  const QByteArray Form = Data->data(Case.Asked);
+  const QByteArray Whole = QString(Case.Asked) == "text/html" ? SelectionHtml(Sel(), "Mono", Styles)
+                                                              : SelectionRtf(Sel(), Styles);
+  if (Case.Made) {
+    EXPECT_EQ(Form, Whole);
+    EXPECT_EQ(Data->formats(), (QStringList{"text/plain", "text/html", "text/rtf"}));
+  } else {
+    EXPECT_TRUE(Form.isEmpty());
+    // From then on the text alone is offered, and it is whole.
+    EXPECT_EQ(Data->formats(), QStringList{"text/plain"});
+    EXPECT_TRUE(Data->data("text/html").isEmpty());
+    EXPECT_TRUE(Data->data("text/rtf").isEmpty());
+  }
+  EXPECT_EQ(Data->text().toStdString(), SelectionPlainText(Sel()));
+  EXPECT_EQ(Data->data("text/plain").toStdString(), SelectionPlainText(Sel()));
+}
+
+// The three lines' bytes: a text made from a list of lines holds no breaks.
+const std::size_t FixtureBytes = 6 + 27 + 3;
+const QStringList AllForms{"text/plain", "text/html", "text/rtf"};
+const QStringList TextAlone{"text/plain"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipboardLimitTest,
+    ::testing::Values(TLimitCase{"HtmlOutOfMemory", {FixtureBytes, 100}, "text/html", AllForms, false},
+                      TLimitCase{"RtfOutOfMemory", {FixtureBytes, 150}, "text/rtf", AllForms, false},
+                      TLimitCase{"HtmlWithinBothLimits", {FixtureBytes, 4096}, "text/html", AllForms, true},
+                      TLimitCase{"RtfWithinBothLimits", {FixtureBytes, 4096}, "text/rtf", AllForms, true},
+                      TLimitCase{"SelectionAboveTheBound", {FixtureBytes - 1, 4096}, "text/html", TextAlone, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SelectionCopyTest, AFormIsMadeAgainWhenAskedAgain) {
+  // Nothing is kept once served: each request makes the form anew, from
+  // the selection as it was at the copy.
+  Show(Fixture);
+  View->SelectAll();
+  const std::unique_ptr<QMimeData> Data = SelectionMimeData(Sel(), "Mono", Styles);
+  const QByteArray First = Data->data("text/html");
+  const QByteArray Again = Data->data("text/html");
+  EXPECT_FALSE(First.isEmpty());
+  EXPECT_EQ(First, Again);
+  EXPECT_NE(First.constData(), Again.constData()) << "a second request made a second copy";
+}
+
+TEST_F(SelectionCopyTest, StyledFormsCostWhatTheSelectedLinesCostNotTheDocument) {
+  // A comment opened on the first of 20,000 lines: the last line, selected,
+  // is still inside it, and its forms fit in a few hundred bytes.
+  TStrings Lines{"{ open"};
+  for (int Line = 1; Line < 20000; ++Line) Lines.push_back("still comment " + std::to_string(Line));
+  Lines.push_back("} begin");
+  Show(Lines);
+  View->SetSelection({20000, 0}, {20000, 7});
+  const TClipboardLimits Small{64, 1024};
+  const std::string Rtf = SelectionRtf(Sel(), Styles, Small.FormBytes).toStdString();
+  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")), "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i \\} \\cf1\\b\\i0 begin}\r\n");
+  const std::string Html = SelectionHtml(Sel(), "Mono", Styles, Small.FormBytes).toStdString();
+  EXPECT_NE(Html.find("<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">}</span> "
+                      "<span style=\"color: #000080; font-weight: bold\">begin</span>"),
+            std::string::npos)
+      << Html;
+  const std::unique_ptr<QMimeData> Data = SelectionMimeData(Sel(), "Mono", Styles, Small);
+  EXPECT_EQ(Data->data("text/rtf").toStdString(), Rtf);
+}
+
 } // namespace
+

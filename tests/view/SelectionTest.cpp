@@ -177,6 +177,88 @@ TEST_F(SelectionTest, ShiftKeysExtendFromTheMovingEndAndKeepItInView) {
   EXPECT_EQ(View->SelCaret(), (P{0, 0}));
 }
 
+// Home and End alone carry the caret to the line's ends, with Ctrl to the
+// document's, drop the selection and scroll the caret into sight; the caret
+// starts where the last click was if that is shown, else on the top line.
+TEST_F(SelectionTest, HomeAndEndCarryTheCaretIntoSight) {
+  std::vector<std::string> Lines;
+  for (int Line = 0; Line < 100; ++Line) Lines.push_back(std::string(static_cast<std::size_t>(200 + Line), 'x'));
+  Plain(Lines);
+  View->resize(400, HeightFor(*View, 10));
+  QApplication::processEvents();
+  const auto CaretShown = [&] {
+    const TTextPos C = View->SelCaret();
+    const std::int64_t X = static_cast<std::int64_t>(C.Byte) * Cw;
+    const int Width = View->viewport()->width() - View->Margins().Left - View->Margins().Right;
+    return C.Line >= View->TopLine() && C.Line < View->TopLine() + View->VisibleLines() &&
+           X >= View->HorzOffset() && X <= View->HorzOffset() + Width;
+  };
+  struct TStep {
+    const char* Name;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    P Caret;
+  };
+  Click(Cell(3, 4));
+  const TStep Steps[] = {
+      {"End on the clicked line", Qt::Key_End, {}, P{3, 203}},
+      {"Home back", Qt::Key_Home, {}, P{3, 0}},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, P{99, 299}},
+      {"Home on the last line", Qt::Key_Home, {}, P{99, 0}},
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, P{0, 0}},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Key(Step.Key, Step.Mods);
+    EXPECT_EQ(View->SelCaret(), Step.Caret);
+    EXPECT_FALSE(View->HasSelection());
+    EXPECT_TRUE(CaretShown()) << View->TopLine() << " " << View->HorzOffset();
+  }
+
+  // A selection is dropped, its moving end kept; a caret scrolled out of
+  // sight starts again on the top line.
+  Key(Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_TRUE(View->HasSelection());
+  Key(Qt::Key_End);
+  EXPECT_FALSE(View->HasSelection());
+  EXPECT_EQ(View->SelCaret(), (P{0, 200}));
+  View->VScroll(SB_THUMBTRACK, 40 >> View->VertShift());
+  View->HScroll(SB_THUMBTRACK, 0);
+  Key(Qt::Key_End);
+  EXPECT_EQ(View->SelCaret(), (P{40, 240}));
+  EXPECT_EQ(View->TopLine(), 40);
+}
+
+// The caret is a bar where a click or Home / End put it, shown while the
+// view has the focus and nothing is selected.
+TEST_F(SelectionTest, CaretIsABarWhileFocusedWithoutASelection) {
+  Plain({"alpha beta", "gamma"});
+  View->show();
+  QApplication::setActiveWindow(View.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(View.get()));
+  // The caret after "gamma", where no glyph is: the pixels of its cell's
+  // first two columns on line 1.
+  const auto CaretDrawn = [&] {
+    const QImage Image = Shot(*View);
+    const int X = View->Margins().Left + 5 * Cw;
+    const int Top = View->Margins().Top + Lh;
+    int Dark = 0;
+    for (int Y = Top; Y < Top + Lh; ++Y)
+      for (int Dx = 0; Dx < 2; ++Dx) Dark += qGray(Image.pixel(X + Dx, Y)) < 128;
+    return Dark == 2 * Lh;
+  };
+  EXPECT_FALSE(CaretDrawn()) << "nothing has put the caret anywhere yet";
+  Click(Cell(1, 9));
+  ASSERT_EQ(View->SelCaret(), (P{1, 5}));
+  EXPECT_TRUE(CaretDrawn());
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_FALSE(CaretDrawn()) << "a selection shows instead";
+  Key(Qt::Key_End);
+  EXPECT_TRUE(CaretDrawn());
+  View->clearFocus();
+  EXPECT_FALSE(CaretDrawn()) << "not without the focus";
+}
+
 TEST_F(SelectionTest, DraggingBelowTheTextScrollsAndExtends) {
   FillNumbered(*View, 500);
   View->resize(400, HeightFor(*View, 10));

@@ -1,7 +1,6 @@
-// The clipboard as other X11 programs see it: a private Xvfb server, the
-// real window on the xcb platform, and xclip asking for the targets, the
-// RTF, the UTF-8 text and the primary selection. Skips without Xvfb or
-// xclip.
+// The clipboard as other X11 programs see it: the real window on the xcb
+// platform of a private Xvfb server (x11_main.cpp), and xclip asking for the
+// targets, the RTF, the UTF-8 text and the primary selection.
 
 #include <gtest/gtest.h>
 
@@ -20,58 +19,13 @@
 #include <unistd.h>
 
 #include "tests/app/mainform_support.h"
+#include "tests/x11/x11_session.h"
 #include "view/DisplayLines.h"
 #include "view/SelectionCopy.h"
 
 extern char** environ;
 
 namespace {
-
-pid_t ServerPid = 0;
-std::string SkipReason;
-
-// Starts Xvfb on a free display and points DISPLAY at it; false with a
-// reason when it cannot.
-bool StartServer() {
-  const QString Xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (Xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
-    SkipReason = "Xvfb or xclip is not installed (tests/readers.sh installs them)";
-    return false;
-  }
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return false;
-  const std::string Program = Xvfb.toStdString();
-  const std::string Fd = std::to_string(Pipe[1]);
-  const char* Args[] = {Program.c_str(), "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-  // The server must not outlive a test program that crashes: it would keep
-  // the test runner's output pipe open and the whole run would wait on it.
-  ServerPid = fork();
-  if (ServerPid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int Null = open("/dev/null", O_RDWR);
-    dup2(Null, STDOUT_FILENO);
-    dup2(Null, STDERR_FILENO);
-    execv(Program.c_str(), const_cast<char**>(Args));
-    _exit(127);
-  }
-  if (ServerPid < 0) {
-    SkipReason = "Xvfb did not start";
-    return false;
-  }
-  close(Pipe[1]);
-  // Xvfb writes its display number once it accepts clients.
-  std::string Number;
-  char C = 0;
-  while (read(Pipe[0], &C, 1) == 1 && C != '\n') Number.push_back(C);
-  close(Pipe[0]);
-  if (Number.empty()) {
-    SkipReason = "Xvfb gave no display";
-    return false;
-  }
-  setenv("DISPLAY", (":" + Number).c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return true;
-}
 
 // Runs xclip with Arguments while the window's event loop answers the
 // selection requests; its standard output.
@@ -91,7 +45,7 @@ QByteArray Xclip(const QStringList& Arguments) {
 class X11ClipboardTest : public MainWindowTest {
 protected:
   void SetUp() override {
-    if (!SkipReason.empty()) GTEST_SKIP() << SkipReason;
+    if (!X11SkipReason.empty()) GTEST_SKIP() << X11SkipReason;
     MainWindowTest::SetUp();
   }
   TMainForm& OpenUnit() {
@@ -111,10 +65,27 @@ TEST_F(X11ClipboardTest, CopyOffersHtmlRtfAndUtf8Text) {
   for (const char* Target : {"text/html", "text/rtf", "UTF8_STRING"})
     EXPECT_TRUE(Targets.split(u'\n').contains(QString::fromLatin1(Target))) << Target << " in " << Targets.toStdString();
   EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(),
-            "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.");
+            "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.\n")
+      << "the whole document, its last line break too";
   EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "text/rtf", "-o"}).toStdString(),
             SelectionRtf({W.Document(), W.View()->SelStart(), W.View()->SelEnd(), W.View()->IsUtf8()}, TokenStyles).toStdString());
   EXPECT_NE(Xclip({"-selection", "clipboard", "-t", "text/html", "-o"}).indexOf("<span style=\"color: "), -1);
+}
+
+// Closing leaves a clipboard manager nothing to wait for: the plain text
+// alone, made already, still there for the programs that ask.
+TEST_F(X11ClipboardTest, ClosingLeavesThePlainTextAlone) {
+  TMainForm& W = OpenUnit();
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  ASSERT_TRUE(QApplication::clipboard()->ownsClipboard());
+  ASSERT_TRUE(W.close());
+  const QStringList Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"})).split(u'\n');
+  EXPECT_TRUE(Targets.contains("UTF8_STRING")) << Targets.join(u' ').toStdString();
+  EXPECT_FALSE(Targets.contains("text/html")) << Targets.join(u' ').toStdString();
+  EXPECT_FALSE(Targets.contains("text/rtf")) << Targets.join(u' ').toStdString();
+  EXPECT_EQ(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString(),
+            "unit Clip; { \xC3\xA9t\xC3\xA9 }\nbegin\nend.\n");
 }
 
 TEST_F(X11ClipboardTest, PrimarySelectionFollowsTheMouse) {
@@ -135,24 +106,26 @@ TEST_F(X11ClipboardTest, PrimarySelectionFollowsTheMouse) {
   EXPECT_EQ(Xclip({"-selection", "primary", "-o"}).toStdString(), "Clip; { \xC3\xA9t\xC3\xA9 }\nbeg");
 }
 
+TEST_F(X11ClipboardTest, ALargeSelectionOffersTextAloneAndTheWholeOfIt) {
+  std::string Text;
+  while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
+  TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
+  W.show();
+  QApplication::processEvents();
+  W.SelectAll1->trigger();
+  W.Copy1->trigger();
+  const QString Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
+  EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/html"))) << Targets.toStdString();
+  EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/rtf"))) << Targets.toStdString();
+  // Compared whole, not shown: a diff of two texts of 8 MB takes gigabytes.
+  EXPECT_TRUE(Xclip({"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toStdString() == Text)
+      << "Copy takes the whole document, its last break too";
+  // The primary selection too, made when it is asked for; it is the view's
+  // selection, which ends where the last line does.
+  Text.pop_back();
+  QApplication::processEvents();
+  EXPECT_TRUE(Xclip({"-selection", "primary", "-o"}).toStdString() == Text);
+}
+
 } // namespace
 
-int main(int Argc, char** Argv) {
-  ::testing::InitGoogleTest(&Argc, Argv);
-  // Listing the tests needs no server.
-  const bool Listing = ::testing::GTEST_FLAG(list_tests);
-  std::unique_ptr<QApplication> App;
-  if (!Listing && StartServer()) {
-    App = std::make_unique<QApplication>(Argc, Argv);
-    InstallSysColorResolver();
-  } else if (SkipReason.empty()) {
-    SkipReason = "no X server for this run";
-  }
-  const int Result = RUN_ALL_TESTS();
-  App.reset();
-  if (ServerPid > 0) {
-    kill(ServerPid, SIGTERM);
-    waitpid(ServerPid, nullptr, 0);
-  }
-  return Result;
-}
