@@ -40,6 +40,7 @@
 #include "app/UserDialogs.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
+#include "export/PdfExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
 #include "files/FileError.h"
@@ -97,6 +98,8 @@ struct TMainForm::TExportFormat {
   const char* Extension;
   void (*Write)(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
                 const TDocumentOptions& Options);
+  // Numbered as the view shows its lines (the pages of a PDF).
+  bool ViewNumbers = false;
 };
 
 QString TMainForm::NoDocumentHintText() { return NoDocumentHint; }
@@ -177,6 +180,13 @@ void TMainForm::createActions() {
   Connect(TextToHtml1, &TMainForm::TextToHtml1Click);
   TextToRtf1 = Make("TextToRtf1", QStringLiteral("Save in RT&F format ..."));
   Connect(TextToRtf1, &TMainForm::TextToRtf1Click);
+  ExportPdf1 = Make("ExportPdf1", QStringLiteral("Export as P&DF ..."));
+  Connect(ExportPdf1, &TMainForm::ExportPdf1Click);
+  Print1 = Make("Print1", QStringLiteral("P&rint ..."));
+  Print1->setShortcut(QKeySequence::Print);
+  Connect(Print1, &TMainForm::Print1Click);
+  PrintPreview1 = Make("PrintPreview1", QStringLiteral("Print Pre&view ..."));
+  Connect(PrintPreview1, &TMainForm::PrintPreview1Click);
   Preferences1 = Make("Preferences1", QStringLiteral("Color &Preferences ..."));
   Connect(Preferences1, &TMainForm::Preferences1Click);
   Exit1 = Make("Exit1", QStringLiteral("E&xit"));
@@ -197,6 +207,10 @@ void TMainForm::createMenus() {
   N2->setObjectName(QStringLiteral("N2"));
   File1->addAction(TextToHtml1);
   File1->addAction(TextToRtf1);
+  File1->addAction(ExportPdf1);
+  File1->addSeparator();
+  File1->addAction(Print1);
+  File1->addAction(PrintPreview1);
   N15 = File1->addSeparator();
   N15->setObjectName(QStringLiteral("N15"));
   File1->addAction(Preferences1);
@@ -486,10 +500,26 @@ void TMainForm::TextToHtml1Click() {
 void TMainForm::TextToRtf1Click() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
-      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Options) {
+      [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Shown) {
+        // The tokens' backgrounds as the view shows them.
+        TDocumentOptions Options = Shown;
+        Options.Backgrounds = true;
         WriteRtf(Source, Sink, TokenStyles, Options);
       }};
   ExportDocument(Rtf);
+}
+
+// The pages the command line's -f pdf writes, numbered as the view is.
+void TMainForm::ExportPdf1Click() {
+  static const TExportFormat Pdf{
+      "pdf", "PDF Files (*.pdf)|*.pdf", "Export as PDF ...", ".pdf",
+      [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
+        TPageGeometry Geometry;
+        Geometry.LineNumbers = Options.LineNumbers;
+        WritePdf(Source, Sink, Title, TokenStyles, Geometry);
+      },
+      true};
+  ExportDocument(Pdf);
 }
 
 void TMainForm::ExportDocument(const TExportFormat& Format) {
@@ -523,6 +553,7 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   // A saved file shows the hidden characters as the view does.
   TDocumentOptions Options;
   Options.HiddenMarks = View()->ShowHiddenMarks();
+  Options.LineNumbers = Format.ViewNumbers && View()->ShowLineNums();
   Format.Write(Document(), Sink, ExtractFileName(FileName), Options);
   Output.Commit();
 }

@@ -34,6 +34,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QTabWidget;
 class TColorLines;
 class TDocumentTab;
@@ -116,6 +117,15 @@ public:
   QAction* N2 = nullptr;
   QAction* TextToHtml1 = nullptr;
   QAction* TextToRtf1 = nullptr;
+  // File > Export as PDF, Print (Ctrl+P) and Print Preview: the pages of
+  // export/PageLayout.h, numbered as the view shows its lines; printing
+  // takes the selected lines alone when there is a selection.
+  QAction* ExportPdf1 = nullptr;
+  QAction* Print1 = nullptr;
+  QAction* PrintPreview1 = nullptr;
+  // The pages as Print draws them on Printer: the selected lines alone when
+  // there is a selection. Returns the number of pages.
+  std::int64_t PrintTo(QPrinter& Printer);
   QAction* N15 = nullptr;
   QAction* Preferences1 = nullptr;
   QAction* N1 = nullptr;
@@ -257,6 +267,9 @@ private:
   void Open1Click();
   void TextToHtml1Click();
   void TextToRtf1Click();
+  void ExportPdf1Click();
+  void Print1Click();
+  void PrintPreview1Click();
   void Preferences1Click();
   // Puts Styles into effect as the preferences dialog's Save does: the
   // global styles, the settings file, the document highlighted anew.

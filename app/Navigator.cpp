@@ -40,18 +40,6 @@ bool IsScope(TItemKind Kind) {
   }
 }
 
-// The declarations of an interface that another unit sees: those at its
-// top, and the values of its enumerations.
-bool SeenFromOutside(const TUnitStructure& S, const TStructureItem& Item) {
-  if (Item.Section != TSection::Interface) return false;
-  if (Item.Kind == TItemKind::InterfaceSection || Item.Kind == TItemKind::Uses || Item.Kind == TItemKind::UsedUnit)
-    return false;
-  if (Item.Parent < 0) return true;
-  const TItemKind Parent = S.Items()[static_cast<std::size_t>(Item.Parent)].Kind;
-  return Parent == TItemKind::InterfaceSection || Parent == TItemKind::Region ||
-         (Parent == TItemKind::Enum && Item.Kind == TItemKind::EnumValue);
-}
-
 } // namespace
 
 TNavigator::TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open)
@@ -315,9 +303,9 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
     } catch (const std::exception&) {
       continue;
     }
-    for (const std::int32_t I : Other.FindNamed(Name)) {
+    if (const std::int32_t I = Other.LookupInterface(Name); I >= 0) {
       const TStructureItem& Item = Other.Items()[static_cast<std::size_t>(I)];
-      if (SeenFromOutside(Other, Item)) return TTarget{File, Item.NameAt.Line, Item.NameAt.Column - 1};
+      return TTarget{File, Item.NameAt.Line, Item.NameAt.Column - 1};
     }
   }
   return std::nullopt;

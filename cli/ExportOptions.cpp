@@ -25,6 +25,7 @@ constexpr TFormatInfo Formats[] = {
     {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
     {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
     {TOutputFormat::Tags, "tags", ".tags"},       {TOutputFormat::Outline, "outline", ".outline.json"},
+    {TOutputFormat::Pdf, "pdf", ".pdf"},
 };
 
 const TFormatInfo& InfoOf(TOutputFormat Format) {
@@ -222,7 +223,7 @@ std::string HelpText() {
          "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
-         "documents, terminal text or LaTeX, or lists their tokens. A PATH of - is\n"
+         "documents, terminal text, LaTeX or PDF, or lists their tokens. A PATH of - is\n"
          "standard input, which is also read when no PATH is given and it is not a\n"
          "terminal.\n"
          "\n"
@@ -237,13 +238,15 @@ std::string HelpText() {
          "                        tags     a tags file of the declarations, for\n"
          "                                 editors (Vim's :tag)\n"
          "                        outline  the declarations as a JSON document\n"
+         "                        pdf      A4 pages with a header and \"page N of M\",\n"
+         "                                 long lines wrapped, the font embedded\n"
          "  -o FILE             write the one input's output to FILE (- for standard\n"
          "                      output, the default for a single input); for tags and\n"
          "                      outline, all the PATHs (folders searched) go into FILE,\n"
          "                      which names them relative to its own folder\n"
          "  -d DIR              write one output per input into DIR, named like the input\n"
          "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
-         "                      .tags or .outline.json; a folder among the PATHs is\n"
+         "                      .tags, .outline.json or .pdf; a folder among the PATHs is\n"
          "                      searched for " + ExtensionList() + " files\n"
          "                      (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"

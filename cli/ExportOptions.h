@@ -12,7 +12,7 @@
 #include "tokenizer/SourceEncoding.h"
 #include "tokenizer/Syntax.h"
 
-enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex, Tags, Outline };
+enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex, Tags, Outline, Pdf };
 
 // A command line that cannot be carried out as given; exit status 2.
 class EUsageError : public std::runtime_error {

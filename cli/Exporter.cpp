@@ -16,6 +16,7 @@
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
+#include "export/PdfExport.h"
 #include "export/PieceExport.h"
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
@@ -61,6 +62,7 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
   case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
   case TOutputFormat::Tags:
   case TOutputFormat::Outline: break;  // not documents: cli/StructureExport.h
+  case TOutputFormat::Pdf: break;      // pages, not a stream of lines: export/PdfExport.h
   }
   return nullptr;
 }
@@ -97,7 +99,9 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
-    const TLineTable Table = Document.LineNumbers ? TLineTable::Built : TLineTable::Skipped;
+    // Pages are laid out by lines.
+    const TLineTable Table =
+        Document.LineNumbers || Format == TOutputFormat::Pdf ? TLineTable::Built : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax);
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
@@ -116,13 +120,28 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
-    WriteOutput(Job.Output, [&](TByteSink& Sink) {
-      Started = Started || Job.Output.empty();
-      WriteDocument(*Writer, Sink, Threads);
-    });
+    if (Format == TOutputFormat::Pdf) {
+      // Laid out in pages from the top, in one piece.
+      WriteOutput(Job.Output, [&](TByteSink& Sink) {
+        Started = Started || Job.Output.empty();
+        TPageGeometry Geometry;
+        Geometry.LineNumbers = Document.LineNumbers;
+        if (Document.TabWidth > 0) Geometry.TabWidth = Document.TabWidth;
+        WritePdf(Source, Sink, Job.Title, Styles, Geometry);
+        Sink.Flush();
+      });
+    } else {
+      const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
+      WriteOutput(Job.Output, [&](TByteSink& Sink) {
+        Started = Started || Job.Output.empty();
+        WriteDocument(*Writer, Sink, Threads);
+      });
+    }
   } catch (const EFileError& E) {
-    Result.Message = OutputName + ": " + E.Reason();
+    // A font that cannot be read is named, not the output.
+    const bool Font = !E.FileName().empty() && E.FileName() != Job.Output && E.FileName() != OutputName &&
+                      Format == TOutputFormat::Pdf && E.FileName().find(".tt") != std::string::npos;
+    Result.Message = (Font ? E.FileName() : OutputName) + ": " + E.Reason();
   } catch (const std::bad_alloc&) {
     const std::uint64_t Bytes = Result.InputBytes;
     Result = OutOfMemory(Job);

@@ -21,7 +21,8 @@ struct TLayoutOptionInfo {
 };
 
 constexpr TLayoutOptionInfo LayoutOptions[] = {
-    {"--line-numbers", "-n", loLineNumbers, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
+    {"--line-numbers", "-n", loLineNumbers, TValue::None,
+     FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) | FormatBit(TOutputFormat::Pdf)},
     {"--line-start", "", loLineStart, TValue::LineStart, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
     {"--anchors", "", loAnchors, TValue::None, FormatBit(TOutputFormat::Html)},
     {"--fragment", "", loFragment, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Latex)},
@@ -30,7 +31,7 @@ constexpr TLayoutOptionInfo LayoutOptions[] = {
     {"--font", "", loFont, TValue::Font, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
     {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
     {"--backgrounds", "", loBackgrounds, TValue::None, FormatBit(TOutputFormat::Rtf)},
-    {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument},
+    {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument | FormatBit(TOutputFormat::Pdf)},
     {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None, AnyDocument},
 };
 

@@ -16,6 +16,7 @@ packages=(
   openbox
   wmctrl
   vim
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -744,6 +744,7 @@ private:
     for (std::size_t I = Items.size(); I-- > 0;)
       if (Items[I].Parent >= 0) Items[Items[I].Parent].SubtreeEnd = std::max(Items[Items[I].Parent].SubtreeEnd, Items[I].SubtreeEnd);
     LinkCounterparts();
+    FResult.IndexTopNames();
     for (std::size_t I = 0; I < Items.size(); ++I)
       if (Items[I].Kind >= TItemKind::InterfaceSection && Items[I].Kind <= TItemKind::MainBlock)
         FResult.FSections.push_back(static_cast<std::int32_t>(I));

@@ -140,7 +140,52 @@ std::int32_t ChildNamed(const std::vector<TStructureItem>& Items, std::int32_t P
   return Found;
 }
 
+std::uint32_t NameHash(std::string_view Name) {
+  std::uint32_t Hash = 2166136261u;
+  for (const char C : Name) {
+    const auto Byte = static_cast<unsigned char>(C);
+    Hash = (Hash ^ (Byte >= 'A' && Byte <= 'Z' ? Byte + 32u : Byte)) * 16777619u;
+  }
+  return Hash;
+}
+
 } // namespace
+
+void TUnitStructure::IndexTopNames() {
+  FTopNames.clear();
+  for (std::size_t I = 0; I < FItems.size(); ++I) {
+    const TStructureItem& Item = FItems[I];
+    if (Item.Parent >= 0 || Item.Name.empty()) continue;
+    if (DeclaresName(Item.Kind) && Item.Scope.empty()) FTopNames.push_back({static_cast<std::int32_t>(I), -1});
+    if (Item.Kind == TItemKind::Enum)
+      for (std::int32_t J = static_cast<std::int32_t>(I) + 1; J < Item.SubtreeEnd; ++J) FTopNames.push_back({J, -1});
+  }
+  std::size_t Size = 16;
+  while (Size < 2 * FTopNames.size()) Size *= 2;
+  FTopHeads.assign(Size, -1);
+  for (std::size_t E = 0; E < FTopNames.size(); ++E) {
+    std::int32_t& Head = FTopHeads[NameHash(FItems[FTopNames[E].Item].Name) & (Size - 1)];
+    FTopNames[E].Next = Head;
+    Head = static_cast<std::int32_t>(E);
+  }
+}
+
+std::int32_t TUnitStructure::TopNamed(std::string_view Name) const {
+  if (FTopHeads.empty()) return -1;
+  // As a walk in the order of the items would find it: the interface's
+  // first declaration; else the first declaration or enum value of all.
+  std::int32_t Interface = -1, First = -1;
+  for (std::int32_t E = FTopHeads[NameHash(Name) & (FTopHeads.size() - 1)]; E >= 0; E = FTopNames[E].Next) {
+    const std::int32_t Index = FTopNames[E].Item;
+    const TStructureItem& Item = FItems[Index];
+    if (!EqualNoCase(Item.Name, Name)) continue;
+    if (Item.Kind != TItemKind::EnumValue && Item.Section == TSection::Interface && (Interface < 0 || Index < Interface))
+      Interface = Index;
+    if (First < 0 || Index < First) First = Index;
+  }
+  const std::int32_t Found = Interface >= 0 ? Interface : First;
+  return Found < 0 || FItems[Found].Kind == TItemKind::EnumValue ? Found : Declared(FItems, Found);
+}
 
 std::int32_t TUnitStructure::Lookup(std::string_view Name, TPlace At) const {
   if (Name.empty()) return -1;
@@ -154,11 +199,11 @@ std::int32_t TUnitStructure::Lookup(std::string_view Name, TPlace At) const {
       for (std::int32_t Type = FItems[Item.Counterpart].Parent; Type >= 0; Type = FItems[Type].Parent)
         if (const std::int32_t Found = ChildNamed(FItems, Type, Name); Found >= 0) return Found;
   }
-  return ChildNamed(FItems, -1, Name);
+  return TopNamed(Name);
 }
 
 std::int32_t TUnitStructure::LookupInterface(std::string_view Name) const {
-  const std::int32_t Found = Name.empty() ? -1 : ChildNamed(FItems, -1, Name);
+  const std::int32_t Found = Name.empty() ? -1 : TopNamed(Name);
   if (Found < 0) return -1;
   const TStructureItem& Item = FItems[Found];
   const TSection Section = Item.Parent >= 0 ? FItems[Item.Parent].Section : Item.Section;

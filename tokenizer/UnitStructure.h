@@ -262,10 +262,24 @@ public:
 private:
   friend class TStructureScan;
   friend TUnitStructure ScanStructure(const TSourceText& Source);
+  // Fills FTopNames once the items are complete.
+  void IndexTopNames();
+  // The top level's declaration of Name, the interface's first.
+  std::int32_t TopNamed(std::string_view Name) const;
   std::vector<TStructureItem> FItems;
   std::vector<TBlockPair> FBlocks;
   std::vector<std::int32_t> FSections;      // indices of the section items, in order
   std::vector<std::int32_t> FBlocksByClose;  // indices of the closed pairs, by Close
+  // The names declared at the top level (enum values of its enums too),
+  // chained by a hash of the lowered name, so that a lookup at the top
+  // does not go through all of them: FTopHeads[hash & mask] is the first
+  // entry of a chain (-1: none), each entry an item and the next entry.
+  struct TNameEntry {
+    std::int32_t Item;
+    std::int32_t Next;
+  };
+  std::vector<std::int32_t> FTopHeads;
+  std::vector<TNameEntry> FTopNames;
   TSourceText FSource;  // keeps the views valid when the structure was scanned from a source
 };
 

@@ -105,22 +105,8 @@ void TCanvas::LineTo(int X, int Y) {
   if (X0 == X) {
     const int Top = Y > Y0 ? Y0 : Y + 1;
     FPainter->fillRect(QRect(X, Top, 1, std::abs(Y - Y0)), Pen);
-  } else if (Y0 == Y) {
+  } else {
     const int Left = X > X0 ? X0 : X + 1;
     FPainter->fillRect(QRect(Left, Y, std::abs(X - X0), 1), Pen);
-  } else {
-    // Bresenham, stopping short of the end point like the axis cases.
-    FPainter->setPen(Pen);
-    FPainterStyle = -1;
-    const int Dx = std::abs(X - X0), Sx = X0 < X ? 1 : -1;
-    const int Dy = -std::abs(Y - Y0), Sy = Y0 < Y ? 1 : -1;
-    int Err = Dx + Dy;
-    int Px = X0, Py = Y0;
-    while (Px != X || Py != Y) {
-      FPainter->drawPoint(Px, Py);
-      const int E2 = 2 * Err;
-      if (E2 >= Dy) { Err += Dy; Px += Sx; }
-      if (E2 <= Dx) { Err += Dx; Py += Sy; }
-    }
   }
 }

@@ -69,7 +69,9 @@ public:
   int FixedAdvance() const { return FVariants[FStyle].FixedAdvance; }
   void MoveTo(int X, int Y);
   // Draws a one-pixel line in PenColor from the pen position to (X, Y),
-  // leaving out (X, Y) itself, which becomes the new pen position.
+  // leaving out (X, Y) itself, which becomes the new pen position. Lines
+  // are across or down only (the gutter's rule, the boxes of marks): a
+  // slanted one goes across at the end point's height.
   void LineTo(int X, int Y);
 
 private:

@@ -389,6 +389,8 @@ QByteArray SelectionRtf(const TSelection& Selection, const TStyleTable& Styles, 
   // cut counts the source's bytes in it.
   TDocumentOptions Options;
   Options.HiddenMarks = false;
+  // With the tokens' backgrounds, as the HTML form has them.
+  Options.Backgrounds = true;
   const std::unique_ptr<TDocumentWriter> Document = RtfDocument(Source, Styles, Options);
   const TLineSpan* Spans = Source.Spans();
   const std::size_t Begin = Spans[First].Start;

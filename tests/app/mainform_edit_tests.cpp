@@ -160,7 +160,7 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
   EXPECT_NE(Rtf.find("\\red0\\green128\\blue0;"), std::string::npos) << Rtf;
   EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
             "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf1\\b unit \\cf0\\b0 Finder\\cf6 ;\\cf0 \r\n"
-            "\\par \\cf4\\i \\{ Begin}\r\n");
+            "\\par \\cf4\\i\\chshdng0\\chcbpat12\\cb12 \\{ Begin}\r\n");
 }
 
 TEST_F(EditCommandsTest, ALargeSelectionIsCopiedAsTextAlone) {

@@ -102,7 +102,9 @@ TEST_F(EncodingTest, Utf16FilesAreShownSavedAndCopiedAsTheirText) {
 
     TMemorySink Html, Rtf;
     WriteHtml(LoadSource(Samples + "Cyrillic.utf8.pas"), Html, File, TokenStyles);
-    WriteRtf(LoadSource(Samples + "Cyrillic.utf8.pas"), Rtf, TokenStyles);
+    TDocumentOptions Backgrounds;
+    Backgrounds.Backgrounds = true;
+    WriteRtf(LoadSource(Samples + "Cyrillic.utf8.pas"), Rtf, TokenStyles, Backgrounds);
     Dialogs.SaveAnswers = {QPath("out.html")};
     Dialogs.ReplaceAnswers = {true};
     W.TextToHtml1->trigger();

@@ -42,9 +42,12 @@ std::string HtmlOf(const TSourceText& Source, const std::string& Title) {
   WriteHtml(Source, Out, Title, TokenStyles);
   return Out.Bytes();
 }
+// The window saves RTF with the tokens' backgrounds, as the view shows them.
 std::string RtfOf(const TSourceText& Source) {
   TMemorySink Out;
-  WriteRtf(Source, Out, TokenStyles);
+  TDocumentOptions Options;
+  Options.Backgrounds = true;
+  WriteRtf(Source, Out, TokenStyles, Options);
   return Out.Bytes();
 }
 

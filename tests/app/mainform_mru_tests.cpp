@@ -13,8 +13,8 @@ namespace {
 using Names = std::vector<std::string>;
 
 const QStringList BaseMenu = {"&Open ...", "&Reload", "Reload When &Changed", "&Close", "-",
-                              "Save in HT&ML format ...", "Save in RT&F format ...", "-",
-                              "Color &Preferences ..."};
+                              "Save in HT&ML format ...", "Save in RT&F format ...", "Export as P&DF ...", "-",
+                              "P&rint ...", "Print Pre&view ...", "-", "Color &Preferences ..."};
 // Where the list's separator and its first entry stand.
 const int ListStart = static_cast<int>(BaseMenu.size());
 const int FirstEntry = ListStart + 1;

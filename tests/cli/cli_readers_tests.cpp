@@ -11,9 +11,14 @@
 
 #include <unistd.h>
 #include <sys/wait.h>
+#include <array>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files/ReadFile.h"
+#include "styles/TokenStyles.h"
 #include "tests/cli/CliTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -364,3 +369,109 @@ TEST(VimReadsTags, TagJumpsLandOnTheDeclarations) {
 }
 
 } // namespace
+
+namespace {
+
+// Text lines with their runs of blanks made one and the ends trimmed.
+std::string Squeezed(const std::string& Line) {
+  std::string Out;
+  for (const char C : Line) {
+    const bool Blank = C == ' ' || C == '\t' || C == '\f' || C == '\r';
+    if (Blank && (Out.empty() || Out.back() == ' ')) continue;
+    Out += Blank ? ' ' : C;
+  }
+  while (!Out.empty() && Out.back() == ' ') Out.pop_back();
+  return Out;
+}
+
+std::vector<std::string> SqueezedLines(const std::string& Text, bool DropHeaders) {
+  std::vector<std::string> Lines;
+  std::size_t At = 0;
+  const std::regex Header("^\\S+ page [0-9]+ of [0-9]+$");
+  while (At <= Text.size()) {
+    const std::size_t End = std::min(Text.find('\n', At), Text.size());
+    const std::string Line = Squeezed(Text.substr(At, End - At));
+    if (!Line.empty() && !(DropHeaders && std::regex_match(Line, Header))) Lines.push_back(Line);
+    At = End + 1;
+  }
+  return Lines;
+}
+
+// The colour at (X, Y) of a binary PPM image.
+std::array<int, 3> PixelOf(const std::string& Ppm, int X, int Y) {
+  std::istringstream In(Ppm);
+  std::string Magic;
+  int Width = 0, Height = 0, Max = 0;
+  In >> Magic >> Width >> Height >> Max;
+  In.get();
+  const std::size_t Start = static_cast<std::size_t>(In.tellg());
+  const std::size_t At = Start + 3 * (static_cast<std::size_t>(Y) * Width + X);
+  if (Magic != "P6" || X >= Width || Y >= Height || At + 3 > Ppm.size()) return {-1, -1, -1};
+  return {static_cast<unsigned char>(Ppm[At]), static_cast<unsigned char>(Ppm[At + 1]),
+          static_cast<unsigned char>(Ppm[At + 2])};
+}
+
+} // namespace
+
+// A PDF read back by poppler: its text is the source's (blanks aside: a
+// reader lays words out by their places), its fonts are embedded TrueType,
+// and a page drawn shows the comment's background where the comment is.
+TEST(PopplerReadsPdf, TextFontsAndTheCommentsBackground) {
+  const std::string PdfToText = FindProgram("pdftotext");
+  const std::string PdfFonts = FindProgram("pdffonts");
+  const std::string PdfToPpm = FindProgram("pdftoppm");
+  if (PdfToText.empty() || PdfFonts.empty() || PdfToPpm.empty())
+    GTEST_SKIP() << "poppler-utils is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const std::vector<fs::path> Sources = {
+      fs::path(TW_TEST_DATA) / "Shapes.pas", fs::path(TW_TEST_DATA) / "AsmDemo.pas",
+      Dir.Write("Text.pas", "{ caf\xC3\xA9, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 }\nconst S = '\xE2\x82\xAC';\n" +
+                                std::string(300, 'x') + "\n")};
+  for (const fs::path& Source : Sources) {
+    SCOPED_TRACE(Source.string());
+    const fs::path Pdf = Dir / (Source.stem().string() + ".pdf");
+    const TRunResult Run = RunExporter({"-f", "pdf", "-o", Pdf.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    int Exit = 0;
+    const std::string Text = Shell(Quote(PdfToText) + " -layout " + Quote(Pdf.string()) + " -", Exit);
+    ASSERT_EQ(Exit, 0);
+    std::vector<std::string> Expected = SqueezedLines(ReadFileText(Source.string(), TFileKinds::RegularOnly, 1 << 20), false);
+    std::vector<std::string> Read = SqueezedLines(Text, true);
+    // A line wider than the page comes back in the rows it was cut into.
+    if (Source.stem() == "Text") {
+      ASSERT_GE(Read.size(), 3u);
+      std::string Joined;
+      while (Read.size() > 2) {
+        Joined = Read.back() + Joined;
+        Read.pop_back();
+      }
+      Read.push_back(Joined);
+    }
+    EXPECT_EQ(Read, Expected);
+
+    const std::string Fonts = Shell(Quote(PdfFonts) + ' ' + Quote(Pdf.string()), Exit);
+    ASSERT_EQ(Exit, 0);
+    const std::vector<std::string> Rows = SqueezedLines(Fonts, false);
+    ASSERT_GE(Rows.size(), 3u) << Fonts;
+    for (std::size_t R = 2; R < Rows.size(); ++R) {
+      EXPECT_NE(Rows[R].find("CID TrueType Identity-H yes"), std::string::npos) << Rows[R];
+      EXPECT_EQ(Rows[R].find("Type 3"), std::string::npos) << Rows[R];
+    }
+  }
+  // Shapes.pas, line 3 (the third row below the header's two): "// Geometry"
+  // in the comment's background, its third cell a blank; "unit Shapes;" on
+  // the paper. Points are pixels at 72 dpi.
+  int Exit = 0;
+  const std::string Page = Shell(Quote(PdfToPpm) + " -r 72 -f 1 -l 1 " + Quote((Dir / "Shapes.pdf").string()), Exit);
+  ASSERT_EQ(Exit, 0);
+  const double Margin = 42.52, Cell = 9 * 0.6, Row = 9 * 1.2;
+  const auto At = [&](int Line, int Column) {
+    return PixelOf(Page, static_cast<int>(Margin + (Column + 0.5) * Cell),
+                   static_cast<int>(Margin + (2 + Line + 0.5) * Row));
+  };
+  const TColor Back = DefaultStyles()[siCom].BkColor;
+  const std::array<int, 3> Comment{static_cast<int>(Back & 0xFF), static_cast<int>((Back >> 8) & 0xFF),
+                                   static_cast<int>((Back >> 16) & 0xFF)};
+  EXPECT_EQ(At(2, 2), Comment);
+  EXPECT_EQ(At(0, 4), (std::array<int, 3>{255, 255, 255}));
+}

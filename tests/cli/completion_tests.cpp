@@ -35,7 +35,7 @@ TEST(ExportCompletion, OffersTheSchemesFormatsEncodingsAndOptionsTheProgramTakes
   std::string Keys;
   for (const TColorScheme& Scheme : ColorSchemes()) Keys += (Keys.empty() ? "" : " ") + std::string(Scheme.Key);
   EXPECT_EQ(Offered("tintwell-export --scheme ''", 2), Keys);
-  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex tags outline");
+  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex tags outline pdf");
   EXPECT_EQ(Offered("tintwell-export --syntax ''", 2), "classic modern");
   std::string Encodings;
   for (const TSourceEncoding& Encoding : SourceEncodings())

@@ -736,6 +736,33 @@ TEST(UnitStructure, LookupFollowsScopes) {
   EXPECT_EQ(Colors.LookupInterface("shDark"), -1);
 }
 
+// Many names at the top: each is found, in any letter case, the
+// interface's before the implementation's of the same name.
+TEST(UnitStructure, LookupAtTheTopFindsEachOfManyNames) {
+  constexpr int Count = 3000;
+  auto Name = [](const char* Prefix, int Number) {
+    std::string Text(Prefix);
+    Text += std::to_string(Number);
+    return Text;
+  };
+  std::string Source = "unit Many; interface const\n";
+  for (int I = 0; I < Count; ++I) Source += "  " + Name("C", I) + " = 1;\n";
+  Source += "implementation const\n";
+  for (int I = 0; I < Count; I += 2) Source += "  " + Name("c", I) + " = 0; " + Name("D", I) + " = 1;\n";
+  Source += "end.\n";
+  const TUnitStructure Structure = ScanStructure(TSourceText::FromText(Source));
+  const std::vector<TStructureItem>& Items = Structure.Items();
+  for (int I = 0; I < Count; ++I) {
+    const std::int32_t Found = Structure.Lookup(Name("c", I), {});
+    ASSERT_GE(Found, 0) << I;
+    EXPECT_EQ(Items[Found].Start.Line, I + 1) << I;
+    EXPECT_EQ(Items[Found].Section, TSection::Interface) << I;
+    EXPECT_EQ(Structure.Lookup(Name("D", I), {}) >= 0, I % 2 == 0) << I;
+    EXPECT_EQ(Structure.LookupInterface(Name("d", I)), -1) << I;
+  }
+  EXPECT_EQ(Structure.Lookup(Name("C", Count), {}), -1);
+}
+
 TEST(UnitStructure, BlockAtFindsEitherToken) {
   const TUnitStructure Structure = ScanStructure(TSourceText::FromText("begin\n  X := (1);\nend."));
   const std::int32_t Begin = Structure.BlockAt({0, 3});

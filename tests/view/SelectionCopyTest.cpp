@@ -66,17 +66,20 @@ TEST_F(SelectionCopyTest, RtfIsTheWritersDocumentCutToTheSelection) {
   Show(Fixture);
   View->SetSelection({1, 2}, {2, 3});
   const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
-  // The writer's header with the styles' color table ...
+  // The writer's header with the styles' color table, foregrounds then
+  // backgrounds, as the saved RTF has them ...
   EXPECT_EQ(Rtf.substr(0, Rtf.find("\\viewkind4")),
             "{\\rtf1\\ansi\\deff0\\deflang1033{\\fonttbl{\\f0\\fmodern Courier New;}}\r\n"
             "{\\colortbl \\red0\\green0\\blue0;\\red0\\green0\\blue128;\\red255\\green0\\blue0;"
             "\\red0\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue0;\\red0\\green0\\blue0;"
-            "\\red0\\green0\\blue0;}\r\n");
-  // ... then the selection only: the comment's color and italics although
-  // the comment began two lines up, braces escaped.
+            "\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red255\\green255\\blue255;"
+            "\\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red255\\green255\\blue224;"
+            "\\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red255\\green255\\blue255;}\r\n");
+  // ... then the selection only: the comment's color, background and
+  // italics although the comment began two lines up, braces escaped.
   EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
-            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i still \\} \\cf1\\b\\i0 begin \\cf0\\b0 x := "
-            "\\cf2 'a<b'\\cf6 ;\r\n\\par \\cf1\\b end}\r\n");
+            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i\\chshdng0\\chcbpat12\\cb12 still \\} "
+            "\\cf1\\b\\i0\\chshdng0\\chcbpat9\\cb9 begin \\cf0\\b0 x := \\cf2 'a<b'\\cf6 ;\r\n\\par \\cf1\\b end}\r\n");
 }
 
 TEST_F(SelectionCopyTest, RtfPassesWholeLinesBeforeTheSelection) {
@@ -84,7 +87,8 @@ TEST_F(SelectionCopyTest, RtfPassesWholeLinesBeforeTheSelection) {
   View->SetSelection({3, 0}, {4, 1});
   const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
   EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")),
-            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i y \\}\\cf0\\i0 \r\n\\par z}\r\n");
+            "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i\\chshdng0\\chcbpat12\\cb12 y \\}\\cf0\\i0"
+            "\\chshdng0\\chcbpat8\\cb8 \r\n\\par z}\r\n");
 }
 
 struct TPlainCase {
@@ -226,7 +230,8 @@ TEST_F(SelectionCopyTest, StyledFormsCostWhatTheSelectedLinesCostNotTheDocument)
   View->SetSelection({20000, 0}, {20000, 7});
   const TClipboardLimits Small{64, 1024};
   const std::string Rtf = SelectionRtf(Sel(), Styles, Small.FormBytes).toStdString();
-  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")), "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i \\} \\cf1\\b\\i0 begin}\r\n");
+  EXPECT_EQ(Rtf.substr(Rtf.find("\\viewkind4")), "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 \\cf4\\i\\chshdng0\\chcbpat12\\cb12 \\} "
+                                                 "\\cf1\\b\\i0\\chshdng0\\chcbpat9\\cb9 begin}\r\n");
   const std::string Html = SelectionHtml(Sel(), "Mono", Styles, Small.FormBytes).toStdString();
   EXPECT_NE(Html.find("<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">}</span> "
                       "<span style=\"color: #000080; font-weight: bold\">begin</span>"),
