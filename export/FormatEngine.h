@@ -35,8 +35,9 @@
 //
 // Adding a format is one such class in a file of its own, with its
 // document's head and tail (AnsiExport.cpp is the smallest), and the
-// exporter's entries for it: its name and extension (cli/ExportOptions.cpp)
-// and its document (cli/Exporter.cpp).
+// exporter's entries for it: its name and extension (cli/ExportOptions.cpp),
+// its document (cli/Exporter.cpp) and the layout options it takes
+// (cli/LayoutOptions.cpp).
 //
 // The engine takes one of three roads per document, chosen once:
 //  - the kernel over whole batches, where the markup fits the kernel's
@@ -46,7 +47,10 @@
 //  - token by token, where the markup does not fit, tabs are expanded and
 //    the format's scan does not find them, or the format takes tokens
 //    itself (links).
-// All three write the same bytes.
+// All three write the same bytes. Marks of hidden characters
+// (HiddenMarks.h) are a feed in front of the engine, which hands it the
+// tokens they cut one at a time (Token, EndLine) and their widths for the
+// tab stops (AdvanceColumns).
 
 #include <cstddef>
 #include <cstdint>
