@@ -17,10 +17,6 @@
 #include "tokenizer/SourceLines.h"
 #include "view/Highlight.h"
 
-bool LooksBinary(std::string_view Bytes) {
-  return std::memchr(Bytes.data(), 0, std::min(Bytes.size(), BinaryProbeBytes)) != nullptr;
-}
-
 TDocumentTab::TDocumentTab(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("ViewArea"));
   auto* Layout = new QVBoxLayout(this);
@@ -146,6 +142,12 @@ void TDocumentTab::SetSyntax(TSyntax Syntax) {
   Rehighlight();
 }
 
+void TDocumentTab::SetDialect(TDialectState Dialect) {
+  if (Dialect == FDocument.Dialect()) return;
+  FDocument = FDocument.WithDialect(Dialect);
+  Rehighlight();
+}
+
 bool TDocumentTab::ChangedOnDisk() const {
   if (!HasFile()) return false;
   return StampOf(FAbsoluteName) != FStamp;
@@ -165,7 +167,7 @@ bool TDocumentTab::ReadAgain(const TSourceEncoding* Encoding) {
   TBusyCursor Busy;
   const std::optional<TStamp> Stamp = StampOf(FAbsoluteName);
   TLoadedSource Loaded = LoadSourceAs(FAbsoluteName, Encoding, TFileKinds::RegularOnly);
-  Loaded.Text = Loaded.Text.WithSyntax(FDocument.Syntax());
+  Loaded.Text = Loaded.Text.WithSyntax(FDocument.Syntax()).WithDialect(FDocument.Dialect());
   FStamp = Stamp;
   FFileId = FileIdOf(FAbsoluteName);
   HideMissing();

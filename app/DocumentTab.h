@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/BinaryFile.h"
 #include "files/SameFile.h"
 #include "tokenizer/SourceLines.h"
 #include "tokenizer/SourceText.h"
@@ -29,11 +30,6 @@ class QLabel;
 class QPushButton;
 class TFindBar;
 struct TSourceEncoding;
-
-// Whether Bytes look like a binary file rather than text: a NUL among the
-// first BinaryProbeBytes.
-inline constexpr std::size_t BinaryProbeBytes = 8192;
-bool LooksBinary(std::string_view Bytes);
 
 // Where a reader is in a document, to be taken back after the view is
 // filled again: the top line and offset, the selection (the caret is its
@@ -80,6 +76,12 @@ public:
   // The document read by Syntax, keeping the place.
   void SetSyntax(TSyntax Syntax);
   TSyntax Syntax() const { return FDocument.Syntax(); }
+  // The document in Dialect, keeping the place.
+  void SetDialect(TDialectState Dialect);
+  // The dialect of the includer it was opened from, which View > Dialect
+  // leaves alone; none for a file opened on its own.
+  const std::optional<TDialectState>& InheritedDialect() const { return FInheritedDialect; }
+  void SetInheritedDialect(std::optional<TDialectState> Dialect) { FInheritedDialect = Dialect; }
 
   // Whether the file's size or time differ from what was read, or it has
   // gone.
@@ -140,6 +142,7 @@ private:
   std::string FAbsoluteName;
   QString FAbsolutePath;
   TSourceText FDocument;
+  std::optional<TDialectState> FInheritedDialect;
   std::optional<TFileId> FFileId;
   std::optional<TStamp> FStamp;
   std::size_t FFileBytes = 0;

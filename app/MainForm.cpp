@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QCloseEvent>
@@ -127,6 +128,7 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   resize(FOuterSize);
   createActions();
   createEditActions();
+  createFolderActions();
   createMenus();
   createEditMenus();
   createViewMenu();
@@ -200,6 +202,8 @@ void TMainForm::createMenus() {
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
   File1->addAction(Open1);
+  File1->addAction(OpenFolder1);
+  File1->addAction(QuickOpen1);
   File1->addAction(Reload1);
   File1->addAction(WatchFiles1);
   File1->addAction(CloseTab1);
@@ -279,6 +283,7 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
           [this](const QString& Path) { RunGuarded(FDialogs, this, [&] { FileChangedOnDisk(Path); }); });
   AddTab();
   createNavigation();
+  createFolderPanels();
 
   const TIniSnapshot Ini = TIniFile(FSettingsFile).Load();
   readSettings(Ini);
@@ -286,10 +291,25 @@ void TMainForm::FormCreate(const QStringList& Arguments) {
   View()->SetColor(DefaultStyle.BkColor);
   setAcceptDrops(true);
 
+  // A folder named goes to the folder panel (the first of them; else the
+  // one kept from the last run); each file named opens on a tab.
+  QStringList Files;
+  std::string Folder = FStoredFolder;
+  bool FolderNamed = false;
+  for (const QString& Argument : Arguments) {
+    if (!QFileInfo(Argument).isDir()) Files << Argument;
+    else if (!FolderNamed) {
+      Folder = ToLocal(Argument);
+      FolderNamed = true;
+    }
+  }
+  if (FolderNamed) RunGuarded(FDialogs, this, [&] { OpenFolder(Folder); });
+  // A kept folder that has gone since is simply not shown.
+  else if (!Folder.empty() && QFileInfo(FromLocal(Folder)).isDir()) OpenFolder(Folder);
   if (Arguments.isEmpty()) {
     readSession(Ini);
-  } else {
-    for (const QString& Argument : Arguments) {
+  } else if (!Files.isEmpty()) {
+    for (const QString& Argument : Files) {
       const std::string Name = ToLocal(Argument);
       RunGuarded(FDialogs, this, [&] { OpenFile(Name); });
     }
@@ -307,6 +327,7 @@ void TMainForm::readSettings(const TIniSnapshot& Ini) {
   readSyntaxSetting(Ini);
   readViewSettings(Ini);
   readNavigationSettings(Ini);
+  readFolderSetting(Ini);
 
   FStartMaximized = Ini.ReadBool(SectionSetup, KeyMaximized, false);
   const int Left = Ini.ReadInteger(SectionSetup, KeyLeft, 0);
@@ -400,7 +421,9 @@ void TMainForm::SaveColorSettings() {
   ::SaveColorSettings(Ini, TokenStyles);
 }
 
-void TMainForm::OpenFile(const std::string& FileName) { OpenTab(FileName, true, true); }
+void TMainForm::OpenFile(const std::string& FileName, std::optional<TDialectState> Inherited) {
+  OpenTab(FileName, true, true, Inherited);
+}
 
 // Beside the color schemes: both choose how the document is shown.
 void TMainForm::createSyntaxAction() {
@@ -409,12 +432,55 @@ void TMainForm::createSyntaxAction() {
   ModernSyntax1->setCheckable(true);
   Connect(ModernSyntax1, &TMainForm::ModernSyntax1Click);
   View1->addAction(ModernSyntax1);
+  createDialectMenu();
 }
 
 // Any value but "modern" reads the classic rules, the default.
 void TMainForm::readSyntaxSetting(const TIniSnapshot& Ini) {
   FSyntax = SyntaxFromName(Ini.ReadString(SectionSetup, KeySyntax, "")).value_or(TSyntax::Classic);
   ModernSyntax1->setChecked(FSyntax == TSyntax::Modern);
+  FDialectChoice = DialectChoiceFromName(Ini.ReadString(SectionSetup, KeyDialect, "")).value_or(TDialectChoice::Auto);
+  (FDialectChoice == TDialectChoice::Delphi       ? DialectDelphi1
+   : FDialectChoice == TDialectChoice::FreePascal ? DialectFpc1
+                                                  : DialectAuto1)
+      ->setChecked(true);
+}
+
+TDialectState TMainForm::DialectFor(const std::string& FileName,
+                                    const std::optional<TDialectState>& Inherited) const {
+  return Inherited ? *Inherited : DialectForPath(FileName, FDialectChoice);
+}
+
+// Only the modern rules know dialects; the menu is there under both, as
+// the choice is kept for when they are on.
+void TMainForm::createDialectMenu() {
+  Dialect1 = View1->addMenu(QStringLiteral("&Dialect"));
+  Dialect1->setObjectName(QStringLiteral("Dialect1"));
+  auto* Group = new QActionGroup(this);
+  const auto Add = [&](QAction*& Action, const char* Name, const QString& Text, TDialectChoice Choice) {
+    Action = Dialect1->addAction(Text);
+    Action->setObjectName(QString::fromLatin1(Name));
+    Action->setCheckable(true);
+    Group->addAction(Action);
+    connect(Action, &QAction::triggered, this, [this, Choice] {
+      RunGuarded(FDialogs, this, [&] { DialectClick(Choice); });
+    });
+  };
+  Add(DialectAuto1, "DialectAuto1", QStringLiteral("By &Extension (.pp, .lpr: Free Pascal)"), TDialectChoice::Auto);
+  Add(DialectDelphi1, "DialectDelphi1", QStringLiteral("&Delphi"), TDialectChoice::Delphi);
+  Add(DialectFpc1, "DialectFpc1", QStringLiteral("&Free Pascal"), TDialectChoice::FreePascal);
+  DialectAuto1->setChecked(true);
+}
+
+void TMainForm::DialectClick(TDialectChoice Choice) {
+  // The current document's dialect, and that of the documents opened next;
+  // an include keeps its includer's: the choice is for the files that
+  // start one.
+  FDialectChoice = Choice;
+  TDocumentTab* const Tab = CurrentTab();
+  if (Tab->HasFile() && !Tab->InheritedDialect()) Tab->SetDialect(DialectFor(Tab->FileName(), std::nullopt));
+  TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
+  Ini.WriteString(SectionSetup, KeyDialect, DialectChoiceName(FDialectChoice));
 }
 
 void TMainForm::ModernSyntax1Click() {

@@ -26,12 +26,14 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "styles/TokenStyles.h"
 #include "tokenizer/DelphiParse.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -42,6 +44,9 @@ class TFileWatch;
 class TIniFile;
 class TIniSnapshot;
 class TFindBar;
+class TFindInFiles;
+class TFolderPanel;
+class TQuickOpen;
 class TMostRecentFiles;
 class TNavigator;
 class TUserDialogs;
@@ -61,12 +66,26 @@ public:
   // A file that is open already shows its tab, read again if it changed on
   // disk. A file that looks binary is shown only if the user agrees. A file
   // that cannot be read throws and leaves everything as it was.
-  void OpenFile(const std::string& FileName);
+  // Inherited: the dialect to read it in, for an include file opened from
+  // its includer (IncludedDialect in tokenizer/SourceReferences.h gives
+  // it); otherwise View > Dialect and the file's name decide.
+  void OpenFile(const std::string& FileName, std::optional<TDialectState> Inherited = std::nullopt);
   // Opens Path as OpenFile does (or shows its tab) and goes to line Line
   // (from 1, clamped to the document): the line a third down the view, the
   // caret at its start, the line selected, the view focused. A failure is
   // reported as every command's is; returns whether Path is shown.
   bool OpenFileAt(const std::string& Path, int Line);
+  // Shows Folder in the folder panel, makes it the folder that quick open
+  // and find in files work in, and keeps it in the settings file. Throws
+  // EFOpenError when it is not a folder.
+  void OpenFolder(const std::string& Folder);
+  // The open folder, absolute; empty while there is none.
+  const std::string& CurrentFolder() const { return FFolder; }
+  TFolderPanel* FolderPanel() const { return FFolderPanel; }
+  QDockWidget* FolderDock() const { return FFolderDock; }
+  TQuickOpen* QuickOpen() const { return FQuickOpen; }
+  TFindInFiles* FindInFiles() const { return FFindInFiles; }
+  QDockWidget* FindInFilesDock() const { return FFindDock; }
   // Rebuilds the current tab's view from its document in the current
   // global styles, keeping the reader's place.
   void HighlightDocument();
@@ -134,6 +153,13 @@ public:
   // View > Modern Syntax: checked while the document is read by the modern
   // rules; the choice is kept in the settings file at once.
   QAction* ModernSyntax1 = nullptr;
+  // View > Dialect: how the modern rules read a file without {$mode}, by its
+  // extension or as one dialect; one of the three is checked, and the
+  // choice is kept in the settings file at once.
+  QMenu* Dialect1 = nullptr;
+  QAction* DialectAuto1 = nullptr;
+  QAction* DialectDelphi1 = nullptr;
+  QAction* DialectFpc1 = nullptr;
   // View > Encoding: how the document's bytes are read, Automatic or a
   // chosen encoding; a choice is kept per file in the settings file
   // (app/EncodingChoices.h). Disabled while no file is open.
@@ -155,6 +181,13 @@ public:
   QAction* Font1 = nullptr;
   QAction* LineNumbers1 = nullptr;
   QAction* HiddenMarks1 = nullptr;
+  // The folder commands: File > Open Folder and Quick Open, Edit > Find in
+  // Files and the walk through its results.
+  QAction* OpenFolder1 = nullptr;
+  QAction* QuickOpen1 = nullptr;
+  QAction* FindInFiles1 = nullptr;
+  QAction* NextResult1 = nullptr;
+  QAction* PreviousResult1 = nullptr;
 
   // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
   QMenu* GoMenu = nullptr;
@@ -207,7 +240,10 @@ private:
   TDocumentTab* TabForNewFile();
   // OpenFile without the question for a binary file; null when the user
   // declined to see it.
-  TDocumentTab* OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember);
+  // Inherited: as for OpenFile; also given to a tab that shows the file
+  // already.
+  TDocumentTab* OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember,
+                        std::optional<TDialectState> Inherited = std::nullopt);
   // Line (from 1, clamped) a third down View, the caret at its start, the
   // line selected, View focused.
   void ShowLine(TColorLines& View, int Line);
@@ -248,13 +284,31 @@ private:
   void readNavigationSettings(const TIniSnapshot& Ini);
   void SyncNavigator();
   void UnitSearchPathClick();
+  // The folder panel, quick open and find in files (MainFormFolders.cpp).
+  void createFolderActions();
+  void createFolderPanels();
+  void readFolderSetting(const TIniSnapshot& Ini);
+  void OpenFolder1Click();
+  void QuickOpen1Click();
+  void FindInFiles1Click();
+  void NextResult1Click();
+  void PreviousResult1Click();
+  void BrowseFindFolder();
+  // The folder quick open and find in files start from: the open one, else
+  // the document's.
+  std::string WorkingFolder() const;
   void FormCreate(const QStringList& Arguments);
   void readSettings(const TIniSnapshot& Ini);
   void FormDestroy();
   void writeSettings();
   void createSyntaxAction();
+  void createDialectMenu();
   void readSyntaxSetting(const TIniSnapshot& Ini);
   void ModernSyntax1Click();
+  void DialectClick(TDialectChoice Choice);
+  // The dialect a file of that name starts in: Inherited, for an include
+  // opened from its includer, else by the choice and its name.
+  TDialectState DialectFor(const std::string& FileName, const std::optional<TDialectState>& Inherited) const;
   // MainFormEncoding.cpp.
   void createEncodingMenu();
   // Reads the current tab's file again by Encoding and keeps the choice
@@ -299,12 +353,22 @@ private:
   QLabel* FSizeField = nullptr;
   TNavigator* FNavigator = nullptr;
   QLabel* FScopeField = nullptr;
+  TFolderPanel* FFolderPanel = nullptr;
+  QDockWidget* FFolderDock = nullptr;
+  TQuickOpen* FQuickOpen = nullptr;
+  TFindInFiles* FFindInFiles = nullptr;
+  QDockWidget* FFindDock = nullptr;
+  std::string FFolder;
+  // Read from the settings, opened once the window is built.
+  std::string FStoredFolder;
   TMostRecentFiles* MostRecentFiles1 = nullptr;
   QString FOpenDlgDir;
   QString FStartFolder;
   std::string FSettingsFile;
   // The syntax of newly opened documents: the last one chosen.
   TSyntax FSyntax = TSyntax::Classic;
+  // The dialect of newly opened documents without {$mode}.
+  TDialectChoice FDialectChoice = TDialectChoice::Auto;
   // Given to every new tab: hidden characters shown as marks.
   bool FShowHiddenMarks = true;
   // Makes the outer size FOuterSize and centres the window, once the

@@ -90,6 +90,12 @@ void TMainForm::createNavigation() {
 void TMainForm::SyncNavigator() {
   if (!FNavigator) return;
   const TDocumentTab* Tab = CurrentTab();
+  // Units and includes are looked for in the open folder first.
+  if (FNavigator->Search().Tree != FFolder) {
+    TSourceSearch Search = FNavigator->Search();
+    Search.Tree = FFolder;
+    FNavigator->SetSearch(std::move(Search));
+  }
   FNavigator->SetView(*Tab->View());
   FNavigator->DocumentShown(Tab->HasFile() ? ToLocal(Tab->AbsolutePath()) : std::string(), Tab->Document());
 }

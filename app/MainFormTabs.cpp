@@ -43,11 +43,16 @@ std::string SessionTopKey(int N) { return "Top" + std::to_string(N); }
 
 } // namespace
 
-TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember) {
+TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, bool Remember,
+                                  std::optional<TDialectState> Inherited) {
   TDocumentTab* Tab = FindTab(FileName);
   if (Tab) {
     // Shown as it is on disk now, even before the watch would tell.
     if (Tab->ChangedOnDisk()) CheckTab(Tab, false);
+    if (Inherited) {
+      Tab->SetInheritedDialect(Inherited);
+      Tab->SetDialect(*Inherited);
+    }
   } else {
     // Read the way it was last read: the encoding chosen for it, if any.
     const TSourceEncoding* Encoding = ChosenEncoding(TIniFile(FSettingsFile).Load(), AbsoluteName(FileName));
@@ -55,7 +60,7 @@ TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, 
     {
       TBusyCursor Busy;
       Loaded = LoadSourceAs(FileName, Encoding, TFileKinds::RegularOnly);
-      Loaded->Text = Loaded->Text.WithSyntax(FSyntax);
+      Loaded->Text = Loaded->Text.WithSyntax(FSyntax).WithDialect(DialectFor(FileName, Inherited));
     }
     // The decoded text: a UTF-16 source holds NULs only in its bytes.
     if (AskIfBinary && LooksBinary(std::string_view(Loaded->Text.Data(), Loaded->Text.Size())) &&
@@ -64,6 +69,7 @@ TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, 
     TBusyCursor Busy;
     Tab = TabForNewFile();
     Tab->Load(FileName, *Loaded, Encoding);
+    Tab->SetInheritedDialect(Inherited);
     FWatch->Watch(Tab->AbsolutePath());
   }
   ShowTabName(Tab);

@@ -299,7 +299,9 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
     if (File.empty()) continue;
     TUnitStructure Other;
     try {
-      Other = ScanStructure(LoadSource(File, TFileKinds::RegularOnly).WithSyntax(FDocument.Syntax()));
+      Other = ScanStructure(LoadSource(File, TFileKinds::RegularOnly)
+                                .WithSyntax(FDocument.Syntax())
+                                .WithDialect(DialectForPath(File, TDialectChoice::Auto)));
     } catch (const std::exception&) {
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include "export/SiteMap.h"
 #include "files/FolderEntries.h"
+#include "files/FolderWalk.h"
 #include "files/Names.h"
 
 namespace {
@@ -31,19 +32,14 @@ std::string Below(const std::string& Path, const std::string& Root) {
   return Text;
 }
 
-// Every file below Root as site paths, folders depth first; links to files
-// count, links to folders are not followed, so a loop cannot hold it up.
-void ListFiles(const std::string& Root, const std::string& Prefix, std::vector<std::string>& Paths,
-               std::size_t Limit) {
-  std::error_code Ec;
-  TFolderReader Reader(Root, Ec);
-  if (Ec) return;
-  for (const TFolderEntry& Entry : Reader.Entries(Ec)) {
+// Every file below Root as site paths, at most Limit of them.
+void ListFiles(const std::string& Root, std::vector<std::string>& Paths, std::size_t Limit) {
+  TWalkRules Rules;
+  Rules.SkipHidden = true;
+  std::vector<std::string> Errors;
+  for (TFoundSource& Found : WalkFolder(Root, Rules, Errors)) {
     if (Paths.size() >= Limit) return;
-    if (Entry.Name.empty() || Entry.Name[0] == '.') continue;
-    const std::string Path = Prefix.empty() ? Entry.Name : Prefix + '/' + Entry.Name;
-    if (Entry.Kind == TEntryKind::File) Paths.push_back(Path);
-    else if (Entry.Kind == TEntryKind::Folder) ListFiles(Root + '/' + Entry.Name, Path, Paths, Limit);
+    Paths.push_back(std::move(Found.Relative));
   }
 }
 
@@ -67,7 +63,7 @@ std::string InTree(TReferenceKind Kind, std::string_view Name, const std::string
   }
   if (From.empty()) return {};
   std::vector<std::string> Paths;
-  ListFiles(Tree, {}, Paths, Limit);
+  ListFiles(Tree, Paths, Limit);
   std::size_t FromIndex = TSiteMap::NoFile;
   for (std::size_t I = 0; I < Paths.size(); ++I)
     if (Paths[I] == From) FromIndex = I;

@@ -7,25 +7,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "search/NameMatch.h"
 #include "tokenizer/UnitStructure.h"
 
 namespace {
-
-// 0: Name begins with Query, 1: holds it, 2: holds its letters in order;
-// -1: none of these. Letter case is ignored.
-int MatchRank(const QString& Name, const QString& Query) {
-  if (Query.isEmpty() || Name.startsWith(Query, Qt::CaseInsensitive)) return 0;
-  // The last part alone counts as a beginning too: "sort" finds "TStringList.Sort".
-  if (Name.mid(Name.lastIndexOf(u'.') + 1).startsWith(Query, Qt::CaseInsensitive)) return 0;
-  if (Name.contains(Query, Qt::CaseInsensitive)) return 1;
-  qsizetype At = 0;
-  for (const QChar C : Query) {
-    At = Name.indexOf(C, At, Qt::CaseInsensitive);
-    if (At < 0) return -1;
-    ++At;
-  }
-  return 2;
-}
 
 bool Listed(TItemKind Kind) {
   switch (Kind) {
@@ -71,6 +56,11 @@ TSymbolPicker::TSymbolPicker(const TUnitStructure& Structure, QWidget* Parent) :
     const std::string_view Kind = ItemKindName(Item.Kind);
     FEntries.push_back({static_cast<int>(I), QString::fromUtf8(Qualified.data(), static_cast<qsizetype>(Qualified.size())),
                         QString::fromLatin1(Kind.data(), static_cast<qsizetype>(Kind.size()))});
+    // Ranked as quick open ranks paths: the member's own name is the file
+    // name, its types and routines the folders.
+    std::string Path = Qualified;
+    std::replace(Path.begin(), Path.end(), '.', '/');
+    FPaths.push_back(std::move(Path));
   }
   connect(FQuery, &QLineEdit::textChanged, this, [this] { Refill(); });
   connect(FQuery, &QLineEdit::returnPressed, this, [this] { Pick(); });
@@ -82,19 +72,12 @@ TSymbolPicker::TSymbolPicker(const TUnitStructure& Structure, QWidget* Parent) :
 }
 
 void TSymbolPicker::Refill() {
-  const QString Query = FQuery->text().trimmed();
-  std::vector<std::pair<int, const TEntry*>> Ranked;
-  for (const TEntry& Entry : FEntries)
-    if (const int Rank = MatchRank(Entry.Name, Query); Rank >= 0) Ranked.emplace_back(Rank, &Entry);
-  std::stable_sort(Ranked.begin(), Ranked.end(), [](const auto& A, const auto& B) {
-    return A.first != B.first ? A.first < B.first : A.second->Name.size() < B.second->Name.size();
-  });
   FList->clear();
   constexpr std::size_t Shown = 500;
-  for (std::size_t I = 0; I < Ranked.size() && I < Shown; ++I) {
-    auto* Row = new QListWidgetItem(Ranked[I].second->Name + QStringLiteral("  (") + Ranked[I].second->Kind + u')',
-                                    FList);
-    Row->setData(Qt::UserRole, Ranked[I].second->Index);
+  for (const std::size_t I : RankNames(FQuery->text().trimmed().toStdString(), FPaths, Shown)) {
+    const TEntry& Entry = FEntries[I];
+    auto* Row = new QListWidgetItem(Entry.Name + QStringLiteral("  (") + Entry.Kind + u')', FList);
+    Row->setData(Qt::UserRole, Entry.Index);
   }
   if (FList->count() > 0) FList->setCurrentRow(0);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Go to Symbol: a small list over the declarations of the shown unit,
-// filtered as the reader types. Names that begin with the text come first,
-// then names that hold it, then names that hold its letters in order
-// ("tsls" finds TStringList.Sort); shorter names first within each. Enter
-// or a click picks the entry; Escape closes the list.
+// filtered as the reader types, the letters of the query in order ("tsls"
+// finds TStringList.Sort) and ranked as quick open ranks files
+// (search/NameMatch.h), a member's own name counting as a file's. Enter or a
+// click picks the entry; Escape closes the list.
 
 #include <QDialog>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -38,6 +39,7 @@ private:
     QString Kind;
   };
   std::vector<TEntry> FEntries;
+  std::vector<std::string> FPaths;  // each entry's name with "/" for "."
   QLineEdit* FQuery = nullptr;
   QListWidget* FList = nullptr;
 };

@@ -206,3 +206,9 @@ std::optional<QFont> TQtDialogs::GetFont(QWidget* Parent, const QFont& Current) 
   if (!Chosen) return std::nullopt;
   return Font;
 }
+
+std::optional<QString> TQtDialogs::GetFolder(QWidget* Parent, const QString& Title, const QString& Directory) {
+  const QString Folder = QFileDialog::getExistingDirectory(Parent, Title, Directory);
+  if (Folder.isEmpty()) return std::nullopt;
+  return Folder;
+}

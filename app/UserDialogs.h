@@ -42,6 +42,8 @@ public:
   virtual std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) = 0;
   // A monospaced font, starting from Current; nullopt when cancelled.
   virtual std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) = 0;
+  // An existing folder, starting in Directory; nullopt when cancelled.
+  virtual std::optional<QString> GetFolder(QWidget* Parent, const QString& Title, const QString& Directory) = 0;
   // Asks whether the existing file FileName is to be replaced: true for
   // Replace, false for Cancel (also Escape and the close box).
   virtual bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) = 0;
@@ -59,6 +61,7 @@ public:
                    const QString& Text) override;
   std::optional<int> GetLineNumber(QWidget* Parent, int Current, int LineCount) override;
   std::optional<QFont> GetFont(QWidget* Parent, const QFont& Current) override;
+  std::optional<QString> GetFolder(QWidget* Parent, const QString& Title, const QString& Directory) override;
   bool ConfirmReplace(QWidget* Parent, const QString& Title, const QString& FileName) override;
   bool ConfirmBinary(QWidget* Parent, const QString& Title, const QString& FileName) override;
 

@@ -17,6 +17,7 @@ public:
   }
   std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
   std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
+  std::optional<QString> GetFolder(QWidget*, const QString&, const QString&) override { return {}; }
   bool ConfirmReplace(QWidget*, const QString&, const QString&) override { return true; }
   bool ConfirmBinary(QWidget*, const QString&, const QString&) override { return true; }
 };

@@ -141,12 +141,18 @@ void BM_Tokenize(benchmark::State& State) {
 
 // The stream in batches, as the writers read it. The modern syntax's
 // figure includes its UTF-8 check of each whole text.
-void BM_TokenizeBatch(benchmark::State& State, TSyntax Syntax) {
+// ByName: the modern syntax in the dialect each file's name gives it, as
+// the exporter reads it (Free Pascal's nesting comments in .pp files).
+void BM_TokenizeBatch(benchmark::State& State, TSyntax Syntax, bool ByName) {
   std::int64_t Tokens = 0;
   TTokenView Batch[64];
+  std::vector<TSourceText> Sources;
+  for (std::size_t I = 0; I < Corpus.Sources.size(); ++I)
+    Sources.push_back(Corpus.Sources[I].WithSyntax(Syntax).WithDialect(
+        ByName ? DialectForPath(Corpus.Paths[I], TDialectChoice::Auto) : TDialectState{}));
   for (auto _ : State) {
-    for (const TSourceText& Source : Corpus.Sources) {
-      TDelphiParser Parser(Source.WithSyntax(Syntax));
+    for (const TSourceText& Source : Sources) {
+      TDelphiParser Parser(Source);
       while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
         Tokens += static_cast<std::int64_t>(Count);
         benchmark::DoNotOptimize(Batch[Count - 1].Kind);
@@ -198,8 +204,8 @@ void BM_StructureSource(benchmark::State& State) {
 // Decoding a whole text at load, from memory: the corpus as UTF-16 LE with
 // its byte order mark (each byte taken as the character of that number),
 // and as it stands under Windows-1251. Bytes of source per second, as the
-// 8-bit text counts them.
-void BM_Decode(benchmark::State& State, bool Utf16) {
+// 8-bit text counts them. Threads: how many decode parts of a large text.
+void BM_Decode(benchmark::State& State, bool Utf16, unsigned Threads) {
   std::vector<std::string> Inputs;
   for (const TSourceText& Source : Corpus.Sources) {
     const std::string_view Text(Source.Data(), Source.Size());
@@ -217,7 +223,7 @@ void BM_Decode(benchmark::State& State, bool Utf16) {
   const TSourceEncoding* Named = Utf16 ? nullptr : FindSourceEncoding("windows-1251");
   for (auto _ : State)
     for (const std::string& Input : Inputs)
-      benchmark::DoNotOptimize(DecodeSource(Input, Named, TSourceText::Padding).Size);
+      benchmark::DoNotOptimize(DecodeSource(Input, Named, TSourceText::Padding, Threads).Size);
   State.SetBytesProcessed(State.iterations() * Corpus.Bytes);
 }
 
@@ -286,13 +292,15 @@ int main(int argc, char** argv) {
   }
   const auto Ms = benchmark::kMillisecond;
   benchmark::RegisterBenchmark("Tokenize/Source", BM_Tokenize)->Unit(Ms);
-  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic)->Unit(Ms);
-  benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/Batch", BM_TokenizeBatch, TSyntax::Classic, false)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/BatchModern", BM_TokenizeBatch, TSyntax::Modern, false)->Unit(Ms);
+  benchmark::RegisterBenchmark("Tokenize/BatchModernByName", BM_TokenizeBatch, TSyntax::Modern, true)->Unit(Ms);
   benchmark::RegisterBenchmark("Load/Source", BM_Load)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Scan", BM_StructureScan)->Unit(Ms);
   benchmark::RegisterBenchmark("Structure/Source", BM_StructureSource)->Unit(Ms);
-  benchmark::RegisterBenchmark("Decode/Utf16", BM_Decode, true)->Unit(Ms);
-  benchmark::RegisterBenchmark("Decode/Cp1251", BM_Decode, false)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Utf16", BM_Decode, true, 1)->Unit(Ms);
+  benchmark::RegisterBenchmark("Decode/Utf16Parallel", BM_Decode, true, 8)->Unit(Ms)->UseRealTime();
+  benchmark::RegisterBenchmark("Decode/Cp1251", BM_Decode, false, 1)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtml/Source", BM_Write<TFormat::Html>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteRtf/Source", BM_Write<TFormat::Rtf>)->Unit(Ms);
   benchmark::RegisterBenchmark("WriteHtmlNumbered/Source", BM_Write<TFormat::HtmlNumbered>)->Unit(Ms);

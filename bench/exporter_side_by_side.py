@@ -13,7 +13,9 @@ Not run by CI.
   python3 bench/exporter_side_by_side.py --split --jobs N --cores LIST ... FILE EXPORTER...
 
 Each EXPORTER is a path to a tintwell-export binary (the build before a
-change and the build after it, for example); FILE is converted to /dev/null.
+change and the build after it, for example), optionally with options of its
+own in the same argument ("build/bin/tintwell-export --syntax=modern", to
+time one build's syntaxes side by side); FILE is converted to /dev/null.
 The figures quoted are of pas20.pas of bench/make_corpus.sh (pas200.pas with
 --split).
 With --tree, FOLDER is converted with -d --keep-extension into an empty folder and then once
@@ -25,6 +27,7 @@ a temporary folder; prints the median wall time of each and the speed-up.
 """
 import argparse
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -41,7 +44,7 @@ def tree_runs(args):
             try:
                 for times in (new[exporter], replace[exporter]):
                     start = time.perf_counter()
-                    subprocess.run([exporter, "-q", "--keep-extension", "-j", str(args.jobs), "-d", out, args.file],
+                    subprocess.run([*shlex.split(exporter), "-q", "--keep-extension", "-j", str(args.jobs), "-d", out, args.file],
                                    check=True)
                     times.append(time.perf_counter() - start)
             finally:
@@ -65,7 +68,7 @@ def split_runs(args):
                 if path != "/dev/null" and os.path.exists(path):
                     os.unlink(path)
                 start = time.perf_counter()
-                subprocess.run(["taskset", "-c", args.cores, exporter, "-f", args.format, "-q", "-j", str(jobs),
+                subprocess.run(["taskset", "-c", args.cores, *shlex.split(exporter), "-f", args.format, "-q", "-j", str(jobs),
                                 "-o", path, args.file], check=True)
                 wall[key].append(time.perf_counter() - start)
     finally:
@@ -104,7 +107,7 @@ def main():
     for _ in range(args.runs):
         for exporter in args.exporters:
             start = time.perf_counter()
-            child = subprocess.Popen(["taskset", "-c", args.core, exporter, "-f", args.format, "-q",
+            child = subprocess.Popen(["taskset", "-c", args.core, *shlex.split(exporter), "-f", args.format, "-q",
                                       "-o", "/dev/null", args.file])
             _, status, usage = os.wait4(child.pid, 0)
             wall[exporter].append(time.perf_counter() - start)

@@ -3,8 +3,8 @@
 // window with its one empty tab. Prints one line of figures:
 //
 //   tabs_bench [FOLDER] [COUNT]
-//   tabs 50 source_MB 1.17 empty_window_MB 31.2 with_tabs_MB 37.2 per_tab_KB 121.9
-//   view_store_KB_per_tab 13.8 per_source_byte 5.11
+//   tabs 50 source_MB 1.17 empty_window_MB 32.5 with_tabs_MB 40.4 per_tab_KB 161.5
+//   view_store_KB_per_tab 13.8 per_source_byte 6.77
 //   reload_ms 144.1 143.8 144.0 148.0 150.0
 //
 // FOLDER defaults to fpc-source's rtl (/usr/share/fpcsrc/3.2.2/rtl); the

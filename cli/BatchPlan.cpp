@@ -1,14 +1,12 @@
 #include "cli/BatchPlan.h"
 
-#include "files/FolderEntries.h"
+#include "files/FolderWalk.h"
 #include "files/Names.h"
 #include "files/SameFile.h"
 #include "files/ThreadGroup.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -34,108 +32,6 @@ void ForEachIndex(std::size_t Count, unsigned Threads, TWork&& Work) {
   for (unsigned I = 1; I < Threads && I < Count && Helpers.TryStart(Run); ++I) {
   }
   Run();
-}
-
-// Folder and Name joined as a path: with one "/" between them unless
-// Folder is empty or already ends in one.
-std::string JoinPath(std::string_view Folder, std::string_view Name) {
-  std::string Joined;
-  Joined.reserve(Folder.size() + 1 + Name.size());
-  Joined.append(Folder);
-  if (!Folder.empty() && Folder.back() != '/') Joined.push_back('/');
-  Joined.append(Name);
-  return Joined;
-}
-
-// One folder of the walk: its entries in name order, each a source or a
-// folder below, and what went wrong reading it.
-struct TFolderNode {
-  std::string Folder;
-  std::string Relative;
-  std::vector<std::string> Errors;
-  struct TItem {
-    TFoundSource Source; // unless Child
-    std::size_t Child = 0; // 1 + the index of a folder's node, else 0
-  };
-  std::vector<TItem> Items;
-};
-
-// Reads one folder. Symbolic links to folders are not followed, so a link
-// back up the tree cannot make the walk endless; links to files are
-// converted like the files. AddFolder(Folder, Relative) gives the number
-// of a node for a folder below. Each source is looked up from the open
-// folder here, for its size and for telling an output from an input later.
-template <class TAddFolder>
-void ReadFolder(TFolderNode& Node, TAddFolder&& AddFolder) {
-  std::error_code Ec;
-  TFolderReader Reader(Node.Folder, Ec);
-  std::vector<TFolderEntry> Entries;
-  if (!Ec) Entries = Reader.Entries(Ec);
-  if (Ec) Node.Errors.push_back(Node.Folder + ": " + Ec.message());
-  std::sort(Entries.begin(), Entries.end(),
-            [](const TFolderEntry& A, const TFolderEntry& B) { return A.Name < B.Name; });
-
-  for (const TFolderEntry& Entry : Entries) {
-    if (Entry.Kind == TEntryKind::Folder) {
-      Node.Items.push_back({{}, AddFolder(JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name))});
-      continue;
-    }
-    // A dangling link is kept so that its failure is reported; devices,
-    // pipes and linked folders with a source-like name are not sources.
-    if (Entry.Kind != TEntryKind::File && Entry.Kind != TEntryKind::Missing) continue;
-    if (!IsPascalSourceName(Entry.Name)) continue;
-    Node.Items.push_back({{JoinPath(Node.Folder, Entry.Name), JoinPath(Node.Relative, Entry.Name),
-                           Entry.Kind == TEntryKind::File ? Reader.LookUp(Entry.Name) : std::nullopt, Entry.Link},
-                          0});
-  }
-}
-
-// The folders are read by several threads, each taking the next folder
-// found, then put together depth first: a tree of two thousand folders
-// took a third of a whole conversion of it to read one folder after
-// another (bench/exporter_side_by_side.py --tree).
-void WalkTree(const std::string& Root, std::vector<TFoundSource>& Found, std::vector<std::string>& Errors,
-              unsigned Threads) {
-  std::deque<TFolderNode> Nodes; // references stay valid as it grows
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::size_t Taken = 0;   // the nodes some thread has begun to read
-  std::size_t Reading = 0; // of those, the ones still being read
-  Nodes.push_back({Root, std::string(), {}, {}});
-  const auto AddFolder = [&](std::string Folder, std::string Relative) {
-    const std::lock_guard Guard(Lock);
-    Nodes.push_back({std::move(Folder), std::move(Relative), {}, {}});
-    Changed.notify_one();
-    return Nodes.size();
-  };
-  const auto Work = [&] {
-    std::unique_lock Guard(Lock);
-    for (;;) {
-      Changed.wait(Guard, [&] { return Taken < Nodes.size() || Reading == 0; });
-      if (Taken == Nodes.size()) return; // and nothing is being read that could add more
-      TFolderNode& Node = Nodes[Taken++];
-      ++Reading;
-      Guard.unlock();
-      ReadFolder(Node, AddFolder);
-      Guard.lock();
-      if (--Reading == 0 && Taken == Nodes.size()) Changed.notify_all();
-    }
-  };
-  {
-    TThreadGroup Helpers;
-    for (unsigned I = 1; I < Threads && Helpers.TryStart(Work); ++I) {
-    }
-    Work();
-  }
-  // Depth first, in name order, as a walk of one thread meets them.
-  const auto Visit = [&](auto& Self, TFolderNode& Node) -> void {
-    Errors.insert(Errors.end(), Node.Errors.begin(), Node.Errors.end());
-    for (TFolderNode::TItem& Item : Node.Items) {
-      if (Item.Child != 0) Self(Self, Nodes[Item.Child - 1]);
-      else Found.push_back(std::move(Item.Source));
-    }
-  };
-  Visit(Visit, Nodes.front());
 }
 
 constexpr std::string_view StandardInputName = "stdin";
@@ -228,11 +124,11 @@ std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? 
 
 std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
                                       unsigned Threads) {
-  std::vector<TFoundSource> Found;
-  WalkTree(Folder, Found, Errors, std::max(Threads, 1u));
-  return Found;
+  TWalkRules Rules;
+  Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
+  Rules.LookUp = true;
+  return WalkFolder(Folder, Rules, Errors, Threads);
 }
-
 TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   TBatchPlan Plan;
   auto Title = [&](const fs::path& Input) {
@@ -248,7 +144,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
       throw EUsageError(Input + " is a folder; use -d DIR to convert the files in it");
     std::string Output;
     if (Options.OutputFile && *Options.OutputFile != "-") Output = *Options.OutputFile;
-    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax, Options.Encoding});
+    Plan.Jobs.push_back({Input, Output, Title(Input), Options.Syntax, Options.Encoding, Options.Dialect});
     LookUpFiles(Plan.Jobs, 1, true);
     return Plan;
   }
@@ -258,8 +154,8 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   std::vector<std::optional<TFileFacts>> Known;
   const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
     std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
-    Plan.Jobs.push_back(
-        {std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax, Options.Encoding});
+    Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax,
+                         Options.Encoding, Options.Dialect});
     Planned.push_back({std::move(Relative), std::move(Output)});
     Known.emplace_back();
   };

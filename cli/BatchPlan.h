@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/ExportOptions.h"
+#include "files/FolderWalk.h"
 #include "files/SameFile.h"
 
 struct TExportJob {
@@ -18,6 +19,7 @@ struct TExportJob {
   std::string Title;   // HTML page title
   TSyntax Syntax = TSyntax::Classic; // the rules the input is read by
   const TSourceEncoding* Encoding = nullptr; // what it is in, when it has no byte order mark; null: not named
+  TDialectChoice Dialect = TDialectChoice::Auto; // and the modern rules' dialect, by the input's name
   // The input's size when the batch was planned, 0 when not known; it only
   // decides the order in which threads take the work.
   std::uint64_t PlannedBytes = 0;
@@ -48,16 +50,7 @@ std::string ReadablePath(const std::string& Path);
 // An input as messages name it: "standard input" for "-", else Path.
 std::string ShownPath(const std::string& Path);
 
-struct TFoundSource {
-  std::string Input;    // the folder joined with the path below it; what messages show
-  std::string Relative; // below the folder, with "/" between its names
-  std::optional<TFileFacts> Facts; // the file it reaches, when the walk looked it up
-  bool Linked = false;  // found as a symbolic link
-};
-
-// The Pascal sources below Folder, as -d finds them: depth first, each
-// folder's entries sorted by name, links to files followed and links to
-// folders not. A folder that cannot be read adds "PATH: REASON" to Errors.
-// Threads: how many may read folders at once.
+// The Pascal sources below Folder, as -d finds them (WalkFolder), each
+// looked up.
 std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
                                       unsigned Threads = 1);

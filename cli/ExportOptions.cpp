@@ -49,6 +49,11 @@ TSyntax ParseSyntax(std::string_view Value) {
   throw EUsageError("unknown syntax '" + std::string(Value) + "' (use classic or modern)");
 }
 
+TDialectChoice ParseDialect(std::string_view Value) {
+  if (const std::optional<TDialectChoice> Choice = DialectChoiceFromName(Value)) return *Choice;
+  throw EUsageError("unknown dialect '" + std::string(Value) + "' (use auto, delphi or fpc)");
+}
+
 const TSourceEncoding* ParseEncoding(std::string_view Value) {
   if (const TSourceEncoding* Encoding = FindSourceEncoding(Value)) return Encoding;
   throw EUsageError("unknown encoding '" + std::string(Value) + "' (use " + SourceEncodingKeys() +
@@ -65,7 +70,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Site, Encoding };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding };
 
 struct TOptionName {
   std::string_view Name;
@@ -81,6 +86,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--scheme", TValueOption::Scheme},
     {"--title", TValueOption::Title},
     {"--syntax", TValueOption::Syntax},
+    {"--dialect", TValueOption::Dialect},
     {"--site", TValueOption::Site},
     {"--encoding", TValueOption::Encoding},
 };
@@ -107,6 +113,7 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Title: Once(Options.Title); break;
   case TValueOption::Jobs: Options.Jobs = ParseJobs(Value); break;
   case TValueOption::Syntax: Options.Syntax = ParseSyntax(Value); break;
+  case TValueOption::Dialect: Options.Dialect = ParseDialect(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
   case TValueOption::Encoding: Options.Encoding = ParseEncoding(Value); break;
   }
@@ -216,11 +223,11 @@ std::string ExtensionList() {
 std::string HelpText() {
   return "Usage: tintwell-export [-f FORMAT] [-o FILE | -d DIR]\n"
          "                       [--settings FILE | --scheme NAME] [--title TEXT]\n"
-         "                       [--syntax classic|modern] [--encoding NAME]\n"
-         "                       [--keep-extension]\n"
-         "                       [-j N] [-q] [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--follow-links] [--settings FILE] [--encoding NAME] [-j N] [-q]\n"
-         "                       PATH...\n"
+         "                       [--syntax classic|modern] [--dialect auto|delphi|fpc]\n"
+         "                       [--encoding NAME] [--keep-extension] [-j N] [-q]\n"
+         "                       [LAYOUT OPTIONS] [PATH...]\n"
+         "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
+         "                       [--encoding NAME] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text, LaTeX or PDF, or lists their tokens. A PATH of - is\n"
@@ -262,7 +269,12 @@ std::string HelpText() {
          "                      the rules the sources are read by (default: classic);\n"
          "                      modern adds exponents, % & and _ in numbers, #$0D, &name,\n"
          "                      (*$ *) directives, ''' multi-line strings and UTF-8\n"
-         "                      letters in identifiers\n"
+         "                      letters in identifiers, and reads directives and other\n"
+         "                      context words as reserved only where they mean something\n"
+         "  --dialect auto|delphi|fpc\n"
+         "                      with --syntax modern, the dialect of a source without\n"
+         "                      {$mode}: auto (the default) reads .pp and .lpr as Free\n"
+         "                      Pascal, where comments nest, and the rest as Delphi\n"
          "  --encoding NAME     what the sources are in when they start with no byte\n"
          "                      order mark (default: UTF-8 when valid, else\n"
          "                      Windows-1252; a UTF-16 mark is always read): utf-8,\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/DocumentOptions.h"
+#include "tokenizer/Dialect.h"
 #include "tokenizer/SourceEncoding.h"
 #include "tokenizer/Syntax.h"
 
@@ -30,6 +31,7 @@ struct TExportOptions {
   std::optional<std::string> Title;
   unsigned Jobs = 0;                      // 0: one per core
   TSyntax Syntax = TSyntax::Classic;      // "--syntax"
+  TDialectChoice Dialect = TDialectChoice::Auto; // "--dialect": what modern reads a file without {$mode} as
   // "--encoding": what the inputs without a byte order mark are in; null
   // reads their bytes as UTF-8 when valid, else as Windows-1252.
   const TSourceEncoding* Encoding = nullptr;

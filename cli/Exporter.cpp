@@ -103,7 +103,8 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
     const TLineTable Table =
         Document.LineNumbers || Format == TOutputFormat::Pdf ? TLineTable::Built : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
-    Source = Loaded.Text.WithSyntax(Job.Syntax);
+    Source = Loaded.Text.WithSyntax(Job.Syntax)
+                 .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
       Result.Warning = ShownPath(Job.Input) + ": " + Warning;
   } catch (const EFileError& E) {

@@ -177,7 +177,14 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
 // a page fault for every few hundred tokens (site_bench.sh).
 thread_local std::vector<TTokenView> WorkerTokens;
 
-// One source's page; fills File for the index.
+// An include file of the site read in its includer's dialect.
+struct TInclude {
+  std::size_t Target;
+  TDialectState Dialect;
+};
+
+// One source's page; fills File for the index, and Includes with the
+// site's files it includes under the modern syntax.
 struct TPageJob {
   const TSiteMap& Map;
   const fs::path& Site;
@@ -185,7 +192,12 @@ struct TPageJob {
   const TStyleTable& Styles;
   TSyntax Syntax;
   const TSourceEncoding* Encoding;
-  std::atomic<std::uint64_t>& Links;
+  TDialectChoice Dialect;
+  // Per file, the dialect its includers read it in; none for a file that no
+  // file includes, which is read in its own.
+  const std::vector<std::optional<TDialectState>>& Inherited;
+  std::vector<std::vector<TInclude>>& Includes;
+  std::vector<std::uint64_t>& Links; // per file, so that a page written again counts once
   std::atomic<bool>& MemoryShort; // a page ran out of memory
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
@@ -210,7 +222,8 @@ struct TPageJob {
     TSourceText Text;
     try {
       const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
-      Text = Loaded.Text.WithSyntax(Syntax);
+      Text = Loaded.Text.WithSyntax(Syntax).WithDialect(Inherited[Index] ? *Inherited[Index]
+                                                                         : DialectForPath(Source.Input, Dialect));
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
         Result.Warning = Source.Input + ": " + Warning;
     } catch (const EFileError& E) {
@@ -235,18 +248,36 @@ struct TPageJob {
       if (Target != TSiteMap::NoFile)
         PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target)))});
     }
+    Includes[Index].clear();
+    if (Syntax == TSyntax::Modern)
+      // Every file the name may stand for takes the dialect, not only the
+      // nearest, which the link goes to: "unxconst.inc" from rtl/unix is
+      // each target's own.
+      for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect()))
+        for (const std::size_t Target : Map.Candidates(TReferenceKind::Include, Include.Name, Index))
+          if (Target != Index) Includes[Index].push_back({Target, Include.Dialect});
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
       WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
     });
     // Counted once the page is done: a page written again after running
     // out of memory would count its links twice.
-    Links += PageLinks.size();
+    Links[Index] = PageLinks.size();
     // Memory ran out on some thread: what this one keeps for its next page
     // goes back, so that the page run again alone finds it.
     if (MemoryShort.load(std::memory_order_relaxed)) std::vector<TTokenView>().swap(WorkerTokens);
     return Result;
   }
 };
+
+// Of the dialects includers read a file in, the one it is read in: Free
+// Pascal before Delphi, nesting comments before none, since code that
+// nests comments breaks when read otherwise and the other way round rarely.
+TDialectState Preferred(TDialectState A, TDialectState B) {
+  const auto Rank = [](TDialectState State) {
+    return (State.Dialect == TDialect::FreePascal ? 2 : 0) + (State.NestedComments ? 1 : 0);
+  };
+  return Rank(B) > Rank(A) ? B : A;
+}
 
 } // namespace
 
@@ -272,13 +303,43 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   for (const TSiteSource& Source : Plan.Sources) Paths.push_back(Source.SitePath);
   const TSiteMap Map(std::move(Paths));
 
-  std::vector<TSiteFile> Files(Plan.Sources.size());
-  std::atomic<std::uint64_t> Links{0};
+  const std::size_t Count = Plan.Sources.size();
+  std::vector<TSiteFile> Files(Count);
+  std::vector<std::uint64_t> Links(Count, 0);
+  std::vector<std::optional<TDialectState>> Inherited(Count);
+  std::vector<std::vector<TInclude>> Includes(Count);
   std::atomic<bool> MemoryShort{false};
-  const TPageJob PageJob{Map, Site, TopName, Styles, Options.Syntax, Options.Encoding, Links, MemoryShort};
-  Report.Ok = RunJobs(Plan.Sources.size(), ThreadCount, ShowProgress,
+  const TPageJob PageJob{Map,           Site,      TopName,  Styles, Options.Syntax, Options.Encoding,
+                         Options.Dialect, Inherited, Includes, Links,  MemoryShort};
+  Report.Ok = RunJobs(Count, ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
+  // Include files are written again in their includers' dialect, and the
+  // files they include in turn, until no dialect changes (a chain of
+  // includes a few deep at most; a cycle stops after a few rounds).
+  for (int Round = 0; Round < 8; ++Round) {
+    std::vector<std::optional<TDialectState>> Wanted(Count);
+    for (const std::vector<TInclude>& From : Includes)
+      for (const TInclude& Include : From)
+        Wanted[Include.Target] =
+            Wanted[Include.Target] ? Preferred(*Wanted[Include.Target], Include.Dialect) : Include.Dialect;
+    std::vector<std::size_t> Again;
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+      if (!Wanted[Index] || !Files[Index].Problem.empty()) continue;
+      const TDialectState Was =
+          Inherited[Index] ? *Inherited[Index] : DialectForPath(Plan.Sources[Index].Input, Options.Dialect);
+      if (*Wanted[Index] == Was) continue;
+      Inherited[Index] = Wanted[Index];
+      Again.push_back(Index);
+    }
+    if (Again.empty()) break;
+    Report.Ok = RunJobs(Again.size(), ThreadCount, false,
+                        [&](std::size_t I) {
+                          const std::size_t Index = Again[I];
+                          return PageJob(Plan.Sources[Index], Index, Files[Index]);
+                        }) &&
+                Report.Ok;
+  }
 
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);
   Report.Ok = RunJobs(Indexes.size(), ThreadCount, false,
@@ -298,7 +359,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
               Report.Ok;
 
   Report.Pages = Files.size();
-  Report.Links = Links;
+  for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;
   for (const TSiteFile& File : Files) Report.Bytes += File.Bytes;
   return Report;
 }

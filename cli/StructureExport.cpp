@@ -48,12 +48,13 @@ std::string NameFrom(const fs::path& Folder, const std::string& Input) {
 }
 
 // Reads and scans one source into Into. Never throws.
-TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSyntax Syntax, const std::string& Name,
-                TOutputFormat Format, TScanned& Into) {
+TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSyntax Syntax, TDialectChoice Dialect,
+                const std::string& Name, TOutputFormat Format, TScanned& Into) {
   TJobResult Result;
   try {
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Input), Encoding, TFileKinds::AnyReadable, TLineTable::Skipped);
-    const TSourceText Source = Loaded.Text.WithSyntax(Syntax);
+    const TSourceText Source =
+        Loaded.Text.WithSyntax(Syntax).WithDialect(DialectForPath(IsStandardInput(Input) ? "" : Input, Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
       Result.Warning = ShownPath(Input) + ": " + Warning;
     Result.InputBytes = Source.Size();
@@ -122,7 +123,8 @@ int EachToItsOwn(const TExportOptions& Options, unsigned Threads, bool ShowProgr
                  std::vector<TScanned> Parts(1);
                  const fs::path Folder = Absolute(Job.Output).parent_path();
                  TJobResult Result =
-                     Scan(Job.Input, Job.Encoding, Job.Syntax, NameFrom(Folder, Job.Input), Options.Format, Parts[0]);
+                     Scan(Job.Input, Job.Encoding, Job.Syntax, Job.Dialect, NameFrom(Folder, Job.Input), Options.Format,
+                          Parts[0]);
                  if (!Result.Message.empty()) return Result;
                  try {
                    EnsureFolderOf(Job.Output);
@@ -168,7 +170,7 @@ int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress)
   std::vector<char> Read(Inputs.size(), 0);
   const auto ThreadCount = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(Threads, Inputs.size())));
   bool Ok = RunJobs(Inputs.size(), ThreadCount, ShowProgress, [&](std::size_t Index) {
-    TJobResult Result = Scan(Inputs[Index], Options.Encoding, Options.Syntax, NameFrom(Folder, Inputs[Index]),
+    TJobResult Result = Scan(Inputs[Index], Options.Encoding, Options.Syntax, Options.Dialect, NameFrom(Folder, Inputs[Index]),
                              Options.Format, Parts[Index]);
     Read[Index] = Result.Message.empty();
     return Result;

@@ -105,6 +105,10 @@ struct TPiece {
   TDelphiParser::TCarry End;   // and the one it ended in
   bool Written = false; // a run has finished
   bool Busy = false;    // a run is taken or under way, and owns Output
+  // Whether the last run stands for a start in CheckedAgainst, once asked.
+  bool Checked = false;
+  bool Stands = false;
+  TDelphiParser::TCarry CheckedAgainst;
 };
 
 struct TRedo {
@@ -130,7 +134,19 @@ public:
   TPieceScheduler(const TDocumentWriter& Document, unsigned Threads, std::size_t PieceBytes)
       : FDocument(Document), FSource(Document.Source()), FThreads(std::max(Threads, 1u)),
         FCuts(CutAtLines(FSource, std::max<std::size_t>(PieceBytes, 1), FThreads)), FCount(FCuts.size()),
-        FWhole(FSource), FPieces(FCount), FAhead(2 * std::size_t{FThreads}) {}
+        FWhole(FSource), FGuesses(FCount, FWhole.Carry()), FPieces(FCount), FAhead(2 * std::size_t{FThreads}) {
+    // Each piece is first written from a guess of the state its first line
+    // starts in: how the text starts, in the dialect that the directives
+    // before the piece leave (found without tokenizing, in parallel).
+    if (FSource.Syntax() == TSyntax::Modern && FCount > 1) {
+      std::vector<TDialectChanges> Changes(FCount - 1);
+      ForEachIndex(Changes.size(), FThreads, [&](std::size_t I) {
+        Changes[I] = TDialectChanges::Of(
+            std::string_view(FSource.Data() + FCuts[I].Begin, FCuts[I + 1].Begin - FCuts[I].Begin));
+      });
+      for (std::size_t I = 1; I < FCount; ++I) FGuesses[I].Dialect = Changes[I - 1].AppliedTo(FGuesses[I - 1].Dialect);
+    }
+  }
 
   // The document to Sink: its head, its body in order, to the sink or,
   // where the sink is a TPlaceable that can, to its places in it, and its
@@ -168,13 +184,13 @@ public:
       FPlaced = Placeable ? Placeable->Placement() : nullptr;
 
       // What the line before the first unsent piece really carries into it.
-      TDelphiParser::TCarry Carry;
+      TDelphiParser::TCarry Carry = FWhole.Carry();
       std::unique_lock Guard(FLock);
       while (FSent < FCount) {
         if (FFailure) std::rethrow_exception(FFailure);
         RedoAhead(Carry);
         TPiece& First = FPieces[FSent];
-        if (!First.Written || First.Busy || First.Start != Carry) {
+        if (!First.Written || First.Busy || !Stands(FSent, Carry)) {
           FChanged.wait(Guard);
           continue;
         }
@@ -218,7 +234,7 @@ private:
     for (std::size_t Index = FSent; Index < FCount; ++Index) {
       TPiece& Piece = FPieces[Index];
       if (!Piece.Written || Piece.Busy) break;
-      if (Piece.Start != Before) {
+      if (!Stands(Index, Before)) {
         Piece.Busy = true;
         FRedos.push_back({Index, Before});
         FChanged.notify_all();
@@ -248,6 +264,7 @@ private:
         }
         std::size_t Index;
         TDelphiParser::TCarry Carry;
+        if (FRedos.empty()) Carry = FGuesses[FNext];
         if (!FRedos.empty()) {
           Index = FRedos.front().Index;
           Carry = FRedos.front().Carry;
@@ -287,6 +304,22 @@ private:
     Out.Flush();
     Piece.Start = Carry;
     Piece.End = Stretch.Tokens.Carry();
+    Piece.Checked = false;
+  }
+
+  // Whether the piece at Index, written from its Start, stands for one
+  // written from Truth: the two readings agree by the end of its first few
+  // lines. Under the lock.
+  bool Stands(std::size_t Index, const TDelphiParser::TCarry& Truth) {
+    constexpr std::int32_t SettleLines = 8;
+    TPiece& Piece = FPieces[Index];
+    if (Piece.Start == Truth) return true;
+    if (Piece.Checked && Piece.CheckedAgainst == Truth) return Piece.Stands;
+    const std::size_t End = Index + 1 < FCount ? FCuts[Index + 1].Begin : FSource.Size();
+    Piece.Checked = true;
+    Piece.CheckedAgainst = Truth;
+    Piece.Stands = FWhole.SameFrom(FCuts[Index].Begin, End, FCuts[Index].FirstLine, Piece.Start, Truth, SettleLines);
+    return Piece.Stands;
   }
 
   // Copies a piece to its place and gives its blocks back. The caller owns
@@ -309,6 +342,8 @@ private:
   // Read by the rules of the whole text, which decides its character set
   // once for every piece.
   const TDelphiParser FWhole;
+  // The state each piece is first written from.
+  std::vector<TDelphiParser::TCarry> FGuesses;
   TBlockPool FPool;
   TPlacedOutput* FPlaced = nullptr;
 

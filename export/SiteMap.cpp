@@ -86,8 +86,12 @@ TSiteMap::TSiteMap(std::vector<std::string> Paths) : FPaths(std::move(Paths)) {
 }
 
 std::size_t TSiteMap::Resolve(TReferenceKind Kind, std::string_view Name, std::size_t From) const {
-  if (Name.empty()) return NoFile;
+  return Nearest(Candidates(Kind, Name, From), From);
+}
+
+std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const {
   std::vector<std::size_t> Candidates;
+  if (Name.empty()) return Candidates;
   auto Take = [&](const std::unordered_map<std::string, std::vector<std::size_t>>& Index, std::string_view Key,
                   auto&& Keep) {
     const auto It = Index.find(LowerAscii(Key));
@@ -106,7 +110,7 @@ std::size_t TSiteMap::Resolve(TReferenceKind Kind, std::string_view Name, std::s
     if (Name.find_first_of("/\\") != std::string_view::npos) {
       if (const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name)) {
         const auto It = FByPath.find(LowerAscii(*Joined));
-        if (It != FByPath.end()) return It->second;
+        if (It != FByPath.end()) return {It->second};
       }
     }
     const std::size_t LastSlash = Name.find_last_of("/\\");
@@ -117,7 +121,7 @@ std::size_t TSiteMap::Resolve(TReferenceKind Kind, std::string_view Name, std::s
     break;
   }
   }
-  return Nearest(Candidates, From);
+  return Candidates;
 }
 
 std::size_t TSiteMap::Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const {

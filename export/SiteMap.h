@@ -45,6 +45,11 @@ public:
   //   4. the first by site path in byte order.
   // So the choice depends only on the paths, never on the order of a walk.
   std::size_t Resolve(TReferenceKind Kind, std::string_view Name, std::size_t From) const;
+  // Every candidate of the rules above, in no particular order; the one
+  // file of a folder part that leads to a site file. Where several files
+  // answer to an include's name, a compiler's include path picks one per
+  // target, so each of them may be the one included.
+  std::vector<std::size_t> Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const;
 
 private:
   std::size_t Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const;

@@ -19,7 +19,9 @@ namespace {
 
 struct TDescriptor {
   int Fd;
-  ~TDescriptor() { ::close(Fd); }
+  ~TDescriptor() {
+    if (Fd >= 0) ::close(Fd);
+  }
 };
 
 std::string TooLarge(std::uint64_t Limit) {
@@ -104,20 +106,33 @@ void TBufferRelease::operator()(char* Bytes) const noexcept {
   else delete[] Bytes;
 }
 
-TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare,
-                         unsigned Threads) {
+namespace {
+
+// Opens Path for reading whole and looks at what it is; the checks of
+// ReadWholeFile before anything is read.
+int OpenWhole(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, struct stat& Info) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer, before
   // its kind could be looked at. Regular files ignore it.
   const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (Fd < 0) throw EFOpenError(Path, errno);
-  const TDescriptor Handle{Fd};
-
-  struct stat Info {};
+  TDescriptor Handle{Fd};
   if (::fstat(Fd, &Info) != 0) throw EFOpenError(Path, errno);
   if (S_ISDIR(Info.st_mode)) throw EFOpenError(Path, EISDIR);
   const bool Regular = S_ISREG(Info.st_mode);
   if (!Regular && Kinds == TFileKinds::RegularOnly) throw EFOpenError(Path, "Not a regular file");
   if (Regular && static_cast<std::uint64_t>(Info.st_size) > Limit) throw EReadError(Path, TooLarge(Limit));
+  Handle.Fd = -1;
+  return Fd;
+}
+
+} // namespace
+
+TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare,
+                         unsigned Threads) {
+  struct stat Info {};
+  const TDescriptor Handle{OpenWhole(Path, Kinds, Limit, Info)};
+  const int Fd = Handle.Fd;
+  const bool Regular = S_ISREG(Info.st_mode);
 
   // One byte more than announced, so that a file of the size it claims ends
   // on the next read rather than on a grown buffer.
@@ -151,6 +166,83 @@ TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_
     File.Size += static_cast<std::size_t>(Got);
   }
   return File;
+}
+
+// Kernel: reading a tree's files in pieces through one buffer, measured
+// by bench/find_side_by_side.sh on fpc-source: a buffer per file, or one
+// grown to the largest file, spent a fifth of the search having the
+// kernel zero fresh pages (the large files' huge pages first of all).
+TLineChunks::~TLineChunks() { Close(); }
+
+void TLineChunks::Close() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+}
+
+void TLineChunks::Open(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit) {
+  Close();
+  struct stat Info {};
+  FFd = OpenWhole(Path, Kinds, Limit, Info);
+  FPath = Path;
+  FLimit = Limit;
+  FRegular = S_ISREG(Info.st_mode);
+  FRead = 0;
+  FFilled = FTaken = 0;
+  FEnded = false;
+  if (FCapacity == 0) {
+    FCapacity = ChunkBytes;
+    FBuffer = std::make_unique<char[]>(FCapacity);
+  }
+}
+
+// Where a piece of Bytes[0, Size) may end: after its last line break, a CR
+// at the very end excepted (its LF may follow); 0 without one.
+static std::size_t LastLinesEnd(const char* Bytes, std::size_t Size) {
+  for (std::size_t I = Size; I-- > 0;) {
+    if (Bytes[I] == '\n') return I + 1;
+    if (Bytes[I] == '\r' && I + 1 < Size) return I + 1;
+  }
+  return 0;
+}
+
+std::string_view TLineChunks::Next() {
+  // What the last piece left over goes to the front.
+  if (FTaken > 0) {
+    std::memmove(FBuffer.get(), FBuffer.get() + FTaken, FFilled - FTaken);
+    FFilled -= FTaken;
+    FTaken = 0;
+  }
+  while (!FEnded) {
+    if (FFilled == FCapacity) {
+      // A line longer than the buffer: it grows, up to the limit.
+      if (FCapacity > FLimit) throw EReadError(FPath, TooLarge(FLimit));
+      auto Larger = std::make_unique<char[]>(FCapacity * 2);
+      std::memcpy(Larger.get(), FBuffer.get(), FFilled);
+      FBuffer = std::move(Larger);
+      FCapacity *= 2;
+    }
+    if (!FRegular && !WaitReadable(FFd)) throw EReadError(FPath, errno);
+    const ssize_t Got = ::read(FFd, FBuffer.get() + FFilled, FCapacity - FFilled);
+    if (Got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      throw EReadError(FPath, errno);
+    }
+    if (Got == 0) {
+      FEnded = true;
+      break;
+    }
+    FFilled += static_cast<std::size_t>(Got);
+    FRead += static_cast<std::uint64_t>(Got);
+    if (FRead > FLimit) throw EReadError(FPath, TooLarge(FLimit));
+    if (FFilled == FCapacity) {
+      if (const std::size_t End = LastLinesEnd(FBuffer.get(), FFilled); End > 0) {
+        FTaken = End;
+        return {FBuffer.get(), End};
+      }
+    }
+  }
+  FTaken = FFilled;
+  return {FBuffer.get(), FFilled};
 }
 
 std::string ReadFileText(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit) {

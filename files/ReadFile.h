@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 enum class TFileKinds {
   // Regular files only. Anything else (a FIFO, a device such as /dev/zero, a
@@ -49,6 +50,41 @@ struct TFileBytes {
 // parts of a large regular file at once.
 TFileBytes ReadWholeFile(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit, std::size_t Spare = 0,
                          unsigned Threads = 1);
+
+// Files read one after another in pieces of whole lines, through one
+// buffer that each file reuses: for a thread that reads many files in turn
+// and looks at each line once.
+class TLineChunks {
+public:
+  // Bytes read at a time; a line longer than this makes the buffer grow.
+  static constexpr std::size_t ChunkBytes = std::size_t{256} << 10;
+
+  TLineChunks() = default;
+  ~TLineChunks();
+  TLineChunks(const TLineChunks&) = delete;
+  TLineChunks& operator=(const TLineChunks&) = delete;
+
+  // Opens Path, with the checks and errors of ReadWholeFile, closing the
+  // file opened before.
+  void Open(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit);
+  // The next piece of the open file, valid until the next call: whole
+  // lines with their breaks (CR LF never split), but the last piece,
+  // which ends where the file does. Empty at the end. Throws EReadError.
+  std::string_view Next();
+  void Close();
+
+private:
+  std::unique_ptr<char[]> FBuffer;
+  std::size_t FCapacity = 0;
+  std::size_t FFilled = 0; // bytes in the buffer
+  std::size_t FTaken = 0;  // of those, the ones the last piece gave
+  std::string FPath;
+  std::uint64_t FLimit = 0;
+  std::uint64_t FRead = 0;
+  int FFd = -1;
+  bool FRegular = false;
+  bool FEnded = false;
+};
 
 // The file as a string; same rules and errors.
 std::string ReadFileText(const std::string& Path, TFileKinds Kinds, std::uint64_t Limit);

@@ -1,6 +1,6 @@
 // Decoding a source: whatever the bytes and the encoding, the text is valid
-// UTF-8, every byte that did not decode is counted, and the line named for
-// the first lies in the text.
+// UTF-8, every byte that did not decode is counted, the line named for the
+// first lies in the text, and decoding in parts by threads gives the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     FUZZ_CHECK(Text.find("\xEF\xBF\xBD") != std::string_view::npos);
     FUZZ_CHECK(Decoded.Report.FirstBadLine <= CountBreaks(Text));
   }
+  const TDecodedSource Parts = DecodeSource(Bytes, Named, Spare, 3, 7);
+  FUZZ_CHECK(Parts.Buffer && std::string_view(Parts.Buffer.get(), Parts.Size) == Text);
+  FUZZ_CHECK(Parts.Report.BadBytes == Decoded.Report.BadBytes);
+  FUZZ_CHECK(Parts.Report.FirstBadLine == Decoded.Report.FirstBadLine);
   // The spare bytes are there to be read (the sanitizer would say if not).
   unsigned Sum = 0;
   for (std::size_t I = 0; I < Spare; ++I) Sum += static_cast<unsigned char>(Decoded.Buffer[Decoded.Size + I]);

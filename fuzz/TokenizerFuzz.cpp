@@ -1,6 +1,9 @@
 // The tokenizer: the tokens of each line rebuild it, columns follow each
 // other, one line end per line; reading one token or a batch at a time, and
-// CR LF or LF line breaks, give the same stream.
+// CR LF or LF line breaks, give the same stream; and the lines from the
+// middle on, read from the carry of the line before, give the rest of it.
+// The first byte chooses the rules: classic, modern Delphi or modern Free
+// Pascal.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +49,15 @@ std::vector<TPlainToken> InBatches(const TSourceText& Source) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
-  const TSourceText Source = TSourceText::FromText(Text);
+  if (Size == 0) return 0;
+  const std::uint8_t Rules = Data[0] % 3;
+  const std::string_view Text(reinterpret_cast<const char*>(Data + 1), Size - 1);
+  const auto Read = [&](std::string_view Bytes) {
+    return TSourceText::FromText(Bytes)
+        .WithSyntax(Rules == 0 ? TSyntax::Classic : TSyntax::Modern)
+        .WithDialect(DialectDefaults(Rules == 2 ? TDialect::FreePascal : TDialect::Delphi));
+  };
+  const TSourceText Source = Read(Text);
   const std::vector<TPlainToken> Tokens = OneAtATime(Source);
 
   std::size_t Line = 0;
@@ -72,6 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // The same lines with every break a CR LF tokenize the same.
   std::string WithCrLf;
   for (std::size_t I = 0; I < Source.LineCount(); ++I) WithCrLf.append(Source.Line(I)).append("\r\n");
-  FUZZ_CHECK(OneAtATime(TSourceText::FromText(WithCrLf)) == Tokens);
+  FUZZ_CHECK(OneAtATime(Read(WithCrLf)) == Tokens);
+
+  // From the middle line on, from the carry the line before leaves.
+  if (Source.LineCount() >= 2) {
+    const std::size_t Middle = Source.LineCount() / 2;
+    TDelphiParser Whole(Source);
+    TTokenView Token;
+    std::size_t Before = 0; // tokens of the lines before the middle one
+    for (std::size_t Ends = 0; Ends < Middle; ++Before) {
+      Whole.NextToken(Token);
+      if (Token.Kind == tkEndOfLine) ++Ends;
+    }
+    TDelphiParser Rest(Whole, Source.Spans()[Middle].Start, Source.Size(), static_cast<std::int32_t>(Middle),
+                       Whole.Carry());
+    std::vector<TPlainToken> Tail;
+    while (!Rest.Eof()) {
+      Rest.NextToken(Token);
+      Tail.push_back({Token.Kind, std::string(Token.Text), Token.Column, Token.Line});
+    }
+    FUZZ_CHECK(Tail == std::vector<TPlainToken>(Tokens.begin() + static_cast<std::ptrdiff_t>(Before), Tokens.end()));
+  }
   return 0;
 }

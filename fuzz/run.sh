@@ -34,3 +34,11 @@ run fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas
 run fuzz_writers "${sources[@]}"
 run fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc
 run fuzz_settings tests/data/settings/*.ini
+# Each seed: flags, a query, a NUL, then a source.
+mkdir -p "$work/search-seeds"
+for source in tests/data/*.pas tests/data/folder/*/*.pas; do
+  name=$(basename "$source")
+  { printf '\000begin\000'; cat "$source"; } >"$work/search-seeds/case-$name"
+  { printf '\003TWidget\000'; cat "$source"; } >"$work/search-seeds/words-$name"
+done
+run fuzz_search "$work"/search-seeds/*

@@ -16,6 +16,15 @@
 // classic rules. So the classic stream pays nothing for the modern one, and
 // a byte the modern rules leave alone is read the same way under both.
 //
+// Modern also reads words by their place (tokenizer/WordPlace.h): every
+// token outside asm that is neither a blank run nor a comment goes to that
+// state machine, the common words and symbols of code by inline look-ups,
+// and its state, the dialect and the depth of a nesting comment (Free
+// Pascal) carry over line ends like an open comment. The scan only steers
+// by the dialect ({$mode} and {$modeswitch nestedcomments} directives switch
+// it) and by "asm", never by the place rules, so they cannot change where a
+// token ends.
+//
 // Pitfalls worth knowing before changing anything here:
 // - "{$" only opens a directive when the "$" is not the line's last byte.
 // - The "*" of "(*" can never be the "*" of the closing "*)", so "(*)" stays
@@ -29,6 +38,9 @@
 //   quote ("'''a'" is the text "'a"). An even run ("''''") never opens one.
 // - Modern: an "_" belongs to a number only between digits, so "12_abc" is
 //   the number "12" and the identifier "_abc".
+// - Modern, nesting comments: "{" and "}" count only in a brace comment,
+//   "(*" and "*)" only in a paren comment, and a "*" never both ends an
+//   opener and starts a closer; a directive nests like a comment.
 // - Modern: UTF-8 letters are read only when every line is valid UTF-8; one
 //   stray Windows-1252 byte turns the whole document back to single bytes,
 //   since a multi-byte reading of such text would swallow the bytes after it.
@@ -51,6 +63,7 @@
 
 #include "tokenizer/TextEncoding.h"
 #include "tokenizer/Utf8.h"
+#include "tokenizer/WordKey.h"
 
 #include <algorithm>
 #include <array>
@@ -127,104 +140,10 @@ static_assert(std::adjacent_find(ReservedWords.begin(), ReservedWords.end()) == 
 
 constexpr std::size_t MaxReservedLength = 14; // "implementation", "initialization", "resourcestring"
 
-// The lookup folds a word of up to 16 bytes into two little-endian 64-bit
-// halves, zero beyond its end, and finds its only possible entry through a
-// perfect hash whose multiplier is searched at compile time. Folding is an OR
-// with 0x20 per byte: that turns only letters into letters, and turns no byte
-// into 0, so a folded key equals a word's key exactly when the text is that
-// word in some letter case.
-static_assert(std::endian::native == std::endian::little);
-
-struct TWordKey {
-  std::uint64_t Lo = 0, Hi = 0;
-};
-
-constexpr TWordKey KeyOf(std::string_view Word) {
-  TWordKey Key;
-  for (std::size_t I = 0; I < Word.size(); ++I) {
-    const std::uint64_t Byte = static_cast<unsigned char>(Word[I]);
-    if (I < 8) Key.Lo |= Byte << (8 * I);
-    else Key.Hi |= Byte << (8 * (I - 8));
-  }
-  return Key;
-}
-
-constexpr std::uint64_t BytesMask(std::size_t Count) {
-  return Count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * Count)) - 1;
-}
-
-// Per length 0..16, the masks that keep that many bytes of the two halves.
-// Looked up rather than computed: a branch on the length would be
-// mispredicted about as often as identifiers change from short to long.
-struct TKeyMasks {
-  std::array<std::uint64_t, 17> Lo{}, Hi{};
-};
-constexpr TKeyMasks MakeKeyMasks() {
-  TKeyMasks Masks;
-  for (std::size_t Len = 0; Len <= 16; ++Len) {
-    Masks.Lo[Len] = BytesMask(Len);
-    Masks.Hi[Len] = Len > 8 ? BytesMask(Len - 8) : 0;
-  }
-  return Masks;
-}
-constexpr TKeyMasks KeyMasks = MakeKeyMasks();
-
-// Text must have 16 readable bytes; only the first Len (at most 16) count.
-inline TWordKey FoldKey(const unsigned char* Text, std::size_t Len) {
-  constexpr std::uint64_t Fold = 0x2020202020202020ull;
-  TWordKey Key;
-  std::memcpy(&Key.Lo, Text, 8);
-  std::memcpy(&Key.Hi, Text + 8, 8);
-  Key.Lo = (Key.Lo | Fold) & KeyMasks.Lo[Len];
-  Key.Hi = (Key.Hi | Fold) & KeyMasks.Hi[Len];
-  return Key;
-}
-
-constexpr std::size_t IndexBits = 10;
-constexpr std::size_t IndexSlots = std::size_t{1} << IndexBits;
-
-constexpr std::size_t SlotOf(TWordKey Key, std::uint64_t Multiplier) {
-  return static_cast<std::size_t>(((Key.Lo ^ (Key.Hi * 0xC2B2AE3D27D4EB4Full)) * Multiplier) >> (64 - IndexBits));
-}
-
-struct TReservedIndex {
-  std::uint64_t Multiplier = 0;
-  // Per slot, the position in Keys of the only word that can land there;
-  // 0 for none, where Keys holds a key that no folded text ever has.
-  std::array<std::uint8_t, IndexSlots> Entry{};
-  std::array<TWordKey, ReservedWords.size() + 1> Keys{};
-};
-
-constexpr TReservedIndex MakeReservedIndex() {
-  TReservedIndex Index;
-  for (std::size_t I = 0; I < ReservedWords.size(); ++I) Index.Keys[I + 1] = KeyOf(ReservedWords[I]);
-  for (std::uint64_t Try = 0; Try < 100000; ++Try) {
-    const std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull + 2 * Try * 0x2545F4914F6CDD1Dull;
-    Index.Entry = {};
-    bool Collision = false;
-    for (std::size_t I = 1; I < Index.Keys.size() && !Collision; ++I) {
-      auto& Slot = Index.Entry[SlotOf(Index.Keys[I], Multiplier)];
-      Collision = Slot != 0;
-      Slot = static_cast<std::uint8_t>(I);
-    }
-    if (!Collision) {
-      Index.Multiplier = Multiplier;
-      return Index;
-    }
-  }
-  return Index;
-}
-constexpr TReservedIndex ReservedIndex = MakeReservedIndex();
+constexpr auto ReservedIndex = MakeWordIndex<10>(ReservedWords);
 static_assert(ReservedIndex.Multiplier != 0, "no perfect hash for the reserved words");
 
-// Key must come from FoldKey with a length of 1 or more, which leaves its
-// first byte non-zero, so it never equals the empty Keys[0]. One probe, one
-// comparison and no branch: whether a word is reserved is as hard to predict
-// as the text.
-inline bool IsReservedKey(TWordKey Key) {
-  const TWordKey& Word = ReservedIndex.Keys[ReservedIndex.Entry[SlotOf(Key, ReservedIndex.Multiplier)]];
-  return ((Word.Lo ^ Key.Lo) | (Word.Hi ^ Key.Hi)) == 0;
-}
+inline bool IsReservedKey(TWordKey Key) { return ReservedIndex.Holds(Key); }
 
 constexpr TWordKey AsmKey = KeyOf("asm");
 
@@ -536,6 +455,66 @@ inline const unsigned char* ScanParenBody(const unsigned char* P, const unsigned
   return End;
 }
 
+// Modern, where comments nest: up to and including the "}" that closes the
+// last of Depth open levels, each "{" on the way opening one more; or the
+// rest of the line, Depth levels left open.
+// Both take Depth by reference and are always inlined, so that the scan's
+// modern state never leaves its registers.
+[[gnu::always_inline]] inline const unsigned char* ScanNestedBraceBody(const unsigned char* P,
+                                                                       const unsigned char* End,
+                                                                       std::uint32_t& Depth) {
+  while (P < End) {
+    const auto* Close = static_cast<const unsigned char*>(std::memchr(P, '}', static_cast<std::size_t>(End - P)));
+    const unsigned char* const Stop = Close ? Close : End;
+    for (const unsigned char* Q = P; Q < Stop; ++Q) {
+      Q = static_cast<const unsigned char*>(std::memchr(Q, '{', static_cast<std::size_t>(Stop - Q)));
+      if (!Q) break;
+      ++Depth;
+    }
+    if (!Close) return End;
+    P = Close + 1;
+    if (--Depth == 0) return P;
+  }
+  return End;
+}
+
+// The same for "(*" and "*)". A "*" is never both the end of an opener and
+// the start of a closer, so "(*)" opens one more level.
+[[gnu::always_inline]] inline const unsigned char* ScanNestedParenBody(const unsigned char* P,
+                                                                       const unsigned char* End,
+                                                                       std::uint32_t& Depth) {
+  while (P < End) {
+    const auto* Star = static_cast<const unsigned char*>(std::memchr(P, '*', static_cast<std::size_t>(End - P)));
+    if (!Star) return End;
+    if (Star > P && Star[-1] == '(') {
+      ++Depth;
+      P = Star + 1;
+    } else if (Star + 1 < End && Star[1] == ')') {
+      P = Star + 2;
+      if (--Depth == 0) return P;
+    } else {
+      P = Star + 1;
+    }
+  }
+  return End;
+}
+
+// Modern: the first token after a word on the same line, for the place
+// rules (tokenizer/WordPlace.h); blanks skipped, anything else but a word
+// given by its first byte.
+TNextToken PeekNext(const unsigned char* After, const unsigned char* LineEnd) {
+  const unsigned char* P = Skip(After, LineEnd, ccBlank);
+  TNextToken Next;
+  if (P >= LineEnd) return Next;
+  if (!Is(*P, ccIdentStart)) {
+    Next.Symbol = *P;
+    return Next;
+  }
+  const unsigned char* const WordEnd = SkipIdentifier(P + 1, LineEnd);
+  Next.Word = TWordPlace::WordOf(P, static_cast<std::size_t>(WordEnd - P));
+  return Next;
+}
+
 // Kernel: a token's Column and Line in one store instead of a subtraction,
 // an increment and two stores (Tokenize/Batch in bench/core_bench.cpp: the
 // scan is bound by instructions, about 3.3 a cycle, more than by its
@@ -599,6 +578,7 @@ TDelphiParser::TDelphiParser(TSourceText Source) : FSource(std::move(Source)) {
             FSource.Syntax() == TSyntax::Classic};
   FState.NextSpan = FLines.Spans;
   FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
+  if (FSource.Syntax() == TSyntax::Modern) FModern.Dialect = FSource.Dialect();
   if (Table) NextLine<true>(FState, FLines);
   else NextLine<false>(FState, FLines);
 }
@@ -611,6 +591,9 @@ TDelphiParser::TDelphiParser(const TDelphiParser& Whole, std::size_t Begin, std:
   FState.StringQuotes = Carry.StringQuotes;
   FState.InAsm = Carry.InAsm;
   FState.AfterAt = Carry.AfterAt;
+  FModern.CommentDepth = Carry.CommentDepth;
+  FModern.Dialect = Carry.Dialect;
+  FModern.Place = Carry.Place;
   if (FLines.LineTable) {
     const TLineSpan* const From = FLines.Spans + FirstLine;
     FLines.End = std::partition_point(From, FLines.End, [&](const TLineSpan& Span) { return Span.Start < End; });
@@ -662,10 +645,48 @@ inline void TDelphiParser::NextLine(TState& State, const TLines& Lines) {
   }
 }
 
+TDialectState TDelphiParser::DialectAfter(TDialectState Dialect, const unsigned char* Start, std::size_t Len) {
+  if (const std::optional<TDialectDirective> Directive =
+          ParseDialectDirective(std::string_view(reinterpret_cast<const char*>(Start), Len)))
+    return Applied(Dialect, *Directive);
+  return Dialect;
+}
+
+// Modern: what a token outside asm that the scan's fast paths left tells
+// the place rules and the dialect.
+void TDelphiParser::PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind, const unsigned char* Start,
+                               std::size_t Len) {
+  switch (Kind) {
+  case tkIdentifier: {
+    // "&name" and words that begin beyond ASCII are never reserved.
+    std::uint8_t Word = 0;
+    if (*Start != '&' && *Start < 0x80) {
+      Word = TWordPlace::WordOf(Start, Len);
+      State.InAsm = Word == WordPlaceWords::Asm;
+    }
+    if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, Start + Len, State.LineEnd)) Kind = tkReserved;
+    break;
+  }
+  case tkSymbol:
+    Modern.Place.Symbol(*Start);
+    break;
+  case tkNumber:
+  case tkString:
+    Modern.Place.Operand();
+    break;
+  case tkPreprocessor:
+    Modern.Dialect = DialectAfter(Modern.Dialect, Start, Len);
+    break;
+  default:
+    break;
+  }
+}
+
 // The one scanner behind every public form. Always inlined, so that each
 // form keeps the state in registers across its own loop.
 template <bool LineTable, bool Classic>
-[[gnu::always_inline]] inline bool TDelphiParser::Scan(TState& State, const TLines& Lines, TTokenView& Token) {
+[[gnu::always_inline]] inline bool TDelphiParser::Scan(TState& State, TModern& Modern, const TLines& Lines,
+                                                       TTokenView& Token) {
   const unsigned char* const Start = State.Pos;
   const unsigned char* const End = State.LineEnd;
   StorePlace(Token, Start, State.PlaceBase);
@@ -683,7 +704,12 @@ template <bool LineTable, bool Classic>
   TTokenKind Kind;
   if (State.Open != opNone) {
     bool Open = true;
-    if (State.Open == opBrace) {
+    if (!Classic && Modern.CommentDepth != 0 && State.Open != opString) {
+      P = State.Open == opBrace ? ScanNestedBraceBody(Start, End, Modern.CommentDepth)
+                                : ScanNestedParenBody(Start, End, Modern.CommentDepth);
+      Open = Modern.CommentDepth != 0;
+      Kind = tkComment;
+    } else if (State.Open == opBrace) {
       P = ScanBraceBody(Start, End, Open);
       Kind = tkComment;
     } else if (State.Open == opParen) {
@@ -703,13 +729,38 @@ template <bool LineTable, bool Classic>
     if (Action == saSymbol) {
       P = Start + 1;
       Kind = tkSymbol;
+      if constexpr (!Classic) {
+        if (!InAsm) {
+          Modern.Place.Symbol(*Start);
+          State.Pos = P;
+          Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 1);
+          Token.Kind = Kind;
+          return false;
+        }
+      }
     } else if (Action == saBlank) {
       P = BlankRunEnd(Start, End);
       Kind = tkSpace;
-    } else if (Action == saIdentifier) {
+    } else if (Action == saIdentifier || (!Classic && Action == saWideIdentifier)) {
       P = IdentifierEnd(Start, End);
+      // In a UTF-8 document a letter beyond ASCII may go on with the word.
+      if (!Classic && Action == saWideIdentifier && P < End && *P >= 0x80) P = SkipWideIdentifier(P, End);
       Kind = tkIdentifier;
-      if (!InAsm) Kind = ClassifyWord(Start, P, State.InAsm);
+      if (!InAsm) {
+        if constexpr (Classic) {
+          Kind = ClassifyWord(Start, P, State.InAsm);
+        } else {
+          // The modern syntax decides the word by its place.
+          const std::size_t Len = static_cast<std::size_t>(P - Start);
+          const std::uint8_t Word = TWordPlace::WordOf(Start, Len);
+          State.InAsm = Word == WordPlaceWords::Asm;
+          if (Modern.Place.Word(Word, Modern.Dialect.Dialect, PeekNext, P, End)) Kind = tkReserved;
+          State.Pos = P;
+          Token.Text = std::string_view(reinterpret_cast<const char*>(Start), Len);
+          Token.Kind = Kind;
+          return false;
+        }
+      }
     } else {
       // The classic table leads to none of the modern scanners, and saying
       // so lets the classic scan leave them out.
@@ -744,6 +795,12 @@ template <bool LineTable, bool Classic>
       case saBrace: {
         // "{$" is a directive unless the "$" is the line's last byte.
         Kind = End - Start > 2 && Start[1] == '$' ? tkPreprocessor : tkComment;
+        if (!Classic && Modern.Dialect.NestedComments) {
+          Modern.CommentDepth = 1;
+          P = ScanNestedBraceBody(Start + 1, End, Modern.CommentDepth);
+          State.Open = Modern.CommentDepth != 0 ? opBrace : opNone;
+          break;
+        }
         bool Open = true;
         P = ScanBraceBody(Start + 1, End, Open);
         State.Open = Open ? opBrace : opNone;
@@ -753,7 +810,13 @@ template <bool LineTable, bool Classic>
       case saModernParen:
         if (Start + 1 < End && Start[1] == '*') {
           bool Open = true;
-          P = ScanParenBody(Start + 2, End, Open);
+          if (!Classic && Modern.Dialect.NestedComments) {
+            Modern.CommentDepth = 1;
+            P = ScanNestedParenBody(Start + 2, End, Modern.CommentDepth);
+            Open = Modern.CommentDepth != 0;
+          } else {
+            P = ScanParenBody(Start + 2, End, Open);
+          }
           State.Open = Open ? opParen : opNone;
           // "(*$" as "{$": a directive unless the "$" is the line's last byte.
           Kind = Action == saModernParen && End - Start > 3 && Start[2] == '$' ? tkPreprocessor : tkComment;
@@ -809,10 +872,6 @@ template <bool LineTable, bool Classic>
           }
         }
         break;
-      case saWideIdentifier:
-        P = SkipWideIdentifier(Start + 1, End);
-        Kind = InAsm ? tkIdentifier : ClassifyWord(Start, P, State.InAsm);
-        break;
       case saWideLead: {
         const TCodePoint Char = DecodeUtf8(Start);
         P = Start + Char.Length;
@@ -843,18 +902,22 @@ template <bool LineTable, bool Classic>
       Kind = tkAssembler;
     }
     State.AfterAt = Len == 1 && Start[0] == '@';
+  } else if constexpr (!Classic) {
+    if (Kind == tkNumber || Kind == tkString) Modern.Place.Operand();
+    else if (Kind != tkSpace && Kind != tkComment) PlaceToken(State, Modern, Kind, Start, Len);
   }
   Token.Kind = Kind;
   return false;
 }
 
+// Modern: what a token outside asm tells the place rules and the dialect.
 void TDelphiParser::NextToken(TTokenView& Token) {
   if (FLines.LineTable) {
-    if (FLines.Classic) Scan<true, true>(FState, FLines, Token);
-    else Scan<true, false>(FState, FLines, Token);
+    if (FLines.Classic) Scan<true, true>(FState, FModern, FLines, Token);
+    else Scan<true, false>(FState, FModern, FLines, Token);
   } else {
-    if (FLines.Classic) Scan<false, true>(FState, FLines, Token);
-    else Scan<false, false>(FState, FLines, Token);
+    if (FLines.Classic) Scan<false, true>(FState, FModern, FLines, Token);
+    else Scan<false, false>(FState, FModern, FLines, Token);
   }
 }
 
@@ -870,16 +933,38 @@ void TDelphiParser::NextToken(TToken& Token) {
 template <bool LineTable, bool Classic>
 std::size_t TDelphiParser::Fill(TTokenView* Tokens, std::size_t Count) {
   TState State = FState;
+  TModern Modern = FModern;
   const TLines Lines = FLines;
   std::size_t Filled = 0;
   if (!State.Eof)
     while (Filled < Count)
-      if (Scan<LineTable, Classic>(State, Lines, Tokens[Filled++]) && State.Eof) break;
+      if (Scan<LineTable, Classic>(State, Modern, Lines, Tokens[Filled++]) && State.Eof) break;
   FState = State;
+  if constexpr (!Classic) FModern = Modern;
   return Filled;
 }
 
 std::size_t TDelphiParser::NextTokens(TTokenView* Tokens, std::size_t Count) {
   if (FLines.LineTable) return FLines.Classic ? Fill<true, true>(Tokens, Count) : Fill<true, false>(Tokens, Count);
   return FLines.Classic ? Fill<false, true>(Tokens, Count) : Fill<false, false>(Tokens, Count);
+}
+
+bool TDelphiParser::SameFrom(std::size_t Begin, std::size_t End, std::int32_t FirstLine, TCarry A, TCarry B,
+                             std::int32_t MaxLines) const {
+  if (A == B) return true;
+  TDelphiParser First(*this, Begin, End, FirstLine, A);
+  TDelphiParser Second(*this, Begin, End, FirstLine, B);
+  TTokenView One, Other;
+  for (std::int32_t Lines = 0; Lines < MaxLines;) {
+    // Both came to the end without agreeing on a line end's state.
+    if (First.Eof() || Second.Eof()) return false;
+    First.NextToken(One);
+    Second.NextToken(Other);
+    if (One.Kind != Other.Kind || One.Text.size() != Other.Text.size()) return false;
+    if (One.Kind == tkEndOfLine) {
+      if (First.Carry() == Second.Carry()) return true;
+      ++Lines;
+    }
+  }
+  return false;
 }

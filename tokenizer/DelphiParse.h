@@ -10,6 +10,7 @@
 
 #include "tokenizer/SourceText.h"
 #include "tokenizer/Syntax.h"
+#include "tokenizer/WordPlace.h"
 
 enum TTokenKind : std::uint8_t {
   tkIdentifier = 0,
@@ -58,13 +59,20 @@ public:
 
   // What a line end carries into the next line: the comment or multi-line
   // string left open, and the asm block with whether its last token that was
-  // neither a comment nor a blank run was "@". The default is a line with
-  // nothing open outside asm, as the text's first line starts.
+  // neither a comment nor a blank run was "@"; in the modern syntax also how
+  // deep a nesting comment is, the dialect there, and the state of the
+  // rules that read words by their place (tokenizer/WordPlace.h). The
+  // default is a line with nothing open outside asm, as the first line of
+  // a text read as Delphi starts; Carry() of a parser that has read nothing
+  // is how its text starts.
   struct TCarry {
     std::uint8_t Open = 0; // 0 nothing, 1 "{", 2 "(*", 3 a multi-line string
     std::int32_t StringQuotes = 0; // the quotes that close the string
     bool InAsm = false;
     bool AfterAt = false;
+    std::uint32_t CommentDepth = 0; // levels of a nesting comment, 0 for one that does not nest
+    TDialectState Dialect;
+    TWordPlace Place;
     friend bool operator==(const TCarry&, const TCarry&) = default;
   };
   // The stream of the text's lines in Data()[Begin, End) alone, as if the
@@ -81,8 +89,17 @@ public:
   // What is open now; after a line's end token (or at Eof) that is what
   // the next line starts in.
   TCarry Carry() const {
-    return {static_cast<std::uint8_t>(FState.Open), FState.StringQuotes, FState.InAsm, FState.AfterAt};
+    return {static_cast<std::uint8_t>(FState.Open), FState.StringQuotes, FState.InAsm, FState.AfterAt,
+            FModern.CommentDepth, FModern.Dialect, FModern.Place};
   }
+  // Whether the lines of Data()[Begin, End), from line FirstLine, read from
+  // A and from B give the same tokens: true once both readings come to a
+  // line end in the same state, with the same kinds and lengths on the way,
+  // within MaxLines lines and before End (A == B is true at once). A piece of a large text
+  // written from a guess need not be written again when the guess and the
+  // truth differ only in what its first lines settle.
+  bool SameFrom(std::size_t Begin, std::size_t End, std::int32_t FirstLine, TCarry A, TCarry B,
+                std::int32_t MaxLines) const;
 
   // Both forms give the same stream. They overwrite all four fields of
   // Token and never fail; after the end of the text every call yields
@@ -133,18 +150,30 @@ private:
     bool AfterAt = false;
     std::int32_t StringQuotes = 0;            // the run of quotes that closes an opString
   };
+  // What only the modern scan reads and carries, kept apart so that the
+  // classic scan's state stays as small as it was.
+  struct TModern {
+    std::uint32_t CommentDepth = 0; // levels of a nesting comment open
+    TDialectState Dialect;
+    TWordPlace Place;
+  };
   // The scan is made once for each way the lines are found and each table
   // of first-byte actions, both fixed for the parser's life, so that neither
   // costs a test or a register per token.
   template <bool LineTable> static void NextLine(TState& State, const TLines& Lines);
   // True for a line's end, the only token after which Eof may have become
   // true, so that a loop over tokens tests Eof after no other.
-  template <bool LineTable, bool Classic> static bool Scan(TState& State, const TLines& Lines, TTokenView& Token);
+  template <bool LineTable, bool Classic>
+  static bool Scan(TState& State, TModern& Modern, const TLines& Lines, TTokenView& Token);
   template <bool LineTable, bool Classic> std::size_t Fill(TTokenView* Tokens, std::size_t Count);
+  static void PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind, const unsigned char* Start,
+                         std::size_t Len);
+  static TDialectState DialectAfter(TDialectState Dialect, const unsigned char* Start, std::size_t Len);
 
   TSourceText FSource;
   TLines FLines;
   TState FState;
+  TModern FModern;
 };
 
 // Exact, case-insensitive match against the 97 reserved words; allocates nothing.

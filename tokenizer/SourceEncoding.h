@@ -99,6 +99,11 @@ struct TDecodedSource {
 };
 
 // Bytes, a whole file, by the rules above. Named: the encoding the user
-// chose, or null for none. Throws std::runtime_error naming the encoding
-// when the C library cannot decode it.
-TDecodedSource DecodeSource(std::string_view Bytes, const TSourceEncoding* Named, std::size_t Spare);
+// chose, or null for none. Threads: how many may decode parts of a large
+// text at once, each part at least PartBytes and ending after a line feed;
+// the text and the report are the same whatever the number. Throws
+// std::runtime_error naming the encoding when the C library cannot decode
+// it.
+inline constexpr std::size_t DecodePartBytes = std::size_t{8} << 20;
+TDecodedSource DecodeSource(std::string_view Bytes, const TSourceEncoding* Named, std::size_t Spare,
+                            unsigned Threads = 1, std::size_t PartBytes = DecodePartBytes);

@@ -16,7 +16,7 @@ TSourceText LoadSource(const std::string& Path, TFileKinds Kinds, TLineTable Tab
 TLoadedSource LoadSourceAs(const std::string& Path, const TSourceEncoding* Encoding, TFileKinds Kinds,
                            TLineTable Table, unsigned Threads) {
   TFileBytes File = ReadWholeFile(Path, Kinds, SourceSizeLimit, TSourceText::Padding, Threads);
-  TDecodedSource Decoded = DecodeSource({File.Buffer.get(), File.Size}, Encoding, TSourceText::Padding);
+  TDecodedSource Decoded = DecodeSource({File.Buffer.get(), File.Size}, Encoding, TSourceText::Padding, Threads);
   if (!Decoded.Buffer) return {SplitText(std::move(File.Buffer), File.Size, Table), Decoded.Report, File.Size};
   // The file's bytes go before the lines are found, so that a large file
   // is not held twice for longer than the decoding takes.

@@ -27,8 +27,9 @@ TSourceText LoadSource(const std::string& Path, TFileKinds Kinds = TFileKinds::A
                        TLineTable Table = TLineTable::Built, unsigned Threads = 1);
 
 // The same with Encoding (null: none named) decoding a file that has no
-// byte order mark, and what the decoding made of it. Also throws
-// std::runtime_error when the C library cannot decode Encoding.
+// byte order mark, and what the decoding made of it; Threads also decode
+// parts of a large one. Also throws std::runtime_error when the C library
+// cannot decode Encoding.
 struct TLoadedSource {
   TSourceText Text;
   TDecodeReport Decoding;

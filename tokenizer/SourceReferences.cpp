@@ -158,3 +158,27 @@ void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens) {
 std::vector<TSourceReference> FindReferences(std::span<const TTokenView> Tokens) {
   return TReferenceScan(Tokens).Run();
 }
+
+std::vector<TIncludeDialect> IncludeDialects(std::span<const TTokenView> Tokens, TDialectState Start) {
+  std::vector<TIncludeDialect> Found;
+  TDialectState State = Start;
+  for (const TTokenView& Token : Tokens) {
+    if (Token.Kind != tkPreprocessor) continue;
+    if (const std::optional<TDialectDirective> Directive = ParseDialectDirective(Token.Text)) {
+      State = Applied(State, *Directive);
+      continue;
+    }
+    const std::string_view Name = IncludedFileName(Token.Text);
+    if (!Name.empty()) Found.push_back({Name, Token.Line, State});
+  }
+  return Found;
+}
+
+std::optional<TDialectState> IncludedDialect(const TSourceText& Includer, std::int32_t Line) {
+  std::vector<TTokenView> Tokens;
+  ReadAllTokens(Includer, Tokens);
+  const TDialectState Start = Includer.Syntax() == TSyntax::Modern ? Includer.Dialect() : TDialectState{};
+  for (const TIncludeDialect& Include : IncludeDialects(Tokens, Start))
+    if (Include.Line == Line) return Include.Dialect;
+  return std::nullopt;
+}

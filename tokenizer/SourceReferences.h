@@ -6,6 +6,7 @@
 // or unusual code ends a clause early rather than failing.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -56,3 +57,22 @@ std::vector<TSourceReference> FindReferences(std::span<const TTokenView> Tokens)
 // The file name an include directive's text names (see above); empty when
 // it is no include directive. Directive: a tkPreprocessor token's text.
 std::string_view IncludedFileName(std::string_view Directive);
+
+// An include directive with the dialect at its place, which is the one the
+// file it names is read in: an include file has no {$mode} of its own.
+struct TIncludeDialect {
+  std::string_view Name;   // as IncludedFileName gives it
+  std::int32_t Line = 0;   // 0-based line of the directive
+  TDialectState Dialect;
+};
+
+// The include directives of Tokens, a whole stream read from Start (the
+// dialect its text starts in), in order, each with the dialect that the
+// {$mode} and {$modeswitch} directives before it leave.
+std::vector<TIncludeDialect> IncludeDialects(std::span<const TTokenView> Tokens, TDialectState Start);
+
+// The dialect to read the file in that the first include directive on line
+// Line of Includer names, by Includer's own syntax and dialect; nullopt
+// when that line holds no include directive. What a viewer that opens an
+// include from its includer passes to TSourceText::WithDialect.
+std::optional<TDialectState> IncludedDialect(const TSourceText& Includer, std::int32_t Line);

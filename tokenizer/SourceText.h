@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/ReadFile.h"
+#include "tokenizer/Dialect.h"
 #include "tokenizer/Syntax.h"
 
 // Lines of a document: bytes 0..255, no line terminators, no decoding.
@@ -109,6 +110,14 @@ public:
     Text.FSyntax = Syntax;
     return Text;
   }
+  // The dialect the modern syntax starts the text in (Delphi unless set);
+  // copies keep it. The classic syntax knows none.
+  TDialectState Dialect() const { return FDialect; }
+  TSourceText WithDialect(TDialectState Dialect) const {
+    TSourceText Text(*this);
+    Text.FDialect = Dialect;
+    return Text;
+  }
 
 private:
   struct TData {
@@ -120,4 +129,5 @@ private:
   };
   std::shared_ptr<const TData> FData;
   TSyntax FSyntax = TSyntax::Classic;
+  TDialectState FDialect;
 };

@@ -170,7 +170,8 @@ void TColorLines::SetSource(TSourceText Source, const TStyleTable& Styles) {
     FStyleIndex.emplace(Run, Index);
   }
   if (Source.Empty()) return;
-  if (!Source.HasLineTable()) Source = TSourceText::FromText({Source.Data(), Source.Size()}).WithSyntax(Source.Syntax());
+  if (!Source.HasLineTable())
+    Source = TSourceText::FromText({Source.Data(), Source.Size()}).WithSyntax(Source.Syntax()).WithDialect(Source.Dialect());
   if (Source.LineCount() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("The document has too many lines for the line view.");
   FSource = std::move(Source);

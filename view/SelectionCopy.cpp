@@ -76,9 +76,10 @@ TDelphiParser LinesOf(const TSourceText& Source, int First, int Last) {
   const std::size_t Begin = Spans[First].Start;
   const std::size_t End = Next < Source.LineCount() ? Spans[Next].Start : Source.Size();
   const TDelphiParser Whole(Source);
-  TDelphiParser::TCarry Carry;
+  // How the text starts: in a Free Pascal document not the default carry.
+  TDelphiParser::TCarry Carry = Whole.Carry();
   if (First > 0) {
-    TDelphiParser Before(Whole, Spans[0].Start, Begin, 0, {});
+    TDelphiParser Before(Whole, Spans[0].Start, Begin, 0, Carry);
     TTokenView Batch[256];
     while (Before.NextTokens(Batch, std::size(Batch)) != 0) {
     }

@@ -42,6 +42,7 @@ public:
   }
   std::optional<int> GetLineNumber(QWidget*, int, int) override { return {}; }
   std::optional<QFont> GetFont(QWidget*, const QFont&) override { return {}; }
+  std::optional<QString> GetFolder(QWidget*, const QString&, const QString&) override { return {}; }
   bool ConfirmReplace(QWidget*, const QString&, const QString& FileName) override {
     Messages.push_back(FileName);
     return false;

@@ -110,10 +110,11 @@ TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
   EXPECT_EQ(Bar, (QStringList{"&File", "&Edit", "&View", "&Go", "&Help"}));
   EXPECT_EQ(MenuTexts(W.Edit1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                 "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G] | - | "
-                                "Go to &Matching Block [Ctrl+M]");
+                                "Go to &Matching Block [Ctrl+M] | - | Find in F&iles ... [Ctrl+Shift+F] | "
+                                "Next &Result [F4] | Previous R&esult [Shift+F4]");
   EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
-                                "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Encoding | - | "
-                                "&Outline | Mark &Occurrences");
+                                "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Dialect | &Encoding | - | "
+                                "&Outline | Mark &Occurrences | - | Folder &Panel | Find in Files Pa&nel");
   EXPECT_EQ(MenuTexts(W.GoMenu), "&Back [Alt+Left] | &Forward [Alt+Right] | - | Go to &Declaration [F12] | "
                                  "&Switch Declaration and Body [Ctrl+Shift+Up] [Ctrl+Shift+Down] | "
                                  "Go to S&ymbol... [Ctrl+Shift+O] | - | Unit Search &Path...");

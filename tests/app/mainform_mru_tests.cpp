@@ -12,7 +12,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const QStringList BaseMenu = {"&Open ...", "&Reload", "Reload When &Changed", "&Close", "-",
+const QStringList BaseMenu = {"&Open ...", "Open &Folder ...", "&Quick Open ...", "&Reload", "Reload When &Changed", "&Close", "-",
                               "Save in HT&ML format ...", "Save in RT&F format ...", "Export as P&DF ...", "-",
                               "P&rint ...", "Print Pre&view ...", "-", "Color &Preferences ..."};
 // Where the list's separator and its first entry stand.

@@ -235,3 +235,23 @@ TEST_F(NavigationTest, TheSearchPathFindsUnitsOutsideTheDocumentsFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NavigationTest, TheOpenFolderIsTheTreeWhereUnitsAreFound) {
+  const std::string Main = MakeFile("proj/app/Main.pas", "unit Main;\ninterface\nuses Other;\nimplementation\nend.\n");
+  const std::string Other = MakeFile("proj/lib/Other.pas", "unit Other;\ninterface\nimplementation\nend.\n");
+  TMainForm& W = Start({QString::fromStdString(Main)});
+  W.show();
+  Settle();
+  CaretTo({2, 6});
+  EXPECT_FALSE(W.Navigator()->FollowCaret()) << "outside the document's folder without a project's mark";
+  W.OpenFolder(Path("proj"));
+  Settle();
+  CaretTo({2, 6});
+  EXPECT_TRUE(W.Navigator()->FollowCaret());
+  Settle();
+  EXPECT_EQ(W.CurrentFile(), std::filesystem::path(Other).lexically_normal().string());
+}
+
+} // namespace

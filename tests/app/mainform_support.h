@@ -62,6 +62,10 @@ public:
     FontRequests.push_back(Current);
     return Next(FontAnswers);
   }
+  std::optional<QString> GetFolder(QWidget*, const QString& Title, const QString& Directory) override {
+    FolderRequests.push_back({Title, Directory});
+    return Next(FolderAnswers);
+  }
   // Answered from ReplaceAnswers; an empty queue cancels.
   bool ConfirmReplace(QWidget*, const QString& Title, const QString& FileName) override {
     return Confirm(ReplaceAnswers, ReplaceQuestions, Title, FileName);
@@ -82,6 +86,8 @@ public:
   std::vector<std::pair<int, int>> LineRequests;
   std::deque<std::optional<QFont>> FontAnswers;
   std::vector<QFont> FontRequests;
+  std::deque<std::optional<QString>> FolderAnswers;
+  std::vector<std::pair<QString, QString>> FolderRequests; // title, starting folder
   std::deque<bool> ReplaceAnswers;
   std::vector<TMessage> ReplaceQuestions; // Text holds the file asked about
   std::deque<bool> BinaryAnswers;

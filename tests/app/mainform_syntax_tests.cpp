@@ -8,6 +8,7 @@
 #include "export/ByteSink.h"
 #include "tests/app/mainform_support.h"
 #include "tokenizer/SourceLines.h"
+#include "tokenizer/SourceReferences.h"
 #include "view/DisplayLines.h"
 
 namespace {
@@ -136,6 +137,77 @@ TEST_F(SyntaxTest, UnwritableSettingsFileIsReportedAndTheViewStillChanges) {
       << Dialogs.Messages[0].Text.toStdString();
   EXPECT_TRUE(W.ModernSyntax1->isChecked());
   EXPECT_TRUE(RunsOfLine(1).contains("&17"));
+}
+
+// View > Dialect: three exclusive entries, kept as "Dialect" in "Setup";
+// the modern rules read a file without {$mode} by them, an include in its
+// includer's dialect.
+TEST_F(SyntaxTest, DialectMenuChoosesHowCommentsNest) {
+  const std::string Text = "{ a { b } c } x\r\n";
+  const std::string Pas = MakeFile("U.pas", Text);
+  const std::string Pp = MakeFile("U.pp", Text);
+  MakeFile("settings.ini", "[Setup]\nSyntax=modern\n");
+  TMainForm& W = Start({QString::fromStdString(Pas)});
+  ASSERT_NE(W.Dialect1, nullptr);
+  EXPECT_TRUE(W.View1->actions().contains(W.Dialect1->menuAction()));
+  QStringList Entries;
+  for (const QAction* Action : W.Dialect1->actions()) Entries << Action->text();
+  EXPECT_EQ(Entries, (QStringList{"By &Extension (.pp, .lpr: Free Pascal)", "&Delphi", "&Free Pascal"}));
+  EXPECT_TRUE(W.DialectAuto1->isChecked());
+  const QStringList Delphi{"{ a { b }", " c ", "}", " x"};
+  const QStringList Nested{"{ a { b } c }", " x"};
+  EXPECT_EQ(RunsOfLine(0), Delphi);
+
+  W.OpenFile(Pp);
+  EXPECT_EQ(RunsOfLine(0), Nested);
+  W.DialectDelphi1->trigger();
+  EXPECT_TRUE(W.DialectDelphi1->isChecked());
+  EXPECT_FALSE(W.DialectAuto1->isChecked());
+  EXPECT_EQ(RunsOfLine(0), Delphi);
+  EXPECT_NE(SettingsText().find("Dialect=delphi"), std::string::npos) << SettingsText();
+
+  W.DialectFpc1->trigger();
+  EXPECT_EQ(RunsOfLine(0), Nested);
+  EXPECT_NE(SettingsText().find("Dialect=fpc"), std::string::npos) << SettingsText();
+  // A document on another tab keeps the dialect it was read in until it is
+  // chosen there.
+  W.OpenFile(Pas);
+  EXPECT_EQ(RunsOfLine(0), Delphi);
+  W.DialectFpc1->trigger();
+  EXPECT_EQ(RunsOfLine(0), Nested);
+
+  // An include opened from its includer keeps the includer's dialect,
+  // whatever the menu says.
+  W.DialectDelphi1->trigger();
+  const TSourceText Includer =
+      TSourceText::FromText("{$mode objfpc}\n{$I U.inc}\n").WithSyntax(TSyntax::Modern);
+  const std::string Inc = MakeFile("U.inc", Text);
+  W.OpenFile(Inc, IncludedDialect(Includer, 1));
+  EXPECT_EQ(RunsOfLine(0), Nested);
+  W.DialectAuto1->trigger();
+  EXPECT_EQ(RunsOfLine(0), Nested);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  Close();
+
+  TMainForm& Again = Start();
+  EXPECT_TRUE(Again.DialectAuto1->isChecked());
+}
+
+TEST_F(SyntaxTest, StoredDialectIsReadAndUnknownValuesMeanAuto) {
+  struct TCase {
+    const char* Value;
+    const char* Checked;
+  };
+  const TCase Cases[] = {{"fpc", "DialectFpc1"}, {"Delphi", "DialectDelphi1"}, {"auto", "DialectAuto1"},
+                         {"objfpc", "DialectAuto1"}, {"", "DialectAuto1"}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Value);
+    MakeFile("settings.ini", std::string("[Setup]\nDialect=") + Case.Value + "\n");
+    TMainForm& W = Start();
+    for (QAction* Action : {W.DialectAuto1, W.DialectDelphi1, W.DialectFpc1})
+      EXPECT_EQ(Action->isChecked(), Action->objectName() == Case.Checked) << Action->objectName().toStdString();
+    Close();
+  }
 }
 
 } // namespace

@@ -38,19 +38,31 @@ std::vector<std::string> Joined(std::vector<std::string> Args, const std::vector
   return Args;
 }
 
+// Each sample as "u.pas" in a folder of its own, converted from there: the
+// names in the outputs (titles, tags) are alike too.
 TEST(DecodedSource, EveryFormatIsThatOfTheSameTextInUtf8) {
   const std::vector<std::vector<std::string>> Formats = {
-      {"-f", "html"}, {"-f", "html", "-n", "--inline-styles"}, {"-f", "rtf"}, {"-f", "rtf", "-n"},
-      {"-f", "tokens"}, {"-f", "ansi"}, {"-f", "latex"}, {"-f", "html", "--syntax", "modern"},
+      {"-f", "html"},   {"-f", "html", "-n", "--inline-styles"}, {"-f", "rtf"},  {"-f", "rtf", "-n"},
+      {"-f", "tokens"}, {"-f", "ansi"},   {"-f", "ansi256"}, {"-f", "latex"}, {"-f", "tags"},
+      {"-f", "outline"}, {"-f", "pdf"}, {"-f", "html", "--syntax", "modern"},
+  };
+  TTempFolder Dir;
+  Dir.Write("utf8/u.pas", ReadBytes(Samples / "Cyrillic.utf8.pas"));
+  for (std::size_t I = 0; I < std::size(DecodedSamples); ++I)
+    Dir.Write(std::to_string(I) + "/u.pas", ReadBytes(Samples / DecodedSamples[I].File));
+  const auto RunIn = [&](const std::string& Folder, const std::vector<std::string>& Args) {
+    TRunOptions Options;
+    Options.WorkDir = Dir / Folder;
+    return RunExporter(Joined(Args, {"u.pas"}), Options);
   };
   for (const std::vector<std::string>& Format : Formats) {
-    const std::vector<std::string> Common = Joined(Format, {"--title", "T"});
-    const TRunResult Utf8 = RunExporter(Joined(Common, {(Samples / "Cyrillic.utf8.pas").string()}));
+    const TRunResult Utf8 = RunIn("utf8", Format);
     ASSERT_EQ(Utf8.Exit, 0) << Utf8.Err;
     ASSERT_FALSE(Utf8.Out.empty());
-    for (const TSample& Sample : DecodedSamples) {
+    for (std::size_t I = 0; I < std::size(DecodedSamples); ++I) {
+      const TSample& Sample = DecodedSamples[I];
       SCOPED_TRACE(Format[1] + (Format.size() > 2 ? " " + Format[2] : "") + " " + Sample.File);
-      const TRunResult Run = RunExporter(Joined(Joined(Common, Sample.Options), {(Samples / Sample.File).string()}));
+      const TRunResult Run = RunIn(std::to_string(I), Joined(Format, Sample.Options));
       EXPECT_EQ(Run.Exit, 0);
       EXPECT_EQ(Run.Err, "");
       EXPECT_TRUE(Run.Out == Utf8.Out) << Run.Out;
@@ -69,12 +81,13 @@ TEST(DecodedSource, HtmlDeclaresUtf8WhileTheSameBytesUnnamedStayWindows1252) {
 }
 
 // Larger than the size from which a document is written in pieces by
-// several threads, and than a huge page.
+// several threads, and than a huge page; in UTF-16, large enough to be
+// decoded in parts too.
 TEST(DecodedSource, LargeUtf16FileInPiecesIsItsUtf8Text) {
   TTempFolder Dir;
   std::string Utf8 = "unit Big;\r\n", Utf16 = "\xFF\xFE";
   const std::string Line = "  S := '\xD0\x96\xD0\xB8\xD0\xB2\xD0\xBE'; { \xE2\x82\xAC } // x\r\n";
-  while (Utf8.size() < (std::size_t{9} << 20)) Utf8 += Line;
+  while (Utf8.size() < (std::size_t{12} << 20)) Utf8 += Line;
   // UTF-8 to UTF-16 LE for the one- to three-byte characters above.
   for (std::size_t At = 0; At < Utf8.size();) {
     const auto Lead = static_cast<unsigned char>(Utf8[At]);

@@ -120,6 +120,53 @@ TEST(ExportSyntax, ModernReachesEveryFormatAndClassicIsTheDefault) {
   EXPECT_NE(ReadBytes(Dir / "out/n.html").find(">\r\n&amp;begin\r\n</pre>"), std::string::npos) << ReadBytes(Dir / "out/n.html");
 }
 
+// Without {$mode}, .pp and .lpr files are read as Free Pascal, the rest as
+// Delphi, unless --dialect says otherwise; a {$mode} wins over both.
+TEST(ExportDialect, ByExtensionUnlessChosenAndModeWinsOverBoth) {
+  TTempFolder Dir;
+  const std::string Text = "{ a { b } c } x := generic;\n";
+  const std::string Pp = Dir.Write("u.pp", Text).string();
+  const std::string Pas = Dir.Write("u.pas", Text).string();
+  const std::string Mode = Dir.Write("m.pas", "{$mode objfpc}" + Text).string();
+  const auto Kinds = [](const std::string& Listing) {
+    std::string Out;
+    std::size_t Pos = 0;
+    while (Pos < Listing.size()) {
+      const std::size_t End = Listing.find('\n', Pos);
+      const std::string Line = Listing.substr(Pos, End - Pos);
+      Pos = End + 1;
+      const std::size_t Kind = Line.find("\ttk");
+      if (Line.find("tkSpace") == std::string::npos && Line.find("tkEndOfLine") == std::string::npos)
+        Out += Line.substr(Kind + 3) + "|";
+    }
+    return Out;
+  };
+  const std::string Fpc = "Comment\t{ a { b } c }|Identifier\tx|Symbol\t:|Symbol\t=|Reserved\tgeneric|Symbol\t;|";
+  const std::string Delphi =
+      "Comment\t{ a { b }|Identifier\tc|Symbol\t}|Identifier\tx|Symbol\t:|Symbol\t=|Identifier\tgeneric|Symbol\t;|";
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Path;
+    std::string Want;
+  };
+  const TCase Cases[] = {
+      {{}, Pp, Fpc},
+      {{}, Pas, Delphi},
+      {{"--dialect", "auto"}, Pp, Fpc},
+      {{"--dialect", "delphi"}, Pp, Delphi},
+      {{"--dialect=fpc"}, Pas, Fpc},
+      {{"--dialect", "delphi"}, Mode, "Preprocessor\t{$mode objfpc}|" + Fpc},
+  };
+  for (const TCase& Case : Cases) {
+    std::vector<std::string> Args = {"--syntax", "modern", "-f", "tokens"};
+    Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+    Args.push_back(Case.Path);
+    EXPECT_EQ(Kinds(RunExporter(Args).Out), Case.Want) << Case.Path;
+  }
+  // The classic syntax knows no dialect.
+  EXPECT_EQ(RunExporter({"-f", "tokens", Pp}).Out, RunExporter({"-f", "tokens", "--dialect", "fpc", Pas}).Out);
+}
+
 struct TTokensCase {
   const char* Name;
   std::string Source;

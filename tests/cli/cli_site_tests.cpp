@@ -186,6 +186,43 @@ TEST(Site, PagesAreReadByTheChosenSyntax) {
   }
 }
 
+// An include file has no {$mode} of its own: the site reads it in the
+// dialect its includer has at the directive, through chains of includes,
+// and every file of the name takes it; a file no one includes keeps its
+// own (Delphi for .inc).
+TEST(Site, IncludeFilesTakeTheirIncludersDialect) {
+  TTempFolder Dir;
+  const std::string Nested = "{ a { b } c }\n";
+  Dir.Write("src/fpc.pas", "unit F;\n{$I one.inc}\n{$mode objfpc}\n{$I two.inc}\nend.\n");
+  Dir.Write("src/one.inc", Nested);
+  Dir.Write("src/two.inc", Nested + "{$I three.inc}\n");
+  Dir.Write("src/linux/three.inc", Nested);
+  Dir.Write("src/bsd/three.inc", Nested);
+  Dir.Write("src/alone.inc", Nested);
+  Dir.Write("src/prog.pp", "{$I four.inc}\n{$mode delphi}{$I five.inc}\n");
+  Dir.Write("src/four.inc", Nested);
+  Dir.Write("src/five.inc", Nested);
+  const fs::path Site = Dir / "www";
+  for (const std::string& Syntax : {"modern", "classic"}) {
+    SCOPED_TRACE(Syntax);
+    fs::remove_all(Site);
+    const TRunResult Run = RunExporter({"-q", "--syntax", Syntax, "--site", Site.string(), (Dir / "src").string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    struct TCase {
+      const char* Page;
+      bool Nests;
+    };
+    const TCase Cases[] = {{"one.inc", false},        {"two.inc", true},   {"linux/three.inc", true},
+                           {"bsd/three.inc", true},   {"alone.inc", false}, {"four.inc", true},
+                           {"five.inc", false}};
+    for (const TCase& Case : Cases) {
+      const std::string Html = ReadBytes(Site / (std::string(Case.Page) + ".html"));
+      const bool Whole = Html.find("<span class=\"comment\">{ a { b } c }</span>") != std::string::npos;
+      EXPECT_EQ(Whole, Case.Nests && Syntax == "modern") << Case.Page;
+    }
+  }
+}
+
 TEST(Site, PagesShowTheirPathAsCrumbsAndTheirFigures) {
   TTempFolder Dir;
   const fs::path Site = WriteFixtureSite(Dir);

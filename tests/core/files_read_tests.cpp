@@ -144,4 +144,50 @@ TEST(ReadWholeFile, PipeIsReadToItsEndWhereAnyKindWanted) {
   EXPECT_EQ(std::string(File.Buffer.get(), File.Size), Text);
 }
 
+// Reading in pieces: they put the file together again, each but the last
+// ends after a line break, a CR LF is never split, and a line longer than
+// a piece makes the buffer grow instead of splitting it.
+TEST(LineChunks, PiecesEndAtLineBreaks) {
+  TTempFolder Folder;
+  const std::size_t Piece = TLineChunks::ChunkBytes;
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  const std::vector<TCase> Cases{
+      {"empty", ""},
+      {"one short line without a break", "end."},
+      {"LF lines", [] { std::string T; while (T.size() < 3 * (256u << 10)) T += "some line\n"; return T; }()},
+      // The CR of a CR LF falls on the last byte of the first read.
+      {"CR LF across a read", std::string(Piece - 1, 'a') + "\r\nb\r\n" + std::string(Piece, 'c')},
+      {"CR alone", std::string(Piece - 5, 'a') + "\rbbbbbbbbbb\r" + std::string(Piece, 'c') + "\r"},
+      {"a line of three pieces", "x\n" + std::string(3 * Piece, 'l') + "\nend"},
+  };
+  TLineChunks Chunks;
+  for (const TCase& Case : Cases) {
+    const std::string Path = Folder.Write("f.pas", Case.Text).string();
+    Chunks.Open(Path, TFileKinds::RegularOnly, SourceSizeLimit);
+    std::string Joined;
+    std::vector<std::string> Pieces;
+    for (std::string_view Got; !(Got = Chunks.Next()).empty();) Pieces.emplace_back(Got);
+    for (std::size_t I = 0; I < Pieces.size(); ++I) {
+      Joined += Pieces[I];
+      if (I + 1 == Pieces.size()) break;
+      const char Last = Pieces[I].back();
+      EXPECT_TRUE(Last == '\n' || (Last == '\r' && Pieces[I + 1].front() != '\n')) << Case.Name << " piece " << I;
+    }
+    EXPECT_EQ(Joined, Case.Text) << Case.Name;
+    Chunks.Close();
+  }
+}
+
+TEST(LineChunks, FailuresAreTheWholeFileReadersOnes) {
+  TTempFolder Folder;
+  TLineChunks Chunks;
+  EXPECT_THROW(Chunks.Open(Folder.File("missing.pas"), TFileKinds::RegularOnly, SourceSizeLimit), EFOpenError);
+  EXPECT_THROW(Chunks.Open(Folder.Path().string(), TFileKinds::RegularOnly, SourceSizeLimit), EFOpenError);
+  const std::string Big = Folder.Write("big.pas", std::string(5000, 'x')).string();
+  EXPECT_THROW(Chunks.Open(Big, TFileKinds::RegularOnly, 4096), EReadError);
+}
+
 } // namespace

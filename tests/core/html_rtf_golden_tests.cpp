@@ -68,4 +68,22 @@ TEST(GoldenFiles, TokensHtmlAndRtfMatch) {
   }
 }
 
+// tests/data/modern/x.pas and x.pp: the token lists of the modern syntax, in
+// the dialect each file's name gives it, against x.EXT.tokens beside it.
+TEST(GoldenFiles, ModernTokensMatch) {
+  std::vector<std::string> Paths;
+  for (const auto& Entry : std::filesystem::directory_iterator(std::string(TW_TEST_DATA) + "/modern"))
+    if (Entry.path().extension() == ".pas" || Entry.path().extension() == ".pp") Paths.push_back(Entry.path().string());
+  std::sort(Paths.begin(), Paths.end());
+  ASSERT_GE(Paths.size(), 2u);
+  for (const std::string& Path : Paths) {
+    SCOPED_TRACE(Path);
+    const TSourceText Source =
+        LoadSource(Path).WithSyntax(TSyntax::Modern).WithDialect(DialectForPath(Path, TDialectChoice::Auto));
+    TMemorySink Tokens;
+    WriteTokenList(Source, Tokens);
+    CompareWithGolden(Path + ".tokens", Tokens.Bytes());
+  }
+}
+
 } // namespace

@@ -102,9 +102,10 @@ std::string InPieces(const TDocumentWriter& Document, unsigned Threads, std::siz
 
 // Text in every format, with and without a line table where the format
 // allows, cut into pieces of every size up to the text's, on 1 to 3 threads.
-void ExpectSameInPieces(const std::string& Text, TSyntax Syntax, const std::string& What) {
-  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
-  const TSourceText Unsplit = WithoutLineTable(Text).WithSyntax(Syntax);
+void ExpectSameInPieces(const std::string& Text, TSyntax Syntax, const std::string& What,
+                        TDialectState Dialect = {}) {
+  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax).WithDialect(Dialect);
+  const TSourceText Unsplit = WithoutLineTable(Text).WithSyntax(Syntax).WithDialect(Dialect);
   for (const TFormat& Format : Formats()) {
     for (const TSourceText* Source : {&Split, &Unsplit}) {
       if (Format.NeedsLineTable && !Source->HasLineTable()) continue;
@@ -142,6 +143,27 @@ TEST(PieceExport, CutsInsideEveryStateThatCarriesOverLines) {
       {"UTF-8", "\xC3\xA4 := '\xE2\x82\xAC';\n{ \xC3\xB6\n}\n", TSyntax::Modern},
   };
   for (const TCase& Case : Cases) ExpectSameInPieces(Case.Text, Case.Syntax, Case.What);
+}
+
+// Pieces start from a guess that a class body, a property, a routine's
+// directives, a nesting comment or another dialect proves wrong; those
+// whose first lines settle it stand, the rest are written again.
+TEST(PieceExport, CutsInsideThePlaceRulesAndDialects) {
+  const TDialectState Fpc = DialectDefaults(TDialect::FreePascal);
+  struct TCase {
+    const char* What;
+    const char* Text;
+    TDialectState Dialect;
+  };
+  const TCase Cases[] = {
+      {"class body", "type\n TA = class\n private\n  property Read: Integer\n   read FRead;\n default;\n"
+                     " strict\n protected\n end;\nprivate := 1;\n", {}},
+      {"directives", "function F: Integer;\n stdcall;\n external\n 'lib'\n name\n 'f';\nName := 1;\n", {}},
+      {"nesting comment", "{ a {\n b { c }\n } d\n} x\n(* (*\n*) *) y\n", Fpc},
+      {"modes", "{ { } }\n{$mode objfpc}\n{ { }\n}\n{$mode delphi}\n{ { }\n} generic\n{$mode fpc} z\n", {}},
+      {"settles at once", "procedure A;\nprocedure B;\nbegin\nend;\nprocedure C;\n", {}},
+  };
+  for (const TCase& Case : Cases) ExpectSameInPieces(Case.Text, TSyntax::Modern, Case.What, Case.Dialect);
 }
 
 TEST(PieceExport, RealFilesCutAtRandom) {

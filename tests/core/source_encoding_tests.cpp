@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "tests/support/TempFolder.h"
@@ -166,6 +167,61 @@ TEST(DecodeSource, LargeTextsWhole) {
   EXPECT_TRUE(std::string(Decoded.Buffer.get(), Decoded.Size) == ExpectedThai + "\n" + Fffd);
   EXPECT_EQ(Decoded.Report.BadBytes, 1u);
   EXPECT_EQ(Decoded.Report.FirstBadLine, 1u);
+}
+
+// In parts by several threads, split after line feeds: the same text and
+// the same report as in one piece, for texts with characters, surrogate
+// pairs, bad bytes and CR LF all around the places where parts may end.
+TEST(DecodeSource, InPartsAsInOnePiece) {
+  struct TCase {
+    const char* Named; // nullptr: by the mark the text starts with
+    std::string Unit;  // repeated with line ends into the text
+  };
+  const TCase Cases[] = {
+      {nullptr, "\xFF\xFE"}, // UTF-16 LE, units added below
+      {nullptr, "\xFE\xFF"}, // UTF-16 BE
+      {"windows-1251", "\xCF\xF0\x98"},
+      {"windows-1258", "A\xEC\x81"},
+      {"shift_jis", "\x82\xA0\x82"},
+      {"utf-8", "\xC3\xA9\xE2\x82"},
+  };
+  std::mt19937 Random(20);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Named ? Case.Named : Case.Unit == "\xFF\xFE" ? "utf-16le" : "utf-16be");
+    for (int Round = 0; Round < 20; ++Round) {
+      std::string Text;
+      if (Case.Named == nullptr) {
+        const bool Le = Case.Unit == "\xFF\xFE";
+        Text = Case.Unit;
+        // Letters, a surrogate pair, a lone surrogate, CR, LF.
+        const char16_t Units[] = {u'a', 0x041A, 0xD83D, 0xDE00, 0xDC00, u'\r', u'\n', u'\n', 0xD800};
+        const int Count = 50 + static_cast<int>(Random() % 200);
+        for (int I = 0; I < Count; ++I) {
+          const char16_t U = Units[Random() % std::size(Units)];
+          const char Lo = static_cast<char>(U & 0xFF), Hi = static_cast<char>(U >> 8);
+          Text += Le ? std::string{Lo, Hi} : std::string{Hi, Lo};
+        }
+        if (Random() % 2) Text += 'x'; // odd length
+      } else {
+        const char* const Ends[] = {"\n", "\r\n", "\r", ""};
+        const int Count = 20 + static_cast<int>(Random() % 80);
+        for (int I = 0; I < Count; ++I)
+          Text += Case.Unit.substr(0, Random() % (Case.Unit.size() + 1)) + Ends[Random() % std::size(Ends)];
+      }
+      const TSourceEncoding* Named = Case.Named ? FindSourceEncoding(Case.Named) : nullptr;
+      const TDecodedSource Whole = DecodeSource(Text, Named, 16);
+      for (const unsigned Threads : {2u, 3u, 8u}) {
+        const TDecodedSource Parts = DecodeSource(Text, Named, 16, Threads, 5);
+        ASSERT_EQ(Parts.Buffer == nullptr, Whole.Buffer == nullptr);
+        if (!Whole.Buffer) continue;
+        EXPECT_EQ(std::string(Parts.Buffer.get(), Parts.Size), std::string(Whole.Buffer.get(), Whole.Size))
+            << "round " << Round << ", " << Threads << " threads";
+        EXPECT_EQ(Parts.Report.BadBytes, Whole.Report.BadBytes);
+        EXPECT_EQ(Parts.Report.FirstBadLine, Whole.Report.FirstBadLine);
+        EXPECT_EQ(Parts.Report.Encoding, Whole.Report.Encoding);
+      }
+    }
+  }
 }
 
 std::string FixtureBytes(const std::string& Name) {

@@ -154,3 +154,38 @@ TEST(IncludedFileName, ReadsOnlyIncludeDirectives) {
 }
 
 } // namespace
+
+namespace {
+
+// What a viewer that opens an include from its includer reads it in: the
+// includer's dialect at the directive's line, by the includer's own rules.
+TEST(IncludedDialect, IsTheIncludersAtTheDirective) {
+  const TDialectState Delphi = DialectDefaults(TDialect::Delphi);
+  const TDialectState Fpc = DialectDefaults(TDialect::FreePascal);
+  const std::string Text =
+      "{$I a.inc}\n"                          // 0
+      "{$mode objfpc}{$I b.inc}\n"            // 1
+      "{$modeswitch nestedcomments-}\n"       // 2
+      "{$INCLUDE c.inc} x\n"                  // 3
+      "{ {$mode delphi} } {$I d.inc}\n"       // 4: a comment's directive is none
+      "asm {$I e.inc} end;\n"                 // 5: nor is one inside asm
+      "{$mode delphi}\n"                      // 6
+      "x := 1; {$I f.inc}\n";                 // 7
+  struct TCase {
+    std::int32_t Line;
+    std::optional<TDialectState> Want;
+  };
+  const TCase Cases[] = {
+      {0, Delphi}, {1, Fpc}, {2, std::nullopt}, {3, TDialectState{TDialect::FreePascal, false}},
+      {4, TDialectState{TDialect::FreePascal, false}}, {5, std::nullopt}, {7, Delphi}, {9, std::nullopt},
+  };
+  const TSourceText Modern = TSourceText::FromText(Text).WithSyntax(TSyntax::Modern);
+  for (const TCase& Case : Cases) EXPECT_EQ(IncludedDialect(Modern, Case.Line), Case.Want) << Case.Line;
+  // An includer that starts in Free Pascal passes that on.
+  EXPECT_EQ(IncludedDialect(Modern.WithDialect(Fpc), 0), Fpc);
+  // Under the classic rules nothing switches but the directives themselves.
+  EXPECT_EQ(IncludedDialect(TSourceText::FromText(Text).WithDialect(Fpc), 0), Delphi);
+  EXPECT_EQ(IncludedDialect(TSourceText::FromText(Text), 1), Fpc);
+}
+
+} // namespace

@@ -290,6 +290,22 @@ const char* const AllReservedWords[] = {
 };
 static_assert(std::size(AllReservedWords) == 97);
 
+// The words Delphi reserves everywhere, which the modern syntax reserves in
+// every place but after a member ".".
+const char* const DelphiAlwaysReserved[] = {
+    "and",       "array",          "as",          "asm",        "begin",         "case",
+    "class",     "const",          "constructor", "destructor", "dispinterface", "div",
+    "do",        "downto",         "else",        "end",        "except",        "exports",
+    "file",      "finalization",   "finally",     "for",        "function",      "goto",
+    "if",        "implementation", "in",          "inherited",  "initialization", "inline",
+    "interface", "is",             "label",       "library",    "mod",           "nil",
+    "not",       "object",         "of",          "on",         "or",            "packed",
+    "procedure", "program",        "property",    "raise",      "record",        "repeat",
+    "resourcestring", "set",       "shl",         "shr",        "string",        "then",
+    "threadvar", "to",             "try",         "type",       "unit",          "until",
+    "uses",      "var",            "while",       "with",       "xor",
+};
+
 std::string Upper(std::string Text) {
   for (char& C : Text)
     if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
@@ -399,15 +415,24 @@ std::vector<TToken> BatchedWithoutLineTable(const std::string& Line, TSyntax Syn
 
 TEST(ReservedWords, TokenizerAgreesWithTheWordListNextToReservedWords) {
   std::set<std::string> Reserved(std::begin(AllReservedWords), std::end(AllReservedWords));
+  // The modern syntax reserves a directive only where it means something,
+  // which a word followed by an identifier at a line's start never does,
+  // except "package" as the text's first word.
+  const std::set<std::string> AlwaysReserved(std::begin(DelphiAlwaysReserved), std::end(DelphiAlwaysReserved));
   std::vector<std::string> Wrong;
   for (const TNearWord& Case : NearWords()) {
     const bool IsAsm = Lower(Case.Word) == "asm";
-    const std::string Expected =
-        (Case.Before.empty() ? "" : "tkSymbol:" + Case.Before + ' ') + std::string(TokenKindName(Reserved.count(Lower(Case.Word)) ? tkReserved : tkIdentifier)) +
-        ':' + Case.Word + ' ' + (Case.After.empty() ? "" : (IsAsm ? "tkAssembler:" : "tkSymbol:") + Case.After + ' ') +
-        "tkSpace:  " + (IsAsm ? "tkAssembler:x " : "tkIdentifier:x ") + "tkEndOfLine: ";
     const std::string Line = Case.Before + Case.Word + Case.After + " x";
     for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+      const bool IsReserved = Syntax == TSyntax::Classic
+                                  ? Reserved.count(Lower(Case.Word)) != 0
+                                  : AlwaysReserved.count(Lower(Case.Word)) != 0 ||
+                                        (Case.Before.empty() && Lower(Case.Word) == "package");
+      const std::string Expected =
+          (Case.Before.empty() ? "" : "tkSymbol:" + Case.Before + ' ') +
+          std::string(TokenKindName(IsReserved ? tkReserved : tkIdentifier)) + ':' + Case.Word + ' ' +
+          (Case.After.empty() ? "" : (IsAsm ? "tkAssembler:" : "tkSymbol:") + Case.After + ' ') + "tkSpace:  " +
+          (IsAsm ? "tkAssembler:x " : "tkIdentifier:x ") + "tkEndOfLine: ";
       for (const std::string& Got :
            {KindsAndTexts(TokenizeAll({Line}, Syntax)), KindsAndTexts(BatchedWithoutLineTable(Line, Syntax))})
         if (Got != Expected) Wrong.push_back(FormatTokens({{tkIdentifier, Line}}) + "  got " + Got);

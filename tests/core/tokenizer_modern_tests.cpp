@@ -140,8 +140,14 @@ TEST(ModernSyntax, AgreesWithClassicOnEverythingElse) {
     for (std::string& Line : Lines)
       for (int Wanted = Length(Random); static_cast<int>(Line.size()) < Wanted;)
         Line += Choice(Random) == 0 ? std::string(Words[PickWord(Random)]) : std::string(1, Bytes[PickByte(Random)]);
-    const std::string Classic = FormatTokens(TokenizeAll(Lines, TSyntax::Classic));
-    ASSERT_EQ(FormatTokens(TokenizeAll(Lines, TSyntax::Modern)), Classic) << "round " << Round;
+    // Which words are reserved is the place rules' concern (their own tests).
+    const auto Unreserved = [](std::vector<TToken> Tokens) {
+      for (TToken& Token : Tokens)
+        if (Token.Kind == tkReserved) Token.Kind = tkIdentifier;
+      return FormatTokens(Tokens);
+    };
+    const std::string Classic = Unreserved(TokenizeAll(Lines, TSyntax::Classic));
+    ASSERT_EQ(Unreserved(TokenizeAll(Lines, TSyntax::Modern)), Classic) << "round " << Round;
   }
 }
 

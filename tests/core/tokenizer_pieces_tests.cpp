@@ -66,11 +66,12 @@ void ExpectPiecesMatch(const TSourceText& Source, const std::vector<TLineSpan>& 
   }
 }
 
-void ExpectPiecesMatchBothWays(const std::string& Text, TSyntax Syntax, const std::string& What) {
-  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax);
+void ExpectPiecesMatchBothWays(const std::string& Text, TSyntax Syntax, const std::string& What,
+                               TDialectState Dialect = {}) {
+  const TSourceText Split = TSourceText::FromText(Text).WithSyntax(Syntax).WithDialect(Dialect);
   const std::vector<TLineSpan> Lines(Split.Spans(), Split.Spans() + Split.LineCount());
   ExpectPiecesMatch(Split, Lines, What + " with a line table");
-  ExpectPiecesMatch(WithoutLineTable(Text).WithSyntax(Syntax), Lines, What + " without one");
+  ExpectPiecesMatch(WithoutLineTable(Text).WithSyntax(Syntax).WithDialect(Dialect), Lines, What + " without one");
 }
 
 TEST(TokenizerPieces, EveryStretchOfLinesFromItsCarry) {
@@ -89,6 +90,87 @@ TEST(TokenizerPieces, EveryStretchOfLinesFromItsCarry) {
       {"(*$R+\n*) \xC3\xA4 := 1;\n", TSyntax::Modern},
   };
   for (const TCase& Case : Cases) ExpectPiecesMatchBothWays(Case.Text, Case.Syntax, Replace(Case.Text, '\n', "|"));
+}
+
+// The place rules' state, a nesting comment's depth and the dialect carry
+// over line ends like an open comment.
+TEST(TokenizerPieces, PlaceStateDepthAndDialectFromTheirCarry) {
+  const TDialectState Fpc = DialectDefaults(TDialect::FreePascal);
+  struct TCase {
+    const char* Text;
+    TDialectState Dialect;
+  };
+  const TCase Cases[] = {
+      {"type\n  TA = class(TB)\n  private\n    property Read: Integer\n      read FRead;\n    default;\n"
+       "  strict\n  protected\n  end;\nprivate := 1;\n",
+       {}},
+      {"function F: Integer;\n  stdcall;\n  external\n  'lib'\n  name\n  'f';\nName := 1;\n", {}},
+      {"{ a {\n b { c }\n } d\n} x\n(* (*\n*) *) y\n", Fpc},
+      {"{$mode objfpc}\n{ { }\n}\n{$mode delphi}\n{ { }\n} generic\n", {}},
+      {"{$modeswitch nestedcomments-}\n{ { }\n} specialize\n", Fpc},
+      {"TH = class helper\n for TObject\n private\n end;\n", {}},
+  };
+  for (const TCase& Case : Cases)
+    ExpectPiecesMatchBothWays(Case.Text, TSyntax::Modern, Replace(Case.Text, '\n', "|"), Case.Dialect);
+}
+
+// Two carries give the same stream from a line on when the readings agree
+// in every token's kind and length up to a line end where their states
+// meet, within the lines allowed and before the stretch ends.
+TEST(TokenizerPieces, SameFromTellsWhenTwoCarriesSettle) {
+  const TSourceText Text =
+      TSourceText::FromText("procedure A;\nprocedure B;\nbegin\nx\nprivate\nend;\n").WithSyntax(TSyntax::Modern);
+  TDelphiParser Whole(Text);
+  std::vector<TDelphiParser::TCarry> Carries{Whole.Carry()};
+  TTokenView Token;
+  while (!Whole.Eof()) {
+    Whole.NextToken(Token);
+    if (Token.Kind == tkEndOfLine) Carries.push_back(Whole.Carry());
+  }
+  const TDelphiParser Reader(Text);
+  const auto From = [&](std::size_t Line, TDelphiParser::TCarry A, TDelphiParser::TCarry B, std::int32_t MaxLines) {
+    return Reader.SameFrom(Text.Spans()[Line].Start, Text.Size(), static_cast<std::int32_t>(Line), A, B, MaxLines);
+  };
+  TDelphiParser::TCarry Brace = Carries[3];
+  Brace.Open = 1;
+  TDelphiParser::TCarry InBody = Carries[4];
+  InBody.Place.Body = 1;
+  InBody.Place.Expect = TWordPlace::exMemberStart;
+  struct TCase {
+    const char* What;
+    std::size_t Line;
+    TDelphiParser::TCarry A, B;
+    std::int32_t MaxLines;
+    bool Same;
+  };
+  const TCase Cases[] = {
+      {"equal carries", 3, Carries[3], Carries[3], 0, true},
+      {"a header's directives settle on the next header", 1, Carries[1], Carries[0], 1, true},
+      {"an open comment changes the first token", 3, Carries[3], Brace, 8, false},
+      {"a body makes 'private' reserved", 4, Carries[4], InBody, 8, false},
+      {"no lines allowed", 1, Carries[1], Carries[0], 0, false},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(From(Case.Line, Case.A, Case.B, Case.MaxLines), Case.Same) << Case.What;
+}
+
+TEST(TokenizerPieces, RandomDeclarations) {
+  const char* const Parts[] = {"class", "record", "end", "=", ";", "property", "read", "procedure", "strict",
+                               "private", "{", "}", "(*", "*)", "{$mode objfpc}", "{$mode delphi}",
+                               "{$modeswitch nestedcomments-}", ".", "(", ")", "[", "]", ":", "helper", "for",
+                               "external", "name", "begin", "generic", "x", " ", " ", "'", "asm", "operator"};
+  std::mt19937 Random(1214);
+  std::uniform_int_distribution<int> LineCount(0, 8), Length(0, 12);
+  std::uniform_int_distribution<std::size_t> Pick(0, std::size(Parts) - 1);
+  for (int Round = 0; Round < 300 && !HasFailure(); ++Round) {
+    std::string Text;
+    for (int Line = LineCount(Random); Line > 0; --Line) {
+      for (int Part = Length(Random); Part > 0; --Part) Text += Parts[Pick(Random)];
+      Text += '\n';
+    }
+    ExpectPiecesMatchBothWays(Text, TSyntax::Modern, "round " + std::to_string(Round),
+                              DialectDefaults(Round % 2 ? TDialect::FreePascal : TDialect::Delphi));
+  }
 }
 
 TEST(TokenizerPieces, RandomTexts) {

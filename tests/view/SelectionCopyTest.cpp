@@ -62,6 +62,25 @@ TEST_F(SelectionCopyTest, HtmlKeepsEveryStyleInlineFromInsideAComment) {
             "<span style=\"color: #000080; font-weight: bold\">end</span></pre>");
 }
 
+// The copy reads the document by its own rules, also when it stops short
+// of the last line: here Free Pascal's nesting comment and a member named
+// like a directive.
+TEST_F(SelectionCopyTest, KeepsTheDocumentsSyntaxAndDialect) {
+  Source = TSourceText::FromText("{ a { b\n} c } x.Read := 1;\ny\n")
+               .WithSyntax(TSyntax::Modern)
+               .WithDialect(DialectDefaults(TDialect::FreePascal));
+  HighlightLines(*View, Source, Styles);
+  View->SetSelection({1, 0}, {1, 18});
+  EXPECT_EQ(SelectionHtml(Sel(), "Mono", Styles).toStdString(),
+            "<meta charset=\"utf-8\"><pre style=\"font-family: 'Mono', monospace; color: #000000; "
+            "background: #FFFFFF\">"
+            "<span style=\"color: #008000; background: #FFFFE0; font-style: italic\">} c }</span> x.Read := 1;"
+            "</pre>");
+  // One run of the comment's style: its braces are escaped, nothing between them.
+  const std::string Rtf = SelectionRtf(Sel(), Styles).toStdString();
+  EXPECT_NE(Rtf.find("\\} c \\}"), std::string::npos) << Rtf;
+}
+
 TEST_F(SelectionCopyTest, RtfIsTheWritersDocumentCutToTheSelection) {
   Show(Fixture);
   View->SetSelection({1, 2}, {2, 3});
