@@ -36,7 +36,7 @@ public:
   explicit TConfigForm(QWidget* Owner);
   ~TConfigForm() override;
 
-  // The edited copy, in style-table order; ColorIndex as taken over.
+  // The edited copy, in style-table order.
   const TStyleTable& Styles() const { return FStyles; }
   // The preview shows the styles in Font (the main view's face and size).
   void SetPreviewFont(const QFont& Font);

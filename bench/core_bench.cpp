@@ -6,6 +6,7 @@
 // The corpus is a file or folder given as the first argument or in
 // TINTWELL_BENCH_CORPUS (for example /usr/share/fpcsrc from Debian's
 // fpc-source package); folders are searched for Pascal sources (files/Names.h).
+// The figures quoted in the commits are of pas20.pas of bench/make_corpus.sh.
 // Without one, the sources of tests/data and examples are repeated into
 // eight files of about 4 MB in a temporary folder, so the benchmark runs
 // anywhere.

@@ -16,6 +16,8 @@ Each EXPORTER is a path to a tintwell-export binary (the build before a
 change and the build after it, for example), optionally with options of its
 own in the same argument ("build/bin/tintwell-export --syntax=modern", to
 time one build's syntaxes side by side); FILE is converted to /dev/null.
+The figures quoted are of pas20.pas of bench/make_corpus.sh (pas200.pas with
+--split).
 With --tree, FOLDER is converted with -d --keep-extension into an empty folder and then once
 more into the same one, so that the second run replaces every output; both
 are timed (wall time, with -j N; --core is not used).
@@ -84,7 +86,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--core", default="8", help="the one core every run is pinned to (taskset -c)")
     parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens", "ansi", "latex"])
+    parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens", "ansi", "ansi256", "latex"])
     parser.add_argument("--tree", action="store_true", help="FILE is a folder, converted twice with -d")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--split", action="store_true", help="FILE with -j 1 against -j N on the cores of --cores")

@@ -4,6 +4,8 @@ process of its own pinned to one core, and prints the median of every
 figure per build. Not run by CI.
 
   python3 bench/open_side_by_side.py [--core N] [--runs R] FILE OPEN_BENCH...
+
+The figures quoted are of open40.pas and open200.pas of bench/make_corpus.sh.
 """
 import argparse
 import statistics

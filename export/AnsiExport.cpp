@@ -6,9 +6,13 @@
 #include <string>
 
 #include "export/ControlChars.h"
+#include "export/ByteSearch.h"
+#include "export/CharacterStream.h"
 #include "export/DocumentWriter.h"
+#include "export/FormatEngine.h"
 #include "export/HiddenMarks.h"
-#include "export/TableWriter.h"
+#include "export/MarkupTable.h"
+#include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -86,14 +90,18 @@ constexpr std::size_t Looks = 1 + TokenKindCount;
 // one style with blanks inside is one stretch; identifiers go back to the
 // terminal's own look. Kinds that look alike share a look, so that a switch
 // between them writes nothing. The sequence before a token depends only on
-// the look in force and the token's kind, and is looked up in a table made
-// once per document. Look 0 is the terminal's own.
-class TAnsiWriter : public TTableWriter<TAnsiWriter, Looks, TScanAhead<&FindUnprintableOrAnyOf<>>> {
+// the look in force (the state; 0 for the terminal's own) and the token's
+// kind. Text is UTF-8 whatever the source's encoding, control characters
+// in caret form.
+class TAnsiFormat {
 public:
+  static constexpr std::size_t States = Looks;
+  static constexpr std::size_t EntryBytes = 48;
+  static constexpr bool ScanFindsTabs = true;
+
   // Bytes: where every token lies.
-  TAnsiWriter(TByteSink& Sink, const TStyleTable& Styles, TAnsiColors Colors, const TDocumentOptions& Options,
-              TTextEncoding Encoding, std::string_view Bytes)
-      : TTableWriter(Sink, Bytes, Options.TabWidth, Encoding) {
+  TAnsiFormat(const TStyleTable& Styles, TAnsiColors Colors, TTextEncoding Encoding, std::string_view Bytes)
+      : FPlain(Bytes), FChars(Encoding) {
     std::array<std::string, TokenKindCount> Sequences; // empty: the terminal's own look
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -104,42 +112,46 @@ public:
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const auto K = static_cast<std::size_t>(Kind);
       if (Kind == tkSpace) {
-        FTable.After(K) = FTable.Keep;
+        FMarkup.SetAfter(K, FMarkup.Keep);
         continue;
       }
       if (Sequences[K].empty()) continue;
       std::size_t Same = 0;
       while (Sequences[Same] != Sequences[K]) ++Same;
-      FTable.After(K) = static_cast<std::uint8_t>(Same + 1);
+      FMarkup.SetAfter(K, static_cast<std::uint8_t>(Same + 1));
       LookSequence[Same + 1] = Sequences[K];
     }
     for (std::size_t Look = 0; Look < Looks; ++Look) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         const auto K = static_cast<std::size_t>(Kind);
-        std::string& Markup = FTable.Markup(Look, K);
-        if (Kind == tkEndOfLine) {
-          Markup = Look == 0 ? "\n" : std::string(Reset) + "\n";
-        } else if (FTable.After(K) != FTable.Keep && FTable.After(K) != Look) {
-          Markup = FTable.After(K) == 0 ? std::string(Reset) : LookSequence[FTable.After(K)];
-        }
+        const std::uint8_t After = FMarkup.After(K);
+        if (Kind == tkEndOfLine) FMarkup.Set(Look, K, Look == 0 ? "\n" : std::string(Reset) + "\n");
+        else if (After != FMarkup.Keep && After != Look) FMarkup.Set(Look, K, After == 0 ? std::string(Reset) : LookSequence[After]);
       }
     }
   }
 
-private:
-  friend TTableWriter;
+  const TMarkupTable<States>& Markup() const { return FMarkup; }
 
-  void AppendText(std::string_view Text) {
-    FChars.Split(
-        Text, [&](std::string_view Run) { FSink.Append(Run); },
-        [&](char32_t Code) {
-          char Buffer[4];
-          if (IsControlChar(Code)) FSink.Append(CaretForm(Code, Buffer));
-          else AppendUtf8(FSink, Code);
-        });
+  template <class TRun>
+  void WithText(TRun&& Run) {
+    auto Convert = [this](TByteSink& Sink, std::string_view Text) {
+      FChars.Split(
+          Text, [&](std::string_view Plain) { Sink.Append(Plain); },
+          [&](char32_t Code) {
+            char Buffer[4];
+            if (IsControlChar(Code)) Sink.Append(CaretForm(Code, Buffer));
+            else AppendUtf8(Sink, Code);
+          });
+    };
+    Run(FPlain, Convert);
   }
+
+private:
+  TScanAhead<&FindUnprintableOrAnyOf<>> FPlain;
+  TMarkupTable<States> FMarkup;
+  TCharacterStream FChars;
 };
-static_assert(TokenWriter<TAnsiWriter>);
 
 } // namespace
 
@@ -169,10 +181,11 @@ public:
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TAnsiWriter Writer(Sink, FStyles, FColors, FOptions, FEncoding, Piece.Bytes);
+    TAnsiFormat Format(FStyles, FColors, FEncoding, Piece.Bytes);
+    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth, FEncoding});
     // Reverse video boxes the mark in the colors in force and ends without
-    // touching them, so the writer's idea of the look stays true.
-    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), [&](char32_t Code) {
+    // touching them, so the engine's idea of the look stays true.
+    FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) {
       Sink.Append("\x1b[7m");
       TTextMark{Sink}(Code);
       Sink.Append("\x1b[27m");

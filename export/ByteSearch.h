@@ -2,31 +2,24 @@
 // Finding the few bytes a writer must escape, so that the stretches between
 // them can be appended whole.
 
-#include <bit>
 #include <cstddef>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tokenizer/Bytes16.h"
 
 // Kernel: the byte-class scan, measured by core_bench's WriteHtml and
 // WriteRtf (16 bytes per step: comments and strings are long and rarely hold
 // a special byte). The first byte in [P, End) that equals one of Set, or End. Reads nothing
-// outside [P, End). Two words a step, their hits joined before one test,
-// measured slower (WriteHtml, WriteRtf and WriteLatex).
+// outside [P, End).
 template <char... Set>
 inline const char* FindAnyOf(const char* P, const char* End) {
-#if defined(__SSE2__)
   while (End - P >= 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    __m128i Hits = _mm_setzero_si128();
-    ((Hits = _mm_or_si128(Hits, _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Set)))), ...);
-    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits));
-    if (Mask != 0) return P + std::countr_zero(Mask);
+    const TBytes16 Bytes = Load16(P);
+    TBytes16 Hits = Zero16();
+    ((Hits = Hits | Equal(Bytes, Splat16(Set))), ...);
+    if (const unsigned Found = Mask(Hits); Found != 0) return P + LowestBit(Found);
     P += 16;
   }
-#endif
   for (; P < End; ++P)
     if (((*P == Set) || ...)) return P;
   return End;
@@ -68,17 +61,13 @@ using TSpecialScan = TScanAhead<&FindAnyOf<Set...>>;
 // the scan ahead measured by core_bench's WriteRtf: a backslash, a brace or
 // a byte above 127. The first such byte in [P, End), or End.
 inline const char* FindRtfSpecialOrHigh(const char* P, const char* End) {
-#if defined(__SSE2__)
   while (End - P >= 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const __m128i Hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\')),
-                                                   _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('{'))),
-                                      _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('}')));
-    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits) | _mm_movemask_epi8(Bytes));
-    if (Mask != 0) return P + std::countr_zero(Mask);
+    const TBytes16 Bytes = Load16(P);
+    const TBytes16 Hits = Equal(Bytes, Splat16('\\')) | Equal(Bytes, Splat16('{')) | Equal(Bytes, Splat16('}'));
+    // A byte above 127 has its top bit set already.
+    if (const unsigned Found = Mask(Hits) | Mask(Bytes); Found != 0) return P + LowestBit(Found);
     P += 16;
   }
-#endif
   for (; P < End; ++P) {
     const auto Byte = static_cast<unsigned char>(*P);
     if (Byte >= 0x80 || Byte == '\\' || Byte == '{' || Byte == '}') return P;
@@ -92,17 +81,14 @@ inline const char* FindRtfSpecialOrHigh(const char* P, const char* End) {
 // of Set, or End.
 template <char... Set>
 inline const char* FindUnprintableOrAnyOf(const char* P, const char* End) {
-#if defined(__SSE2__)
   while (End - P >= 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const TBytes16 Bytes = Load16(P);
     // As signed bytes, everything from 0x80 up is below 0x20 too.
-    __m128i Hits = _mm_or_si128(_mm_cmplt_epi8(Bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(0x7F)));
-    ((Hits = _mm_or_si128(Hits, _mm_cmpeq_epi8(Bytes, _mm_set1_epi8(Set)))), ...);
-    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits));
-    if (Mask != 0) return P + std::countr_zero(Mask);
+    TBytes16 Hits = LessSigned(Bytes, Splat16(0x20)) | Equal(Bytes, Splat16(0x7F));
+    ((Hits = Hits | Equal(Bytes, Splat16(Set))), ...);
+    if (const unsigned Found = Mask(Hits); Found != 0) return P + LowestBit(Found);
     P += 16;
   }
-#endif
   for (; P < End; ++P) {
     const auto Byte = static_cast<unsigned char>(*P);
     if (Byte < 0x20 || Byte >= 0x7F || ((*P == Set) || ...)) return P;

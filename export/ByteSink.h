@@ -14,8 +14,6 @@
 
 #include "export/StreamError.h"
 
-class TPlacedOutput;
-
 class TByteSink {
 public:
   static constexpr std::size_t BlockSize = 64 * 1024;
@@ -72,11 +70,6 @@ public:
     Flush();
     if (!Bytes.empty()) Deliver(Bytes);
   }
-
-  // The same destination taking bytes at offsets, or null when it cannot
-  // (export/PlacedOutput.h). Asked with nothing pending; the result lives as
-  // long as the sink.
-  virtual TPlacedOutput* Placement() { return nullptr; }
 
   // Hands everything pending to the destination. Throws EStreamError.
   void Flush() {

@@ -12,7 +12,7 @@
 
 class TPlacedFile;
 
-class TFileSink : public TByteSink, private TPlacedOutput {
+class TFileSink : public TByteSink, public TPlaceable, private TPlacedOutput {
 public:
   // Name is the output's name in errors ("standard output" for that one).
   // Owned: Fd is a file that nothing else reads or writes while the sink

@@ -6,12 +6,12 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
+#include "export/FormatEngine.h"
 #include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
-#include "export/TabStops.h"
+#include "export/MarkupTable.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
-#include "export/TransitionKernel.h"
 #include "styles/HiddenMarkStyle.h"
 #include "styles/StyleInfo.h"
 
@@ -166,22 +166,28 @@ void AppendHtmlMark(TByteSink& Sink, char32_t Code) {
 // The body: one page line per source line. Consecutive tokens of one kind
 // share a span, any other token closes it, and no span stays open across
 // a line end. So the markup before a token depends only on the span open
-// and the token's kind, and is looked up in a table made once per page.
-// Line numbers and anchors open each line, where no span is open.
-class THtmlWriter {
+// (the state: tkIdentifier, which never gets a span, for none) and the
+// token's kind. Line numbers and anchors open each line, where no span is
+// open; links cut the tokens they begin and end in.
+class THtmlFormat {
 public:
+  static constexpr std::size_t States = TokenKindCount;
+  static constexpr std::size_t EntryBytes = 48;
+  static constexpr bool ScanFindsTabs = false;
+
   // Bytes: where every token lies; FirstLine: the index of the first line
   // whose number or anchor it writes.
-  THtmlWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
-              TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links,
-              std::string_view Bytes, std::int32_t FirstLine)
-      : FSink(Sink), FOptions(Options), FSpecials(Bytes), FTabs(Options.TabWidth, Encoding),
-        FLinks(Links), FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)),
-        FLinePrefix(Options.AnchorsOn() && !Source.Empty()) {
+  THtmlFormat(const TStyleTable& Styles, const TDocumentOptions& Options, const TSourceText& Source,
+              std::span<const THtmlLink> Links, std::string_view Bytes, std::int32_t FirstLine)
+      : FOptions(Options), FSpecials(Bytes), FLinks(Links),
+        FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)) {
     // The open tags, then every markup, each in one buffer with its place
-    // kept: strings of their own would cost over a hundred allocations per
-    // page, which a tree of small files feels (core_bench's ExportHtml).
+    // kept.
     std::string Tags;
+    struct TSpan {
+      std::uint32_t Offset = 0;
+      std::uint32_t Length = 0;
+    };
     std::array<TSpan, TokenKindCount> OpenTags{}; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
@@ -198,27 +204,20 @@ public:
       const TSpan Span = OpenTags[static_cast<std::size_t>(Kind)];
       return std::string_view(Tags).substr(Span.Offset, Span.Length);
     };
-    // tkIdentifier, which never gets a span, stands for none open.
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FAfter[static_cast<std::size_t>(Kind)] = TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
-    FMarkupText.reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
+      FMarkup.SetAfter(static_cast<std::size_t>(Kind),
+                       static_cast<std::uint8_t>(TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind)));
+    FMarkup.Reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
+    std::string Markup;
     for (int Open = 0; Open < TokenKindCount; ++Open) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         if (Kind == Open) continue;
-        const std::size_t Begin = FMarkupText.size();
-        if (Open != tkIdentifier) FMarkupText.append(CloseTag);
-        FMarkupText.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
-        FMarkup[static_cast<std::size_t>(Open)][static_cast<std::size_t>(Kind)] = {
-            static_cast<std::uint32_t>(Begin), static_cast<std::uint32_t>(FMarkupText.size() - Begin)};
+        Markup.clear();
+        if (Open != tkIdentifier) Markup.append(CloseTag);
+        Markup.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
+        FMarkup.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
       }
     }
-    for (int Open = 0; Open < TokenKindCount; ++Open)
-      for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-        FTable.Set(Open, Kind, MarkupOf(static_cast<TTokenKind>(Open), static_cast<TTokenKind>(Kind)));
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FTable.SetAfter(static_cast<std::size_t>(Kind), static_cast<std::uint8_t>(FAfter[static_cast<std::size_t>(Kind)]));
-    FLinesAlone = FTable.Fits && !FTabs.Active() && FLinks.empty();
-    FMarkupAlone = FLinesAlone && !FLinePrefix;
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();
       const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
@@ -227,168 +226,102 @@ public:
     }
   }
 
-  // Before the first token: the first line's number or anchor. Each
-  // further line's follows the line end before it.
-  void Start() {
-    if (FLinePrefix) StartLine();
+  const TMarkupTable<States>& Markup() const { return FMarkup; }
+
+  template <class TRun>
+  void WithText(TRun&& Run) {
+    Run(FSpecials, AppendEscapedHtml);
   }
 
-  void Token(const TTokenView& Token) {
-    if (FNext < FLinks.size() && (FInLink || FLinks[FNext].Text.data() < Token.Text.data() + Token.Text.size()))
-      LinkedToken(Token);
-    else
-      Piece(Token.Kind, Token.Text);
-  }
-
-  void EndLine(const TTokenView&, bool Last) {
-    FSink.Append(Step(tkEndOfLine));
-    FTabs.NewLine();
-    if (FLinePrefix && !Last) StartLine();
-  }
-  // A page whose body is nothing but markup and text goes through the
-  // table-driven kernel; one with line numbers or anchors besides, a line's
-  // tokens at a time, with the line end and the next line's prefix between
-  // (core_bench's WriteHtmlNumbered); any other the token-by-token path
-  // above.
-  void Tokens(std::span<const TTokenView> Batch, bool Last) {
-    if (FMarkupAlone) {
-      WriteKernel(Batch);
-      return;
-    }
-    if (FLinesAlone) {
-      WriteLines(Batch, Last);
-      return;
-    }
-    for (std::size_t I = 0; I < Batch.size(); ++I) {
-      if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
-      else Token(Batch[I]);
-    }
-  }
-  void Finish() {}
-  // Text of Columns characters went to the sink past the writer.
-  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
-
-private:
-  // Out of line, so that the kernel's loop for a document without line
-  // prefixes stays as it was (core_bench's WriteHtml).
-  [[gnu::noinline]] void WriteLines(std::span<const TTokenView> Batch, bool Last) {
-    ForEachLineOf(
-        Batch, Last, [this](std::span<const TTokenView> Line) { WriteKernel(Line); },
-        [this](const TTokenView& Token, bool LastToken) { EndLine(Token, LastToken); });
-  }
-
-  void WriteKernel(std::span<const TTokenView> Batch) {
-    std::uint8_t State = FOpen;
-    WriteTransitions(FSink, FTable, State, Batch, FSpecials, AppendEscapedHtml);
-    FOpen = static_cast<TTokenKind>(State);
-  }
-
-  // Text: a token's text or, where links cut it, a part of it.
-  void Piece(TTokenKind Kind, std::string_view Text) {
-    const std::string_view Markup = Step(Kind);
-    if (FTabs.Active()) {
-      FSink.Append(Markup);
-      FTabs.Expand(Text, [&](std::string_view Part) { AppendEscapedHtml(FSink, Part); });
+  // The line's number or anchor.
+  void LinePrefix(TByteSink& Sink) {
+    const std::string_view Number = FLine.Text();
+    Sink.Append("<span id=\"L");
+    Sink.Append(Number);
+    Sink.Put('"');
+    if (FOptions.LineNumbers && FOptions.InlineStyles) {
+      // A style attribute cannot generate content: the number is text,
+      // right-aligned in a box the gutter's width, and is copied with a
+      // selection.
+      Sink.Append(" style=\"");
+      Sink.Append(FInlineGutterStyle);
+      Sink.Append("\">");
+      Sink.Append(Number);
+    } else if (FOptions.LineNumbers) {
+      Sink.Append(" class=\"gutter\" data-line=\"");
+      Sink.Append(Number);
+      Sink.Append("\">");
     } else {
-      AppendToken(FSink, FSpecials, Markup, Text, AppendEscapedHtml);
+      Sink.Put('>');
     }
+    Sink.Append(CloseTag);
+    FLine.Next();
   }
 
   // A token a link begins, ends or goes on in. The link cuts it where it
   // begins and ends, and no span crosses its edges, so that the markup nests.
-  void LinkedToken(const TTokenView& Token) {
+  template <class TEngine, class TConvert>
+  bool TakesToken(TEngine& Engine, const TTokenView& Token, TConvert& Convert) {
+    if (FNext >= FLinks.size() || !(FInLink || FLinks[FNext].Text.data() < Token.Text.data() + Token.Text.size()))
+      return false;
+    TByteSink& Sink = Engine.Sink();
     std::string_view Text = Token.Text;
     while (FNext < FLinks.size()) {
       const std::string_view Link = FLinks[FNext].Text;
       if (!FInLink) {
         if (Link.data() >= Text.data() + Text.size()) break;
         const std::size_t Before = Link.data() > Text.data() ? static_cast<std::size_t>(Link.data() - Text.data()) : 0;
-        if (Before > 0) Piece(Token.Kind, Text.substr(0, Before));
+        if (Before > 0) Engine.WriteText(Token.Kind, Text.substr(0, Before), Token, Convert);
         Text.remove_prefix(Before);
-        CloseSpan();
-        FSink.Append("<a class=\"ref\" href=\"");
-        FSink.Append(FLinks[FNext].Href);
-        FSink.Append("\">");
+        CloseSpan(Engine);
+        Sink.Append("<a class=\"ref\" href=\"");
+        Sink.Append(FLinks[FNext].Href);
+        Sink.Append("\">");
         FInLink = true;
       }
       const char* const LinkEnd = Link.data() + Link.size();
       const std::size_t Inside = std::min(Text.size(), static_cast<std::size_t>(LinkEnd - Text.data()));
-      if (Inside > 0) Piece(Token.Kind, Text.substr(0, Inside));
+      if (Inside > 0) Engine.WriteText(Token.Kind, Text.substr(0, Inside), Token, Convert);
       Text.remove_prefix(Inside);
-      if (Text.data() != LinkEnd) return;  // the link goes on in the next token
-      CloseSpan();
-      FSink.Append("</a>");
+      if (Text.data() != LinkEnd) return true;  // the link goes on in the next token
+      CloseSpan(Engine);
+      Sink.Append("</a>");
       FInLink = false;
       ++FNext;
     }
-    if (!Text.empty()) Piece(Token.Kind, Text);
+    if (!Text.empty()) Engine.WriteText(Token.Kind, Text, Token, Convert);
+    return true;
   }
 
-  void CloseSpan() {
-    if (FOpen == tkIdentifier) return;
-    FSink.Append(CloseTag);
-    FOpen = tkIdentifier;
+private:
+  template <class TEngine>
+  static void CloseSpan(TEngine& Engine) {
+    if (Engine.State() == tkIdentifier) return;
+    Engine.Sink().Append(CloseTag);
+    Engine.State() = tkIdentifier;
   }
 
-  // The markup before a token of Kind; moves to the state after it.
-  std::string_view Step(TTokenKind Kind) {
-    const std::string_view Markup = MarkupOf(FOpen, Kind);
-    FOpen = FAfter[Kind];
-    return Markup;
-  }
-
-  void StartLine() {
-    const std::string_view Number = FLine.Text();
-    FSink.Append("<span id=\"L");
-    FSink.Append(Number);
-    FSink.Put('"');
-    if (FOptions.LineNumbers && FOptions.InlineStyles) {
-      // A style attribute cannot generate content: the number is text,
-      // right-aligned in a box the gutter's width, and is copied with a
-      // selection.
-      FSink.Append(" style=\"");
-      FSink.Append(FInlineGutterStyle);
-      FSink.Append("\">");
-      FSink.Append(Number);
-    } else if (FOptions.LineNumbers) {
-      FSink.Append(" class=\"gutter\" data-line=\"");
-      FSink.Append(Number);
-      FSink.Append("\">");
-    } else {
-      FSink.Put('>');
-    }
-    FSink.Append(CloseTag);
-    FLine.Next();
-  }
-
-  TByteSink& FSink;
   const TDocumentOptions& FOptions;
   TSpecialScan<'"', '&', '<', '>'> FSpecials;
-  TTabStops FTabs;
+  TMarkupTable<States> FMarkup;
   std::span<const THtmlLink> FLinks;
   std::size_t FNext = 0;  // the first link not yet closed
   bool FInLink = false;
-  struct TSpan {
-    std::uint32_t Offset = 0;
-    std::uint32_t Length = 0;
-  };
-  std::string_view MarkupOf(TTokenKind Open, TTokenKind Kind) const {
-    const TSpan Span = FMarkup[Open][Kind];
-    return {FMarkupText.data() + Span.Offset, Span.Length};
-  }
-
-  std::string FMarkupText;
-  std::array<std::array<TSpan, TokenKindCount>, TokenKindCount> FMarkup{}; // [open span][next kind], in FMarkupText
-  std::array<TTokenKind, TokenKindCount> FAfter;                              // the span open after a kind
-  TTokenKind FOpen = tkIdentifier;
-  TTransitionTable<TokenKindCount> FTable; // FMarkup and FAfter for the kernel
-  bool FMarkupAlone = false;
-  bool FLinesAlone = false; // markup, text and line prefixes
   TLineCounter FLine;
   std::string FInlineGutterStyle;
-  const bool FLinePrefix;
 };
-static_assert(TokenWriter<THtmlWriter>);
+
+// The engine over the page's format for the tokens in Bytes, which Feed
+// hands to it; FirstLine as for THtmlFormat.
+template <class TFeed>
+void WriteHtmlBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
+                   TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links,
+                   std::string_view Bytes, std::int32_t FirstLine, TFeed&& Feed) {
+  THtmlFormat Format(Styles, Options, Source, Links, Bytes, FirstLine);
+  TFormatEngine Engine(Sink, Format,
+                       {Options.TabWidth, Encoding, Options.AnchorsOn() && !Source.Empty(), !Links.empty()});
+  Feed(Engine);
+}
 
 // The line that opens the <pre> block.
 void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
@@ -418,8 +351,7 @@ public:
   THtmlDocument(const TSourceText& Source, std::string_view Title, const TStyleTable& Styles,
                 const TDocumentOptions& Options)
       : TDocumentWriter(Source), FTitle(Title), FStyles(Styles), FOptions(Options),
-        FPage(DecidePageText(Source, Title)),
-        FMarks(HiddenMarksApply(FPage.SourceEncoding, Options)) {}
+        FPage(DecidePageText(Source, Title)), FMarks(HiddenMarksApply(FPage.SourceEncoding, Options)) {}
 
   void Head(TByteSink& Sink) const override {
     if (!FOptions.Fragment) AppendPageHead(Sink);
@@ -430,9 +362,10 @@ public:
     // A line's number goes out after the line end before it, so the piece
     // before wrote this piece's first one.
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
-    THtmlWriter Writer(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered);
-    if (Piece.First) Writer.Start();
-    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
+    WriteHtmlBody(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered, [&](auto& Engine) {
+      if (Piece.First) Engine.Start();
+      FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
+    });
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -511,13 +444,16 @@ void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Token
                     const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
                     std::span<const THtmlLink> Links) {
   AppendBlockHead(Source, Sink, Styles, Options);
-  THtmlWriter Writer(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0);
-  Writer.Start();
-  if (HiddenMarksApply(Encoding, Options) && HasHiddenChars(TokenBytes(Source), Source.Data()))
-    FeedMarkedTokens(Tokens, Writer, TokenBytes(Source), Source.Data(),
-                     [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
-  else
-    FeedTokens(Tokens, Writer);
+  WriteHtmlBody(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0, [&](auto& Engine) {
+    Engine.Start();
+    if (HiddenMarksApply(Encoding, Options) && HasHiddenChars(TokenBytes(Source), Source.Data())) {
+      FeedMarkedTokens(Tokens, Engine, TokenBytes(Source), Source.Data(),
+                       [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
+    } else {
+      Engine.Tokens(Tokens, true);
+      Engine.Finish();
+    }
+  });
   Sink.Append(BlockTail);
 }
 

@@ -61,5 +61,5 @@ void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocu
 std::string EscapeHtml(std::string_view Text);
 // The same text appended to Sink.
 void AppendEscapedHtml(TByteSink& Sink, std::string_view Text);
-// Same colors, bold and italic as Styles[siDefault]; ColorIndex is ignored.
+// Same colors, bold and italic as Styles[siDefault].
 bool IsDefaultStyle(const TTokenStyle& Style, const TStyleTable& Styles);

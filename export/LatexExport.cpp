@@ -5,9 +5,12 @@
 
 #include "export/ByteSearch.h"
 #include "export/ControlChars.h"
+#include "export/CharacterStream.h"
 #include "export/DocumentWriter.h"
+#include "export/FormatEngine.h"
 #include "export/HiddenMarks.h"
-#include "export/TableWriter.h"
+#include "export/MarkupTable.h"
+#include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 
@@ -26,16 +29,19 @@ bool Typesets(char32_t Code) {
 // A run of tokens of one kind is one group of commands, opened before its
 // first token and closed after its last, never across a line end; blanks
 // and identifiers stand bare, as in the HTML page. So the markup before a
-// token depends only on the group open and the token's kind, and is looked
-// up in a table made once per document, by the group open (tkIdentifier
-// for none). Printable ASCII without a command character goes as it is.
-class TLatexWriter
-    : public TTableWriter<TLatexWriter, TokenKindCount, TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>>> {
+// token depends only on the group open (the state: tkIdentifier for none)
+// and the token's kind. Printable ASCII without a command character goes
+// as it is; the rest is UTF-8, "?" for what T1 cannot typeset.
+class TLatexFormat {
 public:
+  static constexpr std::size_t States = TokenKindCount;
+  // A group of a background, a color, bold and italic, closing another.
+  static constexpr std::size_t EntryBytes = 128;
+  static constexpr bool ScanFindsTabs = true;
+
   // Bytes: where every token lies.
-  TLatexWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-               std::string_view Bytes)
-      : TTableWriter(Sink, Bytes, Options.TabWidth == 0 ? LatexTabWidth : Options.TabWidth, Encoding) {
+  TLatexFormat(const TStyleTable& Styles, TTextEncoding Encoding, std::string_view Bytes)
+      : FPlain(Bytes), FChars(Encoding) {
     const TTokenStyle& Default = Styles[siDefault];
     std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
@@ -61,42 +67,50 @@ public:
         Closing += "}";
       }
     }
-    // tkIdentifier, which never gets a group, stands for none open.
     for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FTable.After(static_cast<std::size_t>(Kind)) =
-          Open[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : static_cast<TTokenKind>(Kind);
+      FMarkup.SetAfter(static_cast<std::size_t>(Kind),
+                       static_cast<std::uint8_t>(Open[static_cast<std::size_t>(Kind)].empty() ? tkIdentifier : Kind));
     for (int Opened = 0; Opened < TokenKindCount; ++Opened) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         if (Kind == Opened) continue;
-        std::string& Markup = FTable.Markup(static_cast<std::size_t>(Opened), static_cast<std::size_t>(Kind));
-        Markup = Close[static_cast<std::size_t>(Opened)];
-        Markup += Kind == tkEndOfLine ? std::string("\n") : Open[static_cast<std::size_t>(Kind)];
+        const std::string& Opening = Kind == tkEndOfLine ? LineEnd : Open[static_cast<std::size_t>(Kind)];
+        FMarkup.Set(static_cast<std::size_t>(Opened), static_cast<std::size_t>(Kind),
+                    Close[static_cast<std::size_t>(Opened)] + Opening);
       }
     }
   }
 
+  const TMarkupTable<States>& Markup() const { return FMarkup; }
+
+  template <class TRun>
+  void WithText(TRun&& Run) {
+    auto Convert = [this](TByteSink& Sink, std::string_view Text) {
+      FChars.Split(
+          Text, [&](std::string_view Plain) { AppendEscaped(Sink, Plain); },
+          [&](char32_t Code) {
+            char Buffer[4];
+            // The caret form of U+001C ends in a backslash, which needs escaping too.
+            if (IsControlChar(Code)) AppendEscaped(Sink, CaretForm(Code, Buffer));
+            else if (Typesets(Code)) AppendUtf8(Sink, Code);
+            else Sink.Put('?');
+          });
+    };
+    Run(FPlain, Convert);
+  }
+
 private:
-  friend TTableWriter;
+  inline static const std::string LineEnd = "\n";
 
-  void AppendText(std::string_view Text) {
-    FChars.Split(
-        Text, [&](std::string_view Run) { AppendEscaped(Run); },
-        [&](char32_t Code) {
-          char Buffer[4];
-          // The caret form of U+001C ends in a backslash, which needs escaping too.
-          if (IsControlChar(Code)) AppendEscaped(CaretForm(Code, Buffer));
-          else if (Typesets(Code)) AppendUtf8(FSink, Code);
-          else FSink.Put('?');
-        });
-  }
-
-  void AppendEscaped(std::string_view Text) {
+  static void AppendEscaped(TByteSink& Sink, std::string_view Text) {
     SplitAtAnyOf<'\\', '{', '}'>(
-        Text, [&](std::string_view Plain) { FSink.Append(Plain); },
-        [&](char C) { FSink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
+        Text, [&](std::string_view Plain) { Sink.Append(Plain); },
+        [&](char C) { Sink.Append(C == '\\' ? "\\textbackslash{}" : C == '{' ? "\\{" : "\\}"); });
   }
+
+  TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;
+  TMarkupTable<States> FMarkup;
+  TCharacterStream FChars;
 };
-static_assert(TokenWriter<TLatexWriter>);
 
 } // namespace
 
@@ -129,10 +143,11 @@ public:
   }
 
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TLatexWriter Writer(Sink, FStyles, FOptions, FEncoding, Piece.Bytes);
+    TLatexFormat Format(FStyles, FEncoding, Piece.Bytes);
+    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding});
     // A mark is plain text in the group in force; Verbatim takes its angle
     // brackets as they are.
-    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), TTextMark{Sink});
+    FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), TTextMark{Sink});
   }
 
   void Tail(TByteSink& Sink) const override {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "export/PieceSink.h"
 #include "export/PlacedOutput.h"
-#include "files/HugePages.h"
 #include "files/ThreadGroup.h"
 #include "tokenizer/DelphiParse.h"
 
@@ -99,130 +99,8 @@ std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, 
   return Cuts;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-
-// Blocks of a sink's size that pieces' outputs are gathered in. A block goes
-// back to the pool once the sink has its bytes, so that after the first
-// pieces no output costs a page fault: fresh memory for every piece took a
-// third of a -j 8 conversion in page faults (bench/exporter_side_by_side.py
-// --split).
-//
-// Kernel: the blocks are cut from huge-page slabs, measured the same way.
-// The pieces ahead of the sink hold their whole output, five times a
-// piece's text in a token listing; filled for the first time in 4 KiB
-// pages, the blocks of a -j 8 listing of 200 MB to /dev/null cost 70,000
-// page faults and twice the system time (200 against 90 ms; 113 against
-// 83 ms of wall time).
-class TBlockPool {
-public:
-  TBlockPool() = default;
-  TBlockPool(const TBlockPool&) = delete;
-  TBlockPool& operator=(const TBlockPool&) = delete;
-  ~TBlockPool() {
-    for (char* const Slab : FSlabs) UnmapHugePages(Slab, SlabBytes);
-  }
-
-  char* Take() {
-    const std::lock_guard Guard(FLock);
-    if (!FFree.empty()) {
-      char* const Block = FFree.back();
-      FFree.pop_back();
-      return Block;
-    }
-    if (FCut == FSlabEnd) {
-      char* const Slab = SlabsWanted ? MapHugePages(SlabBytes) : nullptr;
-      if (Slab == nullptr) {
-        FFree.reserve(FMade + 1);
-        FOwned.push_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize));
-        ++FMade;
-        return FOwned.back().get();
-      }
-      try {
-        FFree.reserve(FMade + SlabBlocks);
-        FSlabs.push_back(Slab);
-      } catch (...) {
-        UnmapHugePages(Slab, SlabBytes);
-        throw;
-      }
-      FMade += SlabBlocks;
-      FCut = Slab;
-      FSlabEnd = Slab + SlabBytes;
-    }
-    char* const Block = FCut;
-    FCut += TByteSink::BlockSize;
-    return Block;
-  }
-  // Never fails, since room for every block made was reserved: a piece's
-  // sink gives its block back in its destructor.
-  void Give(char* Block) noexcept {
-    if (Block == nullptr) return;
-    const std::lock_guard Guard(FLock);
-    FFree.push_back(Block);
-  }
-
-private:
-  static constexpr std::size_t SlabBytes = 4 * HugePageBytes;
-  // Under AddressSanitizer every block is an allocation of its own, so that
-  // a writer running past its block's end is caught there.
-  static constexpr bool SlabsWanted = !AddressSanitizer;
-  static constexpr std::size_t SlabBlocks = SlabBytes / TByteSink::BlockSize;
-  static_assert(SlabBytes % TByteSink::BlockSize == 0);
-
-  std::mutex FLock;
-  std::vector<char*> FFree;
-  std::vector<char*> FSlabs;
-  char* FCut = nullptr; // the slab's next block
-  char* FSlabEnd = nullptr;
-  std::vector<std::unique_ptr<char[]>> FOwned; // where no slab could be mapped
-  std::size_t FMade = 0; // blocks, all of which FFree has room for
-};
-
-struct TBlock {
-  char* Bytes; // the pool's
-  std::size_t Size = 0;
-};
-
-// A piece's output as a chain of pool blocks. The writer fills them in
-// place: copying each into a pool block cost a tenth of the threads' time
-// in a -j 8 token listing (bench/exporter_side_by_side.py --split).
-class TPieceSink final : public TByteSink {
-public:
-  TPieceSink(TBlockPool& Pool, std::vector<TBlock>& Blocks) : TByteSink(Pool.Take()), FPool(Pool), FBlocks(Blocks) {}
-  ~TPieceSink() override { FPool.Give(TradeBlock(nullptr)); }
-
-protected:
-  void Deliver(std::string_view Bytes) override {
-    if (Bytes.data() == Block()) {
-      FBlocks.push_back({TradeBlock(FPool.Take()), Bytes.size()});
-      return;
-    }
-    while (!Bytes.empty()) {
-      if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
-      TBlock& Last = FBlocks.back();
-      const std::size_t Taken = std::min(Bytes.size(), BlockSize - Last.Size);
-      std::memcpy(Last.Bytes + Last.Size, Bytes.data(), Taken);
-      Last.Size += Taken;
-      Bytes.remove_prefix(Taken);
-    }
-  }
-
-private:
-  TBlockPool& FPool;
-  std::vector<TBlock>& FBlocks;
-};
-
 struct TPiece {
-  std::vector<TBlock> Output; // of the last run
+  std::vector<TOutputBlock> Output; // of the last run
   TDelphiParser::TCarry Start; // the state that run began in
   TDelphiParser::TCarry End;   // and the one it ended in
   bool Written = false; // a run has finished
@@ -244,213 +122,246 @@ struct TPlace {
   std::uint64_t Offset;
 };
 
-} // namespace
-
-void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads, std::size_t PieceBytes) {
-  const TSourceText& Source = Document.Source();
-  Threads = std::max(Threads, 1u);
-  const std::vector<TCut> Cuts = CutAtLines(Source, std::max<std::size_t>(PieceBytes, 1), Threads);
-  const std::size_t Count = Cuts.size();
-  // Read by the rules of the whole text, which decides its character set
-  // once for every piece.
-  const TDelphiParser Whole(Source);
-  std::vector<TPiece> Pieces(Count);
-  // Each piece is first written from a guess of the state its first line
-  // starts in: how the text starts, in the dialect that the directives
-  // before the piece leave (found without tokenizing, in parallel).
-  std::vector<TDelphiParser::TCarry> Guesses(Count, Whole.Carry());
-  if (Source.Syntax() == TSyntax::Modern && Count > 1) {
-    std::vector<TDialectChanges> Changes(Count - 1);
-    ForEachIndex(Changes.size(), Threads, [&](std::size_t I) {
-      Changes[I] = TDialectChanges::Of(std::string_view(Source.Data() + Cuts[I].Begin, Cuts[I + 1].Begin - Cuts[I].Begin));
-    });
-    for (std::size_t I = 1; I < Count; ++I) Guesses[I].Dialect = Changes[I - 1].AppliedTo(Guesses[I - 1].Dialect);
-  }
-  // A piece written from another state than the true one stands when the
-  // two readings agree by the end of its first few lines.
-  constexpr std::int32_t SettleLines = 8;
-  const auto Stands = [&](std::size_t Index, const TDelphiParser::TCarry& Truth) {
-    TPiece& Piece = Pieces[Index];
-    if (Piece.Start == Truth) return true;
-    if (Piece.Checked && Piece.CheckedAgainst == Truth) return Piece.Stands;
-    const std::size_t End = Index + 1 < Count ? Cuts[Index + 1].Begin : Source.Size();
-    Piece.Checked = true;
-    Piece.CheckedAgainst = Truth;
-    Piece.Stands = Whole.SameFrom(Cuts[Index].Begin, End, Cuts[Index].FirstLine, Piece.Start, Truth, SettleLines);
-    return Piece.Stands;
-  };
-  TBlockPool Pool;
-
-  // Writes the piece at Index from Carry. The caller owns Piece.
-  const auto WritePiece = [&](std::size_t Index, TDelphiParser::TCarry Carry, TPiece& Piece) {
-    const std::size_t Begin = Cuts[Index].Begin;
-    const std::size_t End = Index + 1 < Count ? Cuts[Index + 1].Begin : Source.Size();
-    TDocumentPiece Stretch{TDelphiParser(Whole, Begin, End, Cuts[Index].FirstLine, Carry),
-                           std::string_view(Source.Data() + Begin, End - Begin), Cuts[Index].FirstLine,
-                           Index == 0, Index + 1 == Count};
-    for (TBlock& Block : Piece.Output) Pool.Give(Block.Bytes);
-    Piece.Output.clear();
-    TPieceSink Out(Pool, Piece.Output);
-    Document.Body(Out, Stretch);
-    Out.Flush();
-    Piece.Start = Carry;
-    Piece.End = Stretch.Tokens.Carry();
-    Piece.Checked = false;
-  };
-
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::size_t Next = 0;     // the first piece no worker has taken
-  std::size_t Sent = 0;     // the pieces whose place in the output is settled
-  std::size_t Released = 0; // the pieces whose output has gone
-  std::vector<TRedo> Redos;
-  std::vector<TPlace> Places;
-  bool Stop = false;
-  std::exception_ptr Failure;
-  const std::size_t Ahead = 2 * std::size_t{Threads};
-
-  TPlacedOutput* Placed = nullptr; // set before the first place is handed out
-
-  // Copies a piece to its place and gives its blocks back. The caller owns Piece.
-  const auto PlacePiece = [&](const TPlace& Place) {
-    TPiece& Piece = Pieces[Place.Index];
-    std::vector<std::string_view> Parts;
-    Parts.reserve(Piece.Output.size());
-    for (const TBlock& Block : Piece.Output) Parts.emplace_back(Block.Bytes, Block.Size);
-    Placed->Place(Place.Offset, Parts);
-    for (TBlock& Block : Piece.Output) Pool.Give(Block.Bytes);
-    Piece.Output.clear();
-  };
-
-  // Pieces written again come first: the sink may be waiting for one; then
-  // the copies, which free their blocks for new pieces.
-  const auto Work = [&] {
-    std::unique_lock Guard(Lock);
-    for (;;) {
-      Changed.wait(Guard, [&] {
-        return Stop || !Redos.empty() || !Places.empty() || (Next < Count && Next < Released + Ahead);
+// The pieces of one document, the threads that write them and the order in
+// which they go out. Workers take, in this order of need, a piece to write
+// again (the sink may be waiting for it), a piece to copy to its place
+// (which frees its blocks for new pieces), and the next piece, at most
+// Ahead of those whose output has gone. The caller's thread checks each
+// finished piece's starting state against what the piece before ends in
+// and sends the pieces in order.
+class TPieceScheduler {
+public:
+  TPieceScheduler(const TDocumentWriter& Document, unsigned Threads, std::size_t PieceBytes)
+      : FDocument(Document), FSource(Document.Source()), FThreads(std::max(Threads, 1u)),
+        FCuts(CutAtLines(FSource, std::max<std::size_t>(PieceBytes, 1), FThreads)), FCount(FCuts.size()),
+        FWhole(FSource), FGuesses(FCount, FWhole.Carry()), FPieces(FCount), FAhead(2 * std::size_t{FThreads}) {
+    // Each piece is first written from a guess of the state its first line
+    // starts in: how the text starts, in the dialect that the directives
+    // before the piece leave (found without tokenizing, in parallel).
+    if (FSource.Syntax() == TSyntax::Modern && FCount > 1) {
+      std::vector<TDialectChanges> Changes(FCount - 1);
+      ForEachIndex(Changes.size(), FThreads, [&](std::size_t I) {
+        Changes[I] = TDialectChanges::Of(
+            std::string_view(FSource.Data() + FCuts[I].Begin, FCuts[I + 1].Begin - FCuts[I].Begin));
       });
-      if (Stop) return;
+      for (std::size_t I = 1; I < FCount; ++I) FGuesses[I].Dialect = Changes[I - 1].AppliedTo(FGuesses[I - 1].Dialect);
+    }
+  }
+
+  // The document to Sink: its head, its body in order, to the sink or,
+  // where the sink is a TPlaceable that can, to its places in it, and its
+  // tail. Throws what a worker or the sink threw; the threads are gone when
+  // it returns or throws.
+  void Run(TByteSink& Sink) {
+    std::uint64_t PlacedBytes = 0;
+    {
+      TThreadGroup Workers;
+      // Destroyed before the workers, whom it releases: on any way out of
+      // this block they stop taking pieces and are joined.
+      struct TRelease {
+        TPieceScheduler& Scheduler;
+        ~TRelease() {
+          const std::lock_guard Guard(Scheduler.FLock);
+          Scheduler.FStop = true;
+          Scheduler.FChanged.notify_all();
+        }
+      };
+      // The workers are started before anything goes to the sink, so that
+      // when not one can be had the document is written whole instead.
+      const unsigned Wanted = static_cast<unsigned>(std::min<std::size_t>(FThreads, FCount));
+      for (unsigned I = 0; I < Wanted && Workers.TryStart([this] { Work(); }); ++I) {
+      }
+      const TRelease Release{*this};
+      if (Workers.Size() == 0) {
+        WriteWhole(FDocument, Sink);
+        return;
+      }
+      FDocument.Head(Sink);
+      Sink.Flush();
+      // Asked with nothing pending, so that its offsets count from here;
+      // set before the first place is handed out.
+      auto* const Placeable = dynamic_cast<TPlaceable*>(&Sink);
+      FPlaced = Placeable ? Placeable->Placement() : nullptr;
+
+      // What the line before the first unsent piece really carries into it.
+      TDelphiParser::TCarry Carry = FWhole.Carry();
+      std::unique_lock Guard(FLock);
+      while (FSent < FCount) {
+        if (FFailure) std::rethrow_exception(FFailure);
+        RedoAhead(Carry);
+        TPiece& First = FPieces[FSent];
+        if (!First.Written || First.Busy || !Stands(FSent, Carry)) {
+          FChanged.wait(Guard);
+          continue;
+        }
+        Carry = First.End;
+        Guard.unlock();
+        if (FPlaced) {
+          std::uint64_t Size = 0;
+          for (const TOutputBlock& Block : First.Output) Size += Block.Size;
+          FPlaced->Reserve(PlacedBytes, Size);
+          Guard.lock();
+          FPlaces.push_back({FSent, PlacedBytes});
+          PlacedBytes += Size;
+        } else {
+          for (TOutputBlock& Block : First.Output) {
+            Sink.AppendBlock(std::string_view(Block.Bytes, Block.Size));
+            FPool.Give(Block.Bytes);
+          }
+          First.Output.clear();
+          Guard.lock();
+          ++FReleased;
+        }
+        ++FSent;
+        FChanged.notify_all();
+      }
+      FChanged.wait(Guard, [&] { return FReleased == FCount || FFailure; });
+      if (FFailure) std::rethrow_exception(FFailure);
+    }
+    if (FPlaced) FPlaced->Finish(PlacedBytes);
+    FDocument.Tail(Sink);
+    Sink.Flush();
+  }
+
+private:
+  // Each finished piece after the first unsent one is checked against what
+  // the piece before ends in, as far as they are finished; one that began
+  // from another state is written again from that one at once, before the
+  // sink comes to it. The pieces before may change their minds when
+  // written again themselves, and then it is written once more. Under the
+  // lock.
+  void RedoAhead(TDelphiParser::TCarry Before) {
+    for (std::size_t Index = FSent; Index < FCount; ++Index) {
+      TPiece& Piece = FPieces[Index];
+      if (!Piece.Written || Piece.Busy) break;
+      if (!Stands(Index, Before)) {
+        Piece.Busy = true;
+        FRedos.push_back({Index, Before});
+        FChanged.notify_all();
+        break;
+      }
+      Before = Piece.End;
+    }
+  }
+
+  void Work() {
+    std::unique_lock Guard(FLock);
+    for (;;) {
+      FChanged.wait(Guard, [&] {
+        return FStop || !FRedos.empty() || !FPlaces.empty() || (FNext < FCount && FNext < FReleased + FAhead);
+      });
+      if (FStop) return;
       try {
-        if (Redos.empty() && !Places.empty()) {
-          const TPlace Place = Places.front();
-          Places.erase(Places.begin());
+        if (FRedos.empty() && !FPlaces.empty()) {
+          const TPlace Place = FPlaces.front();
+          FPlaces.erase(FPlaces.begin());
           Guard.unlock();
           PlacePiece(Place);
           Guard.lock();
-          ++Released;
-          Changed.notify_all();
+          ++FReleased;
+          FChanged.notify_all();
           continue;
         }
         std::size_t Index;
         TDelphiParser::TCarry Carry;
-        if (Redos.empty()) Carry = Guesses[Next];
-        if (!Redos.empty()) {
-          Index = Redos.front().Index;
-          Carry = Redos.front().Carry;
-          Redos.erase(Redos.begin());
+        if (FRedos.empty()) Carry = FGuesses[FNext];
+        if (!FRedos.empty()) {
+          Index = FRedos.front().Index;
+          Carry = FRedos.front().Carry;
+          FRedos.erase(FRedos.begin());
         } else {
-          Index = Next++;
-          Pieces[Index].Busy = true;
+          Index = FNext++;
+          FPieces[Index].Busy = true;
         }
-        TPiece& Piece = Pieces[Index];
+        TPiece& Piece = FPieces[Index];
         Guard.unlock();
         WritePiece(Index, Carry, Piece);
         Guard.lock();
         Piece.Written = true;
         Piece.Busy = false;
-        Changed.notify_all();
+        FChanged.notify_all();
       } catch (...) {
         if (!Guard.owns_lock()) Guard.lock();
-        if (!Failure) Failure = std::current_exception();
-        Stop = true;
-        Changed.notify_all();
+        if (!FFailure) FFailure = std::current_exception();
+        FStop = true;
+        FChanged.notify_all();
         return;
       }
     }
-  };
-
-  std::uint64_t PlacedBytes = 0;
-  {
-    TThreadGroup Workers;
-    // Destroyed before the workers, whom it releases: on any way out of
-    // this block they stop taking pieces and are joined.
-    struct TRelease {
-      std::mutex& Lock;
-      std::condition_variable& Changed;
-      bool& Stop;
-      ~TRelease() {
-        const std::lock_guard Guard(Lock);
-        Stop = true;
-        Changed.notify_all();
-      }
-    };
-    // The workers are started before anything goes to the sink, so that
-    // when not one can be had the document is written whole instead.
-    const unsigned Wanted = static_cast<unsigned>(std::min<std::size_t>(Threads, Count));
-    for (unsigned I = 0; I < Wanted && Workers.TryStart(Work); ++I) {
-    }
-    const TRelease Release{Lock, Changed, Stop};
-    if (Workers.Size() == 0) {
-      WriteWhole(Document, Sink);
-      return;
-    }
-    Document.Head(Sink);
-    Sink.Flush();
-    Placed = Sink.Placement();
-
-    // What the line before the first unsent piece really carries into it.
-    TDelphiParser::TCarry Carry = Whole.Carry();
-    std::unique_lock Guard(Lock);
-    while (Sent < Count) {
-      if (Failure) std::rethrow_exception(Failure);
-      // Each finished piece after it is checked against what the piece
-      // before ends in, as far as they are finished; one that began from
-      // another state is written again from that one at once, before the
-      // sink comes to it. The pieces before may change their minds when
-      // written again themselves, and then it is written once more.
-      TDelphiParser::TCarry Before = Carry;
-      for (std::size_t Index = Sent; Index < Count; ++Index) {
-        TPiece& Piece = Pieces[Index];
-        if (!Piece.Written || Piece.Busy) break;
-        if (!Stands(Index, Before)) {
-          Piece.Busy = true;
-          Redos.push_back({Index, Before});
-          Changed.notify_all();
-          break;
-        }
-        Before = Piece.End;
-      }
-      TPiece& First = Pieces[Sent];
-      if (!First.Written || First.Busy || !Stands(Sent, Carry)) {
-        Changed.wait(Guard);
-        continue;
-      }
-      Carry = First.End;
-      Guard.unlock();
-      if (Placed) {
-        std::uint64_t Size = 0;
-        for (const TBlock& Block : First.Output) Size += Block.Size;
-        Placed->Reserve(PlacedBytes, Size);
-        Guard.lock();
-        Places.push_back({Sent, PlacedBytes});
-        PlacedBytes += Size;
-      } else {
-        for (TBlock& Block : First.Output) {
-          Sink.AppendBlock(std::string_view(Block.Bytes, Block.Size));
-          Pool.Give(Block.Bytes);
-        }
-        First.Output.clear();
-        Guard.lock();
-        ++Released;
-      }
-      ++Sent;
-      Changed.notify_all();
-    }
-    Changed.wait(Guard, [&] { return Released == Count || Failure; });
-    if (Failure) std::rethrow_exception(Failure);
   }
-  if (Placed) Placed->Finish(PlacedBytes);
-  Document.Tail(Sink);
-  Sink.Flush();
+
+  // Writes the piece at Index from Carry. The caller owns Piece.
+  void WritePiece(std::size_t Index, TDelphiParser::TCarry Carry, TPiece& Piece) {
+    const std::size_t Begin = FCuts[Index].Begin;
+    const std::size_t End = Index + 1 < FCount ? FCuts[Index + 1].Begin : FSource.Size();
+    TDocumentPiece Stretch{TDelphiParser(FWhole, Begin, End, FCuts[Index].FirstLine, Carry),
+                           std::string_view(FSource.Data() + Begin, End - Begin), FCuts[Index].FirstLine,
+                           Index == 0, Index + 1 == FCount};
+    for (TOutputBlock& Block : Piece.Output) FPool.Give(Block.Bytes);
+    Piece.Output.clear();
+    TPieceSink Out(FPool, Piece.Output);
+    FDocument.Body(Out, Stretch);
+    Out.Flush();
+    Piece.Start = Carry;
+    Piece.End = Stretch.Tokens.Carry();
+    Piece.Checked = false;
+  }
+
+  // Whether the piece at Index, written from its Start, stands for one
+  // written from Truth: the two readings agree by the end of its first few
+  // lines. Under the lock.
+  bool Stands(std::size_t Index, const TDelphiParser::TCarry& Truth) {
+    constexpr std::int32_t SettleLines = 8;
+    TPiece& Piece = FPieces[Index];
+    if (Piece.Start == Truth) return true;
+    if (Piece.Checked && Piece.CheckedAgainst == Truth) return Piece.Stands;
+    const std::size_t End = Index + 1 < FCount ? FCuts[Index + 1].Begin : FSource.Size();
+    Piece.Checked = true;
+    Piece.CheckedAgainst = Truth;
+    Piece.Stands = FWhole.SameFrom(FCuts[Index].Begin, End, FCuts[Index].FirstLine, Piece.Start, Truth, SettleLines);
+    return Piece.Stands;
+  }
+
+  // Copies a piece to its place and gives its blocks back. The caller owns
+  // the piece.
+  void PlacePiece(const TPlace& Place) {
+    TPiece& Piece = FPieces[Place.Index];
+    std::vector<std::string_view> Parts;
+    Parts.reserve(Piece.Output.size());
+    for (const TOutputBlock& Block : Piece.Output) Parts.emplace_back(Block.Bytes, Block.Size);
+    FPlaced->Place(Place.Offset, Parts);
+    for (TOutputBlock& Block : Piece.Output) FPool.Give(Block.Bytes);
+    Piece.Output.clear();
+  }
+
+  const TDocumentWriter& FDocument;
+  const TSourceText& FSource;
+  const unsigned FThreads;
+  const std::vector<TCut> FCuts;
+  const std::size_t FCount;
+  // Read by the rules of the whole text, which decides its character set
+  // once for every piece.
+  const TDelphiParser FWhole;
+  // The state each piece is first written from.
+  std::vector<TDelphiParser::TCarry> FGuesses;
+  TBlockPool FPool;
+  TPlacedOutput* FPlaced = nullptr;
+
+  std::vector<TPiece> FPieces;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::size_t FNext = 0;     // the first piece no worker has taken
+  std::size_t FSent = 0;     // the pieces whose place in the output is settled
+  std::size_t FReleased = 0; // the pieces whose output has gone
+  std::vector<TRedo> FRedos;
+  std::vector<TPlace> FPlaces;
+  bool FStop = false;
+  std::exception_ptr FFailure;
+  const std::size_t FAhead;
+};
+
+} // namespace
+
+void WriteInPieces(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads, std::size_t PieceBytes) {
+  TPieceScheduler(Document, Threads, PieceBytes).Run(Sink);
 }

@@ -3,13 +3,15 @@
 // starts into pieces, each tokenized and written into memory on a thread of
 // its own from a guessed tokenizer state (nothing open, outside asm), and
 // the pieces go to the sink in the order of the text; where the sink takes
-// bytes at offsets (export/PlacedOutput.h), each is copied to its place by a
-// thread once the pieces before it are settled. A piece whose guess
+// bytes at offsets (a TPlaceable, export/PlacedOutput.h), each is copied to
+// its place by a thread once the pieces before it are settled. A piece whose guess
 // proves wrong, because the piece before it ends inside a comment, a
 // directive, a multi-line string or an asm block, is written again from the
 // state that piece ends in, by a thread of its own as soon as that piece is
 // done, so that the sink seldom waits for it (about one piece in ten of
-// real code). The bytes are those WriteWhole writes.
+// real code). The bytes are those WriteWhole writes. The pieces' blocks
+// come from export/PieceSink.h; the order of the work is PieceExport.cpp's
+// scheduler.
 
 #include <cstddef>
 

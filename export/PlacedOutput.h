@@ -2,8 +2,8 @@
 // A destination that takes bytes at offsets as well as in order, from
 // several threads at once: a large document's pieces are then copied to
 // their places by the threads that wrote them (export/PieceExport.h) rather
-// than appended one after another by one thread. A sink that is such a
-// destination says so through TByteSink::Placement.
+// than appended one after another by one thread. A sink that may be such a
+// destination is a TPlaceable too.
 //
 // Offsets count from where the sink's next byte would go when Placement was
 // asked; the sink takes no bytes in order until Finish.
@@ -29,4 +29,17 @@ public:
 
 protected:
   TPlacedOutput() = default;
+};
+
+// A sink (a TByteSink) whose destination may take bytes at offsets.
+class TPlaceable {
+public:
+  // The same destination taking bytes at offsets, or null when it cannot.
+  // Asked with nothing pending in the sink; the result lives as long as
+  // the sink.
+  virtual TPlacedOutput* Placement() = 0;
+
+protected:
+  TPlaceable() = default;
+  ~TPlaceable() = default;
 };

@@ -5,13 +5,12 @@
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
-#include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
+#include "export/FormatEngine.h"
+#include "export/HiddenMarks.h"
 #include "export/MarkupTable.h"
-#include "export/TabStops.h"
 #include "export/TextEncoding.h"
 #include "export/TokenWriter.h"
-#include "export/TransitionKernel.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -107,7 +106,7 @@ constexpr int BackgroundEntries = StyleCount;
 
 // The format in force: foreground and background color (compared by value),
 // bold, italic.
-struct TRtfFormat {
+struct TRtfLook {
   TColor Color;
   TColor Back;
   bool Bold;
@@ -121,7 +120,7 @@ struct TRtfFormat {
 // A background is written two ways at once, since readers honour different
 // ones: as character shading (\chcbpat, which Word shows) and as the older
 // character background (\cb, which LibreOffice and WordPad show).
-std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int ColorIndex, bool Backgrounds) {
+std::string SwitchFormat(const TRtfLook& From, const TRtfLook& To, int ColorIndex, bool Backgrounds) {
   std::string Group;
   if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
   if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
@@ -138,174 +137,101 @@ std::string SwitchFormat(const TRtfFormat& From, const TRtfFormat& To, int Color
 // and line ends go back to the default colors without bold or italic (the
 // default style's own bold and italic are the line view's alone), every
 // other token switches to its style's. So the control words before a token
-// depend only on the format in force and the token's kind, and are looked up
-// in a table made once per document. The format in force is named by a
-// state: Reset, or 1 + the style whose format it is. Line numbers open each
-// paragraph, which always starts in the Reset format.
-class TRtfWriter {
+// depend only on the format in force and the token's kind. The format in
+// force is named by a state: Reset, or 1 + the style whose format it is.
+// Line numbers open each paragraph, which always starts in the Reset format.
+class TRtfFormat {
 public:
+  static constexpr std::size_t States = 1 + StyleCount;
+  static constexpr std::size_t EntryBytes = 48;
+  static constexpr bool ScanFindsTabs = false;
+  // A text without lines reads as a single empty line, without a number.
+  static constexpr bool EmptyTextIsOneLine = true;
+
   // Bytes: where every token lies; FirstLine: the index of the first line
   // whose number it writes.
-  TRtfWriter(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
+  TRtfFormat(const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
              const TSourceText& Source, std::string_view Bytes, std::int32_t FirstLine)
-      : FSink(Sink), FSpecials(Bytes),
+      : FSpecials(Bytes),
         // Only a document beyond ASCII asks this one, so an ASCII one is
         // spared its first scan.
-        FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : Bytes),
-        FChars(Encoding), FTabs(Options.TabWidth, Encoding),
-        FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)), FNumbers(Options.LineNumbers && !Source.Empty()),
-        FConvert(FTabs.Active() || !FChars.Plain()) {
-    std::array<TRtfFormat, States> Formats;
-    Formats[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
+        FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : Bytes), FChars(Encoding),
+        FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)) {
+    std::array<TRtfLook, States> Looks;
+    Looks[Reset] = {Styles[siDefault].FgColor, Styles[siDefault].BkColor, false, false};
     for (std::size_t Style = 0; Style < StyleCount; ++Style)
-      Formats[1 + Style] = {Styles[Style].FgColor, Styles[Style].BkColor, Styles[Style].Bold, Styles[Style].Italic};
+      Looks[1 + Style] = {Styles[Style].FgColor, Styles[Style].BkColor, Styles[Style].Bold, Styles[Style].Italic};
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const auto K = static_cast<std::size_t>(Kind);
-      if (Kind == tkSpace) FTable.After(K) = FTable.Keep;
-      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FTable.After(K) = Reset;
-      else FTable.After(K) = static_cast<std::uint8_t>(1 + StyleByKind[K]);
+      if (Kind == tkSpace) FMarkup.SetAfter(K, FMarkup.Keep);
+      else if (Kind == tkIdentifier || Kind == tkEndOfLine) FMarkup.SetAfter(K, Reset);
+      else FMarkup.SetAfter(K, static_cast<std::uint8_t>(1 + StyleByKind[K]));
     }
     for (std::size_t State = 0; State < States; ++State) {
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         const auto K = static_cast<std::size_t>(Kind);
-        if (FTable.After(K) == FTable.Keep) continue;
-        const int ColorIndex = FTable.After(K) == Reset ? 0 : Styles[FTable.After(K) - 1u].ColorIndex;
-        FTable.Markup(State, K) = SwitchFormat(Formats[State], Formats[FTable.After(K)], ColorIndex, Options.Backgrounds);
-        if (Kind == tkEndOfLine) FTable.Markup(State, K) += "\r\n\\par ";
+        const std::uint8_t After = FMarkup.After(K);
+        if (After == FMarkup.Keep) continue;
+        const int ColorIndex = After == Reset ? 0 : StyleInfos[After - 1u].ColorIndex;
+        std::string Markup = SwitchFormat(Looks[State], Looks[After], ColorIndex, Options.Backgrounds);
+        if (Kind == tkEndOfLine) Markup += "\r\n\\par ";
+        FMarkup.Set(State, K, Markup);
       }
     }
-    for (std::size_t State = 0; State < States; ++State)
-      for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FTable.Markup(State, Kind));
-    for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.SetAfter(Kind, FTable.After(Kind));
-    static_assert(TMarkupTable<States>::Keep == TTransitionTable<States>::KeepState);
-    FLinesAlone = FKernel.Fits && FNumbers && !FTabs.Active();
-    FMarkupAlone = FKernel.Fits && !FNumbers && !FTabs.Active();
     const std::uint64_t LineCount = Source.LineCount();
     FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
   }
 
-  // Before the first token: the first line's number. Each further line's
-  // follows the paragraph mark before it.
-  void Start() {
-    if (FNumbers) StartLine();
+  const TMarkupTable<States>& Markup() const { return FMarkup; }
+
+  // Identifiers, reserved words, numbers and blanks never hold a backslash
+  // or a brace, but every kind may hold bytes above 127.
+  template <class TRun>
+  void WithText(TRun&& Run) {
+    if (FChars.Plain()) {
+      Run(FSpecials, AppendEscapedRtf);
+    } else {
+      auto Convert = [this](TByteSink& Sink, std::string_view Text) { FChars.Append(Sink, Text); };
+      Run(FSpecialsOrHigh, Convert);
+    }
   }
 
-  void Token(const TTokenView& Token) {
-    const std::string_view Markup = FTable.Step(Token.Kind);
-    if (!FConvert) {
-      AppendToken(FSink, FSpecials, Markup, Token.Text, AppendEscapedRtf);
-    } else if (FTabs.Active() || !FSpecialsOrHigh.Clean(Token.Text)) {
-      FSink.Append(Markup);
-      AppendText(Token.Text);
-    } else {
-      FSink.Append(Markup, Token.Text);
-    }
+  // The number, right-aligned to the widest one.
+  void LinePrefix(TByteSink& Sink) {
+    const std::string_view Number = FLine.Text();
+    for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) Sink.Put(' ');
+    Sink.Append(Number);
+    Sink.Put(' ');
+    FLine.Next();
   }
 
   // The last line gets no paragraph mark: the document's closing brace
   // follows its text. Only a document of one empty line, whose line end is
   // the first token of all, gets it even so.
-  void EndLine(const TTokenView& Token, bool Last) {
-    FLineEnded = true;
-    if (Last && !(Token.Line == 0 && Token.Column == 1)) return;
-    FSink.Append(FTable.Step(tkEndOfLine));
-    FTabs.NewLine();
-    if (FNumbers && !Last) StartLine();
-  }
-
-  // A document whose body is nothing but control words and text, its
-  // characters beyond ASCII escaped as AppendText does, goes through the
-  // table-driven kernel, all but the last line's end, which EndLine above
-  // decides on; one with line numbers besides, a line's tokens at a time,
-  // with EndLine between (bench/exporter_side_by_side.py with -n); any
-  // other the token-by-token path.
-  void Tokens(std::span<const TTokenView> Batch, bool Last) {
-    if (Batch.empty()) return;
-    if (FMarkupAlone) {
-      // Tokens come in lines, so the batch has a line end by the time the
-      // document finishes.
-      FLineEnded = true;
-      const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
-      WriteKernel(LastLineEnd ? Batch.first(Batch.size() - 1) : Batch);
-      if (LastLineEnd) EndLine(Batch.back(), true);
-      return;
-    }
-    if (FLinesAlone) {
-      WriteLines(Batch, Last);
-      return;
-    }
-    for (std::size_t I = 0; I < Batch.size(); ++I) {
-      if (Batch[I].Kind == tkEndOfLine) EndLine(Batch[I], Last && I + 1 == Batch.size());
-      else Token(Batch[I]);
-    }
-  }
-
-  // A text without lines reads as a single empty line, without a number.
-  void Finish() {
-    if (!FLineEnded) FSink.Append(FTable.Step(tkEndOfLine));
-  }
-  // Text of Columns characters went to the sink past the writer.
-  void AdvanceColumns(std::size_t Columns) { FTabs.Advance(Columns); }
+  static bool WritesLastLineEnd(const TTokenView& LineEnd) { return LineEnd.Line == 0 && LineEnd.Column == 1; }
 
 private:
-  static constexpr std::size_t States = 1 + StyleCount;
-  static constexpr std::uint8_t Reset = 0; // the table's first state
-
-  // Out of line, so that the kernel's loop for a document without line
-  // numbers stays as it was (core_bench's WriteRtf).
-  [[gnu::noinline]] void WriteLines(std::span<const TTokenView> Batch, bool Last) {
-    ForEachLineOf(
-        Batch, Last, [this](std::span<const TTokenView> Line) { WriteKernel(Line); },
-        [this](const TTokenView& Token, bool LastToken) { EndLine(Token, LastToken); });
-  }
-
-  void WriteKernel(std::span<const TTokenView> Batch) {
-    if (FChars.Plain()) {
-      WriteTransitions(FSink, FKernel, FTable.State(), Batch, FSpecials, AppendEscapedRtf);
-    } else {
-      WriteTransitions(FSink, FKernel, FTable.State(), Batch, FSpecialsOrHigh,
-                       [this](TByteSink&, std::string_view Text) { AppendText(Text); });
-    }
-  }
-
-  // Identifiers, reserved words, numbers and blanks never hold a backslash
-  // or a brace, but every kind may hold bytes above 127. Out of line: inside
-  // the kernel's loop it would take registers from the common path
-  // (core_bench's WriteRtf).
-  [[gnu::noinline]] void AppendText(std::string_view Text) {
-    const auto Append = [&](std::string_view Piece) {
-      if (FChars.Plain()) AppendEscapedRtf(FSink, Piece);
-      else FChars.Append(FSink, Piece);
-    };
-    if (FTabs.Active()) FTabs.Expand(Text, Append);
-    else Append(Text);
-  }
-
-  // The number, right-aligned to the widest one.
-  void StartLine() {
-    const std::string_view Number = FLine.Text();
-    for (std::size_t Pad = Number.size(); Pad < FDigits; ++Pad) FSink.Put(' ');
-    FSink.Append(Number);
-    FSink.Put(' ');
-    FLine.Next();
-  }
-
-  TByteSink& FSink;
+  static constexpr std::uint8_t Reset = 0; // the first state
   TSpecialScan<'\\', '{', '}'> FSpecials;
   TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
-  TMarkupTable<States> FTable; // starts in Reset
-  TTransitionTable<States> FKernel; // FTable's markup for the kernel
-  bool FMarkupAlone = false;
-  bool FLinesAlone = false; // markup, text and line numbers
-  bool FLineEnded = false;
+  TMarkupTable<States> FMarkup;
   TRtfCharacters FChars;
-  TTabStops FTabs;
   TLineCounter FLine;
   std::size_t FDigits = 1;
-  const bool FNumbers;
-  const bool FConvert; // tabs to expand or bytes above 127 to escape
 };
-static_assert(TokenWriter<TRtfWriter>);
+
+// The engine over the document's format for Piece, starting with the first
+// line's number where the piece is the first; Marks: hidden characters are
+// marked.
+void WriteRtfBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
+                  TTextEncoding Encoding, const TSourceText& Source, TDocumentPiece& Piece, std::int32_t FirstLine,
+                  bool Marks) {
+  TRtfFormat Format(Styles, Options, Encoding, Source, Piece.Bytes, FirstLine);
+  TFormatEngine Engine(Sink, Format, {Options.TabWidth, Encoding, Options.LineNumbers && !Source.Empty(), false});
+  if (Piece.First) Engine.Start();
+  // A mark is plain text in the format in force.
+  FeedTokensMarking(Piece, Engine, Marks, Source.Data(), TTextMark{Sink});
+}
 
 } // namespace
 
@@ -369,10 +295,7 @@ public:
     // A line's number goes out after the line end before it, so the piece
     // before wrote this piece's first one.
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
-    TRtfWriter Writer(Sink, FStyles, FOptions, FEncoding, Source(), Piece.Bytes, Numbered);
-    if (Piece.First) Writer.Start();
-    // A mark is plain text in the format in force.
-    FeedTokensMarking(Piece, Writer, FMarks, Source().Data(), TTextMark{Sink});
+    WriteRtfBody(Sink, FStyles, FOptions, FEncoding, Source(), Piece, Numbered, FMarks);
   }
 
   void Tail(TByteSink& Sink) const override {

@@ -8,13 +8,10 @@
 #include <span>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
 #include "export/TokenWriter.h"
+#include "tokenizer/Bytes16.h"
 
 namespace {
 
@@ -157,23 +154,17 @@ const std::array<TKindField, TokenKindCount> KindFields = [] {
 // that the listing escapes, CR and LF left out. The breaks between lines
 // belong to no token, and a scan that stopped at each would start again
 // once a line, its end mispredicted each time (cachegrind on 2 MB of fpc
-// source: a tenth of the exporter's mispredicted branches). Two words a step
-// measured as no gain.
+// source: a tenth of the exporter's mispredicted branches).
 [[gnu::noinline]] const char* FindEscapedInLines(const char* P, const char* End) {
-#if defined(__SSE2__)
   while (End - P >= 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const TBytes16 Bytes = Load16(P);
     // As signed bytes, everything from 0x80 up is below 0x20 too.
-    const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')),
-                                        _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')));
-    const __m128i Hits =
-        _mm_or_si128(_mm_andnot_si128(Breaks, _mm_cmplt_epi8(Bytes, _mm_set1_epi8(0x20))),
-                     _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\'))));
-    const unsigned Mask = static_cast<unsigned>(_mm_movemask_epi8(Hits));
-    if (Mask != 0) return P + std::countr_zero(Mask);
+    const TBytes16 Breaks = Equal(Bytes, Splat16('\r')) | Equal(Bytes, Splat16('\n'));
+    const TBytes16 Hits = AndNot(Breaks, LessSigned(Bytes, Splat16(0x20))) |
+                          (Equal(Bytes, Splat16(0x7F)) | Equal(Bytes, Splat16('\\')));
+    if (const unsigned Found = Mask(Hits); Found != 0) return P + LowestBit(Found);
     P += 16;
   }
-#endif
   for (; P < End; ++P)
     if (*P != '\r' && *P != '\n' && EscapeTable[static_cast<unsigned char>(*P)] != 0) return P;
   return End;
@@ -242,8 +233,7 @@ private:
 // scan ahead over the whole text (TListScan), not from a test of each
 // token; longer texts and escaped ones are written in place too, after
 // claiming the room they need. TPlainScan finds the bytes to escape in the
-// tokens' bytes. Tried and measured as no gain: each field placed at P and
-// the lengths before it (one add a token on P); FeedTokens' batches of 256.
+// tokens' bytes.
 template <class TPlainScan>
 class TTokenListWriter {
 public:

@@ -27,17 +27,10 @@
 // set for the batch that ends with the last line's end. Finish follows as
 // above.
 //
-// To add an output format: write such a class over a TByteSink, taking what
-// it needs to know about each style from StyleInfos (styles/StyleInfo.h) and
-// the looks from the TStyleTable it is given; write the document's head to
-// the sink, call FeedTokens, write the tail and Flush. HtmlExport.cpp,
-// RtfExport.cpp, AnsiExport.cpp, LatexExport.cpp and TokenList.cpp are the
-// ones that exist. The escaping
-// writers find the bytes to escape with the scans of ByteSearch.h, so that
-// texts without one are appended whole. Markup that depends only on the
-// state the tokens before left and the token's kind goes in a TMarkupTable
-// (MarkupTable.h); TableWriter.h is the whole loop for such a writer whose
-// output is UTF-8 text.
+// The highlighting formats (HTML, RTF, the terminal's, LaTeX) are such a
+// writer all alike: the engine of export/FormatEngine.h over a description
+// of the format; a new one of them is another such description. The token
+// listing (TokenList.cpp) is a writer of its own.
 
 #include <cstddef>
 #include <span>
@@ -115,28 +108,4 @@ template <class TWriter>
 void FeedTokens(const TSourceText& Source, TWriter& Writer) {
   TDocumentPiece Whole = WholeDocument(Source);
   FeedTokens(Whole, Writer);
-}
-
-// The same calls over a stream already read whole (ReadAllTokens in
-// tokenizer/SourceReferences.h), for a caller that needs the tokens twice.
-template <TokenWriter TWriter>
-void FeedTokens(std::span<const TTokenView> Tokens, TWriter& Writer) {
-  for (std::size_t I = 0; I < Tokens.size(); ++I) {
-    if (Tokens[I].Kind == tkEndOfLine) Writer.EndLine(Tokens[I], I + 1 == Tokens.size());
-    else Writer.Token(Tokens[I]);
-  }
-  Writer.Finish();
-}
-
-// What an escaping writer appends for one token: its markup, then its text,
-// which goes through Escape(Sink, Text) only when Specials finds a byte to
-// escape in it.
-template <class TScan, class TEscape>
-void AppendToken(TByteSink& Sink, TScan& Specials, std::string_view Markup, std::string_view Text, TEscape&& Escape) {
-  if (Specials.Clean(Text)) {
-    Sink.Append(Markup, Text);
-  } else {
-    Sink.Append(Markup);
-    Escape(Sink, Text);
-  }
 }

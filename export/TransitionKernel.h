@@ -1,20 +1,18 @@
 #pragma once
-// Kernel: the body loop of the HTML and RTF writers for a document without
-// line prefixes, tab stops or links, measured by core_bench's WriteHtml,
-// WriteRtf and Export* (and by bench/exporter_side_by_side.py on a large
-// file). Both formats put some markup before each token that depends only
-// on a small state (the HTML span left open, the RTF format in force) and
-// the token's kind; a writer describes that once per document as a table,
-// and this loop writes a batch of tokens straight into the sink's block:
+// Kernel: the body loop of every highlighting format (export/FormatEngine.h),
+// measured by core_bench's Write* and Export* (and by
+// bench/exporter_side_by_side.py on a large file). Every format puts some
+// markup before each token that depends only on a small state (the HTML
+// span left open, the RTF format in force, the terminal's look, the LaTeX
+// group) and the token's kind; a format describes that once per document as
+// a table, and this loop writes a batch of tokens straight into the sink's
+// block:
 // per token it copies the table entry and the token's text as whole 16-byte
 // words and keeps what belongs, with no branch on the kind (the kinds of
 // real code follow each other too irregularly for one to be predicted).
 // Only a text longer than 32 bytes or one holding a byte to escape leaves
-// that path. A writer whose markup does not fit a table entry, or whose
-// document needs more than markup and text, uses its plain loop instead.
-// Tried and measured as no gain (core_bench's WriteHtml and WriteRtf in
-// turns): entries of 64 bytes, found with a shift, and a loop without the
-// test of the markup's length for tables within two words.
+// that path. A format whose markup does not fit a table entry, or whose
+// document needs more than markup and text, goes token by token instead.
 
 #include <algorithm>
 #include <array>
@@ -26,9 +24,12 @@
 #include "export/ByteSink.h"
 #include "tokenizer/DelphiParse.h"
 
-// The markup before one token.
+// The markup before one token, in an entry of EntryBytes (48 for markup
+// of a few tags or control words, 128 for LaTeX's nested commands).
+template <std::size_t EntryBytes>
 struct TTransition {
-  static constexpr std::size_t Capacity = 47;
+  static constexpr std::size_t Capacity = EntryBytes - 1;
+  static_assert(Capacity >= 32 && Capacity < 256);
   char Bytes[Capacity] = {};
   std::uint8_t Length = 0;
 
@@ -40,14 +41,15 @@ struct TTransition {
     return true;
   }
 };
-static_assert(sizeof(TTransition) == 48);
+static_assert(sizeof(TTransition<48>) == 48 && sizeof(TTransition<128>) == 128);
 
 // Steps[State * TokenKindCount + Kind] is the markup before a token of Kind
 // in State (a row of steps per state); SetAfter(Kind, State) names the
 // state after it, or KeepState for the state before it. Fits is false when
 // some markup was too long for its entry, and the table must not be used.
-template <std::size_t States>
+template <std::size_t States, std::size_t EntryBytes = 48>
 struct TTransitionTable {
+  using TEntry = TTransition<EntryBytes>;
   static constexpr std::uint8_t KeepState = 0xFF;
   // The state after each kind as the first step of its row, so that the
   // kernel finds a step with an addition rather than a multiplication by
@@ -56,7 +58,7 @@ struct TTransitionTable {
   // On a cache line's start, so that no word the kernel copies from an
   // entry straddles two lines, wherever the writer holding the table lies
   // (core_bench's WriteHtml and WriteRtf swung with the writers' layout).
-  alignas(64) std::array<TTransition, States * TokenKindCount> Steps{};
+  alignas(64) std::array<TEntry, States * TokenKindCount> Steps{};
   std::array<std::size_t, TokenKindCount> AfterRow{};
   bool Fits = true;
 
@@ -68,11 +70,6 @@ struct TTransitionTable {
   }
 };
 
-// Writes Tokens, each after its markup, in the order of the text, starting
-// in State and leaving State after the last. The texts lie in a
-// TSourceText, whose padding the word copies read. Specials is the writer's
-// scan ahead (ByteSearch.h) over the text; Escape(Sink, Text) appends a
-// text that holds a special byte.
 namespace TransitionKernelDetail {
 
 // Copies go by words of 16 bytes. A text of up to two words is copied
@@ -81,14 +78,17 @@ namespace TransitionKernelDetail {
 constexpr std::size_t Word = 16;
 constexpr std::size_t ShortText = 2 * Word;
 static_assert(TSourceText::Padding >= Word);
-constexpr std::size_t Room = sizeof(TTransition::Bytes) + ShortText;
+template <std::size_t EntryBytes>
+constexpr std::size_t Room = TTransition<EntryBytes>::Capacity + ShortText;
 // Claims stay within one block.
-constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room;
+template <std::size_t EntryBytes>
+constexpr std::size_t MaxBatch = TByteSink::BlockSize / Room<EntryBytes>;
 
 // Tokens, at most MaxBatch; without MayEscape none holds a special byte.
-template <bool MayEscape, std::size_t States, class TScan, class TEscape>
-void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint8_t& State,
+template <bool MayEscape, std::size_t States, std::size_t EntryBytes, class TScan, class TEscape>
+void WriteSome(TByteSink& Sink, const TTransitionTable<States, EntryBytes>& Table, std::uint8_t& State,
                std::span<const TTokenView> Tokens, TScan& Specials, TEscape& Escape) {
+  constexpr std::size_t Room = TransitionKernelDetail::Room<EntryBytes>;
   // The position and the state live in locals: the byte stores through P
   // could alias any member, forcing a reload of each after each store.
   char* P = Sink.Claim(Room * Tokens.size());
@@ -98,7 +98,7 @@ void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint
     const TTokenKind Kind = Token->Kind;
     const char* const Text = Token->Text.data();
     const std::size_t Length = Token->Text.size();
-    const TTransition& Step = Table.Steps[Row + Kind];
+    const auto& Step = Table.Steps[Row + Kind];
     // A select rather than a load, so that no chain of loads runs from
     // token to token.
     const std::size_t After = Table.AfterRow[Kind];
@@ -125,7 +125,7 @@ void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint
     // A long text or one to escape, kept off the path of the short ones.
     Sink.Release(P);
     if (!MayEscape || Specials.Clean(Token->Text)) Sink.Append(Token->Text);
-    else Escape(Sink, Token->Text);
+    else Escape(Sink, *Token);
     P = Sink.Claim(Room * static_cast<std::size_t>(End - Token));
   }
   Sink.Release(P);
@@ -137,19 +137,17 @@ void WriteSome(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint
 // Writes Tokens, each after its markup, in the order of the text, starting
 // in State and leaving State after the last. The texts lie in a
 // TSourceText, whose padding the word copies read. Specials is the writer's
-// scan ahead (ByteSearch.h) over the text; Escape(Sink, Text) appends a
-// text that holds a special byte.
-template <std::size_t States, class TScan, class TEscape>
-void WriteTransitions(TByteSink& Sink, const TTransitionTable<States>& Table, std::uint8_t& State,
+// scan ahead (ByteSearch.h) over the text; Escape(Sink, Token) appends the
+// text of a token that holds a special byte.
+template <std::size_t States, std::size_t EntryBytes, class TScan, class TEscape>
+void WriteTransitions(TByteSink& Sink, const TTransitionTable<States, EntryBytes>& Table, std::uint8_t& State,
                       std::span<const TTokenView> Tokens, TScan& Specials, TEscape&& Escape) {
   using namespace TransitionKernelDetail;
   while (!Tokens.empty()) {
-    const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch));
+    const std::span<const TTokenView> Some = Tokens.first(std::min(Tokens.size(), MaxBatch<EntryBytes>));
     Tokens = Tokens.subspan(Some.size());
     // Most batches of real code hold no byte to escape at all (line breaks
-    // between the tokens never are one), and skip the test per token. A
-    // search for the tokens holding one, to spare the others the test, ran
-    // fewer instructions but measured slower (WriteRtf).
+    // between the tokens never are one), and skip the test per token.
     const char* const From = Some.front().Text.data();
     const char* const To = Some.back().Text.data() + Some.back().Text.size();
     if (Specials.Clean(std::string_view(From, static_cast<std::size_t>(To - From))))

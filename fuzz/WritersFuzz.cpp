@@ -2,14 +2,21 @@
 // dropped and entities decoded, and the text of the RTF document, with its
 // control words dropped and its escapes decoded, are the source's lines;
 // with hidden characters marked, the lines with each of them as its mark.
+// The terminal's text, its sequences dropped, has a line per source line
+// holding that line's printable ASCII in order (other characters become
+// caret forms, UTF-8 and marks); LaTeX's body closes every group it opens
+// within its line.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "export/AnsiExport.h"
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
+#include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "export/TextEncoding.h"
 #include "fuzz/FuzzCheck.h"
@@ -174,6 +181,55 @@ std::string Marked(std::string_view Text, bool Marks) {
   }
 }
 
+// The lines of the terminal's text with every "ESC [ ... m" dropped; each
+// must have been ended by LF.
+std::vector<std::string> AnsiLines(std::string_view Text) {
+  std::vector<std::string> Lines(1);
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == '\x1b') {
+      const std::size_t End = Text.find('m', I);
+      FUZZ_CHECK(End != std::string_view::npos && Text[I + 1] == '[');
+      I = End;
+    } else if (Text[I] == '\n') {
+      Lines.emplace_back();
+    } else {
+      Lines.back() += Text[I];
+    }
+  }
+  FUZZ_CHECK(Lines.back().empty());
+  Lines.pop_back();
+  return Lines;
+}
+
+// Whether Wanted's bytes occur in Line in their order.
+bool InOrder(std::string_view Wanted, std::string_view Line) {
+  std::size_t At = 0;
+  for (const char C : Wanted) {
+    At = Line.find(C, At);
+    if (At == std::string_view::npos) return false;
+    ++At;
+  }
+  return true;
+}
+
+// Between the Verbatim environment's first and last lines, each line's
+// groups close within it; an escaped brace is no group.
+void CheckLatexGroups(std::string_view Document) {
+  const std::string_view Begin = "}}]\n";
+  const std::size_t From = Document.find(Begin);
+  const std::size_t To = Document.rfind("\\end{Verbatim}");
+  FUZZ_CHECK(From != std::string_view::npos && To != std::string_view::npos && From + Begin.size() <= To);
+  int Depth = 0;
+  for (std::size_t I = From + Begin.size(); I < To; ++I) {
+    const char C = Document[I];
+    if (C == '\\' && I + 1 < To && (Document[I + 1] == '{' || Document[I + 1] == '}')) ++I;
+    else if (C == '{') ++Depth;
+    else if (C == '}') FUZZ_CHECK(--Depth >= 0);
+    else if (C == '\n') FUZZ_CHECK(Depth == 0);
+  }
+  FUZZ_CHECK(Depth == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -204,6 +260,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // its paragraph mark is written.
     const bool FirstTokenEndsTheText = Source.LineCount() <= 1 && Lines.empty();
     FUZZ_CHECK(RtfText(Rtf.Bytes()) == (FirstTokenEndsTheText ? "\n" : Marked(Lines, Shown)));
+  }
+
+  for (const unsigned TabWidth : {0u, 3u}) {
+    TDocumentOptions Options;
+    Options.TabWidth = TabWidth;
+    TMemorySink Ansi;
+    WriteAnsi(Source, Ansi, Styles, TAnsiColors::TrueColor, Options);
+    const std::vector<std::string> Shown = AnsiLines(Ansi.Bytes());
+    FUZZ_CHECK(Shown.size() == Source.LineCount());
+    for (std::size_t I = 0; I < Shown.size(); ++I) {
+      std::string Printable;
+      for (const char C : Source.Line(I))
+        if ((C >= 0x20 && C < 0x7F) || (C == '\t' && TabWidth == 0)) Printable += C;
+      FUZZ_CHECK(InOrder(Printable, Shown[I]));
+      if (TabWidth != 0) FUZZ_CHECK(Shown[I].find('\t') == std::string::npos);
+    }
+    TMemorySink Latex;
+    WriteLatex(Source, Latex, Styles, Options);
+    CheckLatexGroups(Latex.Bytes());
   }
   return 0;
 }

@@ -21,7 +21,7 @@ TStyleTable StylesOf(const TSchemeRows& Rows) {
   TStyleTable Styles{};
   for (const TStyleInfo& Info : StyleInfos) {
     const TSchemeStyle& Row = Rows[Info.Index];
-    Styles[Info.Index] = {FromRgb(Row.Bk), FromRgb(Row.Fg), Row.Bold, Row.Italic, Info.ColorIndex};
+    Styles[Info.Index] = {FromRgb(Row.Bk), FromRgb(Row.Fg), Row.Bold, Row.Italic};
   }
   return Styles;
 }
@@ -52,8 +52,7 @@ constexpr TSchemeRows PaperRows = {{
 }};
 
 bool SameStyle(const TTokenStyle& A, const TTokenStyle& B) {
-  return A.BkColor == B.BkColor && A.FgColor == B.FgColor && A.Bold == B.Bold &&
-         A.Italic == B.Italic && A.ColorIndex == B.ColorIndex;
+  return A.BkColor == B.BkColor && A.FgColor == B.FgColor && A.Bold == B.Bold && A.Italic == B.Italic;
 }
 
 } // namespace

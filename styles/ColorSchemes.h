@@ -13,7 +13,7 @@
 struct TColorScheme {
   std::string_view Name; // as the menu shows it: "Classic"
   std::string_view Key;  // as the command line takes it: "classic"
-  TStyleTable Styles;    // every ColorIndex at its fixed value
+  TStyleTable Styles;
 };
 
 inline constexpr int ColorSchemeCount = 3;

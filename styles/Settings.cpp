@@ -12,7 +12,6 @@ void LoadStyleSettings(const TIniSnapshot& Ini, TStyleTable& Styles) {
       Style.Bold = Ini.ReadBool(SectionStyles, Info.BoldKey, Info.DefaultBold);
       Style.Italic = Ini.ReadBool(SectionStyles, Info.ItalKey, Info.DefaultItalic);
     }
-    Style.ColorIndex = Info.ColorIndex;
   }
 }
 

@@ -7,7 +7,7 @@
 // Fills Styles from one reading of the settings file, the style table's
 // built-in defaults where a key is missing. Colors read through HtmlToColor, so a malformed or empty value is
 // black; Booleans read as integers, a value that is not one giving the
-// key's default. Every ColorIndex is set to its fixed value. The default
+// key's default. The default
 // style's Bold and Italic are never stored and stay as they are in Styles.
 void LoadStyleSettings(const TIniSnapshot& Ini, TStyleTable& Styles);
 

@@ -72,7 +72,6 @@ TStyleTable DefaultStyles() {
     Style.FgColor = Info.DefaultFg;
     Style.Bold = Info.DefaultBold;
     Style.Italic = Info.DefaultItalic;
-    Style.ColorIndex = Info.ColorIndex;
   }
   return Result;
 }

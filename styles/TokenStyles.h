@@ -25,7 +25,8 @@ struct TTokenStyle {
   TColor FgColor = 0;
   bool Bold = false;
   bool Italic = false;
-  std::int32_t ColorIndex = 0; // entry in the RTF color table, 0..7; fixed per style
+  // The style's entry in the RTF color table is not a look: it is fixed per
+  // style, in StyleInfos (styles/StyleInfo.h).
 };
 
 // Positions in the style table, which are also the dialog's rows.
@@ -46,7 +47,7 @@ inline TTokenStyle& NumStyle = TokenStyles[siNum];
 inline TTokenStyle& SymStyle = TokenStyles[siSym];
 inline TTokenStyle& PreStyle = TokenStyles[siPre];
 
-// The built-in defaults, ColorIndex included.
+// The built-in defaults.
 TStyleTable DefaultStyles();
 
 // Style position for a token kind; -1 for tkEndOfLine, which is never drawn.

@@ -55,23 +55,9 @@
 // Each token's start waits on the end of the one before, so what counts is
 // the wait from a token's first byte to the next token's: a symbol and a
 // single blank end by a predicted branch without waiting on a mask, and an
-// identifier waits on the shortest mask that can be had. Measured against
-// it, a branch-free choice of the run's mask by the first byte's action
-// (one mask wait for every token, symbols too) and telling blanks and
-// identifiers from the byte instead of the table were slower, though
-// cachegrind counted fewer mispredicted branches for the first. Also
-// measured in Tokenize/Batch and found slower or no faster: the line's end
-// token written after every token and the next line taken by selection
-// (46% slower: the selection waits on every token); the identifier's end
-// from two 8-byte words of bit tricks instead of the 16-byte mask (8%
-// slower); a 128-byte table lookup of AVX-512 VBMI for the mask (3% slower,
-// and it would need a second build of the scan); fewer instructions per
-// token alone (a word test on one multiply, one mode byte for the open
-// comment and asm: 9% fewer instructions, no faster, since the scan waits
-// on mispredicted branches and on the chain from one token to the next);
-// masks of a line's first 64 bytes, made when the scan enters the line, that
-// end an identifier by a shift and a count (61 instructions a token against
-// 52, no faster); and, without a line table, 64 bytes a step in FindBreak.
+// identifier waits on the shortest mask that can be had (Tokenize/Batch in
+// bench/core_bench.cpp; the ways of shortening it that measured slower are
+// in bench/NOTES.md).
 
 #include "tokenizer/DelphiParse.h"
 
@@ -85,9 +71,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tokenizer/Bytes16.h"
 
 namespace {
 
@@ -244,7 +228,6 @@ inline const unsigned char* Skip(const unsigned char* P, const unsigned char* En
   return P;
 }
 
-#if defined(__SSE2__)
 // Identifiers and blank runs, the most common tokens, are measured 16 bytes
 // at a time: a byte loop would end each of them on a mispredicted branch.
 // The masks give the same answers as CharClasses (the tests run every byte
@@ -256,18 +239,15 @@ inline const unsigned char* Skip(const unsigned char* P, const unsigned char* En
 // is one signed comparison after moving the range to the bottom of the
 // signed bytes, and the two shorter tests are joined first: four steps
 // from the bytes to the mask instead of six.
-inline unsigned IdentCharMask(__m128i V) {
+inline unsigned IdentCharMask(TBytes16 V) {
   // 'a'..'z' (from either case) and '0'..'9' moved to -128 upwards.
-  const __m128i Letter = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26),
-                                        _mm_add_epi8(_mm_or_si128(V, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x80 - 'a')));
-  const __m128i Digit = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 10), _mm_add_epi8(V, _mm_set1_epi8(0x80 - '0')));
-  const __m128i Underscore = _mm_cmpeq_epi8(V, _mm_set1_epi8('_'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(Letter, _mm_or_si128(Digit, Underscore))));
+  const TBytes16 Letter = GreaterSigned(Splat16(-128 + 26), (V | Splat16(0x20)) + Splat16(static_cast<char>(0x80 - 'a')));
+  const TBytes16 Digit = GreaterSigned(Splat16(-128 + 10), V + Splat16(static_cast<char>(0x80 - '0')));
+  const TBytes16 Underscore = Equal(V, Splat16('_'));
+  return Mask(Letter | (Digit | Underscore));
 }
 
-inline unsigned BlankMask(__m128i V) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(V, _mm_set1_epi8(32)), V)));
-}
+inline unsigned BlankMask(TBytes16 V) { return Mask(AtMostUnsigned(V, Splat16(32))); }
 
 // Kernel: a run measured past its line's end cut back to End, by a branch
 // rather than a selection, which keeps the cut off the wait for the next
@@ -284,28 +264,12 @@ inline const unsigned char* CutToEnd(const unsigned char* P, const unsigned char
   return P;
 }
 
-// Kernel: the lowest set bit of Bits, which is not 0, as a width, on the
-// wait for the next token after every identifier (Tokenize/Batch in
-// bench/core_bench.cpp: 2% faster). The builtins count into an int, which
-// the compiler then widens by one more step; a 32-bit count widens itself.
-// "rep bsf" is tzcnt where the processor has it and bsf elsewhere, the same
-// for a Bits that is not 0.
-inline std::size_t LowestBit(unsigned Bits) {
-#if defined(__x86_64__)
-  std::size_t Count;
-  asm("rep bsf %1, %k0" : "=r"(Count) : "r"(Bits) : "cc");
-  return Count;
-#else
-  return static_cast<std::size_t>(std::countr_zero(Bits));
-#endif
-}
-
 // P must have 16 readable bytes after it, and so must every 16th byte
 // up to End.
-template <unsigned (*Mask)(__m128i)>
+template <unsigned (*Mask)(TBytes16)>
 inline const unsigned char* SkipRun(const unsigned char* P, const unsigned char* End) {
   while (P < End) {
-    const unsigned Outside = ~Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))) & 0xFFFFu;
+    const unsigned Outside = ~Mask(Load16(P)) & 0xFFFFu;
     if (Outside != 0) {
       P += LowestBit(Outside);
       break;
@@ -321,31 +285,17 @@ inline const unsigned char* SkipIdentifier(const unsigned char* P, const unsigne
 inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned char* End) {
   return SkipRun<BlankMask>(P, End);
 }
-#else
-inline const unsigned char* SkipIdentifier(const unsigned char* P, const unsigned char* End) {
-  return Skip(P, End, ccIdentChar);
-}
-inline const unsigned char* SkipBlanks(const unsigned char* P, const unsigned char* End) {
-  return Skip(P, End, ccBlank);
-}
-#endif
 
-#if defined(__SSE2__)
 // Kernel: the end of an identifier (Tokenize/Batch in bench/core_bench.cpp),
 // the longest wait of the scan, since the next token's start depends on
 // it. The first 16 bytes are measured from the identifier's start, which
 // needs no test against the line's end first.
 inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
-  const unsigned Outside = ~IdentCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Start))) & 0xFFFFu;
+  const unsigned Outside = ~IdentCharMask(Load16(Start)) & 0xFFFFu;
   if (Outside == 0) [[unlikely]]
     return SkipIdentifier(Start + 16, End);
   return CutToEnd(Start + LowestBit(Outside), End);
 }
-#else
-inline const unsigned char* IdentifierEnd(const unsigned char* Start, const unsigned char* End) {
-  return SkipIdentifier(Start + 1, End);
-}
-#endif
 
 // Kernel: the end of a blank run (Tokenize/Batch in bench/core_bench.cpp).
 // Most runs are one blank between two tokens. Telling those apart by a
@@ -362,16 +312,12 @@ inline const unsigned char* BlankRunEnd(const unsigned char* Start, const unsign
 // exporter, which skips the table (bench/exporter_side_by_side.py). The first
 // CR or LF in [P, End), or End, 16 bytes at a time; the padding after the
 // text holds neither.
-#if defined(__SSE2__)
 inline unsigned BreakMask(const unsigned char* P) {
-  const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')))));
+  const TBytes16 Bytes = Load16(P);
+  return Mask(Equal(Bytes, Splat16('\r')) | Equal(Bytes, Splat16('\n')));
 }
-#endif
 
 inline const unsigned char* FindBreak(const unsigned char* P, const unsigned char* End) {
-#if defined(__SSE2__)
   // 32 bytes a step, about one line of real code, so that the loop's end is
   // mispredicted less often; the padding allows it while 16 bytes are left.
   for (; End - P >= 16; P += 32) {
@@ -382,10 +328,6 @@ inline const unsigned char* FindBreak(const unsigned char* P, const unsigned cha
     if (const unsigned Breaks = BreakMask(P); Breaks != 0) return std::min(P + std::countr_zero(Breaks), End);
   }
   return End;
-#else
-  while (P < End && *P != '\r' && *P != '\n') ++P;
-  return P;
-#endif
 }
 
 // Where the line after the break at LineEnd starts; a CR LF is one break.

@@ -6,24 +6,18 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tokenizer/Bytes16.h"
 
 namespace {
 
-#if defined(__SSE2__)
 // Bit I set when byte I of the 64 at P is C.
 inline std::uint64_t Mask64(const char* P, char C) {
-  const __m128i Wanted = _mm_set1_epi8(C);
-  std::uint64_t Mask = 0;
-  for (int I = 0; I < 4; ++I) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
-    Mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Wanted)))} << (16 * I);
-  }
-  return Mask;
+  const TBytes16 Wanted = Splat16(C);
+  std::uint64_t Bits = 0;
+  for (int I = 0; I < 4; ++I)
+    Bits |= std::uint64_t{static_cast<std::uint16_t>(Mask(Equal(Load16(P + 16 * I), Wanted)))} << (16 * I);
+  return Bits;
 }
-#endif
 
 // The lines of a text whose breaks are LF or CR LF, found in one pass; false
 // at the first CR not directly followed by LF, leaving Lines to be discarded.
@@ -42,7 +36,6 @@ bool FindLfLines(const char* Data, std::size_t Size, std::vector<TLineSpan>& Lin
     Start = Lf + 1;
   };
   std::size_t Pos = 0;
-#if defined(__SSE2__)
   for (; Size - Pos >= 64; Pos += 64) {
     const std::uint64_t Cr = Mask64(Data + Pos, '\r');
     std::uint64_t Lf = Mask64(Data + Pos, '\n');
@@ -51,7 +44,6 @@ bool FindLfLines(const char* Data, std::size_t Size, std::vector<TLineSpan>& Lin
     if ((Cr >> 63) != 0 && (Pos + 64 == Size || Data[Pos + 64] != '\n')) return false;
     for (; Lf != 0; Lf &= Lf - 1) EndLine(Pos + static_cast<std::size_t>(std::countr_zero(Lf)));
   }
-#endif
   for (; Pos < Size; ++Pos) {
     if (Data[Pos] == '\n') EndLine(Pos);
     else if (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n')) return false;
@@ -91,24 +83,19 @@ std::size_t CountBreaks(std::string_view Text) {
   const std::size_t Size = Text.size();
   std::size_t Count = 0;
   std::size_t Pos = 0;
-#if defined(__SSE2__)
-  const __m128i Lf = _mm_set1_epi8('\n');
-  const __m128i Cr = _mm_set1_epi8('\r');
+  const TBytes16 Lf = Splat16('\n');
+  const TBytes16 Cr = Splat16('\r');
   // The byte after the 16 is read too, for a CR LF across their end.
   while (Size - Pos > 16) {
-    __m128i Lanes = _mm_setzero_si128();
+    TBytes16 Lanes = Zero16();
     for (int Step = 0; Step < 255 && Size - Pos > 16; ++Step, Pos += 16) {
-      const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos));
-      const __m128i Next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos + 1));
-      const __m128i IsCr = _mm_cmpeq_epi8(Bytes, Cr);
-      const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_andnot_si128(_mm_cmpeq_epi8(Next, Lf), IsCr));
-      Lanes = _mm_sub_epi8(Lanes, Breaks);
+      const TBytes16 Bytes = Load16(Data + Pos);
+      const TBytes16 Next = Load16(Data + Pos + 1);
+      const TBytes16 Breaks = Equal(Bytes, Lf) | AndNot(Equal(Next, Lf), Equal(Bytes, Cr));
+      Lanes = Lanes - Breaks;
     }
-    const __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
-    Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(Sums, 8)));
+    Count += SumBytes(Lanes);
   }
-#endif
   for (; Pos < Size; ++Pos)
     Count += Data[Pos] == '\n' || (Data[Pos] == '\r' && (Pos + 1 == Size || Data[Pos + 1] != '\n'));
   return Count;
@@ -125,19 +112,16 @@ std::vector<TLineSpan> FindLines(std::string_view Text) {
   Lines.clear();
   std::size_t Start = 0; // of the current line
   std::size_t Pos = 0;
-#if defined(__SSE2__)
   // Every CR and LF of 16 bytes at once; the LF of a CR LF shows up as a
   // break before the current line's start, and is skipped.
   for (; Size - Pos >= 16; Pos += 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Pos));
-    auto Breaks = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\r')))));
+    const TBytes16 Bytes = Load16(Data + Pos);
+    unsigned Breaks = Mask(Equal(Bytes, Splat16('\n')) | Equal(Bytes, Splat16('\r')));
     for (; Breaks != 0; Breaks &= Breaks - 1) {
       const std::size_t Break = Pos + static_cast<std::size_t>(std::countr_zero(Breaks));
       if (Break >= Start) Start = EndLine(Lines, Data, Size, Start, Break);
     }
   }
-#endif
   for (; Pos < Size; ++Pos)
     if ((Data[Pos] == '\n' || Data[Pos] == '\r') && Pos >= Start) Start = EndLine(Lines, Data, Size, Start, Pos);
   // The last line, unless the text ended with its break.

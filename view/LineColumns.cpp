@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <bit>
 
+#include "tokenizer/Bytes16.h"
 #include "tokenizer/HiddenChars.h"
 #include "tokenizer/TextEncoding.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -25,30 +22,18 @@ struct TBlockCount {
 };
 
 TBlockCount CountBlock(const unsigned char* P, bool Utf8) {
-#if defined(__SSE2__)
   // Continuation bytes 0x80..0xBF are the signed bytes below -64. Each
   // compare gives -1 per start; subtracting adds them up per byte lane.
-  const __m128i Tabs = _mm_set1_epi8('\t');
-  const __m128i BelowStart = _mm_set1_epi8(-65);
-  __m128i Count = _mm_setzero_si128();
-  __m128i Tab = _mm_setzero_si128();
+  const TBytes16 Tabs = Splat16('\t');
+  const TBytes16 BelowStart = Splat16(-65);
+  TBytes16 Count = Zero16();
+  TBytes16 Tab = Zero16();
   for (std::size_t I = 0; I < BlockBytes; I += 16) {
-    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
-    Tab = _mm_or_si128(Tab, _mm_cmpeq_epi8(V, Tabs));
-    Count = _mm_sub_epi8(Count, _mm_cmpgt_epi8(V, BelowStart));
+    const TBytes16 V = Load16(P + I);
+    Tab = Tab | Equal(V, Tabs);
+    Count = Count - GreaterSigned(V, BelowStart);
   }
-  const __m128i Sums = _mm_sad_epu8(Count, _mm_setzero_si128());
-  const auto Starts = static_cast<unsigned>(_mm_cvtsi128_si32(Sums) + _mm_extract_epi16(Sums, 4));
-  return {Utf8 ? Starts : static_cast<unsigned>(BlockBytes), _mm_movemask_epi8(Tab) != 0};
-#else
-  unsigned Starts = 0;
-  unsigned Tabs = 0;
-  for (std::size_t I = 0; I < BlockBytes; ++I) {
-    Starts += static_cast<unsigned>((P[I] & 0xC0) != 0x80);
-    Tabs += static_cast<unsigned>(P[I] == '\t');
-  }
-  return {Utf8 ? Starts : static_cast<unsigned>(BlockBytes), Tabs != 0};
-#endif
+  return {Utf8 ? SumBytes(Count) : static_cast<unsigned>(BlockBytes), Mask(Tab) != 0};
 }
 
 std::int64_t NextTabStop(std::int64_t Column) { return (Column / TabSize + 1) * TabSize; }
@@ -152,14 +137,12 @@ namespace {
 // (bench/open_bench, first_screen_ms of a 200 MB file: testing each line
 // eight bytes a step took about 90 ms of it, this scan 23 ms).
 const unsigned char* NextTabOrHighByte(const unsigned char* P, const unsigned char* End) {
-#if defined(__SSE2__)
-  const __m128i Tabs = _mm_set1_epi8('\t');
+  const TBytes16 Tabs = Splat16('\t');
   for (; End - P >= 16; P += 16) {
-    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const int Mask = _mm_movemask_epi8(_mm_or_si128(V, _mm_cmpeq_epi8(V, Tabs)));
-    if (Mask != 0) return P + std::countr_zero(static_cast<unsigned>(Mask));
+    const TBytes16 V = Load16(P);
+    // A byte above 127 has its top bit set already.
+    if (const unsigned Found = Mask(V | Equal(V, Tabs)); Found != 0) return P + LowestBit(Found);
   }
-#endif
   for (; P < End; ++P)
     if (*P == '\t' || *P >= 0x80) return P;
   return End;

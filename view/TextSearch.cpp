@@ -4,10 +4,7 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "tokenizer/Bytes16.h"
 #include "tokenizer/DelphiParse.h"
 
 namespace {
@@ -41,18 +38,14 @@ constexpr TFoldTable FoldCp1252 = MakeFold(true);
 // query's first byte; bench/view_bench BM_CountMatches measures it.
 const unsigned char* FindFirstByte(const unsigned char* P, const unsigned char* End,
                                    const std::array<unsigned char, 3>& Targets) {
-#if defined(__SSE2__)
-  const __m128i A = _mm_set1_epi8(static_cast<char>(Targets[0]));
-  const __m128i B = _mm_set1_epi8(static_cast<char>(Targets[1]));
-  const __m128i C = _mm_set1_epi8(static_cast<char>(Targets[2]));
+  const TBytes16 A = Splat16(static_cast<char>(Targets[0]));
+  const TBytes16 B = Splat16(static_cast<char>(Targets[1]));
+  const TBytes16 C = Splat16(static_cast<char>(Targets[2]));
   while (End - P >= 16) {
-    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const __m128i Hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(V, A), _mm_cmpeq_epi8(V, B)), _mm_cmpeq_epi8(V, C));
-    if (const int Mask = _mm_movemask_epi8(Hit); Mask != 0) return P + __builtin_ctz(static_cast<unsigned>(Mask));
+    const TBytes16 V = Load16(P);
+    if (const unsigned Found = Mask(Equal(V, A) | Equal(V, B) | Equal(V, C)); Found != 0) return P + LowestBit(Found);
     P += 16;
   }
-#endif
   for (; P < End; ++P)
     if (*P == Targets[0] || *P == Targets[1] || *P == Targets[2]) return P;
   return End;

@@ -628,7 +628,7 @@ TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
   }
 }
 
-TEST_F(ConfigDialog, HandsBackEveryRowWithItsColorIndex) {
+TEST_F(ConfigDialog, HandsBackEveryRowWithItsTypedColor) {
   TokenStyles = DefaultStyles();
   TConfigForm D(nullptr);
   const int Result = RunModal(D, [](TConfigForm& F) {
@@ -650,7 +650,6 @@ TEST_F(ConfigDialog, HandsBackEveryRowWithItsColorIndex) {
     const std::string Hex = "#0" + std::string(5, static_cast<char>('0' + Row));
     EXPECT_EQ(D.Styles()[Row].FgColor, HtmlToColor(Hex));
     EXPECT_EQ(D.Styles()[Row].BkColor, Defaults[Row].BkColor);
-    EXPECT_EQ(D.Styles()[Row].ColorIndex, StyleInfos[Row].ColorIndex);
   }
 }
 

@@ -166,7 +166,6 @@ TEST_F(MainWindowPreferences, SaveReachesTheStylesTheSettingsFileAndTheView) {
     EXPECT_EQ(TokenStyles[i].FgColor, i == siCom ? 0x0000FF : Before[i].FgColor);
     EXPECT_EQ(TokenStyles[i].BkColor, Before[i].BkColor);
     EXPECT_EQ(TokenStyles[i].Bold, Before[i].Bold);
-    EXPECT_EQ(TokenStyles[i].ColorIndex, StyleInfos[i].ColorIndex);
   }
 
   const TIni Ini = ReadIni(Settings);

@@ -24,11 +24,11 @@ inline int CountPixels(const QImage& Image, const std::function<bool(QColor)>& T
 
 inline QImage Snapshot(QWidget* Widget) { return Widget->grab().toImage(); }
 
-// Every field of all eight styles, ColorIndex included.
+// Every field of all eight styles.
 inline bool SameStyles(const TStyleTable& A, const TStyleTable& B) {
   for (int i = 0; i < StyleCount; ++i)
     if (A[i].BkColor != B[i].BkColor || A[i].FgColor != B[i].FgColor || A[i].Bold != B[i].Bold ||
-        A[i].Italic != B[i].Italic || A[i].ColorIndex != B[i].ColorIndex)
+        A[i].Italic != B[i].Italic)
       return false;
   return true;
 }

@@ -19,9 +19,9 @@ TEST_F(CopyReadersTest, LibreOfficeReadsTheCopiedRtfWithItsColors) {
   if (Office.isEmpty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
   TMainForm& W = Start({QString::fromStdString(
       MakeFile("Colors.pas", "unit Colors; { a \xC3\xA9t\xC3\xA9 note }\nbegin\n  s := 'text';\nend.\n"))});
-  TokenStyles[siRes] = {clWhite, 0x800000, true, false, TokenStyles[siRes].ColorIndex};
-  TokenStyles[siCom] = {clWhite, 0x008000, false, true, TokenStyles[siCom].ColorIndex};
-  TokenStyles[siStr] = {clWhite, 0x0000C0, false, false, TokenStyles[siStr].ColorIndex};
+  TokenStyles[siRes] = {clWhite, 0x800000, true, false};
+  TokenStyles[siCom] = {clWhite, 0x008000, false, true};
+  TokenStyles[siStr] = {clWhite, 0x0000C0, false, false};
   W.HighlightDocument();
   // From inside the comment to the end.
   W.View()->SetSelection({0, 15}, {3, 4});

@@ -131,10 +131,10 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
   TMainForm& W = OpenFinder();
   // Styles that tell the kinds apart: navy bold reserved words, green
   // italic comments on light yellow, red symbols.
-  TokenStyles[siRes] = {clWhite, 0x800000, true, false, TokenStyles[siRes].ColorIndex};
-  TokenStyles[siCom] = {0xE0FFFF, 0x008000, false, true, TokenStyles[siCom].ColorIndex};
-  TokenStyles[siSym] = {clWhite, 0x0000FF, false, false, TokenStyles[siSym].ColorIndex};
-  TokenStyles[siDefault] = {clWhite, clBlack, false, false, TokenStyles[siDefault].ColorIndex};
+  TokenStyles[siRes] = {clWhite, 0x800000, true, false};
+  TokenStyles[siCom] = {0xE0FFFF, 0x008000, false, true};
+  TokenStyles[siSym] = {clWhite, 0x0000FF, false, false};
+  TokenStyles[siDefault] = {clWhite, clBlack, false, false};
   W.HighlightDocument();
   // From "unit" on line 0 across into the comment.
   Drag(Cell(0, 0), Cell(1, 7));

@@ -59,7 +59,7 @@ std::string SectionText(const std::string& Text, const std::string& Header) {
 bool SameStyles(const TStyleTable& A, const TStyleTable& B) {
   for (int I = 0; I < StyleCount; ++I)
     if (A[I].BkColor != B[I].BkColor || A[I].FgColor != B[I].FgColor || A[I].Bold != B[I].Bold ||
-        A[I].Italic != B[I].Italic || A[I].ColorIndex != B[I].ColorIndex)
+        A[I].Italic != B[I].Italic)
       return false;
   return true;
 }

@@ -18,6 +18,7 @@
 #include "export/RtfExport.h"
 #include "export/TextEncoding.h"
 #include "export/TokenList.h"
+#include "styles/StyleInfo.h"
 #include "tests/support/FileBytes.h"
 #include "tests/core/tokenizer_support.h"
 #include "tokenizer/SourceLines.h"
@@ -110,9 +111,10 @@ std::string PlainRtfBody(const TStrings& Lines, const TStyleTable& Styles) {
     Bold = Italic = false;
     if (!Words.empty()) Body += Words + " ";
   };
-  const auto Apply = [&](const TTokenStyle& Style) {
+  const auto Apply = [&](int Index) {
+    const TTokenStyle& Style = Styles[static_cast<std::size_t>(Index)];
     std::string Words;
-    if (Style.FgColor != Color) Words += "\\cf" + std::to_string(Style.ColorIndex);
+    if (Style.FgColor != Color) Words += "\\cf" + std::to_string(StyleInfos[static_cast<std::size_t>(Index)].ColorIndex);
     if (Style.Bold != Bold) Words += Style.Bold ? "\\b" : "\\b0";
     if (Style.Italic != Italic) Words += Style.Italic ? "\\i" : "\\i0";
     Color = Style.FgColor;
@@ -135,7 +137,7 @@ std::string PlainRtfBody(const TStrings& Lines, const TStyleTable& Styles) {
       Reset();
       Body += HexEscapes(Token.Text);
     } else {
-      Apply(Styles[StyleOfKind(Token.Kind)]);
+      Apply(StyleOfKind(Token.Kind));
       Body += HexEscapes(EscapeRtf(Token.Text));
     }
     Parser.NextToken(Token);
@@ -158,7 +160,7 @@ constexpr const char* FirstPar = "\\viewkind4\\uc1\\pard\\f0\\fs20\\cf0 ";
 // Random looks from a few values, so that styles often equal the default
 // and each other in some respects and differ in others.
 TStyleTable RandomStyles(std::mt19937& Random) {
-  std::uniform_int_distribution<int> Pick(0, 2), Index(0, 20);
+  std::uniform_int_distribution<int> Pick(0, 2);
   const TColor Colors[] = {0x000000, 0x990000, 0x00CC00};
   TStyleTable Styles = DefaultStyles();
   for (TTokenStyle& Style : Styles) {
@@ -166,7 +168,6 @@ TStyleTable RandomStyles(std::mt19937& Random) {
     Style.BkColor = Colors[Pick(Random)];
     Style.Bold = Pick(Random) == 0;
     Style.Italic = Pick(Random) == 0;
-    Style.ColorIndex = Index(Random);
   }
   return Styles;
 }

@@ -107,9 +107,7 @@ TEST(WriteHtml, SpansPerKindFollowTheStyles) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TStyleTable Styles = DefaultStyles();
-    const int Index = Styles[Case.Plain].ColorIndex;
     Styles[Case.Plain] = Styles[siDefault];
-    Styles[Case.Plain].ColorIndex = Index + 1; // takes no part in the comparison
     const std::string Page = Html(Lines, "T", Styles);
     std::string Body = Page.substr(Page.find("<pre class=\"default\">\r\n") + 23);
     Body = Body.substr(0, Body.find("</pre>"));
@@ -169,10 +167,9 @@ TEST(EscapeHtml, ReplacesTheFourCharacters) {
   for (const auto& [Text, Escaped] : Cases) EXPECT_EQ(EscapeHtml(Text), Escaped) << Text;
 }
 
-TEST(IsDefaultStyle, ComparesLookNotColorIndex) {
+TEST(IsDefaultStyle, ComparesEveryFieldOfTheLook) {
   const TStyleTable Styles = DefaultStyles();
   TTokenStyle Style = Styles[siDefault];
-  Style.ColorIndex = 5;
   EXPECT_TRUE(IsDefaultStyle(Style, Styles));
   for (int Field = 0; Field < 4; ++Field) {
     TTokenStyle Changed = Style;

@@ -312,7 +312,7 @@ TEST(PlacedPieces, ALargeDocumentInPiecesOfItsRealSize) {
 
 // Memory that takes placed bytes and fails at a chosen call, as a file does
 // when its disk is full or a page cannot be read.
-class TFailingPlacement final : public TMemorySink, private TPlacedOutput {
+class TFailingPlacement final : public TMemorySink, public TPlaceable, private TPlacedOutput {
 public:
   enum class TCall { Reserve, Place, Finish };
   TFailingPlacement(TCall Call, int Count) : FFailCall(Call), FFailCount(Count) {}

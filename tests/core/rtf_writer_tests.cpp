@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "export/RtfExport.h"
 #include "export/StreamError.h"
@@ -87,6 +88,41 @@ TEST(WriteRtf, ColorsComparedByValueNotIndex) {
   TStyleTable Styles = DefaultStyles();
   Styles[siSym].FgColor = Styles[siStr].FgColor; // same color, other index
   EXPECT_EQ(Body(Rtf({"'a';"}, Styles)), FirstPar + "\\cf2\\b 'a';}\r\n");
+}
+
+// A table made field by field rather than from DefaultStyles: the color
+// table and the body's \cf numbers agree, whatever the table holds, since
+// both come from one place.
+TEST(WriteRtf, HandBuiltStyleTableGetsMatchingColorNumbers) {
+  TStyleTable Styles{};
+  for (int Style = 0; Style < StyleCount; ++Style)
+    Styles[static_cast<std::size_t>(Style)].FgColor = 0x101010 * (Style + 1);
+  const std::string Document = Rtf({"x begin 'a' 1 ; {c} {$R+} asm mov end"}, Styles);
+  // The entries of the color table, in order.
+  const std::size_t TableStart = Document.find("{\\colortbl ") + 11;
+  const std::string Table = Document.substr(TableStart, Document.find('}', TableStart) - TableStart);
+  std::vector<std::string> Entries;
+  for (std::size_t From = 0, To; (To = Table.find(';', From)) != std::string::npos; From = To + 1)
+    Entries.push_back(Table.substr(From, To - From));
+  ASSERT_EQ(Entries.size(), 8u) << Table;
+  const struct {
+    const char* Text;
+    TStyleIndex Style;
+  } Cases[] = {{"begin", siRes}, {"'a'", siStr}, {"1", siNum}, {";", siSym}, {"\\{c\\}", siCom},
+               {"\\{$R+\\}", siPre}, {"mov", siAsm}};
+  const std::string Text = Body(Document);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    const std::size_t At = Text.find(std::string(" ") + Case.Text);
+    ASSERT_NE(At, std::string::npos) << Text;
+    const std::size_t Cf = Text.rfind("\\cf", At);
+    ASSERT_NE(Cf, std::string::npos);
+    const std::size_t Number = std::stoul(Text.substr(Cf + 3));
+    ASSERT_LT(Number, Entries.size());
+    EXPECT_EQ(Entries[Number], ColorToRtf(Styles[Case.Style].FgColor)) << Text;
+  }
+  // Identifiers go back to the default style's entry.
+  EXPECT_EQ(Entries[0], ColorToRtf(Styles[siDefault].FgColor));
 }
 
 TEST(WriteRtf, LargeDocumentIsComplete) {

@@ -11,8 +11,7 @@ namespace {
 bool SameStyles(const TStyleTable& A, const TStyleTable& B) {
   for (int i = 0; i < StyleCount; ++i) {
     const TTokenStyle &X = A[i], &Y = B[i];
-    if (X.BkColor != Y.BkColor || X.FgColor != Y.FgColor || X.Bold != Y.Bold ||
-        X.Italic != Y.Italic || X.ColorIndex != Y.ColorIndex)
+    if (X.BkColor != Y.BkColor || X.FgColor != Y.FgColor || X.Bold != Y.Bold || X.Italic != Y.Italic)
       return false;
   }
   return true;
@@ -22,7 +21,7 @@ std::string Describe(const TStyleTable& Styles) {
   std::string Out;
   for (const TTokenStyle& S : Styles)
     Out += ColorToHtml(S.BkColor) + "/" + ColorToHtml(S.FgColor) + (S.Bold ? " B" : " -") +
-           (S.Italic ? "I" : "-") + " " + std::to_string(S.ColorIndex) + "\n";
+           (S.Italic ? "I" : "-") + "\n";
   return Out;
 }
 
@@ -76,10 +75,9 @@ const std::string FreshFile = "[Colors]\n"
 
 TEST_F(StyleSettingsTest, SaveOnAFreshFileWritesColorsAndStylesOnly) {
   TStyleTable Styles = DefaultStyles();
-  // Never stored: the default style's type and every ColorIndex.
+  // Never stored: the default style's type.
   Styles[siDefault].Bold = true;
   Styles[siDefault].Italic = true;
-  Styles[siPre].ColorIndex = 0;
   TIniFile Ini(Path);
   SaveColorSettings(Ini, Styles);
   EXPECT_EQ(ReadFileBytes(Path), FreshFile);
@@ -87,7 +85,7 @@ TEST_F(StyleSettingsTest, SaveOnAFreshFileWritesColorsAndStylesOnly) {
 
 TEST_F(StyleSettingsTest, MissingFileGivesTheDefaultsAndLeavesTheDefaultStyleType) {
   TStyleTable Styles;
-  for (TTokenStyle& S : Styles) S = TTokenStyle{0x424242, 0x424242, true, true, 99};
+  for (TTokenStyle& S : Styles) S = TTokenStyle{0x424242, 0x424242, true, true};
   LoadStyleSettings(TIniFile(Path).Load(), Styles);
   TStyleTable Expected = DefaultStyles();
   Expected[siDefault].Bold = true;

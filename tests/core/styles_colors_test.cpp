@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "styles/StyleInfo.h"
 #include "styles/TokenStyles.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(DefaultStyles, MatchTheBuiltInTable) {
     EXPECT_EQ(ColorToHtml(Style.FgColor), Row.Fg);
     EXPECT_EQ(Style.Bold, Row.Bold);
     EXPECT_FALSE(Style.Italic);
-    EXPECT_EQ(Style.ColorIndex, Row.ColorIndex);
+    EXPECT_EQ(StyleInfos[Row.Index].ColorIndex, Row.ColorIndex);
   }
 }
 

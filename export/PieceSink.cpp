@@ -1,0 +1,77 @@
+#include "export/PieceSink.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+} // namespace
+
+const bool TBlockPool::SlabsWanted = !AddressSanitizer;
+
+TBlockPool::~TBlockPool() {
+  for (char* const Slab : FSlabs) UnmapHugePages(Slab, SlabBytes);
+}
+
+char* TBlockPool::Take() {
+  const std::lock_guard Guard(FLock);
+  if (!FFree.empty()) {
+    char* const Block = FFree.back();
+    FFree.pop_back();
+    return Block;
+  }
+  if (FCut == FSlabEnd) {
+    char* const Slab = SlabsWanted ? MapHugePages(SlabBytes) : nullptr;
+    if (Slab == nullptr) {
+      FFree.reserve(FMade + 1);
+      FOwned.push_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize));
+      ++FMade;
+      return FOwned.back().get();
+    }
+    try {
+      FFree.reserve(FMade + SlabBlocks);
+      FSlabs.push_back(Slab);
+    } catch (...) {
+      UnmapHugePages(Slab, SlabBytes);
+      throw;
+    }
+    FMade += SlabBlocks;
+    FCut = Slab;
+    FSlabEnd = Slab + SlabBytes;
+  }
+  char* const Block = FCut;
+  FCut += TByteSink::BlockSize;
+  return Block;
+}
+
+void TBlockPool::Give(char* Block) noexcept {
+  if (Block == nullptr) return;
+  const std::lock_guard Guard(FLock);
+  FFree.push_back(Block);
+}
+
+void TPieceSink::Deliver(std::string_view Bytes) {
+  if (Bytes.data() == Block()) {
+    FBlocks.push_back({TradeBlock(FPool.Take()), Bytes.size()});
+    return;
+  }
+  while (!Bytes.empty()) {
+    if (FBlocks.empty() || FBlocks.back().Size == BlockSize) FBlocks.push_back({FPool.Take(), 0});
+    TOutputBlock& Last = FBlocks.back();
+    const std::size_t Taken = std::min(Bytes.size(), BlockSize - Last.Size);
+    std::memcpy(Last.Bytes + Last.Size, Bytes.data(), Taken);
+    Last.Size += Taken;
+    Bytes.remove_prefix(Taken);
+  }
+}
+
