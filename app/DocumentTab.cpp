@@ -14,7 +14,7 @@
 #include "app/LocalNames.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceEncoding.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "view/Highlight.h"
 
 TDocumentTab::TDocumentTab(QWidget* Parent) : QWidget(Parent) {
@@ -47,7 +47,7 @@ TDocumentTab::TDocumentTab(QWidget* Parent) : QWidget(Parent) {
   FMissingBar->setPalette(Colors);
   FMissingBar->hide();
 
-  FView = new TColorLines(this);
+  FView = new TSourceView(this);
   FView->setObjectName(QStringLiteral("FView"));
   FFindBar = new TFindBar(*FView, this);
   Layout->addWidget(FMissingBar);

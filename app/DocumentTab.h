@@ -22,9 +22,9 @@
 
 #include "files/BinaryFile.h"
 #include "files/SameFile.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceText.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 class QLabel;
 class QPushButton;
@@ -47,7 +47,7 @@ class TDocumentTab : public QWidget {
 public:
   explicit TDocumentTab(QWidget* Parent = nullptr);
 
-  TColorLines* View() const { return FView; }
+  TSourceView* View() const { return FView; }
   TFindBar* FindBar() const { return FFindBar; }
   // Shown while the file cannot be read from disk.
   QWidget* MissingBar() const { return FMissingBar; }
@@ -134,7 +134,7 @@ private:
   // Fills the view from FDocument and puts the reader back at Place.
   void Fill(const TReaderPlace& Place);
 
-  TColorLines* FView = nullptr;
+  TSourceView* FView = nullptr;
   TFindBar* FFindBar = nullptr;
   QWidget* FMissingBar = nullptr;
   QLabel* FMissingLabel = nullptr;

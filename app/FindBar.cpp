@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "tokenizer/TextEncoding.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/DocumentCharacters.h"
+#include "view/SourceView.h"
 #include "view/SelectionCopy.h"
 #include "view/TextSearch.h"
 
@@ -24,7 +24,7 @@ constexpr int ContextColumns = 8;
 
 } // namespace
 
-TFindBar::TFindBar(TColorLines& View, QWidget* Parent) : QWidget(Parent), FView(View) {
+TFindBar::TFindBar(TSourceView& View, QWidget* Parent) : QWidget(Parent), FView(View) {
   setObjectName(QStringLiteral("FindBar"));
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(4, 2, 4, 2);

@@ -19,12 +19,12 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 class QToolButton;
-class TColorLines;
+class TSourceView;
 
 class TFindBar : public QWidget {
   Q_OBJECT
 public:
-  TFindBar(TColorLines& View, QWidget* Parent = nullptr);
+  TFindBar(TSourceView& View, QWidget* Parent = nullptr);
 
   // Shows the bar with the view's selection as its text when it lies on
   // one line, selects that text and focuses the box.
@@ -66,7 +66,7 @@ private:
   void Select(std::size_t Index);
   void ShowCount();
 
-  TColorLines& FView;
+  TSourceView& FView;
   QLineEdit* FBox = nullptr;
   QCheckBox* FMatchCase = nullptr;
   QCheckBox* FWholeWords = nullptr;

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "tokenizer/TextEncoding.h"
+#include "tokenizer/DocumentCharacters.h"
 #include "tokenizer/Utf8.h"
 
 namespace {

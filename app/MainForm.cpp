@@ -27,14 +27,14 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/BusyCursor.h"
-#include "app/Config.h"
+#include "app/ColorPreferencesDialog.h"
 #include "app/DocumentTab.h"
 #include "app/EncodingChoices.h"
 #include "app/FileNames.h"
 #include "app/FileWatch.h"
 #include "app/LocalNames.h"
 #include "app/FindBar.h"
-#include "app/MruUnit.h"
+#include "app/RecentFilesMenu.h"
 #include "app/Navigator.h"
 #include "app/SchemeMenu.h"
 #include "app/SetupKeys.h"
@@ -53,8 +53,8 @@
 #include "styles/Settings.h"
 #include "styles/SettingsPath.h"
 #include "styles/TokenStyles.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 #include "view/Highlight.h"
 
 namespace {
@@ -136,11 +136,11 @@ TMainForm::TMainForm(TUserDialogs& Dialogs, const QStringList& Arguments, QWidge
   createEncodingMenu();
   createStatusBar();
   createStatusFields();
-  FormCreate(Arguments);
+  CreateWindowContents(Arguments);
 }
 
 TMainForm::~TMainForm() {
-  RunGuarded(FDialogs, nullptr, [this] { FormDestroy(); });
+  RunGuarded(FDialogs, nullptr, [this] { WriteSettingsOnce(); });
 }
 
 void TMainForm::Connect(QAction* Action, void (TMainForm::*Handler)()) {
@@ -154,96 +154,96 @@ void TMainForm::createActions() {
     Action->setObjectName(QString::fromLatin1(Name));
     return Action;
   };
-  Open1 = Make("Open1", QStringLiteral("&Open ..."));
-  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Connect(Open1, &TMainForm::Open1Click);
-  Reload1 = Make("Reload1", QStringLiteral("&Reload"));
-  Reload1->setShortcut(QKeySequence(Qt::Key_F5));
-  Connect(Reload1, &TMainForm::Reload1Click);
-  WatchFiles1 = Make("WatchFiles1", QStringLiteral("Reload When &Changed"));
-  WatchFiles1->setCheckable(true);
-  WatchFiles1->setChecked(true);
-  Connect(WatchFiles1, &TMainForm::WatchFiles1Click);
-  CloseTab1 = Make("CloseTab1", QStringLiteral("&Close"));
-  CloseTab1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-  Connect(CloseTab1, &TMainForm::CloseTab1Click);
+  OpenAction = Make("Open1", QStringLiteral("&Open ..."));
+  OpenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Connect(OpenAction, &TMainForm::OnOpen);
+  ReloadAction = Make("Reload1", QStringLiteral("&Reload"));
+  ReloadAction->setShortcut(QKeySequence(Qt::Key_F5));
+  Connect(ReloadAction, &TMainForm::OnReload);
+  WatchFilesAction = Make("WatchFiles1", QStringLiteral("Reload When &Changed"));
+  WatchFilesAction->setCheckable(true);
+  WatchFilesAction->setChecked(true);
+  Connect(WatchFilesAction, &TMainForm::OnWatchFiles);
+  CloseTabAction = Make("CloseTab1", QStringLiteral("&Close"));
+  CloseTabAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  Connect(CloseTabAction, &TMainForm::OnCloseTab);
   // On the window only: the tab bar shows where they lead.
-  NextTab1 = Make("NextTab1", QStringLiteral("&Next Tab"));
-  NextTab1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
-  Connect(NextTab1, &TMainForm::NextTab1Click);
-  PreviousTab1 = Make("PreviousTab1", QStringLiteral("&Previous Tab"));
+  NextTabAction = Make("NextTab1", QStringLiteral("&Next Tab"));
+  NextTabAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  Connect(NextTabAction, &TMainForm::OnNextTab);
+  PreviousTabAction = Make("PreviousTab1", QStringLiteral("&Previous Tab"));
   // Shift+Tab arrives as Backtab.
-  PreviousTab1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+  PreviousTabAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
-  Connect(PreviousTab1, &TMainForm::PreviousTab1Click);
-  addAction(NextTab1);
-  addAction(PreviousTab1);
-  TextToHtml1 = Make("TextToHtml1", QStringLiteral("Save in HT&ML format ..."));
-  Connect(TextToHtml1, &TMainForm::TextToHtml1Click);
-  TextToRtf1 = Make("TextToRtf1", QStringLiteral("Save in RT&F format ..."));
-  Connect(TextToRtf1, &TMainForm::TextToRtf1Click);
-  ExportPdf1 = Make("ExportPdf1", QStringLiteral("Export as P&DF ..."));
-  Connect(ExportPdf1, &TMainForm::ExportPdf1Click);
-  Print1 = Make("Print1", QStringLiteral("P&rint ..."));
-  Print1->setShortcut(QKeySequence::Print);
-  Connect(Print1, &TMainForm::Print1Click);
-  PrintPreview1 = Make("PrintPreview1", QStringLiteral("Print Pre&view ..."));
-  Connect(PrintPreview1, &TMainForm::PrintPreview1Click);
-  Preferences1 = Make("Preferences1", QStringLiteral("Color &Preferences ..."));
-  Connect(Preferences1, &TMainForm::Preferences1Click);
-  Exit1 = Make("Exit1", QStringLiteral("E&xit"));
-  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  Connect(Exit1, &TMainForm::Exit1Click);
-  About1 = Make("About1", QStringLiteral("&About"));
-  Connect(About1, &TMainForm::About1Click);
+  Connect(PreviousTabAction, &TMainForm::OnPreviousTab);
+  addAction(NextTabAction);
+  addAction(PreviousTabAction);
+  SaveAsHtmlAction = Make("SaveAsHtmlAction", QStringLiteral("Save in HT&ML format ..."));
+  Connect(SaveAsHtmlAction, &TMainForm::OnSaveAsHtml);
+  SaveAsRtfAction = Make("SaveAsRtfAction", QStringLiteral("Save in RT&F format ..."));
+  Connect(SaveAsRtfAction, &TMainForm::OnSaveAsRtf);
+  ExportPdfAction = Make("ExportPdf1", QStringLiteral("Export as P&DF ..."));
+  Connect(ExportPdfAction, &TMainForm::OnExportPdf);
+  PrintAction = Make("Print1", QStringLiteral("P&rint ..."));
+  PrintAction->setShortcut(QKeySequence::Print);
+  Connect(PrintAction, &TMainForm::OnPrint);
+  PrintPreviewAction = Make("PrintPreview1", QStringLiteral("Print Pre&view ..."));
+  Connect(PrintPreviewAction, &TMainForm::OnPrintPreview);
+  PreferencesAction = Make("Preferences1", QStringLiteral("Color &Preferences ..."));
+  Connect(PreferencesAction, &TMainForm::OnPreferences);
+  ExitAction = Make("Exit1", QStringLiteral("E&xit"));
+  ExitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  Connect(ExitAction, &TMainForm::OnExit);
+  AboutAction = Make("About1", QStringLiteral("&About"));
+  Connect(AboutAction, &TMainForm::OnAbout);
 }
 
 void TMainForm::createMenus() {
-  File1 = menuBar()->addMenu(QStringLiteral("&File"));
-  File1->setObjectName(QStringLiteral("File1"));
-  File1->addAction(Open1);
-  File1->addAction(OpenFolder1);
-  File1->addAction(QuickOpen1);
-  File1->addAction(Reload1);
-  File1->addAction(WatchFiles1);
-  File1->addAction(CloseTab1);
-  N2 = File1->addSeparator();
-  N2->setObjectName(QStringLiteral("N2"));
-  File1->addAction(TextToHtml1);
-  File1->addAction(TextToRtf1);
-  File1->addAction(ExportPdf1);
-  File1->addSeparator();
-  File1->addAction(Print1);
-  File1->addAction(PrintPreview1);
-  N15 = File1->addSeparator();
-  N15->setObjectName(QStringLiteral("N15"));
-  File1->addAction(Preferences1);
-  N1 = File1->addSeparator();
-  N1->setObjectName(QStringLiteral("N1"));
-  File1->addAction(Exit1);
+  FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+  FileMenu->setObjectName(QStringLiteral("File1"));
+  FileMenu->addAction(OpenAction);
+  FileMenu->addAction(OpenFolderAction);
+  FileMenu->addAction(QuickOpenAction);
+  FileMenu->addAction(ReloadAction);
+  FileMenu->addAction(WatchFilesAction);
+  FileMenu->addAction(CloseTabAction);
+  ExportSeparator = FileMenu->addSeparator();
+  ExportSeparator->setObjectName(QStringLiteral("N2"));
+  FileMenu->addAction(SaveAsHtmlAction);
+  FileMenu->addAction(SaveAsRtfAction);
+  FileMenu->addAction(ExportPdfAction);
+  FileMenu->addSeparator();
+  FileMenu->addAction(PrintAction);
+  FileMenu->addAction(PrintPreviewAction);
+  PreferencesSeparator = FileMenu->addSeparator();
+  PreferencesSeparator->setObjectName(QStringLiteral("N15"));
+  FileMenu->addAction(PreferencesAction);
+  ExitSeparator = FileMenu->addSeparator();
+  ExitSeparator->setObjectName(QStringLiteral("N1"));
+  FileMenu->addAction(ExitAction);
 
-  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-  Help1->setObjectName(QStringLiteral("Help1"));
-  Help1->addAction(About1);
+  HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+  HelpMenu->setObjectName(QStringLiteral("Help1"));
+  HelpMenu->addAction(AboutAction);
 
-  MostRecentFiles1 = new TMostRecentFiles(this, FDialogs);
-  MostRecentFiles1->setObjectName(QStringLiteral("MostRecentFiles1"));
-  MostRecentFiles1->BeginLoad();
-  MostRecentFiles1->SetMaxFiles(4);
-  MostRecentFiles1->SetShowFullPath(false);
-  MostRecentFiles1->SetOwnerMenuItem(File1);
+  FRecentFiles = new TRecentFilesMenu(this, FDialogs);
+  FRecentFiles->setObjectName(QStringLiteral("FRecentFiles"));
+  FRecentFiles->BeginLoad();
+  FRecentFiles->SetMaxFiles(4);
+  FRecentFiles->SetShowFullPath(false);
+  FRecentFiles->SetOwnerMenuItem(FileMenu);
   // Right after the preferences, wherever the commands above put them.
-  MostRecentFiles1->SetMenuPosition(static_cast<unsigned>(File1->actions().indexOf(Preferences1) + 1));
-  MostRecentFiles1->OnMenuClick = [this](QAction* Sender, const std::string& Filename) {
-    RunGuarded(FDialogs, this, [&] { MostRecentFiles1MenuClick(Sender, Filename); });
+  FRecentFiles->SetMenuPosition(static_cast<unsigned>(FileMenu->actions().indexOf(PreferencesAction) + 1));
+  FRecentFiles->OnMenuClick = [this](QAction* Sender, const std::string& Filename) {
+    RunGuarded(FDialogs, this, [&] { OnRecentFile(Sender, Filename); });
   };
-  MostRecentFiles1->Loaded();
+  FRecentFiles->Loaded();
 }
 
 // After the view's own entries in the View menu.
 void TMainForm::createViewMenu() {
-  View1->addSeparator();
-  ColorScheme1 = AddColorSchemeMenu(View1, [this](const TColorScheme& Scheme) {
+  ViewMenu->addSeparator();
+  ColorSchemeMenu = AddColorSchemeMenu(ViewMenu, [this](const TColorScheme& Scheme) {
     RunGuarded(FDialogs, this, [&] { TakeNewStyles(Scheme.Styles); });
   });
 }
@@ -258,7 +258,7 @@ void TMainForm::createStatusBar() {
   statusBar()->addWidget(FStatusText, 1);
 }
 
-void TMainForm::FormCreate(const QStringList& Arguments) {
+void TMainForm::CreateWindowContents(const QStringList& Arguments) {
   FViewFont = QFont(QStringLiteral("Courier New"), 11);
   FViewFont.setStyleHint(QFont::TypeWriter);
   FTabs = new QTabWidget(this);
@@ -373,7 +373,7 @@ void TMainForm::FitOuterSize() {
   }
 }
 
-void TMainForm::FormDestroy() {
+void TMainForm::WriteSettingsOnce() {
   if (!FSettingsWritten) writeSettings();
 }
 
@@ -386,7 +386,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
   FSettingsWritten = RunGuarded(FDialogs, this, [this] { writeSettings(); });
   HandOverClipboard();
   try {
-    MostRecentFiles1->SaveToIni();
+    FRecentFiles->SaveToIni();
   } catch (...) {
     // The list is a convenience; it tries again as it is destroyed.
   }
@@ -416,7 +416,7 @@ void TMainForm::writeSettings() {
   Batch.Commit();
 }
 
-void TMainForm::SaveColorSettings() {
+void TMainForm::WriteStyleSettings() {
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
   ::SaveColorSettings(Ini, TokenStyles);
 }
@@ -427,22 +427,22 @@ void TMainForm::OpenFile(const std::string& FileName, std::optional<TDialectStat
 
 // Beside the color schemes: both choose how the document is shown.
 void TMainForm::createSyntaxAction() {
-  ModernSyntax1 = new QAction(QStringLiteral("&Modern Syntax"), this);
-  ModernSyntax1->setObjectName(QStringLiteral("ModernSyntax1"));
-  ModernSyntax1->setCheckable(true);
-  Connect(ModernSyntax1, &TMainForm::ModernSyntax1Click);
-  View1->addAction(ModernSyntax1);
+  ModernSyntaxAction = new QAction(QStringLiteral("&Modern Syntax"), this);
+  ModernSyntaxAction->setObjectName(QStringLiteral("ModernSyntax1"));
+  ModernSyntaxAction->setCheckable(true);
+  Connect(ModernSyntaxAction, &TMainForm::OnModernSyntax);
+  ViewMenu->addAction(ModernSyntaxAction);
   createDialectMenu();
 }
 
 // Any value but "modern" reads the classic rules, the default.
 void TMainForm::readSyntaxSetting(const TIniSnapshot& Ini) {
   FSyntax = SyntaxFromName(Ini.ReadString(SectionSetup, KeySyntax, "")).value_or(TSyntax::Classic);
-  ModernSyntax1->setChecked(FSyntax == TSyntax::Modern);
+  ModernSyntaxAction->setChecked(FSyntax == TSyntax::Modern);
   FDialectChoice = DialectChoiceFromName(Ini.ReadString(SectionSetup, KeyDialect, "")).value_or(TDialectChoice::Auto);
-  (FDialectChoice == TDialectChoice::Delphi       ? DialectDelphi1
-   : FDialectChoice == TDialectChoice::FreePascal ? DialectFpc1
-                                                  : DialectAuto1)
+  (FDialectChoice == TDialectChoice::Delphi       ? DialectDelphiAction
+   : FDialectChoice == TDialectChoice::FreePascal ? DialectFpcAction
+                                                  : DialectAutoAction)
       ->setChecked(true);
 }
 
@@ -454,11 +454,11 @@ TDialectState TMainForm::DialectFor(const std::string& FileName,
 // Only the modern rules know dialects; the menu is there under both, as
 // the choice is kept for when they are on.
 void TMainForm::createDialectMenu() {
-  Dialect1 = View1->addMenu(QStringLiteral("&Dialect"));
-  Dialect1->setObjectName(QStringLiteral("Dialect1"));
+  DialectMenu = ViewMenu->addMenu(QStringLiteral("&Dialect"));
+  DialectMenu->setObjectName(QStringLiteral("Dialect1"));
   auto* Group = new QActionGroup(this);
   const auto Add = [&](QAction*& Action, const char* Name, const QString& Text, TDialectChoice Choice) {
-    Action = Dialect1->addAction(Text);
+    Action = DialectMenu->addAction(Text);
     Action->setObjectName(QString::fromLatin1(Name));
     Action->setCheckable(true);
     Group->addAction(Action);
@@ -466,10 +466,10 @@ void TMainForm::createDialectMenu() {
       RunGuarded(FDialogs, this, [&] { DialectClick(Choice); });
     });
   };
-  Add(DialectAuto1, "DialectAuto1", QStringLiteral("By &Extension (.pp, .lpr: Free Pascal)"), TDialectChoice::Auto);
-  Add(DialectDelphi1, "DialectDelphi1", QStringLiteral("&Delphi"), TDialectChoice::Delphi);
-  Add(DialectFpc1, "DialectFpc1", QStringLiteral("&Free Pascal"), TDialectChoice::FreePascal);
-  DialectAuto1->setChecked(true);
+  Add(DialectAutoAction, "DialectAuto1", QStringLiteral("By &Extension (.pp, .lpr: Free Pascal)"), TDialectChoice::Auto);
+  Add(DialectDelphiAction, "DialectDelphi1", QStringLiteral("&Delphi"), TDialectChoice::Delphi);
+  Add(DialectFpcAction, "DialectFpc1", QStringLiteral("&Free Pascal"), TDialectChoice::FreePascal);
+  DialectAutoAction->setChecked(true);
 }
 
 void TMainForm::DialectClick(TDialectChoice Choice) {
@@ -483,9 +483,9 @@ void TMainForm::DialectClick(TDialectChoice Choice) {
   Ini.WriteString(SectionSetup, KeyDialect, DialectChoiceName(FDialectChoice));
 }
 
-void TMainForm::ModernSyntax1Click() {
+void TMainForm::OnModernSyntax() {
   // The current document's rules, and those of the documents opened next.
-  FSyntax = ModernSyntax1->isChecked() ? TSyntax::Modern : TSyntax::Classic;
+  FSyntax = ModernSyntaxAction->isChecked() ? TSyntax::Modern : TSyntax::Classic;
   // Shown in the new rules even when the choice cannot be kept.
   CurrentTab()->SetSyntax(FSyntax);
   TIniFile Ini(FSettingsFile, /*MakeFolder=*/true);
@@ -502,7 +502,7 @@ QString TMainForm::OpenDialogFolder() const {
   return FStartFolder;
 }
 
-void TMainForm::Open1Click() {
+void TMainForm::OnOpen() {
   // The dialog lists files like the one being read; without one, every
   // Pascal source, .pp and .inc included.
   const QString Filter = OpenFilter();
@@ -516,7 +516,7 @@ void TMainForm::Open1Click() {
   FOpenDlgDir = FromLocal(ExtractFilePath(FileName));
 }
 
-void TMainForm::MostRecentFiles1MenuClick(QAction*, const std::string& Filename) {
+void TMainForm::OnRecentFile(QAction*, const std::string& Filename) {
   OpenFile(Filename);
   FOpenDlgDir = FromLocal(ExtractFilePath(Filename));
 }
@@ -554,7 +554,7 @@ bool TMainForm::OpenDroppedFile(const std::string& FileName) {
   }
 }
 
-void TMainForm::TextToHtml1Click() {
+void TMainForm::OnSaveAsHtml() {
   static const TExportFormat Html{
       "html", "HTML Files (*.html, *.htm)|*.html; *.htm", "Save file in HTML format ...", ".html",
       [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
@@ -563,7 +563,7 @@ void TMainForm::TextToHtml1Click() {
   ExportDocument(Html);
 }
 
-void TMainForm::TextToRtf1Click() {
+void TMainForm::OnSaveAsRtf() {
   static const TExportFormat Rtf{
       "rtf", "Rich Text Files (*.rtf)|*.rtf", "Save file in Rich Text format ...", ".rtf",
       [](const TSourceText& Source, TByteSink& Sink, const std::string&, const TDocumentOptions& Shown) {
@@ -576,7 +576,7 @@ void TMainForm::TextToRtf1Click() {
 }
 
 // The pages the command line's -f pdf writes, numbered as the view is.
-void TMainForm::ExportPdf1Click() {
+void TMainForm::OnExportPdf() {
   static const TExportFormat Pdf{
       "pdf", "PDF Files (*.pdf)|*.pdf", "Export as PDF ...", ".pdf",
       [](const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TDocumentOptions& Options) {
@@ -624,10 +624,10 @@ void TMainForm::ExportDocument(const TExportFormat& Format) {
   Output.Commit();
 }
 
-void TMainForm::Preferences1Click() {
+void TMainForm::OnPreferences() {
   TStyleTable Chosen;
   {
-    TConfigForm Dialog(this);
+    TColorPreferencesDialog Dialog(this);
     Dialog.SetPreviewFont(View()->font());
     if (Dialog.exec() != QDialog::Accepted) return;
     Chosen = Dialog.Styles();
@@ -637,14 +637,14 @@ void TMainForm::Preferences1Click() {
 
 void TMainForm::TakeNewStyles(const TStyleTable& Styles) {
   TokenStyles = Styles;
-  SaveColorSettings();
+  WriteStyleSettings();
   // Every tab in the new styles, each reader's place kept.
   for (int I = 0; I < TabCount(); ++I) Tab(I)->Rehighlight();
 }
 
-void TMainForm::About1Click() {
+void TMainForm::OnAbout() {
   TAboutForm Box(this);
   Box.exec();
 }
 
-void TMainForm::Exit1Click() { close(); }
+void TMainForm::OnExit() { close(); }

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "styles/TokenStyles.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 class QAction;
 class QDockWidget;
@@ -38,7 +38,7 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QTabWidget;
-class TColorLines;
+class TSourceView;
 class TDocumentTab;
 class TFileWatch;
 class TIniFile;
@@ -47,7 +47,7 @@ class TFindBar;
 class TFindInFiles;
 class TFolderPanel;
 class TQuickOpen;
-class TMostRecentFiles;
+class TRecentFilesMenu;
 class TNavigator;
 class TUserDialogs;
 struct TSourceEncoding;
@@ -97,13 +97,13 @@ public:
   // Others, Reload; it goes when it is hidden.
   QMenu* TabPopup(int Index);
   // Writes the global styles into the settings file's "Colors" and "Styles".
-  void SaveColorSettings();
+  void WriteStyleSettings();
 
   // The state the commands work on, for the tests to read: the current
   // tab's.
   const std::string& CurrentFile() const;
   const TSourceText& Document() const;
-  TColorLines* View() const;
+  TSourceView* View() const;
   TDocumentTab* CurrentTab() const;
   int TabCount() const;
   TDocumentTab* Tab(int Index) const;
@@ -112,7 +112,7 @@ public:
   TDocumentTab* FindTab(const std::string& FileName) const;
   // The outline, the jumps between names and files, the block pairs.
   TNavigator* Navigator() const { return FNavigator; }
-  TMostRecentFiles* MostRecentFiles() const { return MostRecentFiles1; }
+  TRecentFilesMenu* MostRecentFiles() const { return FRecentFiles; }
   // The folder last chosen in the Open dialog or from the recent files;
   // empty while there is none.
   const QString& OpenDlgDir() const { return FOpenDlgDir; }
@@ -122,72 +122,72 @@ public:
   // The settings file this window reads and writes.
   const std::string& SettingsFile() const { return FSettingsFile; }
 
-  QMenu* File1 = nullptr;
-  QMenu* ColorScheme1 = nullptr;
-  QMenu* Help1 = nullptr;
-  QAction* Open1 = nullptr;
-  QAction* Reload1 = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* ColorSchemeMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* OpenAction = nullptr;
+  QAction* ReloadAction = nullptr;
   // Checked: open files are read again when they change on disk
   // ("[Setup] WatchFiles").
-  QAction* WatchFiles1 = nullptr;
-  QAction* CloseTab1 = nullptr;
-  QAction* NextTab1 = nullptr;
-  QAction* PreviousTab1 = nullptr;
-  QAction* N2 = nullptr;
-  QAction* TextToHtml1 = nullptr;
-  QAction* TextToRtf1 = nullptr;
+  QAction* WatchFilesAction = nullptr;
+  QAction* CloseTabAction = nullptr;
+  QAction* NextTabAction = nullptr;
+  QAction* PreviousTabAction = nullptr;
+  QAction* ExportSeparator = nullptr;
+  QAction* SaveAsHtmlAction = nullptr;
+  QAction* SaveAsRtfAction = nullptr;
   // File > Export as PDF, Print (Ctrl+P) and Print Preview: the pages of
   // export/PageLayout.h, numbered as the view shows its lines; printing
   // takes the selected lines alone when there is a selection.
-  QAction* ExportPdf1 = nullptr;
-  QAction* Print1 = nullptr;
-  QAction* PrintPreview1 = nullptr;
+  QAction* ExportPdfAction = nullptr;
+  QAction* PrintAction = nullptr;
+  QAction* PrintPreviewAction = nullptr;
   // The pages as Print draws them on Printer: the selected lines alone when
   // there is a selection. Returns the number of pages.
   std::int64_t PrintTo(QPrinter& Printer);
-  QAction* N15 = nullptr;
-  QAction* Preferences1 = nullptr;
-  QAction* N1 = nullptr;
-  QAction* Exit1 = nullptr;
-  QAction* About1 = nullptr;
+  QAction* PreferencesSeparator = nullptr;
+  QAction* PreferencesAction = nullptr;
+  QAction* ExitSeparator = nullptr;
+  QAction* ExitAction = nullptr;
+  QAction* AboutAction = nullptr;
   // View > Modern Syntax: checked while the document is read by the modern
   // rules; the choice is kept in the settings file at once.
-  QAction* ModernSyntax1 = nullptr;
+  QAction* ModernSyntaxAction = nullptr;
   // View > Dialect: how the modern rules read a file without {$mode}, by its
   // extension or as one dialect; one of the three is checked, and the
   // choice is kept in the settings file at once.
-  QMenu* Dialect1 = nullptr;
-  QAction* DialectAuto1 = nullptr;
-  QAction* DialectDelphi1 = nullptr;
-  QAction* DialectFpc1 = nullptr;
+  QMenu* DialectMenu = nullptr;
+  QAction* DialectAutoAction = nullptr;
+  QAction* DialectDelphiAction = nullptr;
+  QAction* DialectFpcAction = nullptr;
   // View > Encoding: how the document's bytes are read, Automatic or a
   // chosen encoding; a choice is kept per file in the settings file
   // (app/EncodingChoices.h). Disabled while no file is open.
-  QMenu* Encoding1 = nullptr;
+  QMenu* EncodingMenu = nullptr;
 
   // Edit and View menus and the view's context menu.
-  QMenu* Edit1 = nullptr;
-  QMenu* View1 = nullptr;
-  QMenu* ViewPopup1 = nullptr;
-  QAction* Copy1 = nullptr;
-  QAction* SelectAll1 = nullptr;
-  QAction* Find1 = nullptr;
-  QAction* FindNext1 = nullptr;
-  QAction* FindPrevious1 = nullptr;
-  QAction* GoToLine1 = nullptr;
-  QAction* ZoomIn1 = nullptr;
-  QAction* ZoomOut1 = nullptr;
-  QAction* NormalSize1 = nullptr;
-  QAction* Font1 = nullptr;
-  QAction* LineNumbers1 = nullptr;
-  QAction* HiddenMarks1 = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* ViewPopupMenu = nullptr;
+  QAction* CopyAction = nullptr;
+  QAction* SelectAllAction = nullptr;
+  QAction* FindAction = nullptr;
+  QAction* FindNextAction = nullptr;
+  QAction* FindPreviousAction = nullptr;
+  QAction* GoToLineAction = nullptr;
+  QAction* ZoomInAction = nullptr;
+  QAction* ZoomOutAction = nullptr;
+  QAction* NormalSizeAction = nullptr;
+  QAction* FontAction = nullptr;
+  QAction* LineNumbersAction = nullptr;
+  QAction* HiddenMarksAction = nullptr;
   // The folder commands: File > Open Folder and Quick Open, Edit > Find in
   // Files and the walk through its results.
-  QAction* OpenFolder1 = nullptr;
-  QAction* QuickOpen1 = nullptr;
-  QAction* FindInFiles1 = nullptr;
-  QAction* NextResult1 = nullptr;
-  QAction* PreviousResult1 = nullptr;
+  QAction* OpenFolderAction = nullptr;
+  QAction* QuickOpenAction = nullptr;
+  QAction* FindInFilesAction = nullptr;
+  QAction* NextResultAction = nullptr;
+  QAction* PreviousResultAction = nullptr;
 
   // Go: Back, Forward, Go to Declaration, ..., Unit Search Path.
   QMenu* GoMenu = nullptr;
@@ -246,12 +246,12 @@ private:
                         std::optional<TDialectState> Inherited = std::nullopt);
   // Line (from 1, clamped) a third down View, the caret at its start, the
   // line selected, View focused.
-  void ShowLine(TColorLines& View, int Line);
-  void CloseTab1Click();
-  void NextTab1Click();
-  void PreviousTab1Click();
-  void Reload1Click();
-  void WatchFiles1Click();
+  void ShowLine(TSourceView& View, int Line);
+  void OnCloseTab();
+  void OnNextTab();
+  void OnPreviousTab();
+  void OnReload();
+  void OnWatchFiles();
   // The watch's notice for Path: changed tabs are read again, a file gone
   // is said so on its tab.
   void FileChangedOnDisk(const QString& Path);
@@ -262,22 +262,22 @@ private:
   void ZoomBy(int Steps);
   void UpdateStatusFields();
   void UpdateDocumentFields();
-  void Copy1Click();
+  void OnCopy();
   // Leaves the clipboard, if this program holds it, in a form a clipboard
   // manager takes in a moment.
   void HandOverClipboard();
   static constexpr qsizetype MaxHandOverChars = 8 << 20;
-  void SelectAll1Click();
-  void Find1Click();
-  void FindNext1Click();
-  void FindPrevious1Click();
-  void GoToLine1Click();
-  void ZoomIn1Click();
-  void ZoomOut1Click();
-  void NormalSize1Click();
-  void Font1Click();
-  void LineNumbers1Click();
-  void HiddenMarks1Click();
+  void OnSelectAll();
+  void OnFind();
+  void OnFindNext();
+  void OnFindPrevious();
+  void OnGoToLine();
+  void OnZoomIn();
+  void OnZoomOut();
+  void OnNormalSize();
+  void OnFont();
+  void OnLineNumbers();
+  void OnHiddenMarks();
   void createViewMenu();
   // The navigator, its menus and status field (MainFormNavigation.cpp).
   void createNavigation();
@@ -288,23 +288,23 @@ private:
   void createFolderActions();
   void createFolderPanels();
   void readFolderSetting(const TIniSnapshot& Ini);
-  void OpenFolder1Click();
-  void QuickOpen1Click();
-  void FindInFiles1Click();
-  void NextResult1Click();
-  void PreviousResult1Click();
+  void OnOpenFolder();
+  void OnQuickOpen();
+  void OnFindInFiles();
+  void OnNextResult();
+  void OnPreviousResult();
   void BrowseFindFolder();
   // The folder quick open and find in files start from: the open one, else
   // the document's.
   std::string WorkingFolder() const;
-  void FormCreate(const QStringList& Arguments);
+  void CreateWindowContents(const QStringList& Arguments);
   void readSettings(const TIniSnapshot& Ini);
-  void FormDestroy();
+  void WriteSettingsOnce();
   void writeSettings();
   void createSyntaxAction();
   void createDialectMenu();
   void readSyntaxSetting(const TIniSnapshot& Ini);
-  void ModernSyntax1Click();
+  void OnModernSyntax();
   void DialectClick(TDialectChoice Choice);
   // The dialect a file of that name starts in: Inherited, for an include
   // opened from its includer, else by the choice and its name.
@@ -318,19 +318,19 @@ private:
   // hidden characters, else the hint while there is no document.
   void ShowDocumentNotice();
 
-  void Open1Click();
-  void TextToHtml1Click();
-  void TextToRtf1Click();
-  void ExportPdf1Click();
-  void Print1Click();
-  void PrintPreview1Click();
-  void Preferences1Click();
+  void OnOpen();
+  void OnSaveAsHtml();
+  void OnSaveAsRtf();
+  void OnExportPdf();
+  void OnPrint();
+  void OnPrintPreview();
+  void OnPreferences();
   // Puts Styles into effect as the preferences dialog's Save does: the
   // global styles, the settings file, the document highlighted anew.
   void TakeNewStyles(const TStyleTable& Styles);
-  void Exit1Click();
-  void About1Click();
-  void MostRecentFiles1MenuClick(QAction* Sender, const std::string& Filename);
+  void OnExit();
+  void OnAbout();
+  void OnRecentFile(QAction* Sender, const std::string& Filename);
   // Whether the file was opened; a failure shows nothing.
   bool OpenDroppedFile(const std::string& FileName);
 
@@ -361,7 +361,7 @@ private:
   std::string FFolder;
   // Read from the settings, opened once the window is built.
   std::string FStoredFolder;
-  TMostRecentFiles* MostRecentFiles1 = nullptr;
+  TRecentFilesMenu* FRecentFiles = nullptr;
   QString FOpenDlgDir;
   QString FStartFolder;
   std::string FSettingsFile;

@@ -26,7 +26,7 @@
 #include "app/UserDialogs.h"
 #include "styles/IniFile.h"
 #include "styles/TokenStyles.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 #include "view/LineColumns.h"
 #include "view/SelectionCopy.h"
 
@@ -49,75 +49,75 @@ void TMainForm::createEditActions() {
     Action->setShortcuts(Keys);
     return Action;
   };
-  Copy1 = Make("Copy1", QStringLiteral("&Copy"),
+  CopyAction = Make("Copy1", QStringLiteral("&Copy"),
                {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-  Copy1->setEnabled(false);
-  Connect(Copy1, &TMainForm::Copy1Click);
-  SelectAll1 = Make("SelectAll1", QStringLiteral("Select &All"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
-  Connect(SelectAll1, &TMainForm::SelectAll1Click);
-  Find1 = Make("Find1", QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
-  Connect(Find1, &TMainForm::Find1Click);
-  FindNext1 = Make("FindNext1", QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
-  Connect(FindNext1, &TMainForm::FindNext1Click);
-  FindPrevious1 = Make("FindPrevious1", QStringLiteral("Find &Previous"),
+  CopyAction->setEnabled(false);
+  Connect(CopyAction, &TMainForm::OnCopy);
+  SelectAllAction = Make("SelectAll1", QStringLiteral("Select &All"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
+  Connect(SelectAllAction, &TMainForm::OnSelectAll);
+  FindAction = Make("Find1", QStringLiteral("&Find..."), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+  Connect(FindAction, &TMainForm::OnFind);
+  FindNextAction = Make("FindNext1", QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F3)});
+  Connect(FindNextAction, &TMainForm::OnFindNext);
+  FindPreviousAction = Make("FindPrevious1", QStringLiteral("Find &Previous"),
                        {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-  Connect(FindPrevious1, &TMainForm::FindPrevious1Click);
-  GoToLine1 = Make("GoToLine1", QStringLiteral("&Go to Line..."), {QKeySequence(Qt::CTRL | Qt::Key_G)});
-  Connect(GoToLine1, &TMainForm::GoToLine1Click);
+  Connect(FindPreviousAction, &TMainForm::OnFindPrevious);
+  GoToLineAction = Make("GoToLine1", QStringLiteral("&Go to Line..."), {QKeySequence(Qt::CTRL | Qt::Key_G)});
+  Connect(GoToLineAction, &TMainForm::OnGoToLine);
 
-  ZoomIn1 = Make("ZoomIn1", QStringLiteral("Zoom &In"),
+  ZoomInAction = Make("ZoomIn1", QStringLiteral("Zoom &In"),
                  {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  Connect(ZoomIn1, &TMainForm::ZoomIn1Click);
-  ZoomOut1 = Make("ZoomOut1", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-  Connect(ZoomOut1, &TMainForm::ZoomOut1Click);
-  NormalSize1 = Make("NormalSize1", QStringLiteral("&Normal Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
-  Connect(NormalSize1, &TMainForm::NormalSize1Click);
-  Font1 = Make("Font1", QStringLiteral("&Font..."), {});
-  Connect(Font1, &TMainForm::Font1Click);
-  LineNumbers1 = Make("LineNumbers1", QStringLiteral("&Line Numbers"), {});
-  LineNumbers1->setCheckable(true);
-  LineNumbers1->setChecked(true);
-  Connect(LineNumbers1, &TMainForm::LineNumbers1Click);
-  HiddenMarks1 = Make("HiddenMarks1", QStringLiteral("Mark &Hidden Characters"), {});
-  HiddenMarks1->setCheckable(true);
-  HiddenMarks1->setChecked(true);
-  HiddenMarks1->setToolTip(QStringLiteral("Show bidirectional controls and invisible characters as marks such as <U+202E>"));
-  Connect(HiddenMarks1, &TMainForm::HiddenMarks1Click);
+  Connect(ZoomInAction, &TMainForm::OnZoomIn);
+  ZoomOutAction = Make("ZoomOut1", QStringLiteral("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  Connect(ZoomOutAction, &TMainForm::OnZoomOut);
+  NormalSizeAction = Make("NormalSize1", QStringLiteral("&Normal Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
+  Connect(NormalSizeAction, &TMainForm::OnNormalSize);
+  FontAction = Make("Font1", QStringLiteral("&Font..."), {});
+  Connect(FontAction, &TMainForm::OnFont);
+  LineNumbersAction = Make("LineNumbers1", QStringLiteral("&Line Numbers"), {});
+  LineNumbersAction->setCheckable(true);
+  LineNumbersAction->setChecked(true);
+  Connect(LineNumbersAction, &TMainForm::OnLineNumbers);
+  HiddenMarksAction = Make("HiddenMarks1", QStringLiteral("Mark &Hidden Characters"), {});
+  HiddenMarksAction->setCheckable(true);
+  HiddenMarksAction->setChecked(true);
+  HiddenMarksAction->setToolTip(QStringLiteral("Show bidirectional controls and invisible characters as marks such as <U+202E>"));
+  Connect(HiddenMarksAction, &TMainForm::OnHiddenMarks);
 }
 
 void TMainForm::createEditMenus() {
-  Edit1 = new QMenu(QStringLiteral("&Edit"), this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->addAction(Copy1);
-  Edit1->addAction(SelectAll1);
-  Edit1->addSeparator();
-  Edit1->addAction(Find1);
-  Edit1->addAction(FindNext1);
-  Edit1->addAction(FindPrevious1);
-  Edit1->addSeparator();
-  Edit1->addAction(GoToLine1);
+  EditMenu = new QMenu(QStringLiteral("&Edit"), this);
+  EditMenu->setObjectName(QStringLiteral("Edit1"));
+  EditMenu->addAction(CopyAction);
+  EditMenu->addAction(SelectAllAction);
+  EditMenu->addSeparator();
+  EditMenu->addAction(FindAction);
+  EditMenu->addAction(FindNextAction);
+  EditMenu->addAction(FindPreviousAction);
+  EditMenu->addSeparator();
+  EditMenu->addAction(GoToLineAction);
 
-  View1 = new QMenu(QStringLiteral("&View"), this);
-  View1->setObjectName(QStringLiteral("View1"));
-  View1->addAction(ZoomIn1);
-  View1->addAction(ZoomOut1);
-  View1->addAction(NormalSize1);
-  View1->addSeparator();
-  View1->addAction(Font1);
-  View1->addAction(LineNumbers1);
-  View1->addAction(HiddenMarks1);
+  ViewMenu = new QMenu(QStringLiteral("&View"), this);
+  ViewMenu->setObjectName(QStringLiteral("View1"));
+  ViewMenu->addAction(ZoomInAction);
+  ViewMenu->addAction(ZoomOutAction);
+  ViewMenu->addAction(NormalSizeAction);
+  ViewMenu->addSeparator();
+  ViewMenu->addAction(FontAction);
+  ViewMenu->addAction(LineNumbersAction);
+  ViewMenu->addAction(HiddenMarksAction);
 
   // Between File and Help.
-  menuBar()->insertMenu(Help1->menuAction(), Edit1);
-  menuBar()->insertMenu(Help1->menuAction(), View1);
+  menuBar()->insertMenu(HelpMenu->menuAction(), EditMenu);
+  menuBar()->insertMenu(HelpMenu->menuAction(), ViewMenu);
 
-  ViewPopup1 = new QMenu(this);
-  ViewPopup1->setObjectName(QStringLiteral("ViewPopup1"));
-  ViewPopup1->addAction(Copy1);
-  ViewPopup1->addAction(SelectAll1);
-  ViewPopup1->addSeparator();
-  ViewPopup1->addAction(Find1);
-  ViewPopup1->addAction(GoToLine1);
+  ViewPopupMenu = new QMenu(this);
+  ViewPopupMenu->setObjectName(QStringLiteral("ViewPopup1"));
+  ViewPopupMenu->addAction(CopyAction);
+  ViewPopupMenu->addAction(SelectAllAction);
+  ViewPopupMenu->addSeparator();
+  ViewPopupMenu->addAction(FindAction);
+  ViewPopupMenu->addAction(GoToLineAction);
 }
 
 void TMainForm::createStatusFields() {
@@ -140,16 +140,16 @@ void TMainForm::readViewSettings(const TIniSnapshot& Ini) {
                                 MinFontSize, MaxFontSize);
   FViewFont = ViewFont(Family.isEmpty() ? QString::fromLatin1(DefaultFontName) : Family, Points);
   FShowLineNums = Ini.ReadBool(SectionSetup, KeyLineNumbers, true);
-  LineNumbers1->setChecked(FShowLineNums);
+  LineNumbersAction->setChecked(FShowLineNums);
   FShowHiddenMarks = Ini.ReadBool(SectionSetup, KeyHiddenMarks, true);
-  HiddenMarks1->setChecked(FShowHiddenMarks);
+  HiddenMarksAction->setChecked(FShowHiddenMarks);
   for (int I = 0; I < TabCount(); ++I) {
     Tab(I)->View()->SetShowLineNums(FShowLineNums);
     Tab(I)->View()->SetShowHiddenMarks(FShowHiddenMarks);
     Tab(I)->View()->ApplyFont(FViewFont);
   }
   const bool Watch = Ini.ReadBool(SectionSetup, KeyWatchFiles, true);
-  WatchFiles1->setChecked(Watch);
+  WatchFilesAction->setChecked(Watch);
   FWatch->SetEnabled(Watch);
 }
 
@@ -176,27 +176,27 @@ void TMainForm::ZoomBy(int Steps) {
   ApplyViewFont(Font);
 }
 
-void TMainForm::ZoomIn1Click() { ZoomBy(1); }
-void TMainForm::ZoomOut1Click() { ZoomBy(-1); }
+void TMainForm::OnZoomIn() { ZoomBy(1); }
+void TMainForm::OnZoomOut() { ZoomBy(-1); }
 
-void TMainForm::NormalSize1Click() {
+void TMainForm::OnNormalSize() {
   QFont Font = FViewFont;
   Font.setPointSize(NormalFontSize);
   ApplyViewFont(Font);
 }
 
-void TMainForm::Font1Click() {
+void TMainForm::OnFont() {
   const std::optional<QFont> Chosen = FDialogs.GetFont(this, FViewFont);
   if (!Chosen) return;
   QFont Font = ViewFont(Chosen->family(), std::clamp(Chosen->pointSize(), MinFontSize, MaxFontSize));
   ApplyViewFont(Font);
 }
 
-void TMainForm::LineNumbers1Click() {
-  const bool Numbers = LineNumbers1->isChecked();
+void TMainForm::OnLineNumbers() {
+  const bool Numbers = LineNumbersAction->isChecked();
   FShowLineNums = Numbers;
   for (int I = 0; I < TabCount(); ++I) {
-    TColorLines* V = Tab(I)->View();
+    TSourceView* V = Tab(I)->View();
     V->SetShowLineNums(Numbers);
     // The text area's width changed: the bars follow.
     V->ApplyFont(V->font());
@@ -204,14 +204,14 @@ void TMainForm::LineNumbers1Click() {
   writeViewSetting(KeyLineNumbers, Numbers ? "1" : "0");
 }
 
-void TMainForm::HiddenMarks1Click() {
-  FShowHiddenMarks = HiddenMarks1->isChecked();
+void TMainForm::OnHiddenMarks() {
+  FShowHiddenMarks = HiddenMarksAction->isChecked();
   for (int I = 0; I < TabCount(); ++I) Tab(I)->View()->SetShowHiddenMarks(FShowHiddenMarks);
   writeViewSetting(KeyHiddenMarks, FShowHiddenMarks ? "1" : "0");
 }
 
-void TMainForm::Copy1Click() {
-  TColorLines* V = View();
+void TMainForm::OnCopy() {
+  TSourceView* V = View();
   if (!V->HasSelection()) return;
   TBusyCursor Busy;
   // The view shows the document's lines as they are, so its positions are
@@ -243,14 +243,14 @@ void TMainForm::HandOverClipboard() {
     Clipboard->setText(Text, QClipboard::Clipboard);
 }
 
-void TMainForm::SelectAll1Click() { View()->SelectAll(); }
+void TMainForm::OnSelectAll() { View()->SelectAll(); }
 
-void TMainForm::Find1Click() { FindBar()->Open(); }
-void TMainForm::FindNext1Click() { FindBar()->FindNext(); }
-void TMainForm::FindPrevious1Click() { FindBar()->FindPrevious(); }
+void TMainForm::OnFind() { FindBar()->Open(); }
+void TMainForm::OnFindNext() { FindBar()->FindNext(); }
+void TMainForm::OnFindPrevious() { FindBar()->FindPrevious(); }
 
-void TMainForm::GoToLine1Click() {
-  TColorLines* V = View();
+void TMainForm::OnGoToLine() {
+  TSourceView* V = View();
   const int Count = V->GetLineCount();
   if (Count == 0) return;
   const std::optional<int> Line = FDialogs.GetLineNumber(this, V->TopLine() + 1, Count);
@@ -259,7 +259,7 @@ void TMainForm::GoToLine1Click() {
 }
 
 void TMainForm::UpdateStatusFields() {
-  const TColorLines* V = View();
+  const TSourceView* V = View();
   const int Count = V->GetLineCount();
   if (Count == 0 || CurrentFile().empty()) {
     FPositionField->clear();
@@ -285,8 +285,8 @@ void TMainForm::UpdateDocumentFields() {
     FSizeField->setText(
         QLocale::c().formattedDataSize(T->FileSize(), 1, QLocale::DataSizeTraditionalFormat));
   }
-  Encoding1->setEnabled(T->HasFile());
-  Copy1->setEnabled(T->View()->HasSelection());
+  EncodingMenu->setEnabled(T->HasFile());
+  CopyAction->setEnabled(T->View()->HasSelection());
   ShowDocumentNotice();
   SyncNavigator();
   UpdateStatusFields();

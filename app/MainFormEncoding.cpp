@@ -14,10 +14,10 @@
 
 // Beside Modern Syntax: both choose how the document is read.
 void TMainForm::createEncodingMenu() {
-  Encoding1 = AddEncodingMenu(
-      View1, [this](const TSourceEncoding* Encoding) { RunGuarded(FDialogs, this, [&] { ChooseEncoding(Encoding); }); },
+  EncodingMenu = AddEncodingMenu(
+      ViewMenu, [this](const TSourceEncoding* Encoding) { RunGuarded(FDialogs, this, [&] { ChooseEncoding(Encoding); }); },
       [this] { return CurrentTab() ? CurrentTab()->Encoding() : nullptr; });
-  Encoding1->setEnabled(false);
+  EncodingMenu->setEnabled(false);
 }
 
 void TMainForm::ChooseEncoding(const TSourceEncoding* Encoding) {

@@ -25,7 +25,7 @@
 #include "app/UserDialogs.h"
 #include "files/FileError.h"
 #include "styles/IniFile.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -51,19 +51,19 @@ void TMainForm::createFolderActions() {
     Action->setShortcuts(Keys);
     return Action;
   };
-  OpenFolder1 = Make("OpenFolder1", QStringLiteral("Open &Folder ..."), {});
-  Connect(OpenFolder1, &TMainForm::OpenFolder1Click);
+  OpenFolderAction = Make("OpenFolder1", QStringLiteral("Open &Folder ..."), {});
+  Connect(OpenFolderAction, &TMainForm::OnOpenFolder);
   // Ctrl+P is taken by printing in most programs: Kate's key instead.
-  QuickOpen1 = Make("QuickOpen1", QStringLiteral("&Quick Open ..."), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)});
-  Connect(QuickOpen1, &TMainForm::QuickOpen1Click);
-  FindInFiles1 = Make("FindInFiles1", QStringLiteral("Find in F&iles ..."),
+  QuickOpenAction = Make("QuickOpen1", QStringLiteral("&Quick Open ..."), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)});
+  Connect(QuickOpenAction, &TMainForm::OnQuickOpen);
+  FindInFilesAction = Make("FindInFiles1", QStringLiteral("Find in F&iles ..."),
                       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
-  Connect(FindInFiles1, &TMainForm::FindInFiles1Click);
-  NextResult1 = Make("NextResult1", QStringLiteral("Next &Result"), {QKeySequence(Qt::Key_F4)});
-  Connect(NextResult1, &TMainForm::NextResult1Click);
-  PreviousResult1 = Make("PreviousResult1", QStringLiteral("Previous R&esult"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)});
-  Connect(PreviousResult1, &TMainForm::PreviousResult1Click);
-  for (QAction* Action : {OpenFolder1, QuickOpen1, FindInFiles1, NextResult1, PreviousResult1})
+  Connect(FindInFilesAction, &TMainForm::OnFindInFiles);
+  NextResultAction = Make("NextResult1", QStringLiteral("Next &Result"), {QKeySequence(Qt::Key_F4)});
+  Connect(NextResultAction, &TMainForm::OnNextResult);
+  PreviousResultAction = Make("PreviousResult1", QStringLiteral("Previous R&esult"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)});
+  Connect(PreviousResultAction, &TMainForm::OnPreviousResult);
+  for (QAction* Action : {OpenFolderAction, QuickOpenAction, FindInFilesAction, NextResultAction, PreviousResultAction})
     Action->setShortcutContext(Qt::WindowShortcut);
 }
 
@@ -97,17 +97,17 @@ void TMainForm::createFolderPanels() {
     OpenFileAt(ToLocal(Path), 1);
   });
 
-  Edit1->addSeparator();
-  Edit1->addAction(FindInFiles1);
-  Edit1->addAction(NextResult1);
-  Edit1->addAction(PreviousResult1);
-  View1->addSeparator();
+  EditMenu->addSeparator();
+  EditMenu->addAction(FindInFilesAction);
+  EditMenu->addAction(NextResultAction);
+  EditMenu->addAction(PreviousResultAction);
+  ViewMenu->addSeparator();
   QAction* ShowFolder = FFolderDock->toggleViewAction();
   ShowFolder->setText(QStringLiteral("Folder &Panel"));
-  View1->addAction(ShowFolder);
+  ViewMenu->addAction(ShowFolder);
   QAction* ShowFind = FFindDock->toggleViewAction();
   ShowFind->setText(QStringLiteral("Find in Files Pa&nel"));
-  View1->addAction(ShowFind);
+  ViewMenu->addAction(ShowFind);
 }
 
 void TMainForm::readFolderSetting(const TIniSnapshot& Ini) {
@@ -130,7 +130,7 @@ void TMainForm::OpenFolder(const std::string& Folder) {
   }
 }
 
-void TMainForm::OpenFolder1Click() {
+void TMainForm::OnOpenFolder() {
   const std::optional<QString> Chosen =
       FDialogs.GetFolder(this, QStringLiteral("Open Folder ..."), FromLocal(WorkingFolder()));
   if (!Chosen) return;
@@ -144,7 +144,7 @@ std::string TMainForm::WorkingFolder() const {
   return {};
 }
 
-void TMainForm::QuickOpen1Click() {
+void TMainForm::OnQuickOpen() {
   const std::string Folder = WorkingFolder();
   if (Folder.empty()) {
     FStatusText->setText(QStringLiteral("Quick open lists the files of a folder: open one with File > Open Folder"));
@@ -153,7 +153,7 @@ void TMainForm::QuickOpen1Click() {
   FQuickOpen->Start(FromLocal(Folder));
 }
 
-void TMainForm::FindInFiles1Click() {
+void TMainForm::OnFindInFiles() {
   if (FFindInFiles->Folder().isEmpty()) FFindInFiles->SetFolder(FromLocal(WorkingFolder()));
   FFindDock->show();
   FFindDock->raise();
@@ -166,5 +166,5 @@ void TMainForm::BrowseFindFolder() {
   if (Chosen) FFindInFiles->SetFolder(*Chosen);
 }
 
-void TMainForm::NextResult1Click() { FFindInFiles->Step(1); }
-void TMainForm::PreviousResult1Click() { FFindInFiles->Step(-1); }
+void TMainForm::OnNextResult() { FFindInFiles->Step(1); }
+void TMainForm::OnPreviousResult() { FFindInFiles->Step(-1); }

@@ -23,7 +23,7 @@
 #include "app/SetupKeys.h"
 #include "app/SourceFinder.h"
 #include "styles/IniFile.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ void TMainForm::createNavigation() {
     });
     return Opened;
   });
-  Edit1->addSeparator();
-  Edit1->addAction(FNavigator->MatchPairAction);
-  View1->addSeparator();
-  View1->addAction(FNavigator->OutlineAction);
-  View1->addAction(FNavigator->MarkOccurrencesAction);
+  EditMenu->addSeparator();
+  EditMenu->addAction(FNavigator->MatchPairAction);
+  ViewMenu->addSeparator();
+  ViewMenu->addAction(FNavigator->OutlineAction);
+  ViewMenu->addAction(FNavigator->MarkOccurrencesAction);
 
   GoMenu = new QMenu(QStringLiteral("&Go"), this);
   GoMenu->setObjectName(QStringLiteral("GoMenu"));
@@ -66,7 +66,7 @@ void TMainForm::createNavigation() {
   UnitSearchPathAction->setObjectName(QStringLiteral("UnitSearchPathAction"));
   Connect(UnitSearchPathAction, &TMainForm::UnitSearchPathClick);
   GoMenu->addAction(UnitSearchPathAction);
-  menuBar()->insertMenu(Help1->menuAction(), GoMenu);
+  menuBar()->insertMenu(HelpMenu->menuAction(), GoMenu);
   // The actions work with the focus in the outline too.
   for (QAction* Action : GoMenu->actions()) addAction(Action);
 

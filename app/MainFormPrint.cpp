@@ -10,10 +10,10 @@
 #include "app/PagePrinter.h"
 #include "files/Names.h"
 #include "styles/TokenStyles.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 std::int64_t TMainForm::PrintTo(QPrinter& Printer) {
-  const TColorLines& V = *View();
+  const TSourceView& V = *View();
   TPageGeometry Geometry;
   Geometry.LineNumbers = V.ShowLineNums();
   TPrintRange Range;
@@ -27,7 +27,7 @@ std::int64_t TMainForm::PrintTo(QPrinter& Printer) {
   return PrintPages(Printer, Document(), Title, TokenStyles, Geometry, Range);
 }
 
-void TMainForm::Print1Click() {
+void TMainForm::OnPrint() {
   if (CurrentFile().empty()) return;
   QPrinter Printer(QPrinter::HighResolution);
   QPrintDialog Dialog(&Printer, this);
@@ -37,7 +37,7 @@ void TMainForm::Print1Click() {
   PrintTo(Printer);
 }
 
-void TMainForm::PrintPreview1Click() {
+void TMainForm::OnPrintPreview() {
   if (CurrentFile().empty()) return;
   QPrinter Printer(QPrinter::HighResolution);
   QPrintPreviewDialog Preview(&Printer, this);

@@ -25,14 +25,14 @@
 #include "app/FindBar.h"
 #include "app/LocalNames.h"
 #include "app/MainForm.h"
-#include "app/MruUnit.h"
+#include "app/RecentFilesMenu.h"
 #include "app/SetupKeys.h"
 #include "app/UserDialogs.h"
 #include "files/SameFile.h"
 #include "styles/IniFile.h"
 #include "styles/TokenStyles.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TDocumentTab* TMainForm::OpenTab(const std::string& FileName, bool AskIfBinary, 
   CurrentTabChanged();
   // The list outlives the working folder: a relative name would open
   // another file, or none, when the program is next started elsewhere.
-  if (Remember) MostRecentFiles1->AddFile(AbsoluteName(FileName));
+  if (Remember) FRecentFiles->AddFile(AbsoluteName(FileName));
   return Tab;
 }
 
@@ -89,7 +89,7 @@ bool TMainForm::OpenFileAt(const std::string& Path, int Line) {
   return true;
 }
 
-void TMainForm::ShowLine(TColorLines& View, int Line) {
+void TMainForm::ShowLine(TSourceView& View, int Line) {
   const int Count = View.GetLineCount();
   if (Count > 0) {
     const int Index = std::clamp(Line, 1, Count) - 1;
@@ -115,25 +115,25 @@ TDocumentTab* TMainForm::TabForNewFile() {
 
 TDocumentTab* TMainForm::AddTab() {
   auto* Tab = new TDocumentTab(FTabs);
-  TColorLines* V = Tab->View();
+  TSourceView* V = Tab->View();
   V->SetShowLineNums(FShowLineNums);
   V->SetShowHiddenMarks(FShowHiddenMarks);
   V->ApplyFont(FViewFont);
   V->SetColor(DefaultStyle.BkColor);
   V->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(V, &QWidget::customContextMenuRequested, this,
-          [this, V](const QPoint& At) { ViewPopup1->popup(V->mapToGlobal(At)); });
+          [this, V](const QPoint& At) { ViewPopupMenu->popup(V->mapToGlobal(At)); });
   const auto IfCurrent = [this, Tab](auto Action) {
     return [this, Tab, Action] {
       if (Tab == CurrentTab()) Action();
     };
   };
-  connect(V, &TColorLines::SelectionChanged, this, IfCurrent([this, V] {
-            Copy1->setEnabled(V->HasSelection());
+  connect(V, &TSourceView::SelectionChanged, this, IfCurrent([this, V] {
+            CopyAction->setEnabled(V->HasSelection());
             UpdateStatusFields();
           }));
-  connect(V, &TBaseDisplayLines::Scrolled, this, IfCurrent([this] { UpdateStatusFields(); }));
-  connect(V, &TColorLines::ZoomRequested, this, [this](int Steps) { ZoomBy(Steps); });
+  connect(V, &TLineView::Scrolled, this, IfCurrent([this] { UpdateStatusFields(); }));
+  connect(V, &TSourceView::ZoomRequested, this, [this](int Steps) { ZoomBy(Steps); });
   connect(Tab->FindBar(), &TFindBar::Notice, this, [this](const QString& Text) { FStatusText->setText(Text); });
   connect(Tab, &TDocumentTab::DocumentShown, this, IfCurrent([this] { UpdateDocumentFields(); }));
   connect(Tab, &TDocumentTab::RetryAsked, this,
@@ -160,7 +160,7 @@ void TMainForm::CurrentTabChanged() {
   if (!Tab) return;
   setWindowTitle(Tab->HasFile() ? ApplicationTitle + QStringLiteral(" - ") + FromLocal(Tab->FileName())
                                 : ApplicationTitle);
-  ModernSyntax1->setChecked((Tab->HasFile() ? Tab->Syntax() : FSyntax) == TSyntax::Modern);
+  ModernSyntaxAction->setChecked((Tab->HasFile() ? Tab->Syntax() : FSyntax) == TSyntax::Modern);
   UpdateDocumentFields();
   if (isVisible()) Tab->View()->setFocus();
 }
@@ -168,7 +168,7 @@ void TMainForm::CurrentTabChanged() {
 TDocumentTab* TMainForm::CurrentTab() const { return qobject_cast<TDocumentTab*>(FTabs->currentWidget()); }
 int TMainForm::TabCount() const { return FTabs->count(); }
 TDocumentTab* TMainForm::Tab(int Index) const { return qobject_cast<TDocumentTab*>(FTabs->widget(Index)); }
-TColorLines* TMainForm::View() const { return CurrentTab()->View(); }
+TSourceView* TMainForm::View() const { return CurrentTab()->View(); }
 TFindBar* TMainForm::FindBar() const { return CurrentTab()->FindBar(); }
 const std::string& TMainForm::CurrentFile() const { return CurrentTab()->FileName(); }
 const TSourceText& TMainForm::Document() const { return CurrentTab()->Document(); }
@@ -197,7 +197,7 @@ void TMainForm::CloseTab(int Index) {
   CurrentTabChanged();
 }
 
-void TMainForm::CloseTab1Click() { CloseTab(FTabs->currentIndex()); }
+void TMainForm::OnCloseTab() { CloseTab(FTabs->currentIndex()); }
 
 QMenu* TMainForm::TabPopup(int Index) {
   auto* Menu = new QMenu(this);
@@ -220,11 +220,11 @@ QMenu* TMainForm::TabPopup(int Index) {
   return Menu;
 }
 
-void TMainForm::NextTab1Click() {
+void TMainForm::OnNextTab() {
   if (TabCount() > 1) FTabs->setCurrentIndex((FTabs->currentIndex() + 1) % TabCount());
 }
 
-void TMainForm::PreviousTab1Click() {
+void TMainForm::OnPreviousTab() {
   if (TabCount() > 1) FTabs->setCurrentIndex((FTabs->currentIndex() + TabCount() - 1) % TabCount());
 }
 
@@ -241,16 +241,16 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
   return QMainWindow::eventFilter(Watched, Event);
 }
 
-void TMainForm::Reload1Click() { ReloadDocument(); }
+void TMainForm::OnReload() { ReloadDocument(); }
 
 void TMainForm::ReloadDocument() {
   TDocumentTab* Tab = CurrentTab();
   if (Tab->HasFile()) CheckTab(Tab, true);
 }
 
-void TMainForm::WatchFiles1Click() {
-  FWatch->SetEnabled(WatchFiles1->isChecked());
-  writeViewSetting(KeyWatchFiles, WatchFiles1->isChecked() ? "1" : "0");
+void TMainForm::OnWatchFiles() {
+  FWatch->SetEnabled(WatchFilesAction->isChecked());
+  writeViewSetting(KeyWatchFiles, WatchFilesAction->isChecked() ? "1" : "0");
 }
 
 void TMainForm::FileChangedOnDisk(const QString& Path) {
@@ -286,7 +286,7 @@ void TMainForm::CheckTab(TDocumentTab* Tab, bool Explicit) {
 
 void TMainForm::RetryTab(TDocumentTab* Tab) { CheckTab(Tab, true); }
 
-// "[Session]": File1, File2, ... the tabs' files in order (absolute), Top1,
+// "[Session]": FileMenu, File2, ... the tabs' files in order (absolute), Top1,
 // Top2, ... their top lines (from 1), Current the current tab (from 1). A
 // file that is gone is left out; nothing here asks or joins the recent
 // files.

@@ -1,7 +1,7 @@
 #pragma once
 // The recent files list without any user interface: the remembered names,
 // their order, the INI form of the store and the layout of the numbered
-// entries in a menu. The Qt component (app/MruUnit.h) maps this onto a
+// entries in a menu. The Qt component (app/RecentFilesMenu.h) maps this onto a
 // QMenu; everything that can go wrong with positions and separators is
 // decided here, over the small TMruMenuItems interface.
 

@@ -17,10 +17,10 @@
 #include "app/SymbolPicker.h"
 #include "files/Names.h"
 #include "styles/TokenStyles.h"
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool IsScope(TItemKind Kind) {
 
 } // namespace
 
-TNavigator::TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open)
+TNavigator::TNavigator(QMainWindow& Window, TSourceView& View, TOpenFile Open)
     : QObject(&Window), FWindow(Window), FOpen(std::move(Open)) {
   FOutline = new TOutlinePanel(&Window);
   FDock = new QDockWidget(QStringLiteral("Outline"), &Window);
@@ -89,22 +89,22 @@ TNavigator::TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open)
   SetView(View);
 }
 
-void TNavigator::SetView(TColorLines& View) {
+void TNavigator::SetView(TSourceView& View) {
   if (FView == &View) return;
   for (const QMetaObject::Connection& Connection : FViewConnections) disconnect(Connection);
   FViewConnections.clear();
   if (FView) FView->SetTextMarks({});
   FView = &View;
-  FViewConnections.push_back(connect(FView, &TColorLines::SelectionChanged, this, [this] { CaretMoved(); }));
-  FViewConnections.push_back(connect(FView, &TBaseDisplayLines::Scrolled, this, [this] { UpdateMarks(); }));
-  FViewConnections.push_back(connect(FView, &TColorLines::FollowRequested, this, [this](TTextPos Pos) {
+  FViewConnections.push_back(connect(FView, &TSourceView::SelectionChanged, this, [this] { CaretMoved(); }));
+  FViewConnections.push_back(connect(FView, &TLineView::Scrolled, this, [this] { UpdateMarks(); }));
+  FViewConnections.push_back(connect(FView, &TSourceView::FollowRequested, this, [this](TTextPos Pos) {
     FView->SetSelection(Pos, Pos);
     FollowAt(Pos.Line, static_cast<int>(Pos.Byte));
   }));
-  FViewConnections.push_back(connect(FView, &TColorLines::LinkHover, this, [this](TTextPos Pos, bool On) {
+  FViewConnections.push_back(connect(FView, &TSourceView::LinkHover, this, [this](TTextPos Pos, bool On) {
     Hover(Pos.Line, static_cast<int>(Pos.Byte), On);
   }));
-  FViewConnections.push_back(connect(FView, &TColorLines::HistoryRequested, this,
+  FViewConnections.push_back(connect(FView, &TSourceView::HistoryRequested, this,
                                      [this](int Steps) { Steps < 0 ? GoBack() : GoForward(); }));
 }
 
@@ -211,7 +211,7 @@ std::optional<TNavigator::TNameAt> TNavigator::NameAt(int Line, int Byte) const 
 }
 
 void TNavigator::UpdateMarks() {
-  std::vector<TColorLines::TTextMark> Marks;
+  std::vector<TSourceView::TTextMark> Marks;
   if (FStructure && FView->GetLineCount() > 0) {
     const TTextPos Caret = FView->SelCaret();
     std::int32_t Pair = FStructure->BlockAt(PlaceOf(Caret.Line, static_cast<int>(Caret.Byte)));
@@ -221,7 +221,7 @@ void TNavigator::UpdateMarks() {
       const auto Mark = [&](TPlace At, std::int32_t Length) {
         if (At.Valid() && Length > 0 && At.Line < FView->GetLineCount())
           Marks.push_back({FView->LineOffset(At.Line) + static_cast<std::uint32_t>(At.Column - 1),
-                           static_cast<std::uint32_t>(Length), TColorLines::TTextMarkKind::Pair});
+                           static_cast<std::uint32_t>(Length), TSourceView::TTextMarkKind::Pair});
       };
       Mark(Block.Open, Block.OpenLength);
       Mark(Block.Close, Block.CloseLength);
@@ -242,13 +242,13 @@ void TNavigator::UpdateMarks() {
                               !IsNameByte(static_cast<unsigned char>(Text[At + Word->Length]), Utf8));
           const std::uint32_t Offset = FView->LineOffset(Line) + static_cast<std::uint32_t>(At);
           if (Whole && FView->StyleIndexAt(Offset) == siDefault)
-            Marks.push_back({Offset, Word->Length, TColorLines::TTextMarkKind::Occurrence});
+            Marks.push_back({Offset, Word->Length, TSourceView::TTextMarkKind::Occurrence});
           At += Word->Length - 1;
         }
       }
     }
   }
-  for (const auto& [Offset, Length] : FLink) Marks.push_back({Offset, Length, TColorLines::TTextMarkKind::Link});
+  for (const auto& [Offset, Length] : FLink) Marks.push_back({Offset, Length, TSourceView::TTextMarkKind::Link});
   FView->SetTextMarks(std::move(Marks));
 }
 

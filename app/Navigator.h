@@ -32,7 +32,7 @@ class QDockWidget;
 class QLabel;
 class QMainWindow;
 class QMenu;
-class TColorLines;
+class TSourceView;
 class TOutlinePanel;
 
 class TNavigator : public QObject {
@@ -44,12 +44,12 @@ public:
   // an include file takes from the includer it was followed from.
   using TOpenFile = std::function<bool(const std::string& File, std::optional<TDialectState> Inherited)>;
 
-  TNavigator(QMainWindow& Window, TColorLines& View, TOpenFile Open);
+  TNavigator(QMainWindow& Window, TSourceView& View, TOpenFile Open);
   ~TNavigator() override;
 
   // The view the reader looks at now (another tab's): its marks, caret and
   // gestures are followed from now on. Give DocumentShown its document next.
-  void SetView(TColorLines& View);
+  void SetView(TSourceView& View);
   // The document now shown in the view, as File (empty: none). Its
   // structure is scanned anew unless it is the one scanned already.
   void DocumentShown(const std::string& File, const TSourceText& Document);
@@ -137,7 +137,7 @@ private:
   std::optional<TTarget> InUsedUnits(const std::string& Name, QString* Why) const;
 
   QMainWindow& FWindow;
-  TColorLines* FView = nullptr;
+  TSourceView* FView = nullptr;
   std::vector<QMetaObject::Connection> FViewConnections;
   TOpenFile FOpen;
   TOutlinePanel* FOutline = nullptr;

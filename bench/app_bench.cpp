@@ -24,8 +24,8 @@
 #include "app/MainForm.h"
 #include "bench/SilentDialogs.h"
 #include "styles/TokenStyles.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 #include "view/Highlight.h"
 #include "view/TextSearch.h"
 
@@ -98,7 +98,7 @@ void SaveFortyMegabytes(benchmark::State& State) {
       (fs::temp_directory_path() / (AsHtml ? "tw_app_bench.html" : "tw_app_bench.rtf")).string();
   TAnsweringDialogs Dialogs(QString::fromStdString(Output));
   TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
-  for (auto _ : State) (AsHtml ? Window.TextToHtml1 : Window.TextToRtf1)->trigger();
+  for (auto _ : State) (AsHtml ? Window.SaveAsHtmlAction : Window.SaveAsRtfAction)->trigger();
   State.SetLabel(AsHtml ? "html" : "rtf");
   State.counters["out_MB"] = static_cast<double>(fs::file_size(Output)) / (1 << 20);
   fs::remove(Output);
@@ -114,7 +114,7 @@ BENCHMARK(LoadFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void HighlightFortyMegabytes(benchmark::State& State) {
   const TSourceText Source = LoadSource(BigFile());
-  TColorLines View;
+  TSourceView View;
   View.resize(1200, 900);
   for (auto _ : State) HighlightLines(View, Source, TokenStyles);
 }
@@ -125,9 +125,9 @@ BENCHMARK(HighlightFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(5)
 void CopyAllFortyMegabytes(benchmark::State& State) {
   TSilentDialogs Dialogs;
   TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
-  Window.SelectAll1->trigger();
+  Window.SelectAllAction->trigger();
   for (auto _ : State) {
-    Window.Copy1->trigger();
+    Window.CopyAction->trigger();
     QApplication::clipboard()->clear();
   }
   State.counters["lines"] = Window.View()->GetLineCount();
@@ -139,13 +139,13 @@ BENCHMARK(CopyAllFortyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 void PasteFormsFortyMegabytes(benchmark::State& State) {
   TSilentDialogs Dialogs;
   TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
-  Window.SelectAll1->trigger();
+  Window.SelectAllAction->trigger();
   const QString Format = State.range(0) == 0   ? QStringLiteral("text/plain")
                          : State.range(0) == 1 ? QStringLiteral("text/html")
                                                : QStringLiteral("text/rtf");
   qsizetype Bytes = 0;
   for (auto _ : State) {
-    Window.Copy1->trigger();
+    Window.CopyAction->trigger();
     Bytes = QApplication::clipboard()->mimeData()->data(Format).size();
     benchmark::DoNotOptimize(Bytes);
   }
@@ -158,7 +158,7 @@ BENCHMARK(PasteFormsFortyMegabytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 void CountMatchesFortyMegabytes(benchmark::State& State) {
   TSilentDialogs Dialogs;
   TMainForm Window(Dialogs, {QString::fromStdString(BigFile())});
-  const TColorLines& View = *Window.View();
+  const TSourceView& View = *Window.View();
   std::size_t Count = 0;
   for (auto _ : State) {
     Count = FindAll(View.Text(), View.LineOffsets(), {"begin", false, false, View.IsUtf8()}).size();

@@ -32,9 +32,9 @@
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
 #include "export/TokenList.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceEncoding.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
 #include "tokenizer/UnitStructure.h"
 
@@ -126,7 +126,7 @@ void BM_Tokenize(benchmark::State& State) {
   std::int64_t Tokens = 0;
   for (auto _ : State) {
     for (const TSourceText& Text : Corpus.Sources) {
-      TDelphiParser Parser(Text);
+      TTokenizer Parser(Text);
       TTokenView Token;
       do {
         Parser.NextToken(Token);
@@ -152,7 +152,7 @@ void BM_TokenizeBatch(benchmark::State& State, TSyntax Syntax, bool ByName) {
         ByName ? DialectForPath(Corpus.Paths[I], TDialectChoice::Auto) : TDialectState{}));
   for (auto _ : State) {
     for (const TSourceText& Source : Sources) {
-      TDelphiParser Parser(Source);
+      TTokenizer Parser(Source);
       while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch))) {
         Tokens += static_cast<std::int64_t>(Count);
         benchmark::DoNotOptimize(Batch[Count - 1].Kind);

@@ -27,7 +27,7 @@
 
 #include "app/MainForm.h"
 #include "bench/SilentDialogs.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // units are its first COUNT (50) .pp and .pas files in name order, found
 // by a walk of the whole tree. Sizes are resident memory (VmRSS) after the
 // event loop has run every background highlight; view_store_KB_per_tab is
-// what the views' own buffers hold (TColorLines::MemoryBytes), the rest is
+// what the views' own buffers hold (TSourceView::MemoryBytes), the rest is
 // widgets, the document buffers and the allocator's slack. reload_ms is,
 // for a copy of the first unit in the temporary folder, the time from a
 // line appended to it until the window shows it, five times (the watch
@@ -32,7 +32,7 @@
 #include "app/DocumentTab.h"
 #include "app/MainForm.h"
 #include "bench/SilentDialogs.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 
 #include "files/Names.h"
 #include "styles/TokenStyles.h"
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 #include "view/Highlight.h"
 #include "view/TextSearch.h"
 
@@ -118,8 +118,8 @@ const TDocument& Document() {
   return Doc;
 }
 
-std::unique_ptr<TColorLines> NewView() {
-  auto View = std::make_unique<TColorLines>();
+std::unique_ptr<TSourceView> NewView() {
+  auto View = std::make_unique<TSourceView>();
   View->setFrameShape(QFrame::NoFrame);
   View->resize(ScreenWidth, ScreenHeight);
   View->SetShowLineNums(true);
@@ -149,7 +149,7 @@ void BM_TokenizeOnly(benchmark::State& State) {
   const TDocument& Doc = Document();
   std::size_t Tokens = 0;
   for (auto _ : State) {
-    TDelphiParser Parser(Doc.Source);
+    TTokenizer Parser(Doc.Source);
     TTokenView Token;
     do {
       Parser.NextToken(Token);
@@ -174,7 +174,7 @@ void BM_FillStoreOnly(benchmark::State& State) {
   };
   std::vector<TPiece> Pieces;
   {
-    TDelphiParser Parser(Doc.Source);
+    TTokenizer Parser(Doc.Source);
     TTokenView Token;
     do {
       Parser.NextToken(Token);
@@ -205,10 +205,10 @@ BENCHMARK(BM_FillStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Built once and shared by the paint benchmarks; main drops it before the
 // application object goes.
-std::unique_ptr<TColorLines> SharedView;
-std::unique_ptr<TColorLines> LongLinesView;
+std::unique_ptr<TSourceView> SharedView;
+std::unique_ptr<TSourceView> LongLinesView;
 
-TColorLines& FilledView() {
+TSourceView& FilledView() {
   if (!SharedView) {
     SharedView = NewView();
     HighlightLines(*SharedView, Document().Source, DefaultStyles());
@@ -224,7 +224,7 @@ int TopFor(int Lines, std::int64_t Where) {
 }
 
 // The thumb reaches multiples of 2^shift; single lines do the rest.
-void ScrollTo(TColorLines& View, int Top) {
+void ScrollTo(TSourceView& View, int Top) {
   View.ResetView();
   View.VScroll(SB_THUMBTRACK, Top >> View.VertShift());
   while (View.TopLine() < Top && View.VScroll(SB_LINEDOWN)) {
@@ -233,7 +233,7 @@ void ScrollTo(TColorLines& View, int Top) {
 
 // Paints the whole viewport into an image at a fraction of the document.
 void BM_PaintScreen(benchmark::State& State) {
-  TColorLines& View = FilledView();
+  TSourceView& View = FilledView();
   const int Lines = View.GetLineCount();
   ScrollTo(View, TopFor(Lines, State.range(0)));
   QImage Image(View.viewport()->size(), QImage::Format_RGB32);
@@ -248,7 +248,7 @@ BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMilliseco
 
 // The same screens scrolled 20 characters to the right.
 void BM_PaintScreenScrolledRight(benchmark::State& State) {
-  TColorLines& View = FilledView();
+  TSourceView& View = FilledView();
   const int Lines = View.GetLineCount();
   ScrollTo(View, TopFor(Lines, State.range(0)));
   View.HScroll(SB_THUMBTRACK, (20 * View.CharWidth()) >> View.HorzShift());
@@ -270,7 +270,7 @@ void BM_PaintLongLines(benchmark::State& State) {
       Lines.push_back("{ " + std::string(200000, static_cast<char>('a' + Line % 26)) + " } x := 1;");
     HighlightLines(*LongLinesView, TSourceText(Lines), DefaultStyles());
   }
-  TColorLines* View = LongLinesView.get();
+  TSourceView* View = LongLinesView.get();
   View->ResetView();
   if (State.range(0) != 0) View->HScroll(SB_THUMBTRACK, 0x7FFF);
   QImage Image(View->viewport()->size(), QImage::Format_RGB32);
@@ -285,7 +285,7 @@ BENCHMARK(BM_PaintLongLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // A screen with a selection over most of its lines and every "begin" of
 // the document given as matches, at the top, the middle and the end.
 void BM_PaintScreenSelected(benchmark::State& State) {
-  TColorLines& View = FilledView();
+  TSourceView& View = FilledView();
   const int Lines = View.GetLineCount();
   ScrollTo(View, TopFor(Lines, State.range(0)));
   const int Top = View.TopLine();
@@ -305,7 +305,7 @@ BENCHMARK(BM_PaintScreenSelected)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kM
 // Every match of a common word in the whole document, as the find bar
 // counts them: the line starts are gathered too.
 void BM_CountMatches(benchmark::State& State) {
-  TColorLines& View = FilledView();
+  TSourceView& View = FilledView();
   const bool MatchCase = State.range(0) != 0;
   std::size_t Count = 0;
   for (auto _ : State) {

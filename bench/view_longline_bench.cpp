@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void BM_PaintLongLineEnd(benchmark::State& State) {
   const std::string Piece = Utf8 ? "\xC3\xA9\xC3\xBC\xC3\xB6\xC3\xA4" : "eauoeauo";
   while (Line.size() < LineBytes) Line += Piece;
   Line += " end";
-  auto View = std::make_unique<TColorLines>();
+  auto View = std::make_unique<TSourceView>();
   View->setFrameShape(QFrame::NoFrame);
   View->resize(1200, 900);
   View->SetShowLineNums(true);

@@ -25,7 +25,7 @@
 #include "files/ReplaceFile.h"
 #include "files/ThreadGroup.h"
 #include "files/WriteAll.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "cli/OutputFile.h"
 #include "export/SiteMap.h"
 #include "export/SitePages.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
 
 namespace fs = std::filesystem;

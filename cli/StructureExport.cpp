@@ -17,7 +17,7 @@
 #include "export/TagsExport.h"
 #include "files/FileError.h"
 #include "tokenizer/SourceEncoding.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/Utf8.h"
 
 #ifndef TW_VERSION

@@ -12,7 +12,7 @@
 #include "export/FormatEngine.h"
 #include "export/HiddenMarks.h"
 #include "export/MarkupTable.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
 #include "styles/StyleInfo.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 
 class TCharacterStream {
 public:

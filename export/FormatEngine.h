@@ -60,9 +60,9 @@
 #include "export/ByteSink.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "export/TransitionKernel.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 // What the engine needs to know of a document besides its format.
 struct TBodyLayout {

@@ -24,7 +24,7 @@
 
 #include "export/ByteSink.h"
 #include "export/DocumentOptions.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
 #include "tokenizer/HiddenChars.h"
 #include "tokenizer/SourceText.h"

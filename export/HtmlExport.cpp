@@ -10,7 +10,7 @@
 #include "export/HiddenMarks.h"
 #include "export/LineCounter.h"
 #include "export/MarkupTable.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
 #include "styles/HiddenMarkStyle.h"
 #include "styles/StyleInfo.h"

@@ -10,8 +10,8 @@
 #include "export/ByteSink.h"
 #include "export/DocumentWriter.h"
 #include "export/DocumentOptions.h"
-#include "export/TextEncoding.h"
-#include "tokenizer/DelphiParse.h"
+#include "export/OutputCharset.h"
+#include "tokenizer/Tokenizer.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 template <std::size_t States>
 class TMarkupTable {

@@ -1,7 +1,7 @@
 #include "export/OutlineExport.h"
 
 #include "export/ByteSink.h"
-#include "tokenizer/TextEncoding.h"
+#include "tokenizer/DocumentCharacters.h"
 
 namespace {
 

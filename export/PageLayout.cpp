@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/TextEncoding.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/DocumentCharacters.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void LayOutPages(const TSourceText& Source, const TPageGeometry& Geometry, const
     return;
   }
   NewRow(false);
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   TTokenView Batch[256];
   while (const std::size_t Got = Parser.NextTokens(Batch, 256)) {
     for (std::size_t I = 0; I < Got; ++I) {

@@ -13,7 +13,7 @@
 #include "export/PieceSink.h"
 #include "export/PlacedOutput.h"
 #include "files/ThreadGroup.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 namespace {
 
@@ -101,19 +101,19 @@ std::vector<TCut> CutAtLines(const TSourceText& Source, std::size_t PieceBytes, 
 
 struct TPiece {
   std::vector<TOutputBlock> Output; // of the last run
-  TDelphiParser::TCarry Start; // the state that run began in
-  TDelphiParser::TCarry End;   // and the one it ended in
+  TTokenizer::TCarry Start; // the state that run began in
+  TTokenizer::TCarry End;   // and the one it ended in
   bool Written = false; // a run has finished
   bool Busy = false;    // a run is taken or under way, and owns Output
   // Whether the last run stands for a start in CheckedAgainst, once asked.
   bool Checked = false;
   bool Stands = false;
-  TDelphiParser::TCarry CheckedAgainst;
+  TTokenizer::TCarry CheckedAgainst;
 };
 
 struct TRedo {
   std::size_t Index;
-  TDelphiParser::TCarry Carry;
+  TTokenizer::TCarry Carry;
 };
 
 // A piece whose output goes to Offset of a placed output.
@@ -184,7 +184,7 @@ public:
       FPlaced = Placeable ? Placeable->Placement() : nullptr;
 
       // What the line before the first unsent piece really carries into it.
-      TDelphiParser::TCarry Carry = FWhole.Carry();
+      TTokenizer::TCarry Carry = FWhole.Carry();
       std::unique_lock Guard(FLock);
       while (FSent < FCount) {
         if (FFailure) std::rethrow_exception(FFailure);
@@ -230,7 +230,7 @@ private:
   // sink comes to it. The pieces before may change their minds when
   // written again themselves, and then it is written once more. Under the
   // lock.
-  void RedoAhead(TDelphiParser::TCarry Before) {
+  void RedoAhead(TTokenizer::TCarry Before) {
     for (std::size_t Index = FSent; Index < FCount; ++Index) {
       TPiece& Piece = FPieces[Index];
       if (!Piece.Written || Piece.Busy) break;
@@ -263,7 +263,7 @@ private:
           continue;
         }
         std::size_t Index;
-        TDelphiParser::TCarry Carry;
+        TTokenizer::TCarry Carry;
         if (FRedos.empty()) Carry = FGuesses[FNext];
         if (!FRedos.empty()) {
           Index = FRedos.front().Index;
@@ -291,10 +291,10 @@ private:
   }
 
   // Writes the piece at Index from Carry. The caller owns Piece.
-  void WritePiece(std::size_t Index, TDelphiParser::TCarry Carry, TPiece& Piece) {
+  void WritePiece(std::size_t Index, TTokenizer::TCarry Carry, TPiece& Piece) {
     const std::size_t Begin = FCuts[Index].Begin;
     const std::size_t End = Index + 1 < FCount ? FCuts[Index + 1].Begin : FSource.Size();
-    TDocumentPiece Stretch{TDelphiParser(FWhole, Begin, End, FCuts[Index].FirstLine, Carry),
+    TDocumentPiece Stretch{TTokenizer(FWhole, Begin, End, FCuts[Index].FirstLine, Carry),
                            std::string_view(FSource.Data() + Begin, End - Begin), FCuts[Index].FirstLine,
                            Index == 0, Index + 1 == FCount};
     for (TOutputBlock& Block : Piece.Output) FPool.Give(Block.Bytes);
@@ -310,7 +310,7 @@ private:
   // Whether the piece at Index, written from its Start, stands for one
   // written from Truth: the two readings agree by the end of its first few
   // lines. Under the lock.
-  bool Stands(std::size_t Index, const TDelphiParser::TCarry& Truth) {
+  bool Stands(std::size_t Index, const TTokenizer::TCarry& Truth) {
     constexpr std::int32_t SettleLines = 8;
     TPiece& Piece = FPieces[Index];
     if (Piece.Start == Truth) return true;
@@ -341,9 +341,9 @@ private:
   const std::size_t FCount;
   // Read by the rules of the whole text, which decides its character set
   // once for every piece.
-  const TDelphiParser FWhole;
+  const TTokenizer FWhole;
   // The state each piece is first written from.
-  std::vector<TDelphiParser::TCarry> FGuesses;
+  std::vector<TTokenizer::TCarry> FGuesses;
   TBlockPool FPool;
   TPlacedOutput* FPlaced = nullptr;
 

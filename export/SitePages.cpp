@@ -7,7 +7,7 @@
 
 #include "export/HtmlExport.h"
 #include "export/SiteMap.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 
 namespace {
 

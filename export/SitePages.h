@@ -15,7 +15,7 @@
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
 #include "styles/TokenStyles.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 inline constexpr std::string_view SiteStyleSheet = "style.css";
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "export/ByteSearch.h"
-#include "export/TextEncoding.h"
-#include "tokenizer/DelphiParse.h"
+#include "export/OutputCharset.h"
+#include "tokenizer/Tokenizer.h"
 
 class TTabStops {
 public:

@@ -38,7 +38,7 @@
 
 #include "export/ByteSearch.h"
 #include "export/ByteSink.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 template <class T>
 concept TokenWriter = requires(T& Writer, const TTokenView& Token, bool Last) {
@@ -62,7 +62,7 @@ concept BatchTokenWriter = requires(T& Writer, std::span<const TTokenView> Batch
 // writer does, and the pieces of a document, written in order, make its
 // whole body.
 struct TDocumentPiece {
-  TDelphiParser Tokens;
+  TTokenizer Tokens;
   std::string_view Bytes;
   std::int32_t FirstLine = 0;
   bool First = true;
@@ -76,7 +76,7 @@ inline std::string_view TokenBytes(const TSourceText& Source) {
 
 // All of Source as one piece.
 inline TDocumentPiece WholeDocument(const TSourceText& Source) {
-  return {TDelphiParser(Source), TokenBytes(Source), 0, true, true};
+  return {TTokenizer(Source), TokenBytes(Source), 0, true, true};
 }
 
 // The calls above for Piece's tokens: Last only for the document's last

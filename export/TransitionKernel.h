@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "export/ByteSink.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 // The markup before one token, in an entry of EntryBytes (48 for markup
 // of a few tags or control words, 128 for LaTeX's nested commands).

@@ -7,7 +7,7 @@
 
 #include "files/Names.h"
 #include "fuzz/FuzzCheck.h"
-#include "tests/support/StructureInvariants.h"
+#include "tests/support/structure_invariants.h"
 #include "tokenizer/UnitStructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct TPlainToken {
 
 std::vector<TPlainToken> OneAtATime(const TSourceText& Source) {
   std::vector<TPlainToken> Tokens;
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   if (Parser.Eof()) return Tokens;
   do {
     TTokenView Token;
@@ -38,7 +38,7 @@ std::vector<TPlainToken> OneAtATime(const TSourceText& Source) {
 
 std::vector<TPlainToken> InBatches(const TSourceText& Source) {
   std::vector<TPlainToken> Tokens;
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   TTokenView Batch[7]; // an odd size, so batches end anywhere in a line
   while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
     for (std::size_t I = 0; I < Count; ++I)
@@ -87,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // From the middle line on, from the carry the line before leaves.
   if (Source.LineCount() >= 2) {
     const std::size_t Middle = Source.LineCount() / 2;
-    TDelphiParser Whole(Source);
+    TTokenizer Whole(Source);
     TTokenView Token;
     std::size_t Before = 0; // tokens of the lines before the middle one
     for (std::size_t Ends = 0; Ends < Middle; ++Before) {
       Whole.NextToken(Token);
       if (Token.Kind == tkEndOfLine) ++Ends;
     }
-    TDelphiParser Rest(Whole, Source.Spans()[Middle].Start, Source.Size(), static_cast<std::int32_t>(Middle),
+    TTokenizer Rest(Whole, Source.Spans()[Middle].Start, Source.Size(), static_cast<std::int32_t>(Middle),
                        Whole.Carry());
     std::vector<TPlainToken> Tail;
     while (!Rest.Eof()) {

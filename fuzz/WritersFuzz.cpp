@@ -18,7 +18,7 @@
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "fuzz/FuzzCheck.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/HiddenChars.h"

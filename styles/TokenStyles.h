@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 // Platform color value: red in bits 0-7, green 8-15, blue 16-23 ($BBGGRR).
 // Negative values name system colors resolved at run time.

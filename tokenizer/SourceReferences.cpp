@@ -151,7 +151,7 @@ void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens) {
   // which would have to be filled with empty tokens first to be written to.
   constexpr std::size_t BatchSize = 128;
   TTokenView Batch[BatchSize];
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   while (const std::size_t Got = Parser.NextTokens(Batch, BatchSize)) Tokens.insert(Tokens.end(), Batch, Batch + Got);
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 enum class TReferenceKind : std::uint8_t {
   Unit,     // a name in a uses clause or in a package's contains clause

@@ -213,7 +213,7 @@ public:
 
 private:
   std::span<const TTokenView> FRest;
-  std::optional<TDelphiParser> FParser;
+  std::optional<TTokenizer> FParser;
   std::size_t FBytes = 0;
   std::array<TTokenView, 256> FBatch;
 };

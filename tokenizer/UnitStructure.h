@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
 
 struct TPlace {

@@ -11,7 +11,7 @@ namespace {
 // comment, an asm block) between the pieces.
 class THighlightPass {
 public:
-  THighlightPass(TColorLines& View, const TSourceText& Source) : FView(View), FParser(Source) {}
+  THighlightPass(TSourceView& View, const TSourceText& Source) : FView(View), FParser(Source) {}
 
   // Adds lines until the view holds UntilLine lines and their runs cover
   // at least MinBytes bytes more; returns whether lines remain.
@@ -58,8 +58,8 @@ private:
     FRunStyle = -1;
   }
 
-  TColorLines& FView;
-  TDelphiParser FParser;
+  TSourceView& FView;
+  TTokenizer FParser;
   TTokenView FBatch[256];
   std::size_t FNext = 0;
   std::size_t FCount = 0;
@@ -69,7 +69,7 @@ private:
 
 // Clears View and sets it up for Source; false when Source is empty, which
 // leaves one empty line and nothing to highlight.
-bool Prepare(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles) {
+bool Prepare(TSourceView& View, const TSourceText& Source, const TStyleTable& Styles) {
   View.SetColor(Styles[siDefault].BkColor);
   View.SetSource(Source, Styles);
   if (!Source.Empty()) return true;
@@ -80,7 +80,7 @@ bool Prepare(TColorLines& View, const TSourceText& Source, const TStyleTable& St
 // Reset and gutter run however the fill ends, so that a failure still
 // leaves a consistent, repainted view of what was added.
 struct TFinish {
-  TColorLines& View;
+  TSourceView& View;
   ~TFinish() {
     View.ResetView();
     View.UpdateGutterWidth();
@@ -89,13 +89,13 @@ struct TFinish {
 
 } // namespace
 
-void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles) {
+void HighlightLines(TSourceView& View, const TSourceText& Source, const TStyleTable& Styles) {
   TFinish Finish{View};
   if (!Prepare(View, Source, Styles)) return;
   THighlightPass(View, Source).Run(View.GetLineCount(), 0);
 }
 
-void StartHighlight(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles,
+void StartHighlight(TSourceView& View, const TSourceText& Source, const TStyleTable& Styles,
                     std::size_t FirstBytes, std::size_t SliceBytes) {
   TFinish Finish{View};
   if (!Prepare(View, Source, Styles)) return;

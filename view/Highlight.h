@@ -7,18 +7,18 @@
 // and the preferences preview.
 
 #include "styles/TokenStyles.h"
-#include "tokenizer/DelphiParse.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "view/SourceView.h"
 
 // Clears View, sets its Color to the default style's background, appends
 // the runs and lines, then scrolls it to the top left and recomputes its
 // gutter width. The last two steps also run when an exception escapes the
 // fill (which then propagates); the view keeps what was added so far.
-void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles);
+void HighlightLines(TSourceView& View, const TSourceText& Source, const TStyleTable& Styles);
 
 // The same, but only the first screen, and the lines up to about
 // FirstBytes, before it returns; the rest goes on from the event loop in
-// slices of about SliceBytes (TColorLines::SetBackgroundFill), from the top
+// slices of about SliceBytes (TSourceView::SetBackgroundFill), from the top
 // down, since a line's tokens depend on every line before it. Until its
 // slice comes a line is drawn plainly in the default style. Everything
 // else the view offers (line count, widths, text, selection) is the whole
@@ -31,6 +31,6 @@ void HighlightLines(TColorLines& View, const TSourceText& Source, const TStyleTa
 // no lock.
 inline constexpr std::size_t FirstHighlightBytes = 256 * 1024;
 inline constexpr std::size_t HighlightSliceBytes = 512 * 1024;
-void StartHighlight(TColorLines& View, const TSourceText& Source, const TStyleTable& Styles,
+void StartHighlight(TSourceView& View, const TSourceText& Source, const TStyleTable& Styles,
                     std::size_t FirstBytes = FirstHighlightBytes,
                     std::size_t SliceBytes = HighlightSliceBytes);

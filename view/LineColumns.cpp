@@ -5,7 +5,7 @@
 
 #include "tokenizer/Bytes16.h"
 #include "tokenizer/HiddenChars.h"
-#include "tokenizer/TextEncoding.h"
+#include "tokenizer/DocumentCharacters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The selection of TColorLines: positions in the store, hit-testing, the
+// The selection of TSourceView: positions in the store, hit-testing, the
 // mouse and Shift-key gestures that set it, scrolling to a position, the
 // matches the owner gives it, and zooming.
 
@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/TextEncoding.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/DocumentCharacters.h"
+#include "view/SourceView.h"
 #include "view/LineColumns.h"
 #include "view/SelectionCopy.h"
 
@@ -40,7 +40,7 @@ constexpr int AutoScrollInterval = 40;
 
 } // namespace
 
-void TColorLines::InitSelection() {
+void TSourceView::InitSelection() {
   // The name under the pointer is marked while Ctrl is held.
   viewport()->setMouseTracking(true);
   FAutoScroll = new QTimer(this);
@@ -52,26 +52,26 @@ void TColorLines::InitSelection() {
   connect(FPrimaryUpdate, &QTimer::timeout, this, [this] { PublishPrimary(); });
 }
 
-std::uint32_t TColorLines::LineOffset(int Line) const {
+std::uint32_t TSourceView::LineOffset(int Line) const {
   if (Line >= GetLineCount()) return static_cast<std::uint32_t>(FBytes.size());
   if (FSpans) return FSpans[static_cast<std::size_t>(Line)].Start;
   return FTextLineStarts[static_cast<std::size_t>(Line)];
 }
 
-std::string_view TColorLines::LineText(int Line) const {
+std::string_view TSourceView::LineText(int Line) const {
   if (Line < 0 || Line >= GetLineCount()) return {};
   const std::uint32_t Begin = LineOffset(Line);
   return FBytes.substr(Begin, LineEnd(Line) - Begin);
 }
 
-std::vector<std::uint32_t> TColorLines::LineOffsets() const {
+std::vector<std::uint32_t> TSourceView::LineOffsets() const {
   std::vector<std::uint32_t> Offsets(static_cast<std::size_t>(GetLineCount()));
   for (std::size_t Line = 0; Line < Offsets.size(); ++Line)
     Offsets[Line] = FSpans ? FSpans[Line].Start : FTextLineStarts[Line];
   return Offsets;
 }
 
-TTextPos TColorLines::PosOfOffset(std::uint32_t Offset) const {
+TTextPos TSourceView::PosOfOffset(std::uint32_t Offset) const {
   // The last line that starts at or before Offset.
   int Low = 0;
   int High = GetLineCount() - 1;
@@ -86,7 +86,7 @@ TTextPos TColorLines::PosOfOffset(std::uint32_t Offset) const {
   return Clamped({Low, Offset - LineOffset(Low)});
 }
 
-TTextPos TColorLines::Clamped(TTextPos Pos) const {
+TTextPos TSourceView::Clamped(TTextPos Pos) const {
   const int Count = GetLineCount();
   if (Count == 0 || Pos.Line < 0) return {};
   if (Pos.Line >= Count) Pos = {Count - 1, static_cast<std::uint32_t>(LineText(Count - 1).size())};
@@ -99,7 +99,7 @@ TTextPos TColorLines::Clamped(TTextPos Pos) const {
   return Pos;
 }
 
-void TColorLines::SetSelection(TTextPos Anchor, TTextPos Caret) {
+void TSourceView::SetSelection(TTextPos Anchor, TTextPos Caret) {
   Anchor = Clamped(Anchor);
   Caret = Clamped(Caret);
   if (Anchor == FAnchor && Caret == FCaret) return;
@@ -110,20 +110,20 @@ void TColorLines::SetSelection(TTextPos Anchor, TTextPos Caret) {
   emit SelectionChanged();
 }
 
-void TColorLines::SelectAll() {
+void TSourceView::SelectAll() {
   const int Last = GetLineCount() - 1;
   if (Last < 0) return;
   SetSelection({0, 0}, {Last, static_cast<std::uint32_t>(LineText(Last).size())});
 }
 
-void TColorLines::SelectLine(int Line) {
+void TSourceView::SelectLine(int Line) {
   if (Line + 1 < GetLineCount())
     SetSelection({Line, 0}, {Line + 1, 0});
   else
     SetSelection({Line, 0}, {Line, static_cast<std::uint32_t>(LineText(Line).size())});
 }
 
-void TColorLines::PublishPrimary() {
+void TSourceView::PublishPrimary() {
   // Not while a drag is still choosing: a middle click elsewhere gets the
   // selection as it was let go.
   if (FDrag != TDragUnit::None || !HasSelection()) return;
@@ -148,7 +148,7 @@ void TColorLines::PublishPrimary() {
   }
 }
 
-TTextPos TColorLines::PosAt(QPoint Point) const {
+TTextPos TSourceView::PosAt(QPoint Point) const {
   const int Count = GetLineCount();
   if (Count == 0 || FLineHeight == 0 || FCharWidth == 0) return {};
   const int Dy = Point.y() - FMargins.Top;
@@ -161,7 +161,7 @@ TTextPos TColorLines::PosAt(QPoint Point) const {
   return {Line, static_cast<std::uint32_t>(NearestBoundary(Text, Layout(), Halves))};
 }
 
-void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColumns) {
+void TSourceView::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColumns) {
   Pos = Clamped(Pos);
   const int Visible = VisibleLines();
   ContextLines = std::clamp(ContextLines, 0, std::max(0, (Visible - 1) / 2));
@@ -188,20 +188,20 @@ void TColorLines::EnsureVisible(TTextPos Pos, int ContextLines, int ContextColum
   MoveHorzTo(static_cast<int>(std::clamp<std::int64_t>(Offset, 0, INT32_MAX)));
 }
 
-void TColorLines::ScrollLineToThird(int Line) { MoveVertTo(Line - VisibleLines() / 3); }
+void TSourceView::ScrollLineToThird(int Line) { MoveVertTo(Line - VisibleLines() / 3); }
 
-void TColorLines::ScrollTo(int TopLine, std::int64_t HorzOffset) {
+void TSourceView::ScrollTo(int TopLine, std::int64_t HorzOffset) {
   MoveVertTo(TopLine);
   MoveHorzTo(HorzOffset);
 }
 
-void TColorLines::SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length) {
+void TSourceView::SetMatches(std::vector<std::uint32_t> Offsets, std::uint32_t Length) {
   FMatches = std::move(Offsets);
   FMatchLength = FMatches.empty() ? 0 : Length;
   viewport()->update();
 }
 
-void TColorLines::ApplyFont(const QFont& Font) {
+void TSourceView::ApplyFont(const QFont& Font) {
   const int Column = FCharWidth > 0 ? FHorzOffset / FCharWidth : 0;
   const int Top = FTopLine;
   setFont(Font); // measures it again
@@ -219,7 +219,7 @@ void TColorLines::ApplyFont(const QFont& Font) {
   emit Scrolled();
 }
 
-std::pair<TTextPos, TTextPos> TColorLines::UnitAt(TTextPos Pos) const {
+std::pair<TTextPos, TTextPos> TSourceView::UnitAt(TTextPos Pos) const {
   Pos = Clamped(Pos);
   const std::string_view Text = LineText(Pos.Line);
   const bool Utf8 = IsUtf8();
@@ -239,7 +239,7 @@ std::pair<TTextPos, TTextPos> TColorLines::UnitAt(TTextPos Pos) const {
           TTextPos{Pos.Line, static_cast<std::uint32_t>(End)}};
 }
 
-std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifiers Modifiers) const {
+std::optional<TTextPos> TSourceView::CaretAfterKey(int Key, Qt::KeyboardModifiers Modifiers) const {
   const bool Utf8 = IsUtf8();
   const int Count = GetLineCount();
   if (Count == 0) return std::nullopt;
@@ -272,7 +272,7 @@ std::optional<TTextPos> TColorLines::CaretAfterKey(int Key, Qt::KeyboardModifier
   }
 }
 
-void TColorLines::keyPressEvent(QKeyEvent* Event) {
+void TSourceView::keyPressEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Control) HoverAt(viewport()->mapFromGlobal(QCursor::pos()), Event->modifiers());
   if (Event->key() == Qt::Key_Escape && HasSelection()) {
     ClearSelection();
@@ -299,11 +299,11 @@ void TColorLines::keyPressEvent(QKeyEvent* Event) {
       return;
     }
   }
-  TBaseDisplayLines::keyPressEvent(Event);
+  TLineView::keyPressEvent(Event);
 }
 
-void TColorLines::mousePressEvent(QMouseEvent* Event) {
-  TBaseDisplayLines::mousePressEvent(Event);
+void TSourceView::mousePressEvent(QMouseEvent* Event) {
+  TLineView::mousePressEvent(Event);
   if (Event->button() == Qt::BackButton || Event->button() == Qt::ForwardButton) {
     emit HistoryRequested(Event->button() == Qt::BackButton ? -1 : 1);
     Event->accept();
@@ -342,19 +342,19 @@ void TColorLines::mousePressEvent(QMouseEvent* Event) {
   Event->accept();
 }
 
-void TColorLines::focusInEvent(QFocusEvent* Event) {
-  TBaseDisplayLines::focusInEvent(Event);
+void TSourceView::focusInEvent(QFocusEvent* Event) {
+  TLineView::focusInEvent(Event);
   if (CaretShown()) viewport()->update();
 }
 
-void TColorLines::focusOutEvent(QFocusEvent* Event) {
-  TBaseDisplayLines::focusOutEvent(Event);
+void TSourceView::focusOutEvent(QFocusEvent* Event) {
+  TLineView::focusOutEvent(Event);
   if (FCaretPlaced) viewport()->update();
 }
 
-void TColorLines::mouseDoubleClickEvent(QMouseEvent* Event) {
+void TSourceView::mouseDoubleClickEvent(QMouseEvent* Event) {
   if (Event->button() != Qt::LeftButton) {
-    TBaseDisplayLines::mouseDoubleClickEvent(Event);
+    TLineView::mouseDoubleClickEvent(Event);
     return;
   }
   const QPoint Point = Event->position().toPoint();
@@ -369,7 +369,7 @@ void TColorLines::mouseDoubleClickEvent(QMouseEvent* Event) {
   Event->accept();
 }
 
-void TColorLines::DragTo(QPoint Point) {
+void TSourceView::DragTo(QPoint Point) {
   const TTextPos Pos = PosAt(Point);
   switch (FDrag) {
   case TDragUnit::None: return;
@@ -395,10 +395,10 @@ void TColorLines::DragTo(QPoint Point) {
   }
 }
 
-void TColorLines::mouseMoveEvent(QMouseEvent* Event) {
+void TSourceView::mouseMoveEvent(QMouseEvent* Event) {
   if (FDrag == TDragUnit::None || !(Event->buttons() & Qt::LeftButton)) {
     if (Event->buttons() == Qt::NoButton) HoverAt(Event->position().toPoint(), Event->modifiers());
-    TBaseDisplayLines::mouseMoveEvent(Event);
+    TLineView::mouseMoveEvent(Event);
     return;
   }
   FDragPoint = Event->position().toPoint();
@@ -414,7 +414,7 @@ void TColorLines::mouseMoveEvent(QMouseEvent* Event) {
   Event->accept();
 }
 
-void TColorLines::AutoScrollStep() {
+void TSourceView::AutoScrollStep() {
   if (FDrag == TDragUnit::None) {
     FAutoScroll->stop();
     return;
@@ -437,9 +437,9 @@ void TColorLines::AutoScrollStep() {
   DragTo(FDragPoint);
 }
 
-void TColorLines::mouseReleaseEvent(QMouseEvent* Event) {
+void TSourceView::mouseReleaseEvent(QMouseEvent* Event) {
   if (Event->button() != Qt::LeftButton || FDrag == TDragUnit::None) {
-    TBaseDisplayLines::mouseReleaseEvent(Event);
+    TLineView::mouseReleaseEvent(Event);
     return;
   }
   FAutoScroll->stop();
@@ -448,9 +448,9 @@ void TColorLines::mouseReleaseEvent(QMouseEvent* Event) {
   Event->accept();
 }
 
-void TColorLines::wheelEvent(QWheelEvent* Event) {
+void TSourceView::wheelEvent(QWheelEvent* Event) {
   if (!(Event->modifiers() & Qt::ControlModifier)) {
-    TBaseDisplayLines::wheelEvent(Event);
+    TLineView::wheelEvent(Event);
     return;
   }
   // Whole notches of 120 eighths of a degree; smaller touchpad steps add up.

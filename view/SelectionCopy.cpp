@@ -21,10 +21,10 @@
 #include "export/ByteSink.h"
 #include "export/DocumentWriter.h"
 #include "export/RtfExport.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
-#include "tokenizer/TextEncoding.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/DocumentCharacters.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -70,22 +70,22 @@ std::string PlainText(TLineOf&& LineOf, TTextPos Start, TTextPos End, bool Utf8)
 // The tokens of Source's lines First .. Last (which must exist) as the
 // whole text's stream has them there: the lines before are read once for
 // what they carry into First, and nothing of them is kept.
-TDelphiParser LinesOf(const TSourceText& Source, int First, int Last) {
+TTokenizer LinesOf(const TSourceText& Source, int First, int Last) {
   const TLineSpan* Spans = Source.Spans();
   const auto Next = static_cast<std::size_t>(Last) + 1;
   const std::size_t Begin = Spans[First].Start;
   const std::size_t End = Next < Source.LineCount() ? Spans[Next].Start : Source.Size();
-  const TDelphiParser Whole(Source);
+  const TTokenizer Whole(Source);
   // How the text starts: in a Free Pascal document not the default carry.
-  TDelphiParser::TCarry Carry = Whole.Carry();
+  TTokenizer::TCarry Carry = Whole.Carry();
   if (First > 0) {
-    TDelphiParser Before(Whole, Spans[0].Start, Begin, 0, Carry);
+    TTokenizer Before(Whole, Spans[0].Start, Begin, 0, Carry);
     TTokenView Batch[256];
     while (Before.NextTokens(Batch, std::size(Batch)) != 0) {
     }
     Carry = Before.Carry();
   }
-  return TDelphiParser(Whole, Begin, End, First, Carry);
+  return TTokenizer(Whole, Begin, End, First, Carry);
 }
 
 // The clipboard's bytes, built in place: a copy of a few hundred megabytes
@@ -293,7 +293,7 @@ QByteArray SelectionPlainUtf8(const TSelection& Selection, std::size_t Limit) {
   return Out.Take();
 }
 
-std::string SelectionPlainText(const TColorLines& View) {
+std::string SelectionPlainText(const TSourceView& View) {
   return PlainText([&](int Line) { return View.LineText(Line); }, View.SelStart(), View.SelEnd(),
                    View.IsUtf8());
 }
@@ -331,7 +331,7 @@ QByteArray SelectionHtml(const TSelection& Selection, const QString& FontFamily,
   const TTextPos End = Selection.End;
   const bool Utf8 = Selection.Utf8;
   const TSourceText& Lines = Selection.Source;
-  TDelphiParser Parser = LinesOf(Lines, Start.Line, End.Line);
+  TTokenizer Parser = LinesOf(Lines, Start.Line, End.Line);
   // The style being written, -1 at a line's start; a span is open while
   // it has an inline style.
   int Current = -1;

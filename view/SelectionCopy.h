@@ -17,7 +17,7 @@
 
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 class QMimeData;
 
@@ -38,7 +38,7 @@ struct TSelection {
 // included) gives a last "\n". Empty when nothing is selected.
 std::string SelectionPlainText(const TSelection& Selection);
 // The same for what a view shows and has selected.
-std::string SelectionPlainText(const TColorLines& View);
+std::string SelectionPlainText(const TSourceView& View);
 
 // Bounds on what Copy offers and makes. A selection of more than
 // StyledSelectionBytes source bytes is offered as text alone: its HTML

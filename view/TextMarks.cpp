@@ -1,4 +1,4 @@
-// The marks TColorLines draws over its text for the reader's navigation:
+// The marks TSourceView draws over its text for the reader's navigation:
 // the pair of a block, the occurrences of a word, the name under Ctrl; and
 // the gestures that ask to follow a name or walk the jump history.
 
@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 #include "view/LineColumns.h"
 #include "view/PlatformColors.h"
 
-void TColorLines::SetTextMarks(std::vector<TTextMark> Marks) {
+void TSourceView::SetTextMarks(std::vector<TTextMark> Marks) {
   std::sort(Marks.begin(), Marks.end(),
             [](const TTextMark& A, const TTextMark& B) { return A.Offset < B.Offset; });
   if (Marks == FTextMarks) return;
@@ -21,7 +21,7 @@ void TColorLines::SetTextMarks(std::vector<TTextMark> Marks) {
   viewport()->update();
 }
 
-int TColorLines::StyleIndexAt(std::uint32_t Offset) const {
+int TSourceView::StyleIndexAt(std::uint32_t Offset) const {
   const TTextPos Pos = PosOfOffset(Offset);
   if (Pos.Line >= HighlightedLines()) return -1;
   std::uint32_t Begin = LineOffset(Pos.Line);
@@ -34,7 +34,7 @@ int TColorLines::StyleIndexAt(std::uint32_t Offset) const {
   return -1;
 }
 
-void TColorLines::PaintTextMarks(int LineIndex, std::int64_t X, int Y) {
+void TSourceView::PaintTextMarks(int LineIndex, std::int64_t X, int Y) {
   if (FTextMarks.empty() || LineIndex < 0 || LineIndex >= GetLineCount()) return;
   const std::uint32_t Begin = LineOffset(LineIndex);
   const std::uint32_t End = LineEnd(LineIndex);
@@ -73,7 +73,7 @@ void TColorLines::PaintTextMarks(int LineIndex, std::int64_t X, int Y) {
   }
 }
 
-void TColorLines::HoverAt(QPoint Point, Qt::KeyboardModifiers Modifiers) {
+void TSourceView::HoverAt(QPoint Point, Qt::KeyboardModifiers Modifiers) {
   const bool Ctrl = (Modifiers & Qt::ControlModifier) && viewport()->rect().contains(Point);
   if (!Ctrl && !FHovering) return;
   FHovering = Ctrl;
@@ -84,12 +84,12 @@ void TColorLines::HoverAt(QPoint Point, Qt::KeyboardModifiers Modifiers) {
   emit LinkHover(PosAt(Point), Ctrl);
 }
 
-void TColorLines::keyReleaseEvent(QKeyEvent* Event) {
+void TSourceView::keyReleaseEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Control) HoverAt(viewport()->mapFromGlobal(QCursor::pos()), Event->modifiers());
-  TBaseDisplayLines::keyReleaseEvent(Event);
+  TLineView::keyReleaseEvent(Event);
 }
 
-void TColorLines::leaveEvent(QEvent* Event) {
+void TSourceView::leaveEvent(QEvent* Event) {
   HoverAt(QPoint(-1, -1), Qt::NoModifier);
-  TBaseDisplayLines::leaveEvent(Event);
+  TLineView::leaveEvent(Event);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tokenizer/Bytes16.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 namespace {
 

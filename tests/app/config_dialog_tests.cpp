@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Config.h"
+#include "app/ColorPreferencesDialog.h"
 #include "styles/StyleInfo.h"
 #include "tests/app/config_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ protected:
     TokenStyles = Saved;
   }
 
-  TConfigForm& Open() {
-    Dialog = std::make_unique<TConfigForm>(nullptr);
+  TColorPreferencesDialog& Open() {
+    Dialog = std::make_unique<TColorPreferencesDialog>(nullptr);
     Dialog->show();
     Dialog->activateWindow();
     QTest::qWait(10);
@@ -113,7 +113,7 @@ protected:
     return -1;
   }
   std::vector<TRun> Runs(int Line) const {
-    TColorLines& View = *Dialog->Preview();
+    TSourceView& View = *Dialog->Preview();
     std::vector<TRun> Result;
     for (int i = View.LineStart(Line); i < View.BlockCount(); ++i) {
       const TFmtBlock Block = View.Block(i);
@@ -140,7 +140,7 @@ protected:
   QImage PreviewPixels() { return Snapshot(Dialog->Preview()->viewport()); }
 
   TStyleTable Saved{};
-  std::unique_ptr<TConfigForm> Dialog;
+  std::unique_ptr<TColorPreferencesDialog> Dialog;
 };
 
 TEST_F(ConfigDialog, LaysOutItsControlsWithTheirCaptions) {
@@ -200,7 +200,7 @@ TEST_F(ConfigDialog, LaysOutItsControlsWithTheirCaptions) {
 
   // The preview covers the display panel inside its one-pixel bevel, with
   // no line numbers, in Courier New at the dialog's size.
-  TColorLines* Preview = Dialog->Preview();
+  TSourceView* Preview = Dialog->Preview();
   ASSERT_NE(Preview, nullptr);
   EXPECT_EQ(Preview->parentWidget(), Get<QWidget>("pnlDisplay"));
   EXPECT_EQ(Preview->geometry(), QRect(1, 1, 487, 238));
@@ -234,7 +234,7 @@ TEST_F(ConfigDialog, OpensOnIdentifierInTheCurrentStylesWithSaveDisabled) {
 
   // The preview is already drawn from the styles: 23 lines on the default
   // background, identifiers in bold.
-  TColorLines* Preview = Dialog->Preview();
+  TSourceView* Preview = Dialog->Preview();
   EXPECT_EQ(Preview->GetLineCount(), 23);
   EXPECT_EQ(Preview->Color(), HtmlToColor("#FFFFE0"));
   const std::vector<TRun> First = Runs(0);
@@ -502,7 +502,7 @@ TEST_F(ConfigDialog, TabVisitsTheControlsInOrder) {
 // Runs the dialog modally and lets Act work on it once it is up; returns
 // the modal result, or -1 if the dialog was still open afterwards (it is
 // then closed with Cancel).
-int RunModal(TConfigForm& Dialog, const std::function<void(TConfigForm&)>& Act) {
+int RunModal(TColorPreferencesDialog& Dialog, const std::function<void(TColorPreferencesDialog&)>& Act) {
   int StillOpen = 0;
   QTimer::singleShot(0, &Dialog, [&] {
     Act(Dialog);
@@ -575,24 +575,24 @@ TEST_F(ConfigDialog, HasAFixedSizeThatShowsEveryControlWhole) {
 
 TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
   const auto Key = [](const char* Name, int K) {
-    return [Name, K](TConfigForm& D) {
+    return [Name, K](TColorPreferencesDialog& D) {
       QTest::keyClick(D.findChild<QWidget*>(Name), static_cast<Qt::Key>(K));
     };
   };
   const auto Press = [](const char* Name) {
-    return [Name](TConfigForm& D) {
+    return [Name](TColorPreferencesDialog& D) {
       QTest::mouseClick(D.findChild<QPushButton*>(Name), Qt::LeftButton);
     };
   };
-  const auto Edited = [](std::function<void(TConfigForm&)> Then) {
-    return [Then](TConfigForm& D) {
+  const auto Edited = [](std::function<void(TColorPreferencesDialog&)> Then) {
+    return [Then](TColorPreferencesDialog& D) {
       D.findChild<QCheckBox*>("cbBold")->click();
       Then(D);
     };
   };
   struct Case {
     const char* What;
-    std::function<void(TConfigForm&)> Act;
+    std::function<void(TColorPreferencesDialog&)> Act;
     int Result;
   };
   const Case Cases[] = {
@@ -606,14 +606,14 @@ TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
       {"Save after an edit", Edited(Press("bSave")), QDialog::Accepted},
       {"Cancel", Press("bCancel"), QDialog::Rejected},
       {"Cancel after an edit", Edited(Press("bCancel")), QDialog::Rejected},
-      {"close box after an edit", Edited([](TConfigForm& D) { D.close(); }), QDialog::Rejected},
-      {"Enter on the focused Cancel", [](TConfigForm& D) {
+      {"close box after an edit", Edited([](TColorPreferencesDialog& D) { D.close(); }), QDialog::Rejected},
+      {"Enter on the focused Cancel", [](TColorPreferencesDialog& D) {
          auto* B = D.findChild<QPushButton*>("bCancel");
          B->setFocus();
          QTest::keyClick(B, Qt::Key_Return);
        },
        QDialog::Rejected},
-      {"Space on the focused Save", Edited([](TConfigForm& D) {
+      {"Space on the focused Save", Edited([](TColorPreferencesDialog& D) {
          auto* B = D.findChild<QPushButton*>("bSave");
          B->setFocus();
          QTest::keyClick(B, Qt::Key_Space);
@@ -622,7 +622,7 @@ TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    TConfigForm D(nullptr);
+    TColorPreferencesDialog D(nullptr);
     EXPECT_EQ(RunModal(D, C.Act), C.Result);
     EXPECT_TRUE(SameStyles(TokenStyles, DistinctStyles())) << "the dialog never writes the global styles";
   }
@@ -630,8 +630,8 @@ TEST_F(ConfigDialog, OnlySaveCancelAndTheCloseBoxEndTheDialog) {
 
 TEST_F(ConfigDialog, HandsBackEveryRowWithItsTypedColor) {
   TokenStyles = DefaultStyles();
-  TConfigForm D(nullptr);
-  const int Result = RunModal(D, [](TConfigForm& F) {
+  TColorPreferencesDialog D(nullptr);
+  const int Result = RunModal(D, [](TColorPreferencesDialog& F) {
     auto* List = F.findChild<QListWidget*>("lbTokens");
     auto* FgBox = F.findChild<QLineEdit*>("eFgColor");
     // Every row gets a new foreground, typed key by key.

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "app/About.h"
-#include "app/Config.h"
+#include "app/ColorPreferencesDialog.h"
 #include "app/MainForm.h"
 #include "app/UserDialogs.h"
 #include "styles/StyleInfo.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 #include "tests/app/config_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ struct TRunCopy {
   friend bool operator==(const TRunCopy&, const TRunCopy&) = default;
 };
 
-std::vector<TRunCopy> AllRuns(const TColorLines& View) {
+std::vector<TRunCopy> AllRuns(const TSourceView& View) {
   std::vector<TRunCopy> Runs;
   for (int i = 0; i < View.BlockCount(); ++i) {
     const TFmtBlock B = View.Block(i);
@@ -133,11 +133,11 @@ protected:
     return Reached;
   }
 
-  static void EditCommentColor(TConfigForm& D, const QString& Color) {
+  static void EditCommentColor(TColorPreferencesDialog& D, const QString& Color) {
     D.findChild<QListWidget*>("lbTokens")->setCurrentRow(siCom);
     Retype(D.findChild<QLineEdit*>("eFgColor"), Color);
   }
-  static void Press(TConfigForm& D, const char* Button) {
+  static void Press(TColorPreferencesDialog& D, const char* Button) {
     QTest::mouseClick(D.findChild<QPushButton*>(Button), Qt::LeftButton);
   }
 
@@ -156,7 +156,7 @@ TEST_F(MainWindowPreferences, SaveReachesTheStylesTheSettingsFileAndTheView) {
   const auto IsRed = [](QColor C) { return C.red() >= 240 && C.green() <= 60 && C.blue() <= 60; };
   ASSERT_EQ(CountPixels(Snapshot(Main->View()->viewport()), IsRed), 0);
 
-  ASSERT_TRUE(Answer<TConfigForm>(Main->Preferences1, [](TConfigForm& D) {
+  ASSERT_TRUE(Answer<TColorPreferencesDialog>(Main->PreferencesAction, [](TColorPreferencesDialog& D) {
     EditCommentColor(D, "#FF0000");
     Press(D, "bSave");
   }));
@@ -195,11 +195,11 @@ TEST_F(MainWindowPreferences, SaveReachesTheStylesTheSettingsFileAndTheView) {
 TEST_F(MainWindowPreferences, CancelAndTheCloseBoxChangeNothing) {
   struct Case {
     const char* What;
-    std::function<void(TConfigForm&)> Close;
+    std::function<void(TColorPreferencesDialog&)> Close;
   };
   const Case Cases[] = {
-      {"Cancel", [](TConfigForm& D) { Press(D, "bCancel"); }},
-      {"close box", [](TConfigForm& D) { D.close(); }},
+      {"Cancel", [](TColorPreferencesDialog& D) { Press(D, "bCancel"); }},
+      {"close box", [](TColorPreferencesDialog& D) { D.close(); }},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -207,7 +207,7 @@ TEST_F(MainWindowPreferences, CancelAndTheCloseBoxChangeNothing) {
     const TStyleTable Before = TokenStyles;
     const std::vector<TRunCopy> Runs = AllRuns(*Main->View());
     const QImage Pixels = Snapshot(Main->View()->viewport());
-    ASSERT_TRUE(Answer<TConfigForm>(Main->Preferences1, [&](TConfigForm& D) {
+    ASSERT_TRUE(Answer<TColorPreferencesDialog>(Main->PreferencesAction, [&](TColorPreferencesDialog& D) {
       EditCommentColor(D, "#FF0000");
       D.findChild<QCheckBox*>("cbItalics")->click();
       ASSERT_TRUE(D.findChild<QPushButton*>("bSave")->isEnabled());
@@ -225,11 +225,11 @@ TEST_F(MainWindowPreferences, CancelAndTheCloseBoxChangeNothing) {
 TEST_F(MainWindowPreferences, SaveWithNoDocumentLeavesOneEmptyLineInTheNewBackground) {
   Start({});
   ASSERT_TRUE(Main->Document().Empty());
-  ASSERT_TRUE(Answer<TConfigForm>(Main->Preferences1, [](TConfigForm& D) {
+  ASSERT_TRUE(Answer<TColorPreferencesDialog>(Main->PreferencesAction, [](TColorPreferencesDialog& D) {
     Retype(D.findChild<QLineEdit*>("eBkColor"), "#FFE0C0");
     Press(D, "bSave");
   }));
-  TColorLines& View = *Main->View();
+  TSourceView& View = *Main->View();
   EXPECT_EQ(View.GetLineCount(), 1);
   for (const TRunCopy& R : AllRuns(View)) EXPECT_TRUE(R.Text.empty());
   EXPECT_EQ(View.Color(), HtmlToColor("#FFE0C0"));
@@ -247,7 +247,7 @@ TEST_F(MainWindowPreferences, AnUnwritableSettingsFileIsReportedAndTheStylesStil
   qputenv("TINTWELL_SETTINGS", QByteArray::fromStdString(Settings));
   Start({Sample});
   const std::vector<TRunCopy> Runs = AllRuns(*Main->View());
-  ASSERT_TRUE(Answer<TConfigForm>(Main->Preferences1, [](TConfigForm& D) {
+  ASSERT_TRUE(Answer<TColorPreferencesDialog>(Main->PreferencesAction, [](TColorPreferencesDialog& D) {
     EditCommentColor(D, "#FF0000");
     Press(D, "bSave");
   }));
@@ -273,7 +273,7 @@ TEST_F(MainWindowPreferences, AboutOpensCentredOverTheWindowAndClosesByEscape) {
     QTest::qWait(20);
     const QRect Frame = Main->frameGeometry();
     QRect Box;
-    ASSERT_TRUE(Answer<TAboutForm>(Main->About1, [&](TAboutForm& A) {
+    ASSERT_TRUE(Answer<TAboutForm>(Main->AboutAction, [&](TAboutForm& A) {
       Box = A.frameGeometry();
       QTest::keyClick(&A, Qt::Key_Escape);
     }));

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(CopyReadersTest, LibreOfficeReadsTheCopiedRtfWithItsColors) {
   W.HighlightDocument();
   // From inside the comment to the end.
   W.View()->SetSelection({0, 15}, {3, 4});
-  W.Copy1->trigger();
+  W.CopyAction->trigger();
   const QByteArray Rtf = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf"));
   const std::string Input = MakeFile("copied.rtf", Rtf.toStdString());
 

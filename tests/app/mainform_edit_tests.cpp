@@ -20,8 +20,8 @@
 #include "app/FindBar.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
-#include "tests/support/FileBytes.h"
-#include "view/DisplayLines.h"
+#include "tests/support/file_bytes.h"
+#include "view/SourceView.h"
 #include "view/SelectionCopy.h"
 
 namespace {
@@ -71,7 +71,7 @@ protected:
   }
   QWidget* Port() const { return Window->View()->viewport(); }
   QPoint Cell(int Line, int Column) const {
-    const TColorLines& V = *Window->View();
+    const TSourceView& V = *Window->View();
     return {static_cast<int>(V.Margins().Left - V.HorzOffset() + Column * V.CharWidth() + V.CharWidth() / 4),
             V.Margins().Top + (Line - V.TopLine()) * V.LineHeight() + V.LineHeight() / 2};
   }
@@ -97,7 +97,7 @@ protected:
   }
   // The selected text, one line.
   std::string Selected() const {
-    const TColorLines& V = *Window->View();
+    const TSourceView& V = *Window->View();
     return std::string(V.LineText(V.SelStart().Line).substr(V.SelStart().Byte, V.SelEnd().Byte - V.SelStart().Byte));
   }
   TIniSnapshot Ini() const { return TIniFile(Settings).Load(); }
@@ -108,23 +108,23 @@ TEST_F(EditCommandsTest, MenusStandBetweenFileAndHelpWithTheirKeys) {
   QStringList Bar;
   for (const QAction* Menu : W.menuBar()->actions()) Bar << Menu->text();
   EXPECT_EQ(Bar, (QStringList{"&File", "&Edit", "&View", "&Go", "&Help"}));
-  EXPECT_EQ(MenuTexts(W.Edit1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
+  EXPECT_EQ(MenuTexts(W.EditMenu), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                 "Find &Next [F3] | Find &Previous [Shift+F3] | - | &Go to Line... [Ctrl+G] | - | "
                                 "Go to &Matching Block [Ctrl+M] | - | Find in F&iles ... [Ctrl+Shift+F] | "
                                 "Next &Result [F4] | Previous R&esult [Shift+F4]");
-  EXPECT_EQ(MenuTexts(W.View1), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
+  EXPECT_EQ(MenuTexts(W.ViewMenu), "Zoom &In [Ctrl++] [Ctrl+=] | Zoom &Out [Ctrl+-] | &Normal Size [Ctrl+0] | - | "
                                 "&Font... | &Line Numbers | Mark &Hidden Characters | - | Color &Scheme | &Modern Syntax | &Dialect | &Encoding | - | "
                                 "&Outline | Mark &Occurrences | - | Folder &Panel | Find in Files Pa&nel");
   EXPECT_EQ(MenuTexts(W.GoMenu), "&Back [Alt+Left] | &Forward [Alt+Right] | - | Go to &Declaration [F12] | "
                                  "&Switch Declaration and Body [Ctrl+Shift+Up] [Ctrl+Shift+Down] | "
                                  "Go to S&ymbol... [Ctrl+Shift+O] | - | Unit Search &Path...");
-  EXPECT_EQ(MenuTexts(W.ViewPopup1), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
+  EXPECT_EQ(MenuTexts(W.ViewPopupMenu), "&Copy [Ctrl+C] [Ctrl+Ins] | Select &All [Ctrl+A] | - | &Find... [Ctrl+F] | "
                                      "&Go to Line... [Ctrl+G]");
-  EXPECT_TRUE(W.LineNumbers1->isCheckable());
-  EXPECT_TRUE(W.LineNumbers1->isChecked());
-  EXPECT_TRUE(W.HiddenMarks1->isCheckable());
-  EXPECT_TRUE(W.HiddenMarks1->isChecked());
-  EXPECT_FALSE(W.Copy1->isEnabled()) << "nothing is selected";
+  EXPECT_TRUE(W.LineNumbersAction->isCheckable());
+  EXPECT_TRUE(W.LineNumbersAction->isChecked());
+  EXPECT_TRUE(W.HiddenMarksAction->isCheckable());
+  EXPECT_TRUE(W.HiddenMarksAction->isChecked());
+  EXPECT_FALSE(W.CopyAction->isEnabled()) << "nothing is selected";
 }
 
 TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
@@ -140,8 +140,8 @@ TEST_F(EditCommandsTest, DragSelectionIsCopiedAsPlainHtmlAndRtf) {
   Drag(Cell(0, 0), Cell(1, 7));
   ASSERT_EQ(W.View()->SelStart(), (TTextPos{0, 0}));
   ASSERT_EQ(W.View()->SelEnd(), (TTextPos{1, 7}));
-  ASSERT_TRUE(W.Copy1->isEnabled());
-  W.Copy1->trigger();
+  ASSERT_TRUE(W.CopyAction->isEnabled());
+  W.CopyAction->trigger();
   const QMimeData* Data = QApplication::clipboard()->mimeData();
   ASSERT_NE(Data, nullptr);
   EXPECT_EQ(Data->text(), "unit Finder;\n{ Begin");
@@ -170,8 +170,8 @@ TEST_F(EditCommandsTest, ALargeSelectionIsCopiedAsTextAlone) {
   std::string Text;
   while (Text.size() <= TClipboardLimits{}.StyledSelectionBytes) Text += "x := 'a' + b; { note }\n";
   TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
-  W.SelectAll1->trigger();
-  W.Copy1->trigger();
+  W.SelectAllAction->trigger();
+  W.CopyAction->trigger();
   const QMimeData* Data = QApplication::clipboard()->mimeData();
   ASSERT_NE(Data, nullptr);
   EXPECT_EQ(Data->formats(), QStringList{"text/plain"});
@@ -181,11 +181,11 @@ TEST_F(EditCommandsTest, ALargeSelectionIsCopiedAsTextAlone) {
 
 TEST_F(EditCommandsTest, SelectAllAndTheContextMenuShareTheActions) {
   TMainForm& W = OpenFinder();
-  W.SelectAll1->trigger();
+  W.SelectAllAction->trigger();
   EXPECT_EQ(W.View()->SelStart(), (TTextPos{0, 0}));
   EXPECT_EQ(W.View()->SelEnd(), (TTextPos{7, 4}));
   EXPECT_EQ(W.View()->contextMenuPolicy(), Qt::CustomContextMenu);
-  EXPECT_TRUE(W.ViewPopup1->actions().contains(W.Copy1));
+  EXPECT_TRUE(W.ViewPopupMenu->actions().contains(W.CopyAction));
 }
 
 // Select All and Copy give the document whole, its final line break
@@ -206,9 +206,9 @@ TEST_F(EditCommandsTest, SelectAllCopiesTheWholeDocumentWithItsLastBreak) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TMainForm& W = Start({QString::fromStdString(MakeFile("All.pas", Case.Text))});
-    W.SelectAll1->trigger();
+    W.SelectAllAction->trigger();
     if (!Case.All) W.View()->SetSelection({0, 1}, W.View()->SelEnd());
-    W.Copy1->trigger();
+    W.CopyAction->trigger();
     const QMimeData* Data = QApplication::clipboard()->mimeData();
     ASSERT_NE(Data, nullptr);
     EXPECT_EQ(Data->text().toStdString(), Case.Plain);
@@ -230,7 +230,7 @@ class FindCountTest : public EditCommandsTest, public ::testing::WithParamInterf
 
 TEST_P(FindCountTest, CountsEveryMatch) {
   TMainForm& W = OpenFinder();
-  W.Find1->trigger();
+  W.FindAction->trigger();
   TFindBar& Bar = *W.FindBar();
   ASSERT_TRUE(Bar.isVisible());
   Bar.MatchCase()->setChecked(GetParam().MatchCase);
@@ -254,26 +254,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindCountTest,
 
 TEST_F(EditCommandsTest, FindNextPreviousWrapAndEscape) {
   TMainForm& W = OpenFinder();
-  W.Find1->trigger();
+  W.FindAction->trigger();
   Type("begin");
   TFindBar& Bar = *W.FindBar();
-  const TColorLines& V = *W.View();
+  const TSourceView& V = *W.View();
   EXPECT_EQ(V.SelStart(), (TTextPos{1, 2}));
   EXPECT_EQ(Selected(), "Begin");
   KeyInBox(Qt::Key_Return);
   EXPECT_EQ(V.SelStart(), (TTextPos{4, 10}));
   EXPECT_EQ(Bar.CountText(), "2 of 6");
-  W.FindNext1->trigger(); // F3
+  W.FindNextAction->trigger(); // F3
   EXPECT_EQ(V.SelStart(), (TTextPos{4, 24}));
   KeyInBox(Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(V.SelStart(), (TTextPos{4, 10}));
   // Back past the first match: the last one, and a notice.
-  W.FindPrevious1->trigger();
-  W.FindPrevious1->trigger();
+  W.FindPreviousAction->trigger();
+  W.FindPreviousAction->trigger();
   EXPECT_EQ(V.SelStart(), (TTextPos{6, 16}));
   EXPECT_EQ(Bar.CountText(), "6 of 6");
   EXPECT_TRUE(W.StatusText()->text().contains("start")) << W.StatusText()->text().toStdString();
-  W.FindNext1->trigger();
+  W.FindNextAction->trigger();
   EXPECT_EQ(V.SelStart(), (TTextPos{1, 2}));
   EXPECT_TRUE(W.StatusText()->text().contains("end")) << W.StatusText()->text().toStdString();
 
@@ -291,10 +291,10 @@ TEST_F(EditCommandsTest, FindTakesAOneLineSelectionAndScrollsMatchesIntoView) {
   W.resize(600, 400);
   W.show();
   QApplication::processEvents();
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   V.SetSelection({350, 300}, {350, 306});
   V.VScroll(SB_THUMBTRACK, 0);
-  W.Find1->trigger();
+  W.FindAction->trigger();
   EXPECT_EQ(W.FindBar()->Box()->text(), "needle");
   EXPECT_EQ(W.FindBar()->CountText(), "1 of 1");
   // Shown with lines of context above and below, and sideways.
@@ -309,20 +309,20 @@ TEST_F(EditCommandsTest, WhileTheRestIsHighlightedEveryCommandSeesTheWholeDocume
   // About 2 MB: the window shows the first screen and goes on later.
   constexpr int Lines = 150000;
   TMainForm& W = OpenNumbered(Lines);
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   ASSERT_TRUE(V.Filling());
   EXPECT_EQ(V.GetLineCount(), Lines);
   EXPECT_LT(V.HighlightedLines(), Lines / 2);
 
   Dialogs.LineAnswers = {Lines};
-  W.GoToLine1->trigger();
+  W.GoToLineAction->trigger();
   EXPECT_EQ(Dialogs.LineRequests.back(), (std::pair<int, int>{1, Lines}));
   EXPECT_EQ(V.TopLine(), Lines - V.VisibleLines());
   EXPECT_EQ(Selected(), "x := 149999;");
-  W.Copy1->trigger();
+  W.CopyAction->trigger();
   EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), "x := 149999;");
 
-  W.Find1->trigger();
+  W.FindAction->trigger();
   Type("x := 149998;");
   EXPECT_EQ(W.FindBar()->CountText(), "1 of 1");
   EXPECT_EQ(V.SelStart(), (TTextPos{Lines - 2, 0}));
@@ -339,10 +339,10 @@ TEST_F(EditCommandsTest, WhileTheRestIsHighlightedEveryCommandSeesTheWholeDocume
 
 TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) {
   TMainForm& W = OpenNumbered(300);
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 20);
   Dialogs.LineAnswers = {150};
-  W.GoToLine1->trigger();
+  W.GoToLineAction->trigger();
   ASSERT_EQ(Dialogs.LineRequests.size(), 1u);
   EXPECT_EQ(Dialogs.LineRequests[0], (std::pair<int, int>{21, 300}));
   EXPECT_EQ(V.TopLine(), 149 - V.VisibleLines() / 3);
@@ -351,7 +351,7 @@ TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) 
   EXPECT_EQ(W.PositionField()->text(), "Ln 150, Col 1") << "the line gone to, not the one after it";
   // The last line has no break to take.
   Dialogs.LineAnswers = {500};
-  W.GoToLine1->trigger();
+  W.GoToLineAction->trigger();
   EXPECT_EQ(V.SelStart(), (TTextPos{299, 0}));
   EXPECT_EQ(V.SelEnd(), (TTextPos{299, 9}));
   EXPECT_EQ(W.PositionField()->text(), "Ln 300, Col 1");
@@ -367,12 +367,12 @@ TEST_F(EditCommandsTest, GoToLineAsksFromTheTopLineAndSelectsTheLineAThirdDown) 
 
 TEST_F(EditCommandsTest, ZoomKeepsTheTopLineStaysInRangeAndIsStored) {
   TMainForm& W = OpenNumbered(300);
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 100);
   const int Gutter = V.Margins().Left;
   EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize);
-  W.ZoomIn1->trigger();
-  W.ZoomIn1->trigger();
+  W.ZoomInAction->trigger();
+  W.ZoomInAction->trigger();
   EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize + 2);
   EXPECT_EQ(V.TopLine(), 100);
   EXPECT_GT(V.Margins().Left, Gutter);
@@ -385,21 +385,21 @@ TEST_F(EditCommandsTest, ZoomKeepsTheTopLineStaysInRangeAndIsStored) {
   EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize + 1);
   EXPECT_EQ(V.TopLine(), 100);
 
-  for (int I = 0; I < 80; ++I) W.ZoomOut1->trigger();
+  for (int I = 0; I < 80; ++I) W.ZoomOutAction->trigger();
   EXPECT_EQ(V.font().pointSize(), TMainForm::MinFontSize);
-  for (int I = 0; I < 80; ++I) W.ZoomIn1->trigger();
+  for (int I = 0; I < 80; ++I) W.ZoomInAction->trigger();
   EXPECT_EQ(V.font().pointSize(), TMainForm::MaxFontSize);
-  W.NormalSize1->trigger();
+  W.NormalSizeAction->trigger();
   EXPECT_EQ(V.font().pointSize(), TMainForm::NormalFontSize);
 }
 
 TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
   TMainForm& W = Start();
   Dialogs.FontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 15)};
-  W.Font1->trigger();
+  W.FontAction->trigger();
   ASSERT_EQ(Dialogs.FontRequests.size(), 1u);
   EXPECT_EQ(Dialogs.FontRequests[0].pointSize(), TMainForm::NormalFontSize);
-  W.LineNumbers1->trigger();
+  W.LineNumbersAction->trigger();
   EXPECT_FALSE(W.View()->ShowLineNums());
   EXPECT_EQ(W.View()->Margins().Left, 15);
   Close();
@@ -411,7 +411,7 @@ TEST_F(EditCommandsTest, FontSizeAndLineNumbersAreReadBackAtStart) {
   EXPECT_EQ(Again.View()->font().family(), "DejaVu Sans Mono");
   EXPECT_EQ(Again.View()->font().pointSize(), 15);
   EXPECT_FALSE(Again.View()->ShowLineNums());
-  EXPECT_FALSE(Again.LineNumbers1->isChecked());
+  EXPECT_FALSE(Again.LineNumbersAction->isChecked());
 }
 
 TEST_F(EditCommandsTest, HiddenCharactersAreToldOfMarkedAndTheSwitchIsKept) {
@@ -422,21 +422,21 @@ TEST_F(EditCommandsTest, HiddenCharactersAreToldOfMarkedAndTheSwitchIsKept) {
   EXPECT_TRUE(W.View()->Layout().Marks);
   // What is saved shows them as the view does.
   Dialogs.SaveAnswers = {QPath("marked.html")};
-  W.TextToHtml1->trigger();
+  W.SaveAsHtmlAction->trigger();
   EXPECT_NE(ReadBytes(Path("marked.html")).find("&lt;U+202E&gt;"), std::string::npos);
 
-  W.HiddenMarks1->trigger();
+  W.HiddenMarksAction->trigger();
   EXPECT_FALSE(W.View()->Layout().Marks);
   EXPECT_EQ(Ini().ReadBool("Setup", "HiddenMarks", true), false);
   Dialogs.SaveAnswers = {QPath("raw.html")};
-  W.TextToHtml1->trigger();
+  W.SaveAsHtmlAction->trigger();
   const std::string Raw = ReadBytes(Path("raw.html"));
   EXPECT_EQ(Raw.find("U+202E"), std::string::npos);
   EXPECT_NE(Raw.find("\xE2\x80\xAE"), std::string::npos);
   Close();
 
   TMainForm& Again = Start({QString::fromStdString(Trojan)});
-  EXPECT_FALSE(Again.HiddenMarks1->isChecked());
+  EXPECT_FALSE(Again.HiddenMarksAction->isChecked());
   EXPECT_FALSE(Again.View()->ShowHiddenMarks());
   EXPECT_EQ(Again.StatusText()->text(), "This file contains bidirectional or invisible characters")
       << "told of, marks shown or not";
@@ -449,15 +449,15 @@ TEST_F(EditCommandsTest, HiddenCharactersAreToldOfMarkedAndTheSwitchIsKept) {
 TEST_F(EditCommandsTest, PreferencesPreviewUsesTheViewsFont) {
   TMainForm& W = Start();
   Dialogs.FontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 17)};
-  W.Font1->trigger();
+  W.FontAction->trigger();
   QFont Seen;
   QTimer::singleShot(0, [&] {
     if (QWidget* Dialog = QApplication::activeModalWidget()) {
-      if (const auto* Preview = Dialog->findChild<TColorLines*>("FPreview")) Seen = Preview->font();
+      if (const auto* Preview = Dialog->findChild<TSourceView*>("FPreview")) Seen = Preview->font();
       Dialog->close();
     }
   });
-  W.Preferences1->trigger();
+  W.PreferencesAction->trigger();
   EXPECT_EQ(Seen.family(), "DejaVu Sans Mono");
   EXPECT_EQ(Seen.pointSize(), 17);
 }

@@ -15,8 +15,8 @@
 #include "app/FindBar.h"
 #include "export/RtfExport.h"
 #include "tests/app/mainform_support.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -31,22 +31,22 @@ protected:
   }
   QImage Shown() const { return Window->View()->viewport()->grab().toImage(); }
   QAction* Entry(const char* Key) const {
-    QAction* Found = Window->Encoding1->findChild<QAction*>(QStringLiteral("Encoding_") + QLatin1String(Key));
+    QAction* Found = Window->EncodingMenu->findChild<QAction*>(QStringLiteral("Encoding_") + QLatin1String(Key));
     if (Found == nullptr) ADD_FAILURE() << "no entry for " << Key;
     return Found;
   }
   // The checked entry, after the menu was about to show.
   QString Checked() const {
-    emit Window->Encoding1->aboutToShow();
+    emit Window->EncodingMenu->aboutToShow();
     QStringList Names;
-    for (const QAction* Action : Window->Encoding1->actions())
+    for (const QAction* Action : Window->EncodingMenu->actions())
       if (Action->isChecked()) Names << Action->objectName();
     return Names.join(u' ');
   }
   QString Field() const { return Window->EncodingField()->text(); }
   // How many times the find bar finds Text in the document.
   std::size_t Found(const QString& Text) const {
-    Window->Find1->trigger();
+    Window->FindAction->trigger();
     Window->FindBar()->Box()->setText(Text);
     Window->FindBar()->SearchNow();
     const std::size_t Count = Window->FindBar()->Matches().size();
@@ -58,12 +58,12 @@ protected:
 
 TEST_F(EncodingTest, MenuListsAutomaticThenTheEncodingsAndWaitsForAFile) {
   TMainForm& W = Start();
-  ASSERT_NE(W.Encoding1, nullptr);
-  EXPECT_TRUE(W.View1->actions().contains(W.Encoding1->menuAction()));
-  EXPECT_EQ(W.Encoding1->title(), "&Encoding");
-  EXPECT_FALSE(W.Encoding1->isEnabled());
+  ASSERT_NE(W.EncodingMenu, nullptr);
+  EXPECT_TRUE(W.ViewMenu->actions().contains(W.EncodingMenu->menuAction()));
+  EXPECT_EQ(W.EncodingMenu->title(), "&Encoding");
+  EXPECT_FALSE(W.EncodingMenu->isEnabled());
   QStringList Texts;
-  for (const QAction* Action : W.Encoding1->actions())
+  for (const QAction* Action : W.EncodingMenu->actions())
     if (!Action->isSeparator()) Texts << Action->text();
   ASSERT_EQ(Texts.size(), static_cast<qsizetype>(SourceEncodings().size()) + 1);
   EXPECT_EQ(Texts.front(), "&Automatic");
@@ -83,8 +83,8 @@ TEST_F(EncodingTest, Utf16FilesAreShownSavedAndCopiedAsTheirText) {
     for (int X = 0; X < Expected.width(); ++X) Inked += Expected.pixel(X, Y) != Expected.pixel(0, 0);
   ASSERT_GT(Inked, 1000) << "the text is drawn";
   ASSERT_EQ(ViewLines(), SampleLines());
-  W.SelectAll1->trigger();
-  W.Copy1->trigger();
+  W.SelectAllAction->trigger();
+  W.CopyAction->trigger();
   const QString ExpectedCopy = QApplication::clipboard()->mimeData()->text();
   ASSERT_TRUE(ExpectedCopy.contains(QStringLiteral("Здравствуй, мир!")));
 
@@ -96,8 +96,8 @@ TEST_F(EncodingTest, Utf16FilesAreShownSavedAndCopiedAsTheirText) {
     EXPECT_EQ(Checked(), "Encoding_auto");
     EXPECT_TRUE(Shown() == Expected) << "the view shows what it shows for the UTF-8 text";
     EXPECT_EQ(Found(QStringLiteral("мир")), 1u);
-    W.SelectAll1->trigger();
-    W.Copy1->trigger();
+    W.SelectAllAction->trigger();
+    W.CopyAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), ExpectedCopy);
 
     TMemorySink Html, Rtf;
@@ -107,11 +107,11 @@ TEST_F(EncodingTest, Utf16FilesAreShownSavedAndCopiedAsTheirText) {
     WriteRtf(LoadSource(Samples + "Cyrillic.utf8.pas"), Rtf, TokenStyles, Backgrounds);
     Dialogs.SaveAnswers = {QPath("out.html")};
     Dialogs.ReplaceAnswers = {true};
-    W.TextToHtml1->trigger();
+    W.SaveAsHtmlAction->trigger();
     EXPECT_EQ(ReadBytes(Path("out.html")), Html.Bytes());
     Dialogs.SaveAnswers = {QPath("out.rtf")};
     Dialogs.ReplaceAnswers = {true};
-    W.TextToRtf1->trigger();
+    W.SaveAsRtfAction->trigger();
     EXPECT_EQ(ReadBytes(Path("out.rtf")), Rtf.Bytes());
   }
   EXPECT_TRUE(Dialogs.Messages.empty());
@@ -121,7 +121,7 @@ TEST_F(EncodingTest, ChosenCodePageRereadsTheFileAndIsKeptForItAlone) {
   const std::string Legacy = MakeFile("Legacy.pas", ReadBytes(Samples + "Cyrillic.cp1251.pas"));
   const std::string Other = MakeFile("Other.pas", "x := 'caf\xE9';\r\n");
   TMainForm& W = Start({QString::fromStdString(Legacy)});
-  EXPECT_TRUE(W.Encoding1->isEnabled());
+  EXPECT_TRUE(W.EncodingMenu->isEnabled());
   EXPECT_EQ(Field(), "Windows-1252");
   EXPECT_NE(ViewLines(), SampleLines());
 
@@ -151,7 +151,7 @@ TEST_F(EncodingTest, ChosenCodePageRereadsTheFileAndIsKeptForItAlone) {
   TMemorySink Html;
   WriteHtml(LoadSource(Samples + "Cyrillic.utf8.pas"), Html, "Legacy.pas", TokenStyles);
   Dialogs.SaveAnswers = {QPath("Legacy.html")};
-  Again.TextToHtml1->trigger();
+  Again.SaveAsHtmlAction->trigger();
   EXPECT_EQ(ReadBytes(Path("Legacy.html")), Html.Bytes());
 
   // Automatic forgets the choice.

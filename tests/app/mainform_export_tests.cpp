@@ -15,7 +15,7 @@
 #include "export/HtmlExport.h"
 #include "export/RtfExport.h"
 #include "tests/app/mainform_support.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ struct TFormat {
   const char* Extension;
 };
 
-const TFormat Html{"Html", &TMainForm::TextToHtml1, "Save file in HTML format ...",
+const TFormat Html{"Html", &TMainForm::SaveAsHtmlAction, "Save file in HTML format ...",
                    "HTML Files (*.html, *.htm)|*.html; *.htm", "html", ".html"};
-const TFormat Rtf{"Rtf", &TMainForm::TextToRtf1, "Save file in Rich Text format ...",
+const TFormat Rtf{"Rtf", &TMainForm::SaveAsRtfAction, "Save file in Rich Text format ...",
                   "Rich Text Files (*.rtf)|*.rtf", "rtf", ".rtf"};
 
 // The window writes with the program's styles, whatever they are.
@@ -360,7 +360,7 @@ TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
     MakeFile(Name, "x");
   // The filter as the window asks for it.
   Start();
-  Window->Open1->trigger();
+  Window->OpenAction->trigger();
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   TFileRequest Request = Dialogs.OpenRequests[0];
   Request.Directory = QString::fromStdString(Dir.string());
@@ -395,7 +395,7 @@ TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
     SCOPED_TRACE(Case.Name);
     Window->OpenFile(Path(Case.Name));
     Dialogs.OpenRequests.clear();
-    Window->Open1->trigger();
+    Window->OpenAction->trigger();
     ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
     EXPECT_EQ(Dialogs.OpenRequests[0].Selected, Case.Selected);
     const auto Shown = TQtDialogs::MakeOpenDialog(nullptr, Dialogs.OpenRequests[0]);

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "tests/app/mainform_support.h"
-#include "tests/support/OpenCounter.h"
+#include "tests/support/open_counter.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "app/QuickOpen.h"
 #include "search/FolderSearch.h"
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class FolderCommandsTest : public MainWindowTest {
 protected:
   // The line the view shows selected, from 1; 0 with none.
   int SelectedLine() const {
-    const TColorLines& View = *Window->View();
+    const TSourceView& View = *Window->View();
     return View.HasSelection() ? View.SelStart().Line + 1 : 0;
   }
   // The results as the list shows them.
@@ -58,7 +58,7 @@ protected:
   }
   // Searches the fixture for Query through the window's own fields.
   void FindInFixture(const QString& Query, bool WholeWords) {
-    Window->FindInFiles1->trigger();
+    Window->FindInFilesAction->trigger();
     TFindInFiles& Find = *Window->FindInFiles();
     ASSERT_TRUE(Window->FindInFilesDock()->isVisibleTo(Window.get()));
     ASSERT_EQ(Find.Folder(), QFixture) << "the open folder is searched";
@@ -88,10 +88,10 @@ TEST_F(FolderCommandsTest, OpenFolderAsksForAFolder) {
   TMainForm& W = Start();
   EXPECT_FALSE(W.FolderDock()->isVisibleTo(&W)) << "no panel without a folder";
   Dialogs.FolderAnswers = {std::nullopt};
-  W.OpenFolder1->trigger();
+  W.OpenFolderAction->trigger();
   EXPECT_TRUE(W.CurrentFolder().empty()) << "cancelled";
   Dialogs.FolderAnswers = {QFixture + "/"};
-  W.OpenFolder1->trigger();
+  W.OpenFolderAction->trigger();
   ASSERT_EQ(Dialogs.FolderRequests.size(), 2u);
   EXPECT_EQ(Dialogs.FolderRequests[0].first, "Open Folder ...");
   EXPECT_EQ(W.CurrentFolder(), Fixture);
@@ -130,14 +130,14 @@ TEST_F(FolderCommandsTest, TheFolderPanelOpensAFileByAClick) {
 TEST_F(FolderCommandsTest, QuickOpenOpensAFileByPartOfItsName) {
   TMainForm& W = Start({QFixture});
   W.show();
-  W.QuickOpen1->trigger();
+  W.QuickOpenAction->trigger();
   TQuickOpen& Quick = *W.QuickOpen();
   ASSERT_TRUE(Quick.isVisible());
   ASSERT_TRUE(WaitFor([&] { return Quick.IsReady(); })) << "the folder is read on a thread";
   EXPECT_EQ(Quick.List()->count(), 4) << "every file, before anything is typed";
   // Letters typed at once count, whether the names are there yet or not.
   QTest::keyClick(Quick.Query(), Qt::Key_Escape);
-  W.QuickOpen1->trigger();
+  W.QuickOpenAction->trigger();
   QTest::keyClicks(Quick.Query(), "wdgp");
   ASSERT_TRUE(WaitFor([&] { return Quick.IsReady(); }));
   ASSERT_EQ(Quick.List()->count(), 1);
@@ -147,7 +147,7 @@ TEST_F(FolderCommandsTest, QuickOpenOpensAFileByPartOfItsName) {
   EXPECT_EQ(W.CurrentFile(), Fixture + "/src/Widgets.pas");
 
   // Down moves to the next name while the query keeps the keyboard.
-  W.QuickOpen1->trigger();
+  W.QuickOpenAction->trigger();
   ASSERT_TRUE(WaitFor([&] { return Quick.IsReady(); }));
   QTest::keyClicks(Quick.Query(), "w");
   ASSERT_GE(Quick.List()->count(), 2);
@@ -156,7 +156,7 @@ TEST_F(FolderCommandsTest, QuickOpenOpensAFileByPartOfItsName) {
   QTest::keyClick(Quick.Query(), Qt::Key_Return);
   EXPECT_EQ(QString::fromStdString(W.CurrentFile()), QFixture + "/" + Second);
 
-  W.QuickOpen1->trigger();
+  W.QuickOpenAction->trigger();
   QTest::keyClick(Quick.Query(), Qt::Key_Escape);
   EXPECT_FALSE(Quick.isVisible());
   EXPECT_EQ(QString::fromStdString(W.CurrentFile()), QFixture + "/" + Second) << "Escape opens nothing";
@@ -164,7 +164,7 @@ TEST_F(FolderCommandsTest, QuickOpenOpensAFileByPartOfItsName) {
 
 TEST_F(FolderCommandsTest, QuickOpenWithoutAFolderSaysHowToOpenOne) {
   TMainForm& W = Start();
-  W.QuickOpen1->trigger();
+  W.QuickOpenAction->trigger();
   EXPECT_FALSE(W.QuickOpen()->isVisible());
   EXPECT_TRUE(W.StatusText()->text().contains("File > Open Folder")) << W.StatusText()->text().toStdString();
 }
@@ -200,21 +200,21 @@ TEST_F(FolderCommandsTest, NextAndPreviousResultWalkTheList) {
   FindInFixture("TWidget", true);
   const std::vector<std::pair<std::string, int>> Steps{{"Project.dpr", 7}, {"readme.txt", 1}, {"src/Widgets.pas", 8}};
   for (const auto& [File, Line] : Steps) {
-    W.NextResult1->trigger();
+    W.NextResultAction->trigger();
     EXPECT_EQ(W.CurrentFile(), Fixture + "/" + File);
     EXPECT_EQ(SelectedLine(), Line) << File;
   }
-  W.PreviousResult1->trigger();
+  W.PreviousResultAction->trigger();
   EXPECT_EQ(W.CurrentFile(), Fixture + "/readme.txt");
-  W.PreviousResult1->trigger();
-  W.PreviousResult1->trigger();
+  W.PreviousResultAction->trigger();
+  W.PreviousResultAction->trigger();
   EXPECT_EQ(W.CurrentFile(), Fixture + "/src/widgets.inc") << "back past the first is the last";
   EXPECT_EQ(SelectedLine(), 1);
 }
 
 TEST_F(FolderCommandsTest, FindInFilesSaysWhatIsWrongWithAQuery) {
   TMainForm& W = Start({QFixture});
-  W.FindInFiles1->trigger();
+  W.FindInFilesAction->trigger();
   TFindInFiles& Find = *W.FindInFiles();
   Find.RegexBox()->setChecked(true);
   Find.QueryField()->setText("(TWidget");
@@ -231,7 +231,7 @@ TEST_F(FolderCommandsTest, FindInFilesSaysWhatIsWrongWithAQuery) {
 TEST_F(FolderCommandsTest, StopDoesNotWaitForARunawayExpression) {
   MakeFile("src/slow.pas", std::string(40, 'a') + "\n");
   TMainForm& W = Start({QString::fromStdString(Dir.string() + "/src")});
-  W.FindInFiles1->trigger();
+  W.FindInFilesAction->trigger();
   TFindInFiles& Find = *W.FindInFiles();
   Find.RegexBox()->setChecked(true);
   Find.QueryField()->setText("(a|a)*[bc]");
@@ -258,7 +258,7 @@ TEST_F(FolderCommandsTest, FindInFilesEndsAtItsLimit) {
   MakeFile("tree/a.pas", Many);
   MakeFile("tree/b.pas", "e\n");
   TMainForm& W = Start({QString::fromStdString(Dir.string() + "/tree")});
-  W.FindInFiles1->trigger();
+  W.FindInFilesAction->trigger();
   TFindInFiles& Find = *W.FindInFiles();
   Find.QueryField()->setText("e");
   QTest::keyClick(Find.QueryField(), Qt::Key_Return);
@@ -273,7 +273,7 @@ TEST_F(FolderCommandsTest, FindInFilesOverTheFreePascalSources) {
   const std::string Sources = "/usr/share/fpcsrc/3.2.2";
   if (!std::filesystem::is_directory(Sources)) GTEST_SKIP() << Sources << " is not installed";
   TMainForm& W = Start({QString::fromStdString(Sources)});
-  W.FindInFiles1->trigger();
+  W.FindInFilesAction->trigger();
   TFindInFiles& Find = *W.FindInFiles();
   Find.MatchCaseBox()->setChecked(true);
   Find.QueryField()->setText("TComponent");
@@ -289,7 +289,7 @@ TEST_F(FolderCommandsTest, FindInFilesOverTheFreePascalSources) {
 
   const int Row = Find.Results().rowCount() / 2;
   W.FindInFiles()->ResultsView()->setCurrentIndex(Find.Results().index(Row - 1));
-  W.NextResult1->trigger();
+  W.NextResultAction->trigger();
   const TResultRow& Chosen = Find.Results().Row(Row);
   EXPECT_EQ(QString::fromStdString(W.CurrentFile()), Chosen.Path);
   EXPECT_EQ(SelectedLine(), Chosen.Line);

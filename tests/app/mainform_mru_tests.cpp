@@ -49,7 +49,7 @@ TEST_F(RecentFilesTest, EntriesSitBetweenTheirSeparatorsBeforeExit) {
   OpenAll(Units);
   EXPECT_EQ(FileMenu(), WithEntries({"&1  Unit2.pas", "&2  Unit1.pas"}));
   // The list's own items carry its tag; the window's own do not.
-  const auto Actions = Window->File1->actions();
+  const auto Actions = Window->FileMenu->actions();
   for (int I = 0; I < Actions.size(); ++I)
     EXPECT_EQ(Actions[I]->data().toInt() == MruTag, I >= ListStart && I <= ListStart + 2) << I;
 }
@@ -64,8 +64,8 @@ TEST_F(RecentFilesTest, EntriesShowTheirPathOnHoverAndAmpersandsAsTheyAre) {
   OpenAll({Plain, Amp, Two});
   EXPECT_EQ(FileMenu().mid(FirstEntry, 3),
             (QStringList{"&1  &&&&.pas", "&2  Fish && Chips.pas", "&3  Unit1.pas"}));
-  EXPECT_TRUE(Window->File1->toolTipsVisible());
-  const auto Actions = Window->File1->actions();
+  EXPECT_TRUE(Window->FileMenu->toolTipsVisible());
+  const auto Actions = Window->FileMenu->actions();
   const std::string Expected[] = {Two, Amp, Plain};
   for (int I = 0; I < 3; ++I) {
     SCOPED_TRACE(I);
@@ -77,9 +77,9 @@ TEST_F(RecentFilesTest, EntriesShowTheirPathOnHoverAndAmpersandsAsTheyAre) {
   EXPECT_EQ(QKeySequence::mnemonic(Actions[FirstEntry + 1]->text()), QKeySequence(Qt::ALT | Qt::Key_2));
   // Whole paths shown: the "&" of the folder is doubled too.
   Window->MostRecentFiles()->SetShowFullPath(true);
-  EXPECT_EQ(Window->File1->actions()[FirstEntry + 1]->text(),
+  EXPECT_EQ(Window->FileMenu->actions()[FirstEntry + 1]->text(),
             QString::fromStdString("&2  " + Path("R&&D/Fish && Chips.pas")));
-  EXPECT_EQ(Window->File1->actions()[FirstEntry + 1]->toolTip(), QString::fromStdString(Amp));
+  EXPECT_EQ(Window->FileMenu->actions()[FirstEntry + 1]->toolTip(), QString::fromStdString(Amp));
 }
 
 TEST_F(RecentFilesTest, OrderFollowsOpeningAndTheFifthDropsTheOldest) {
@@ -114,7 +114,7 @@ TEST_F(RecentFilesTest, ChoosingAnEntryOpensItAndMovesItToTheHead) {
   EXPECT_EQ(Window->OpenDlgDir(), QPath("u1/"));
 
   // The Open dialog then starts in that folder.
-  Window->Open1->trigger();
+  Window->OpenAction->trigger();
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   EXPECT_EQ(Dialogs.OpenRequests[0].Directory, QPath("u1/"));
   EXPECT_TRUE(Dialogs.Messages.empty());
@@ -178,7 +178,7 @@ TEST_F(RecentFilesTest, MaxFilesIsClamped) {
   const Names Units = MakeUnits(3);
   Start();
   OpenAll(Units);
-  TMostRecentFiles& Mru = *Window->MostRecentFiles();
+  TRecentFilesMenu& Mru = *Window->MostRecentFiles();
   Mru.SetMaxFiles(20);
   EXPECT_EQ(Mru.MaxFiles(), 8u);
   Mru.SetMaxFiles(0);
@@ -210,7 +210,7 @@ TEST_F(RecentFilesTest, NamingAnotherIniFileReplacesTheList) {
 
 TEST_F(RecentFilesTest, ARemovedOwnerMenuIsForgotten) {
   const Names Units = MakeUnits(2);
-  TMostRecentFiles Mru(nullptr, Dialogs);
+  TRecentFilesMenu Mru(nullptr, Dialogs);
   {
     QMenu Menu;
     Mru.SetOwnerMenuItem(&Menu);
@@ -229,7 +229,7 @@ TEST_F(RecentFilesTest, NativeStoreUnderAKeyPath) {
   QMenu Menu;
   Menu.addAction(QStringLiteral("Exit"));
   {
-    TMostRecentFiles Mru(nullptr, Dialogs);
+    TRecentFilesMenu Mru(nullptr, Dialogs);
     Mru.SetOwnerMenuItem(&Menu);
     Mru.SetRegPath("Software\\Tintwell Tests\\Recent");
     EXPECT_TRUE(Mru.Files().empty()) << "a key that does not exist reads as an empty list";
@@ -244,7 +244,7 @@ TEST_F(RecentFilesTest, NativeStoreUnderAKeyPath) {
   EXPECT_TRUE(Stored.contains("MRU4"));
   EXPECT_EQ(Stored.value("MRU4").toString(), QString());
 
-  TMostRecentFiles Again(nullptr, Dialogs);
+  TRecentFilesMenu Again(nullptr, Dialogs);
   Again.SetOwnerMenuItem(&Menu);
   Again.SetRegPath("Software\\Tintwell Tests\\Recent");
   EXPECT_EQ(Again.Files(), (Names{Units[1], Units[0]}));

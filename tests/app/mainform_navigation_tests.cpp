@@ -140,13 +140,13 @@ TEST_F(NavigationTest, CtrlMJumpsBetweenTheWordsOfABlockAndMarksThem) {
   W.Navigator()->MatchPairAction->trigger();
   EXPECT_EQ(Caret(), (TTextPos{19, 2}));
 
-  const std::vector<TColorLines::TTextMark>& Marks = W.View()->TextMarks();
-  const auto Pair = TColorLines::TTextMarkKind::Pair;
+  const std::vector<TSourceView::TTextMark>& Marks = W.View()->TextMarks();
+  const auto Pair = TSourceView::TTextMarkKind::Pair;
   EXPECT_NE(std::find(Marks.begin(), Marks.end(),
-                      TColorLines::TTextMark{W.View()->LineOffset(19) + 2, 5, Pair}),
+                      TSourceView::TTextMark{W.View()->LineOffset(19) + 2, 5, Pair}),
             Marks.end());
   EXPECT_NE(std::find(Marks.begin(), Marks.end(),
-                      TColorLines::TTextMark{W.View()->LineOffset(21) + 2, 3, Pair}),
+                      TSourceView::TTextMark{W.View()->LineOffset(21) + 2, 3, Pair}),
             Marks.end());
   // The box is drawn: the highlight colour on the pair's first column.
   const QImage Shot = W.View()->viewport()->grab().toImage();
@@ -161,8 +161,8 @@ TEST_F(NavigationTest, TheWordUnderTheCaretIsMarkedOnScreenUnlessSwitchedOff) {
   CaretTo(WordOn(18, "FName"));
   const auto Occurrences = [&W] {
     std::vector<int> Lines;
-    for (const TColorLines::TTextMark& Mark : W.View()->TextMarks())
-      if (Mark.Kind == TColorLines::TTextMarkKind::Occurrence) Lines.push_back(W.View()->PosOfOffset(Mark.Offset).Line);
+    for (const TSourceView::TTextMark& Mark : W.View()->TextMarks())
+      if (Mark.Kind == TSourceView::TTextMarkKind::Occurrence) Lines.push_back(W.View()->PosOfOffset(Mark.Offset).Line);
     return Lines;
   };
   EXPECT_EQ(Occurrences(), (std::vector<int>{6, 9, 18, 20}));
@@ -182,7 +182,7 @@ TEST_F(NavigationTest, HoldingCtrlUnderlinesTheNameUnderThePointer) {
                    W.View()->viewport()->mapToGlobal(PointOf(At.Line, static_cast<int>(At.Byte) + 1)), Qt::NoButton,
                    Qt::NoButton, Qt::ControlModifier);
   QCoreApplication::sendEvent(W.View()->viewport(), &Move);
-  const TColorLines::TTextMark Link{W.View()->LineOffset(At.Line) + At.Byte, 6, TColorLines::TTextMarkKind::Link};
+  const TSourceView::TTextMark Link{W.View()->LineOffset(At.Line) + At.Byte, 6, TSourceView::TTextMarkKind::Link};
   const auto& Marks = W.View()->TextMarks();
   EXPECT_NE(std::find(Marks.begin(), Marks.end(), Link), Marks.end());
   QMouseEvent Plain(QEvent::MouseMove, PointOf(At.Line, static_cast<int>(At.Byte) + 1),

@@ -18,8 +18,8 @@
 #include "app/DocumentTab.h"
 #include "app/FileNames.h"
 #include "tests/app/mainform_support.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(OpenCommandTest, AsksForOneDelphiFileAndMovesTheFolder) {
   EXPECT_EQ(W.OpenDialogFolder(), StartDir) << "without settings the dialog starts where the program did";
 
   Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
-  W.Open1->trigger();
+  W.OpenAction->trigger();
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   EXPECT_EQ(Dialogs.OpenRequests[0].Title, "Open Delphi File ...");
   EXPECT_TRUE(Dialogs.OpenRequests[0].Filter.startsWith("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|"));
@@ -110,7 +110,7 @@ TEST_F(OpenCommandTest, AsksForOneDelphiFileAndMovesTheFolder) {
   EXPECT_EQ(W.OpenDlgDir(), QPath("src/"));
 
   // Cancelling changes nothing; the next dialog starts where the last file was.
-  W.Open1->trigger();
+  W.OpenAction->trigger();
   ASSERT_EQ(Dialogs.OpenRequests.size(), 2u);
   EXPECT_EQ(Dialogs.OpenRequests[1].Directory, QPath("src/"));
   EXPECT_EQ(W.CurrentFile(), Unit);
@@ -150,7 +150,7 @@ TEST_F(OpenCommandTest, StartFolderFollowsStoredFolderThenDocumentThenWorkingFol
     if (!Case.Settings.empty()) MakeFile("settings.ini", Case.Settings);
     Dialogs.OpenRequests.clear();
     Start(Case.Arguments);
-    Window->Open1->trigger();
+    Window->OpenAction->trigger();
     ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
     EXPECT_EQ(Dialogs.OpenRequests[0].Directory, Case.Expected);
     Close();
@@ -171,7 +171,7 @@ TEST_F(OpenCommandTest, TheDocumentIsShownHighlighted) {
   };
   EXPECT_EQ(Count(), 0);
   Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
-  W.Open1->trigger();
+  W.OpenAction->trigger();
   EXPECT_GT(Count(), 50) << "the comment's background is on the screen";
 }
 
@@ -180,7 +180,7 @@ TEST_F(OpenCommandTest, FailedOpenKeepsTheDocumentAndTheFolder) {
   TMainForm& W = Start({QString::fromStdString(Unit)});
   const QString Folder = W.OpenDlgDir();
   Dialogs.OpenAnswers = {QPath("gone/Other.pas")};
-  W.Open1->trigger();
+  W.OpenAction->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
   EXPECT_EQ(Dialogs.Messages[0].Title, "Tintwell");
@@ -214,7 +214,7 @@ TEST_F(OpenCommandTest, OpeningTheOpenFileAgainReadsItFromDisk) {
 
   MakeFile("Unit1.pas", "begin\nend.\n");
   Dialogs.OpenAnswers = {QString::fromStdString(Unit)};
-  W.Open1->trigger();
+  W.OpenAction->trigger();
   EXPECT_EQ(W.TabCount(), 1) << "the file's own tab is shown";
   EXPECT_EQ(W.Document().ToLines(), (TStrings{"begin", "end."}));
   EXPECT_EQ(W.View()->GetLineCount(), 2);
@@ -241,7 +241,7 @@ TEST_F(OpenCommandTest, ABinaryLookingFileIsShownOnlyWhenTheUserAgrees) {
 
   Dialogs.OpenAnswers = {QString::fromStdString(Binary)};
   Dialogs.BinaryAnswers = {false};
-  W.Open1->trigger();
+  W.OpenAction->trigger();
   ASSERT_EQ(Dialogs.BinaryQuestions.size(), 1u);
   EXPECT_EQ(Dialogs.BinaryQuestions[0].Title, "Tintwell");
   EXPECT_EQ(Dialogs.BinaryQuestions[0].Text, QString::fromStdString(Binary));

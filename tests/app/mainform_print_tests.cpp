@@ -11,8 +11,8 @@
 #include "export/PdfExport.h"
 #include "files/ReadFile.h"
 #include "tests/app/mainform_support.h"
-#include "tokenizer/SourceLines.h"
-#include "view/DisplayLines.h"
+#include "tokenizer/LoadSource.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -66,21 +66,21 @@ TEST_F(PrintTest, ExportAsPdfWritesTheCommandLinesPagesNumberedAsTheView) {
   TMainForm& W = OpenShapes();
   ASSERT_TRUE(W.View()->ShowLineNums());
   Dialogs.SaveAnswers = {QPath("numbered.pdf")};
-  W.ExportPdf1->trigger();
+  W.ExportPdfAction->trigger();
   // Compared whole, and not printed: they are binary.
   EXPECT_TRUE(ReadFileText(Path("numbered.pdf"), TFileKinds::RegularOnly, 1 << 26) == PdfOf(File, true));
   ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
   EXPECT_EQ(Dialogs.SaveRequests[0].FileName.toStdString().substr(Dialogs.SaveRequests[0].FileName.size() - 10),
             "Shapes.pdf");
-  W.LineNumbers1->trigger();
+  W.LineNumbersAction->trigger();
   Dialogs.SaveAnswers = {QPath("plain.pdf")};
-  W.ExportPdf1->trigger();
+  W.ExportPdfAction->trigger();
   EXPECT_TRUE(ReadFileText(Path("plain.pdf"), TFileKinds::RegularOnly, 1 << 26) == PdfOf(File, false));
 }
 
 TEST_F(PrintTest, PrintDrawsTheLayoutAndASelectionAlone) {
   TMainForm& W = OpenShapes();
-  EXPECT_EQ(W.Print1->shortcut(), QKeySequence(QKeySequence::Print));
+  EXPECT_EQ(W.PrintAction->shortcut(), QKeySequence(QKeySequence::Print));
   const auto PrintToFile = [&](const std::string& Name) {
     QPrinter Printer(QPrinter::HighResolution);
     Printer.setOutputFormat(QPrinter::PdfFormat);
@@ -117,7 +117,7 @@ TEST_F(PrintTest, ThePreviewShowsThePages) {
     Shown = Preview && Preview->isVisible();
     if (Preview) Preview->reject();
   });
-  W.PrintPreview1->trigger();
+  W.PrintPreviewAction->trigger();
   EXPECT_TRUE(Shown);
 }
 

@@ -17,7 +17,7 @@
 #include "styles/ColorSchemes.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ReloadTest, AnAppendedLineShowsAtTheSameTopLine) {
   TMainForm& W = OpenShown(Numbered(300));
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 100);
   V.SetSelection({104, 2}, {106, 3});
   Append(Unit, "y := 1;\n");
@@ -88,7 +88,7 @@ TEST_F(ReloadTest, AFileReplacedByARenameIsFollowed) {
 // last line was in sight, the new end comes into sight.
 TEST_F(ReloadTest, APlaceThatTheTextNoLongerHasIsClampedAndAGrowingEndFollowed) {
   TMainForm& W = OpenShown(Numbered(300));
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   V.VScroll(SB_THUMBTRACK, 250);
   V.SetSelection({280, 0}, {290, 4});
   WriteFileBytes(Unit, Numbered(50));
@@ -135,8 +135,8 @@ TEST_F(ReloadTest, AGoneFileKeepsItsTextAndSaysSoUntilItComesBack) {
 
 TEST_F(ReloadTest, WatchingTurnedOffWaitsForF5AndIsKept) {
   TMainForm& W = OpenShown(Numbered(200));
-  ASSERT_TRUE(W.WatchFiles1->isChecked());
-  W.WatchFiles1->trigger();
+  ASSERT_TRUE(W.WatchFilesAction->isChecked());
+  W.WatchFilesAction->trigger();
   EXPECT_EQ(TIniFile(Settings).Load().ReadString("Setup", "WatchFiles", ""), "0");
   Append(Unit, "y := 1;\n");
   QTest::qWait(3 * TFileWatch::SettleMs);
@@ -151,12 +151,12 @@ TEST_F(ReloadTest, WatchingTurnedOffWaitsForF5AndIsKept) {
 
   Close();
   TMainForm& Again = Start({QString::fromStdString(Unit)});
-  EXPECT_FALSE(Again.WatchFiles1->isChecked());
+  EXPECT_FALSE(Again.WatchFilesAction->isChecked());
   Append(Unit, "z := 2;\n");
   QTest::qWait(3 * TFileWatch::SettleMs);
   EXPECT_EQ(Again.View()->GetLineCount(), 201);
   // Turned on again: what changed meanwhile is read at once.
-  Again.WatchFiles1->trigger();
+  Again.WatchFilesAction->trigger();
   ASSERT_TRUE(SeesLines(202));
 }
 
@@ -171,7 +171,7 @@ TEST_F(ReloadTest, ARelativeNameIsReadAgainFromWhereItWasOpened) {
   std::filesystem::current_path(Dir / "elsewhere");
   Append(Unit, "y := 1;\n");
   const bool Seen = SeesLines(11);
-  W.Reload1->trigger();
+  W.ReloadAction->trigger();
   std::filesystem::current_path(Previous);
   EXPECT_TRUE(Seen);
   EXPECT_EQ(W.View()->GetLineCount(), 11);
@@ -180,10 +180,10 @@ TEST_F(ReloadTest, ARelativeNameIsReadAgainFromWhereItWasOpened) {
 
 TEST_F(ReloadTest, F5OnAFileThatCannotBeReadSaysSoAndKeepsTheText) {
   TMainForm& W = OpenShown(Numbered(20));
-  W.WatchFiles1->trigger();
+  W.WatchFilesAction->trigger();
   std::filesystem::remove(Unit);
   std::filesystem::create_directory(Unit);
-  W.Reload1->trigger();
+  W.ReloadAction->trigger();
   EXPECT_TRUE(W.CurrentTab()->MissingBar()->isVisible());
   EXPECT_EQ(W.View()->GetLineCount(), 20);
 }
@@ -191,21 +191,21 @@ TEST_F(ReloadTest, F5OnAFileThatCannotBeReadSaysSoAndKeepsTheText) {
 // Showing the document anew keeps the reader where they were.
 TEST_F(ReloadTest, SchemeSyntaxAndFontKeepTheTopLineCaretAndSelection) {
   TMainForm& W = OpenShown(Numbered(300));
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   struct TCase {
     const char* Name;
     std::function<void()> Act;
   };
   const TCase Cases[] = {
-      {"color scheme", [&] { W.ColorScheme1->actions().at(1)->trigger(); }},
+      {"color scheme", [&] { W.ColorSchemeMenu->actions().at(1)->trigger(); }},
       {"preferences' styles again", [&] { W.HighlightDocument(); }},
-      {"modern syntax", [&] { W.ModernSyntax1->trigger(); }},
-      {"classic syntax", [&] { W.ModernSyntax1->trigger(); }},
-      {"zoom", [&] { W.ZoomIn1->trigger(); }},
-      {"line numbers", [&] { W.LineNumbers1->trigger(); }},
-      {"hidden marks", [&] { W.HiddenMarks1->trigger(); }},
-      {"an encoding", [&] { W.Encoding1->findChild<QAction*>("Encoding_windows-1251")->trigger(); }},
-      {"automatic encoding", [&] { W.Encoding1->findChild<QAction*>("Encoding_auto")->trigger(); }},
+      {"modern syntax", [&] { W.ModernSyntaxAction->trigger(); }},
+      {"classic syntax", [&] { W.ModernSyntaxAction->trigger(); }},
+      {"zoom", [&] { W.ZoomInAction->trigger(); }},
+      {"line numbers", [&] { W.LineNumbersAction->trigger(); }},
+      {"hidden marks", [&] { W.HiddenMarksAction->trigger(); }},
+      {"an encoding", [&] { W.EncodingMenu->findChild<QAction*>("Encoding_windows-1251")->trigger(); }},
+      {"automatic encoding", [&] { W.EncodingMenu->findChild<QAction*>("Encoding_auto")->trigger(); }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -225,7 +225,7 @@ TEST_F(ReloadTest, EachTabKeepsItsEncoding) {
   const std::string Cyrillic = MakeFile("Cyr.pas", "s := '\xEF\xF0\xE8';\n");
   const std::string Plain = MakeFile("Plain.pas", "s := 'x';\n");
   TMainForm& W = Start({QString::fromStdString(Cyrillic), QString::fromStdString(Plain)});
-  W.Encoding1->findChild<QAction*>("Encoding_windows-1251")->trigger();
+  W.EncodingMenu->findChild<QAction*>("Encoding_windows-1251")->trigger();
   EXPECT_EQ(W.View()->LineText(0), "s := '\xD0\xBF\xD1\x80\xD0\xB8';");
   const QString Label = W.EncodingField()->text();
   EXPECT_NE(Label, "Windows-1252");

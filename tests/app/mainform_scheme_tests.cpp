@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/Config.h"
+#include "app/ColorPreferencesDialog.h"
 #include "styles/ColorSchemes.h"
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 #include "view/PlatformColors.h"
 
 namespace {
@@ -20,15 +20,15 @@ namespace {
 class SchemeTest : public MainWindowTest {
 protected:
   QAction* Entry(const char* Key) {
-    auto* Found = Window->ColorScheme1->findChild<QAction*>(QStringLiteral("Scheme_") + Key);
+    auto* Found = Window->ColorSchemeMenu->findChild<QAction*>(QStringLiteral("Scheme_") + Key);
     EXPECT_NE(Found, nullptr) << Key;
     return Found;
   }
   // Which entries are checked when the menu opens.
   QStringList Checked() {
-    emit Window->ColorScheme1->aboutToShow();
+    emit Window->ColorSchemeMenu->aboutToShow();
     QStringList Names;
-    for (const QAction* Action : Window->ColorScheme1->actions())
+    for (const QAction* Action : Window->ColorSchemeMenu->actions())
       if (Action->isChecked()) Names << Action->text();
     return Names;
   }
@@ -38,7 +38,7 @@ protected:
 void EnterInDialog(const TStyleTable& Styles) {
   auto Poll = std::make_shared<std::function<void()>>();
   *Poll = [Styles, Poll] {
-    auto* Form = qobject_cast<TConfigForm*>(QApplication::activeModalWidget());
+    auto* Form = qobject_cast<TColorPreferencesDialog*>(QApplication::activeModalWidget());
     if (!Form) {
       QTimer::singleShot(5, *Poll);
       return;
@@ -71,7 +71,7 @@ TEST_F(SchemeTest, MenuOffersEverySchemeBetweenFileAndHelp) {
   EXPECT_EQ(Bar.last(), "&Help");
   EXPECT_TRUE(Bar.contains("&View"));
   QStringList Entries;
-  for (const QAction* Action : Window->ColorScheme1->actions()) Entries << Action->text();
+  for (const QAction* Action : Window->ColorSchemeMenu->actions()) Entries << Action->text();
   EXPECT_EQ(Entries, (QStringList{"&Classic", "&Dark", "&Paper"}));
   // No settings file: the built-in styles, which are the classic ones.
   EXPECT_EQ(Checked(), QStringList{"&Classic"});
@@ -82,7 +82,7 @@ TEST_F(SchemeTest, ChoosingASchemeSavesItAsTheDialogsSaveDoes) {
   // The dialog's way: every row typed in, then Save.
   Start();
   EnterInDialog(Dark.Styles);
-  Window->Preferences1->trigger();
+  Window->PreferencesAction->trigger();
   const std::string ByDialog = ReadBytes(Settings);
   ASSERT_FALSE(ByDialog.empty());
   Close();
@@ -112,7 +112,7 @@ TEST_F(SchemeTest, StylesOfTheirOwnCheckNoScheme) {
   TStyleTable Edited = TokenStyles;
   Edited[siStr].Italic = !Edited[siStr].Italic;
   EnterInDialog(Edited);
-  Window->Preferences1->trigger();
+  Window->PreferencesAction->trigger();
   EXPECT_EQ(Checked(), QStringList{});
   Entry("classic")->trigger();
   EXPECT_EQ(Checked(), QStringList{"&Classic"});

@@ -11,18 +11,18 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/Config.h"
+#include "app/ColorPreferencesDialog.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
 // Runs Action on the preferences dialog once it is up; Action closes it.
-void WhenPreferencesOpen(std::function<void(TConfigForm&)> Action) {
+void WhenPreferencesOpen(std::function<void(TColorPreferencesDialog&)> Action) {
   auto Poll = std::make_shared<std::function<void()>>();
   *Poll = [Action, Poll] {
-    if (auto* Form = qobject_cast<TConfigForm*>(QApplication::activeModalWidget())) {
+    if (auto* Form = qobject_cast<TColorPreferencesDialog*>(QApplication::activeModalWidget())) {
       Action(*Form);
       *Poll = nullptr; // breaks the cycle once done
       return;
@@ -32,7 +32,7 @@ void WhenPreferencesOpen(std::function<void(TConfigForm&)> Action) {
   QTimer::singleShot(0, *Poll);
 }
 
-void SetBackground(TConfigForm& Form, const QString& Color) {
+void SetBackground(TColorPreferencesDialog& Form, const QString& Color) {
   Form.findChild<QLineEdit*>("eBkColor")->setText(Color);
   auto* Save = Form.findChild<QPushButton*>("bSave");
   ASSERT_TRUE(Save->isEnabled());
@@ -82,8 +82,8 @@ private:
 TEST_F(SettingsTest, FirstSaveWritesColorsAndStylesThenClosingAddsTheRest) {
   Start();
   ASSERT_FALSE(std::filesystem::exists(Settings)) << "starting creates nothing";
-  WhenPreferencesOpen([](TConfigForm& Form) { SetBackground(Form, "#102030"); });
-  Window->Preferences1->trigger();
+  WhenPreferencesOpen([](TColorPreferencesDialog& Form) { SetBackground(Form, "#102030"); });
+  Window->PreferencesAction->trigger();
   ASSERT_TRUE(Dialogs.Messages.empty());
 
   const std::string Saved = ReadBytes(Settings);
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, StoredFolderIsWhereTheOpenDialogStarts) {
   MakeFile("settings.ini", "[Setup]\nOpenDlgDir=/srv/code/\n");
   Start();
   EXPECT_EQ(Window->OpenDlgDir(), "/srv/code/");
-  Window->Open1->trigger();
+  Window->OpenAction->trigger();
   ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
   EXPECT_EQ(Dialogs.OpenRequests[0].Directory, "/srv/code/");
   Close();

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/MruUnit.h"
+#include "app/RecentFilesMenu.h"
 #include "app/UserDialogs.h"
 #include "styles/TokenStyles.h"
 #include "tests/app/app_support.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 #include "view/PlatformColors.h"
 
 // Readable QStrings in failure messages.
@@ -147,13 +147,13 @@ protected:
   // The texts of the File menu, "-" for a separator.
   QStringList FileMenu() const {
     QStringList Texts;
-    for (const QAction* Action : Window->File1->actions())
+    for (const QAction* Action : Window->FileMenu->actions())
       Texts << (Action->isSeparator() ? QStringLiteral("-") : Action->text());
     return Texts;
   }
   // The File menu entry with Text.
   QAction* MenuEntry(const QString& Text) const {
-    for (QAction* Action : Window->File1->actions())
+    for (QAction* Action : Window->FileMenu->actions())
       if (Action->text() == Text) return Action;
     ADD_FAILURE() << "no File menu entry " << Text.toStdString();
     return nullptr;

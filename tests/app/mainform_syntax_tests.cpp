@@ -7,9 +7,9 @@
 #include "export/HtmlExport.h"
 #include "export/ByteSink.h"
 #include "tests/app/mainform_support.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
 
   // The texts of the runs of line Line in the view.
   QStringList RunsOfLine(int Line) const {
-    const TColorLines& View = *Window->View();
+    const TSourceView& View = *Window->View();
     const int End = Line + 1 < View.GetLineCount() ? View.LineStart(Line + 1) : View.BlockCount();
     QStringList Texts;
     for (int I = View.LineStart(Line); I < End; ++I) Texts << QString::fromStdString(std::string(View.Block(I).Text));
@@ -46,11 +46,11 @@ TEST_F(SyntaxTest, ViewMenuStandsBetweenFileAndHelpAndStartsUnchecked) {
   QStringList Menus;
   for (const QAction* Menu : W.menuBar()->actions()) Menus << Menu->text();
   EXPECT_EQ(Menus, (QStringList{"&File", "&Edit", "&View", "&Go", "&Help"}));
-  ASSERT_NE(W.ModernSyntax1, nullptr);
-  EXPECT_TRUE(W.View1->actions().contains(W.ModernSyntax1));
-  EXPECT_EQ(W.ModernSyntax1->text(), "&Modern Syntax");
-  EXPECT_TRUE(W.ModernSyntax1->isCheckable());
-  EXPECT_FALSE(W.ModernSyntax1->isChecked());
+  ASSERT_NE(W.ModernSyntaxAction, nullptr);
+  EXPECT_TRUE(W.ViewMenu->actions().contains(W.ModernSyntaxAction));
+  EXPECT_EQ(W.ModernSyntaxAction->text(), "&Modern Syntax");
+  EXPECT_TRUE(W.ModernSyntaxAction->isCheckable());
+  EXPECT_FALSE(W.ModernSyntaxAction->isChecked());
   EXPECT_FALSE(std::filesystem::exists(Settings)) << "starting writes nothing";
 }
 
@@ -67,7 +67,7 @@ TEST_F(SyntaxTest, StoredValueChoosesTheRulesTheFileIsShownIn) {
     MakeFile("settings.ini", Case.Value ? std::string("[Setup]\nSyntax=") + Case.Value + "\n" : "");
     TMainForm& W = Start({QString::fromStdString(Unit)});
     W.resize(500, 300);
-    EXPECT_EQ(W.ModernSyntax1->isChecked(), Case.Modern);
+    EXPECT_EQ(W.ModernSyntaxAction->isChecked(), Case.Modern);
     EXPECT_EQ(RunsOfLine(1).contains("&17"), Case.Modern) << RunsOfLine(1).join('|').toStdString();
     EXPECT_EQ(PixelsOf(DirectiveBk) > 50, Case.Modern);
     EXPECT_EQ(PixelsOf(CommentBk) > 50, !Case.Modern);
@@ -81,8 +81,8 @@ TEST_F(SyntaxTest, TogglingRehighlightsAndKeepsTheChoiceAtOnce) {
   W.resize(500, 300);
   ASSERT_GT(PixelsOf(CommentBk), 50);
 
-  W.ModernSyntax1->trigger();
-  EXPECT_TRUE(W.ModernSyntax1->isChecked());
+  W.ModernSyntaxAction->trigger();
+  EXPECT_TRUE(W.ModernSyntaxAction->isChecked());
   EXPECT_EQ(PixelsOf(CommentBk), 0);
   EXPECT_GT(PixelsOf(DirectiveBk), 50);
   // Runs of the view: neighbouring tokens of one style share one.
@@ -95,25 +95,25 @@ TEST_F(SyntaxTest, TogglingRehighlightsAndKeepsTheChoiceAtOnce) {
   W.OpenFile(Other);
   EXPECT_EQ(RunsOfLine(0), QStringList{"&begin"});
 
-  W.ModernSyntax1->trigger();
-  EXPECT_FALSE(W.ModernSyntax1->isChecked());
+  W.ModernSyntaxAction->trigger();
+  EXPECT_FALSE(W.ModernSyntaxAction->isChecked());
   EXPECT_EQ(RunsOfLine(0), (QStringList{"&", "begin"}));
   EXPECT_NE(SettingsText().find("Syntax=classic"), std::string::npos) << SettingsText();
   EXPECT_TRUE(Dialogs.Messages.empty());
 
   // Kept for the next start.
-  W.ModernSyntax1->trigger();
+  W.ModernSyntaxAction->trigger();
   Close();
   TMainForm& Again = Start();
-  EXPECT_TRUE(Again.ModernSyntax1->isChecked());
+  EXPECT_TRUE(Again.ModernSyntaxAction->isChecked());
 }
 
 TEST_F(SyntaxTest, SaveInHtmlWritesWhatTheViewShows) {
   const std::string Unit = MakeFile("U.pas", UnitText);
   TMainForm& W = Start({QString::fromStdString(Unit)});
-  W.ModernSyntax1->trigger();
+  W.ModernSyntaxAction->trigger();
   Dialogs.SaveAnswers = {QPath("U.html")};
-  W.TextToHtml1->trigger();
+  W.SaveAsHtmlAction->trigger();
   ASSERT_TRUE(Dialogs.Messages.empty());
   TMemorySink Modern, Classic;
   const TSourceText Source = LoadSource(Unit);
@@ -130,12 +130,12 @@ TEST_F(SyntaxTest, UnwritableSettingsFileIsReportedAndTheViewStillChanges) {
   ::setenv("TINTWELL_SETTINGS", Settings.c_str(), 1);
   const std::string Unit = MakeFile("U.pas", UnitText);
   TMainForm& W = Start({QString::fromStdString(Unit)});
-  W.ModernSyntax1->trigger();
+  W.ModernSyntaxAction->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Icon, TMsgIcon::Critical);
   EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QString::fromStdString(Settings)))
       << Dialogs.Messages[0].Text.toStdString();
-  EXPECT_TRUE(W.ModernSyntax1->isChecked());
+  EXPECT_TRUE(W.ModernSyntaxAction->isChecked());
   EXPECT_TRUE(RunsOfLine(1).contains("&17"));
 }
 
@@ -148,49 +148,49 @@ TEST_F(SyntaxTest, DialectMenuChoosesHowCommentsNest) {
   const std::string Pp = MakeFile("U.pp", Text);
   MakeFile("settings.ini", "[Setup]\nSyntax=modern\n");
   TMainForm& W = Start({QString::fromStdString(Pas)});
-  ASSERT_NE(W.Dialect1, nullptr);
-  EXPECT_TRUE(W.View1->actions().contains(W.Dialect1->menuAction()));
+  ASSERT_NE(W.DialectMenu, nullptr);
+  EXPECT_TRUE(W.ViewMenu->actions().contains(W.DialectMenu->menuAction()));
   QStringList Entries;
-  for (const QAction* Action : W.Dialect1->actions()) Entries << Action->text();
+  for (const QAction* Action : W.DialectMenu->actions()) Entries << Action->text();
   EXPECT_EQ(Entries, (QStringList{"By &Extension (.pp, .lpr: Free Pascal)", "&Delphi", "&Free Pascal"}));
-  EXPECT_TRUE(W.DialectAuto1->isChecked());
+  EXPECT_TRUE(W.DialectAutoAction->isChecked());
   const QStringList Delphi{"{ a { b }", " c ", "}", " x"};
   const QStringList Nested{"{ a { b } c }", " x"};
   EXPECT_EQ(RunsOfLine(0), Delphi);
 
   W.OpenFile(Pp);
   EXPECT_EQ(RunsOfLine(0), Nested);
-  W.DialectDelphi1->trigger();
-  EXPECT_TRUE(W.DialectDelphi1->isChecked());
-  EXPECT_FALSE(W.DialectAuto1->isChecked());
+  W.DialectDelphiAction->trigger();
+  EXPECT_TRUE(W.DialectDelphiAction->isChecked());
+  EXPECT_FALSE(W.DialectAutoAction->isChecked());
   EXPECT_EQ(RunsOfLine(0), Delphi);
   EXPECT_NE(SettingsText().find("Dialect=delphi"), std::string::npos) << SettingsText();
 
-  W.DialectFpc1->trigger();
+  W.DialectFpcAction->trigger();
   EXPECT_EQ(RunsOfLine(0), Nested);
   EXPECT_NE(SettingsText().find("Dialect=fpc"), std::string::npos) << SettingsText();
   // A document on another tab keeps the dialect it was read in until it is
   // chosen there.
   W.OpenFile(Pas);
   EXPECT_EQ(RunsOfLine(0), Delphi);
-  W.DialectFpc1->trigger();
+  W.DialectFpcAction->trigger();
   EXPECT_EQ(RunsOfLine(0), Nested);
 
   // An include opened from its includer keeps the includer's dialect,
   // whatever the menu says.
-  W.DialectDelphi1->trigger();
+  W.DialectDelphiAction->trigger();
   const TSourceText Includer =
       TSourceText::FromText("{$mode objfpc}\n{$I U.inc}\n").WithSyntax(TSyntax::Modern);
   const std::string Inc = MakeFile("U.inc", Text);
   W.OpenFile(Inc, IncludedDialect(Includer, 1));
   EXPECT_EQ(RunsOfLine(0), Nested);
-  W.DialectAuto1->trigger();
+  W.DialectAutoAction->trigger();
   EXPECT_EQ(RunsOfLine(0), Nested);
   EXPECT_TRUE(Dialogs.Messages.empty());
   Close();
 
   TMainForm& Again = Start();
-  EXPECT_TRUE(Again.DialectAuto1->isChecked());
+  EXPECT_TRUE(Again.DialectAutoAction->isChecked());
 }
 
 TEST_F(SyntaxTest, StoredDialectIsReadAndUnknownValuesMeanAuto) {
@@ -204,7 +204,7 @@ TEST_F(SyntaxTest, StoredDialectIsReadAndUnknownValuesMeanAuto) {
     SCOPED_TRACE(Case.Value);
     MakeFile("settings.ini", std::string("[Setup]\nDialect=") + Case.Value + "\n");
     TMainForm& W = Start();
-    for (QAction* Action : {W.DialectAuto1, W.DialectDelphi1, W.DialectFpc1})
+    for (QAction* Action : {W.DialectAutoAction, W.DialectDelphiAction, W.DialectFpcAction})
       EXPECT_EQ(Action->isChecked(), Action->objectName() == Case.Checked) << Action->objectName().toStdString();
     Close();
   }

@@ -14,7 +14,7 @@
 #include "app/FindBar.h"
 #include "styles/IniFile.h"
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(TabsTest, EachTabKeepsItsOwnPlaceSelectionAndFind) {
   EXPECT_FALSE(W.Tabs()->tabBar()->isHidden());
   W.View()->VScroll(SB_THUMBTRACK, 50);
   W.View()->SetSelection({52, 0}, {53, 2});
-  W.Find1->trigger();
+  W.FindAction->trigger();
   W.FindBar()->Box()->setText("u1");
   W.FindBar()->SearchNow();
   const TTextPos FirstCaret = W.View()->SelCaret();

@@ -12,7 +12,7 @@
 #include "app/Navigator.h"
 #include "app/OutlinePanel.h"
 #include "tests/app/mainform_support.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 
 // Line numbers below are 0-based, as the view counts them.
 inline const std::string ShapesUnit =
@@ -75,7 +75,7 @@ protected:
   }
   // The viewport point in the middle of byte Byte of line Line.
   QPoint PointOf(int Line, int Byte) const {
-    const TColorLines& V = *Window->View();
+    const TSourceView& V = *Window->View();
     return {V.Margins().Left - static_cast<int>(V.HorzOffset()) + Byte * V.CharWidth() + V.CharWidth() / 2,
             V.Margins().Top + (Line - V.TopLine()) * V.LineHeight() + V.LineHeight() / 2};
   }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/SourceFinder.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 #include "tokenizer/SourceEncoding.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 #include "tokenizer/SourceEncoding.h"
 
 namespace fs = std::filesystem;

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/cli/CliTestSupport.h"
-#include "tests/support/OpenCounter.h"
-#include "tests/support/OtherProcess.h"
+#include "tests/cli/cli_test_support.h"
+#include "tests/support/open_counter.h"
+#include "tests/support/other_process.h"
 
 namespace fs = std::filesystem;
 

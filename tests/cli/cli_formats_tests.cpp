@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/CliTestSupport.h"
-#include "tokenizer/SourceLines.h"
+#include "tests/cli/cli_test_support.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace fs = std::filesystem;
 

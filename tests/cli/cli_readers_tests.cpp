@@ -19,7 +19,7 @@
 
 #include "files/ReadFile.h"
 #include "styles/TokenStyles.h"
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace fs = std::filesystem;
 

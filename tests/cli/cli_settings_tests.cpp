@@ -7,7 +7,7 @@
 #include "styles/ColorSchemes.h"
 #include "styles/IniFile.h"
 #include "styles/Settings.h"
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace fs = std::filesystem;
 

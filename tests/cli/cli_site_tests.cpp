@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/CliTestSupport.h"
-#include "tests/cli/SiteLinkCheck.h"
-#include "tokenizer/SourceLines.h"
+#include "tests/cli/cli_test_support.h"
+#include "tests/cli/site_link_check.h"
+#include "tokenizer/LoadSource.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "styles/ColorSchemes.h"
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 #include "tokenizer/SourceEncoding.h"
 
 namespace {

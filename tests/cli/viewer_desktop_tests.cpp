@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/cli/CliTestSupport.h"
+#include "tests/cli/cli_test_support.h"
 
 #ifdef TW_VIEWER
 

@@ -16,7 +16,7 @@
 #include "files/Names.h"
 #include "files/SameFile.h"
 #include "files/WriteAll.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

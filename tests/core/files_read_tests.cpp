@@ -13,7 +13,7 @@
 
 #include "files/FileError.h"
 #include "files/ReadFile.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

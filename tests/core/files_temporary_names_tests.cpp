@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/TemporaryNames.h"
-#include "tests/support/OtherProcess.h"
+#include "tests/support/other_process.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "export/PieceExport.h"
 #include "export/RtfExport.h"
 #include "export/TokenList.h"
-#include "tests/support/FileBytes.h"
+#include "tests/support/file_bytes.h"
 #include "tokenizer/HiddenChars.h"
 #include "tokenizer/SourceReferences.h"
 

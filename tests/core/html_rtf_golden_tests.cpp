@@ -14,7 +14,7 @@
 #include "export/RtfExport.h"
 #include "export/TokenList.h"
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "export/TokenList.h"
 #include "styles/StyleInfo.h"
-#include "tests/support/FileBytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string TokenList(const TSourceText& Source) {
 
 std::string PlainTokenList(const TStrings& Lines) {
   std::string List;
-  TDelphiParser Parser(Lines);
+  TTokenizer Parser(Lines);
   TToken Token;
   while (!Parser.Eof()) {
     Parser.NextToken(Token);
@@ -68,7 +68,7 @@ std::string PlainHtmlBody(const TStrings& Lines, const TStyleTable& Styles) {
 
   std::string Body;
   std::string Open; // class of the open span
-  TDelphiParser Parser(Lines);
+  TTokenizer Parser(Lines);
   TToken Token;
   while (!Parser.Eof()) {
     Parser.NextToken(Token);
@@ -122,7 +122,7 @@ std::string PlainRtfBody(const TStrings& Lines, const TStyleTable& Styles) {
     Italic = Style.Italic;
     if (!Words.empty()) Body += Words + " ";
   };
-  TDelphiParser Parser(Lines);
+  TTokenizer Parser(Lines);
   TToken Token;
   Parser.NextToken(Token);
   // The first token is always written, the end of the last line never
@@ -504,8 +504,8 @@ TEST(TokenListOverSourceText, NumbersWhereTheirFieldsGrow) {
       From = End;
     }
     const TSourceText Source = WithoutLineTable(Text);
-    const TDelphiParser Whole(Source);
-    TDocumentPiece Piece{TDelphiParser(Whole, 0, Source.Size(), FirstLine, {}), TokenBytes(Source), FirstLine,
+    const TTokenizer Whole(Source);
+    TDocumentPiece Piece{TTokenizer(Whole, 0, Source.Size(), FirstLine, {}), TokenBytes(Source), FirstLine,
                          true, true};
     TMemorySink Out;
     TokenListDocument(Source)->Body(Out, Piece);

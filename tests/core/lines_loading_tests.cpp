@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/TempFolder.h"
-#include "tokenizer/SourceLines.h"
+#include "tests/support/temp_folder.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "export/PdfExport.h"
 #include "files/FileError.h"
 #include "styles/TokenStyles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "export/TokenList.h"
 #include "files/ReplaceFile.h"
 #include "styles/TokenStyles.h"
-#include "tests/support/FileBytes.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 #include "tokenizer_support.h"
 
 namespace {

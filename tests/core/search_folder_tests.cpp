@@ -12,7 +12,7 @@
 
 #include "files/ReadFile.h"
 #include "search/FolderSearch.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "tests/support/temp_folder.h"
 #include "tokenizer/SourceEncoding.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/LoadSource.h"
 #include "tokenizer/Utf8.h"
 
 namespace {

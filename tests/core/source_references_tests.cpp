@@ -105,7 +105,7 @@ TEST(ReadAllTokens, GivesTheWholeStream) {
   for (const TStrings& Lines : Texts) {
     const TSourceText Source(Lines);
     std::vector<TTokenView> Expected;
-    TDelphiParser Parser(Source);
+    TTokenizer Parser(Source);
     while (!Parser.Eof()) {
       Expected.emplace_back();
       Parser.NextToken(Expected.back());

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/FileBytes.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 // Sets or clears one environment variable for a test's lifetime.
 class TEnvVar {

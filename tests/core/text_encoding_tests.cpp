@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "export/AnsiExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
-#include "export/TextEncoding.h"
+#include "export/OutputCharset.h"
 #include "tests/core/export_test_support.h"
 #include "tests/core/tokenizer_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 struct TExpected {
   TTokenKind Kind;

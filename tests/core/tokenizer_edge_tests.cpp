@@ -7,7 +7,7 @@
 
 #include "tests/core/token_stream_cases.h"
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenStream, testing::ValuesIn(StreamCases()
                          [](const testing::TestParamInfo<TStreamCase>& Info) { return Info.param.Name; });
 
 TEST(Tokenizer, EmptyListIsAtEndAtOnce) {
-  TDelphiParser Parser(TStrings{});
+  TTokenizer Parser(TStrings{});
   EXPECT_TRUE(Parser.Eof());
   for (int Call = 0; Call < 2; ++Call) {
     TToken Token{tkComment, "stale", 7, 7};
@@ -177,7 +177,7 @@ TEST(Tokenizer, EmptyListIsAtEndAtOnce) {
 }
 
 TEST(Tokenizer, OneLineThenCallsAfterTheEnd) {
-  TDelphiParser Parser(TStrings{"a"});
+  TTokenizer Parser(TStrings{"a"});
   TToken Token;
   Parser.NextToken(Token);
   EXPECT_EQ(Token.Kind, tkIdentifier);
@@ -204,7 +204,7 @@ TEST(Tokenizer, OneLineThenCallsAfterTheEnd) {
 
 TEST(Tokenizer, OwnsItsCopyOfTheLines) {
   TStrings Lines{"begin", "x"};
-  TDelphiParser Parser(Lines);
+  TTokenizer Parser(Lines);
   Lines[0] = "zzzzz";
   Lines.clear();
   TToken Token;
@@ -215,11 +215,11 @@ TEST(Tokenizer, OwnsItsCopyOfTheLines) {
 
 TEST(Tokenizer, CopyContinuesOnItsOwnText) {
   const TStrings Lines{"{ open", "still } x", "y"};
-  auto Original = std::make_unique<TDelphiParser>(Lines);
+  auto Original = std::make_unique<TTokenizer>(Lines);
   TToken Token;
   Original->NextToken(Token);
   Original->NextToken(Token);
-  TDelphiParser Copy(*Original);
+  TTokenizer Copy(*Original);
   Original.reset();
   std::vector<TToken> Rest;
   while (!Copy.Eof()) {
@@ -234,7 +234,7 @@ TEST(Tokenizer, BothReadingFormsSeeEveryLineOnce) {
   const TStrings Lines{"a b", "", "c"};
   // Test Eof before each call.
   std::vector<TToken> Checked;
-  TDelphiParser Parser(Lines);
+  TTokenizer Parser(Lines);
   while (!Parser.Eof()) {
     Checked.emplace_back();
     Parser.NextToken(Checked.back());
@@ -404,7 +404,7 @@ std::string KindsAndTexts(const std::vector<TToken>& Tokens) {
 // The stream of the text Line as the exporter reads a file: without a line
 // table, in batches.
 std::vector<TToken> BatchedWithoutLineTable(const std::string& Line, TSyntax Syntax) {
-  TDelphiParser Parser(WithoutLineTable(Line).WithSyntax(Syntax));
+  TTokenizer Parser(WithoutLineTable(Line).WithSyntax(Syntax));
   std::vector<TToken> Tokens;
   TTokenView Batch[4];
   while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))

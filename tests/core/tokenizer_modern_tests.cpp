@@ -9,8 +9,8 @@
 
 #include "tests/core/token_stream_cases.h"
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST(ModernSyntax, SourceTextAndLinesAgreeOnUtf8) {
   for (const std::string& Text : Texts) {
     const TStrings Lines = TSourceText::FromText(Text).ToLines();
     std::vector<TToken> FromSource;
-    TDelphiParser Parser(TSourceText::FromText(Text).WithSyntax(TSyntax::Modern));
+    TTokenizer Parser(TSourceText::FromText(Text).WithSyntax(TSyntax::Modern));
     do {
       FromSource.emplace_back();
       Parser.NextToken(FromSource.back());
@@ -186,7 +186,7 @@ TEST(ModernSyntax, TravelsWithTheTextHandle) {
   const TSourceText Modern = Classic.WithSyntax(TSyntax::Modern);
   const TSourceText Copy = Modern;
   auto SixthToken = [](const TSourceText& Source) {
-    TDelphiParser Parser(Source);
+    TTokenizer Parser(Source);
     TToken Token;
     for (int I = 0; I < 6; ++I) Parser.NextToken(Token);
     return Token.Text;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
 #include "tokenizer_support.h"
 
@@ -22,7 +22,7 @@ struct TPlaced {
   bool operator==(const TPlaced&) const = default;
 };
 
-std::vector<TPlaced> Drain(TDelphiParser& Parser) {
+std::vector<TPlaced> Drain(TTokenizer& Parser) {
   std::vector<TPlaced> Tokens;
   TTokenView Batch[5];
   while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
@@ -36,8 +36,8 @@ std::vector<TPlaced> Drain(TDelphiParser& Parser) {
 // its carry at B.
 void ExpectPiecesMatch(const TSourceText& Source, const std::vector<TLineSpan>& Lines, const std::string& What) {
   SCOPED_TRACE(What);
-  TDelphiParser Whole(Source);
-  std::vector<TDelphiParser::TCarry> Carries{Whole.Carry()};
+  TTokenizer Whole(Source);
+  std::vector<TTokenizer::TCarry> Carries{Whole.Carry()};
   std::vector<std::size_t> FirstToken{0};
   std::vector<TPlaced> All;
   TTokenView Token;
@@ -51,11 +51,11 @@ void ExpectPiecesMatch(const TSourceText& Source, const std::vector<TLineSpan>& 
   }
   if (Source.Empty()) All.clear(); // an empty text's one line end stands on no line
   ASSERT_EQ(Carries.size(), Lines.size() + 1);
-  const TDelphiParser Prototype(Source);
+  const TTokenizer Prototype(Source);
   const auto StartOf = [&](std::size_t Line) { return Line < Lines.size() ? Lines[Line].Start : Source.Size(); };
   for (std::size_t A = 0; A <= Lines.size(); ++A) {
     for (std::size_t B = A; B <= Lines.size(); ++B) {
-      TDelphiParser Piece(Prototype, StartOf(A), StartOf(B), static_cast<std::int32_t>(A), Carries[A]);
+      TTokenizer Piece(Prototype, StartOf(A), StartOf(B), static_cast<std::int32_t>(A), Carries[A]);
       const std::vector<TPlaced> Got = Drain(Piece);
       const std::vector<TPlaced> Want(All.begin() + static_cast<std::ptrdiff_t>(FirstToken[A]),
                                       All.begin() + static_cast<std::ptrdiff_t>(FirstToken[B]));
@@ -120,26 +120,26 @@ TEST(TokenizerPieces, PlaceStateDepthAndDialectFromTheirCarry) {
 TEST(TokenizerPieces, SameFromTellsWhenTwoCarriesSettle) {
   const TSourceText Text =
       TSourceText::FromText("procedure A;\nprocedure B;\nbegin\nx\nprivate\nend;\n").WithSyntax(TSyntax::Modern);
-  TDelphiParser Whole(Text);
-  std::vector<TDelphiParser::TCarry> Carries{Whole.Carry()};
+  TTokenizer Whole(Text);
+  std::vector<TTokenizer::TCarry> Carries{Whole.Carry()};
   TTokenView Token;
   while (!Whole.Eof()) {
     Whole.NextToken(Token);
     if (Token.Kind == tkEndOfLine) Carries.push_back(Whole.Carry());
   }
-  const TDelphiParser Reader(Text);
-  const auto From = [&](std::size_t Line, TDelphiParser::TCarry A, TDelphiParser::TCarry B, std::int32_t MaxLines) {
+  const TTokenizer Reader(Text);
+  const auto From = [&](std::size_t Line, TTokenizer::TCarry A, TTokenizer::TCarry B, std::int32_t MaxLines) {
     return Reader.SameFrom(Text.Spans()[Line].Start, Text.Size(), static_cast<std::int32_t>(Line), A, B, MaxLines);
   };
-  TDelphiParser::TCarry Brace = Carries[3];
+  TTokenizer::TCarry Brace = Carries[3];
   Brace.Open = 1;
-  TDelphiParser::TCarry InBody = Carries[4];
+  TTokenizer::TCarry InBody = Carries[4];
   InBody.Place.Body = 1;
   InBody.Place.Expect = TWordPlace::exMemberStart;
   struct TCase {
     const char* What;
     std::size_t Line;
-    TDelphiParser::TCarry A, B;
+    TTokenizer::TCarry A, B;
     std::int32_t MaxLines;
     bool Same;
   };

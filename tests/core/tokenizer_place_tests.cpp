@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tokenizer/DelphiParse.h"
+#include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
 #include "tokenizer_support.h"
 
@@ -25,7 +25,7 @@ struct TTokens {
 
 TTokens ModernTokens(const std::string& Text, TDialectState Dialect) {
   TTokens Result{TSourceText::FromText(Text).WithSyntax(TSyntax::Modern).WithDialect(Dialect), {}};
-  TDelphiParser Parser(Result.Source);
+  TTokenizer Parser(Result.Source);
   TTokenView Batch[64];
   while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
     Result.Tokens.insert(Result.Tokens.end(), Batch, Batch + Count);
@@ -333,8 +333,8 @@ TEST(Dialects, DirectivesThatSwitchThem) {
 // dialect is the modern rules' alone.
 TEST(Dialects, ClassicSyntaxIgnoresTheDialect) {
   const std::string Text = "{ a { b } c } private.Read generic";
-  TDelphiParser Classic(TSourceText::FromText(Text).WithDialect(Fpc));
-  TDelphiParser Plain(TSourceText::FromText(Text));
+  TTokenizer Classic(TSourceText::FromText(Text).WithDialect(Fpc));
+  TTokenizer Plain(TSourceText::FromText(Text));
   TToken A, B;
   do {
     Classic.NextToken(A);
@@ -343,7 +343,7 @@ TEST(Dialects, ClassicSyntaxIgnoresTheDialect) {
     EXPECT_EQ(A.Text, B.Text);
   } while (!Plain.Eof());
   EXPECT_TRUE(Classic.Eof());
-  EXPECT_EQ(Classic.Carry(), TDelphiParser::TCarry{});
+  EXPECT_EQ(Classic.Carry(), TTokenizer::TCarry{});
 }
 
 } // namespace

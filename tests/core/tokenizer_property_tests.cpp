@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 

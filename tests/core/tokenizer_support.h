@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "export/ByteSink.h"
-#include "tests/support/FileBytes.h"
-#include "tokenizer/DelphiParse.h"
+#include "tests/support/file_bytes.h"
+#include "tokenizer/Tokenizer.h"
 
 // Every token up to and including the end-of-line token of the last line,
 // pulled the way the writers do: fetch, then look at Eof.
 inline std::vector<TToken> TokenizeAll(const TStrings& Lines, TSyntax Syntax = TSyntax::Classic) {
   std::vector<TToken> Tokens;
-  TDelphiParser Parser(Lines, Syntax);
+  TTokenizer Parser(Lines, Syntax);
   do {
     Tokens.emplace_back();
     Parser.NextToken(Tokens.back());

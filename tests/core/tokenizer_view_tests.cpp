@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/core/tokenizer_support.h"
-#include "tokenizer/DelphiParse.h"
-#include "tokenizer/SourceLines.h"
+#include "tokenizer/Tokenizer.h"
+#include "tokenizer/LoadSource.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string CheckPlace(const TSourceText& Source, const TTokenView& View) {
 // The stream read with NextToken(TTokenView&), fetch then look at Eof.
 std::vector<TToken> ViewTokens(const TSourceText& Source, std::string& Misplaced) {
   std::vector<TToken> Tokens;
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   TTokenView View;
   do {
     Parser.NextToken(View);
@@ -44,7 +44,7 @@ std::vector<TToken> ViewTokens(const TSourceText& Source, std::string& Misplaced
 std::vector<TToken> BatchTokens(const TSourceText& Source, std::size_t BatchSize, std::string& Misplaced) {
   std::vector<TToken> Tokens;
   std::vector<TTokenView> Batch(BatchSize);
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   while (const std::size_t Count = Parser.NextTokens(Batch.data(), Batch.size())) {
     if (Count > BatchSize) {
       Misplaced = "more tokens than asked for";
@@ -89,7 +89,7 @@ std::string PlacedTokens(const TSourceText& Source, std::size_t BatchSize) {
     Listing += FormatTokens({ToToken(View)});
     if (View.Text.data() != nullptr) Listing += "@" + std::to_string(View.Text.data() - Source.Data()) + "\n";
   };
-  TDelphiParser Parser(Source);
+  TTokenizer Parser(Source);
   if (BatchSize == 0) {
     TTokenView View;
     do {
@@ -189,7 +189,7 @@ TEST(SourceTextStream, RandomLinesFromLinesAndFromText) {
 }
 
 TEST(SourceTextStream, EmptyTextAndCallsAfterTheEnd) {
-  TDelphiParser Empty{TSourceText()};
+  TTokenizer Empty{TSourceText()};
   TTokenView Batch[4];
   EXPECT_TRUE(Empty.Eof());
   EXPECT_EQ(Empty.NextTokens(Batch, 4), 0u);
@@ -197,7 +197,7 @@ TEST(SourceTextStream, EmptyTextAndCallsAfterTheEnd) {
   Empty.NextToken(View);
   EXPECT_EQ(FormatTokens({ToToken(View)}), "0\t-1\ttkEndOfLine\t\n");
 
-  TDelphiParser Parser(TSourceText::FromText("a b"));
+  TTokenizer Parser(TSourceText::FromText("a b"));
   ASSERT_EQ(Parser.NextTokens(Batch, 4), 4u);
   EXPECT_TRUE(Parser.Eof());
   EXPECT_EQ(Parser.NextTokens(Batch, 4), 0u);
@@ -210,12 +210,12 @@ TEST(SourceTextStream, EmptyTextAndCallsAfterTheEnd) {
 TEST(SourceTextStream, CopyKeepsTheTextAlive) {
   const TStrings Lines{"{ open", "still } x", "y"};
   auto Source = std::make_unique<TSourceText>(Lines);
-  auto Original = std::make_unique<TDelphiParser>(*Source);
+  auto Original = std::make_unique<TTokenizer>(*Source);
   Source.reset();
   TTokenView View;
   Original->NextToken(View);
   Original->NextToken(View);
-  TDelphiParser Copy(*Original);
+  TTokenizer Copy(*Original);
   Original.reset();
   std::vector<TToken> Rest;
   std::vector<TTokenView> Views;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FileBytes.h"
-#include "tests/support/StructureInvariants.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/structure_invariants.h"
 #include "tokenizer/SourceReferences.h"
 #include "tokenizer/UnitStructure.h"
 

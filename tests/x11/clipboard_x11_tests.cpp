@@ -20,7 +20,7 @@
 
 #include "tests/app/mainform_support.h"
 #include "tests/x11/x11_session.h"
-#include "view/DisplayLines.h"
+#include "view/SourceView.h"
 #include "view/SelectionCopy.h"
 
 extern char** environ;
@@ -59,8 +59,8 @@ protected:
 
 TEST_F(X11ClipboardTest, CopyOffersHtmlRtfAndUtf8Text) {
   TMainForm& W = OpenUnit();
-  W.SelectAll1->trigger();
-  W.Copy1->trigger();
+  W.SelectAllAction->trigger();
+  W.CopyAction->trigger();
   const QString Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
   for (const char* Target : {"text/html", "text/rtf", "UTF8_STRING"})
     EXPECT_TRUE(Targets.split(u'\n').contains(QString::fromLatin1(Target))) << Target << " in " << Targets.toStdString();
@@ -76,8 +76,8 @@ TEST_F(X11ClipboardTest, CopyOffersHtmlRtfAndUtf8Text) {
 // alone, made already, still there for the programs that ask.
 TEST_F(X11ClipboardTest, ClosingLeavesThePlainTextAlone) {
   TMainForm& W = OpenUnit();
-  W.SelectAll1->trigger();
-  W.Copy1->trigger();
+  W.SelectAllAction->trigger();
+  W.CopyAction->trigger();
   ASSERT_TRUE(QApplication::clipboard()->ownsClipboard());
   ASSERT_TRUE(W.close());
   const QStringList Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"})).split(u'\n');
@@ -90,7 +90,7 @@ TEST_F(X11ClipboardTest, ClosingLeavesThePlainTextAlone) {
 
 TEST_F(X11ClipboardTest, PrimarySelectionFollowsTheMouse) {
   TMainForm& W = OpenUnit();
-  TColorLines& V = *W.View();
+  TSourceView& V = *W.View();
   QWidget* Port = V.viewport();
   const auto At = [&](int Line, int Column) {
     return QPointF(V.Margins().Left + Column * V.CharWidth() + 1, V.Margins().Top + Line * V.LineHeight() + 2);
@@ -112,8 +112,8 @@ TEST_F(X11ClipboardTest, ALargeSelectionOffersTextAloneAndTheWholeOfIt) {
   TMainForm& W = Start({QString::fromStdString(MakeFile("Large.pas", Text))});
   W.show();
   QApplication::processEvents();
-  W.SelectAll1->trigger();
-  W.Copy1->trigger();
+  W.SelectAllAction->trigger();
+  W.CopyAction->trigger();
   const QString Targets = QString::fromUtf8(Xclip({"-selection", "clipboard", "-t", "TARGETS", "-o"}));
   EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/html"))) << Targets.toStdString();
   EXPECT_FALSE(Targets.split(u'\n').contains(QStringLiteral("text/rtf"))) << Targets.toStdString();
