@@ -194,7 +194,7 @@ TEST_F(EncodingTest, AByteOrderMarkOverridesTheChoiceAndTheStatusTextSaysSo) {
 
 TEST_F(EncodingTest, AChoiceForAFileThatIsGoneLeavesTheDocument) {
   const std::string Legacy = MakeFile("Legacy.pas", ReadBytes(Samples + "Cyrillic.cp1251.pas"));
-  TMainForm& W = Start({QString::fromStdString(Legacy)});
+  Start({QString::fromStdString(Legacy)});
   const std::vector<std::string> Before = ViewLines();
   std::filesystem::remove(Legacy);
   Entry("windows-1251")->trigger();
