@@ -409,7 +409,10 @@ private:
   }
   void FlushDirectives() {
     while (FNextDirective < FDirectives.size()) Emit(FDirectives[FNextDirective++]);
-    for (const std::int32_t Open : FRegions) FResult.FItems[Open].End = EndOfText();
+    // A region never closed runs to the end of the text, and at least over
+    // its own directive, which may be all that stands after the last token.
+    for (const std::int32_t Open : FRegions)
+      FResult.FItems[Open].End = std::max(EndOfText(), FResult.FItems[Open].End);
   }
   void Emit(const TDirective& Directive) {
     const TTokenView& Token = Directive.Token;

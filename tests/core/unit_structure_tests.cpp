@@ -802,6 +802,21 @@ TEST(UnitStructure, ViewsLiveAsLongAsTheStructure) {
 
 // Nesting far beyond any real source, of every construct that nests:
 // read without exhausting the stack, the items kept to a bounded depth.
+// A region opened after the last token (its directive never closed, so it
+// swallows the rest) still ends where it began at the earliest; the fuzz
+// target found it ending before.
+TEST(UnitStructure, ARegionOpenedAfterTheLastTokenEndsNoEarlierThanItBegins) {
+  for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+    const TUnitStructure Structure =
+        ScanStructure(TSourceText::FromText("unit U;\nx := 3 {$region\r    more\nend.\n").WithSyntax(Syntax));
+    EXPECT_EQ(StructureFault(Structure, true), "");
+    const auto Region = std::find_if(Structure.Items().begin(), Structure.Items().end(),
+                                     [](const TStructureItem& Item) { return Item.Kind == TItemKind::Region; });
+    ASSERT_NE(Region, Structure.Items().end());
+    EXPECT_GE(Region->End, Region->Start);
+  }
+}
+
 TEST(UnitStructure, ReadsDeepNestingWithinBounds) {
   constexpr int N = 100000;
   auto Times = [](const char* Text, int Count) {
