@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the outside programs that some tests use to read our outputs back (an X server, a clipboard
-# client, office and browser readers, an editor for tags files). The program never needs them; the tests
+# client, office and browser readers, an editor for tags files, a PDF reader,
+# and Free Pascal's sources as real code to read). The program never needs them; the tests
 # that use one skip with a message when it is missing. Safe to run again; without root (or sudo) it only
 # says what is missing.
 set -euo pipefail
@@ -17,6 +18,9 @@ packages=(
   wmctrl
   vim
   poppler-utils
+  # Real code for the tests that read a large tree (the outline of
+  # classesh.inc, find in files over a whole tree).
+  fpc-source
 )
 missing=()
 for p in "${packages[@]}"; do
