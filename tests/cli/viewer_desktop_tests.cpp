@@ -104,7 +104,11 @@ protected:
       if (!OnPath(Program)) GTEST_SKIP() << Program << " is not installed (tests/readers.sh)";
     // A display number of our own.
     for (int Number = 140 + ::getpid() % 50; Number < 240 && !FServer; ++Number) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(Number))) continue;
+      // Another test's server may be starting there: its lock comes before
+      // its socket.
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(Number)) ||
+          fs::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
+        continue;
       Display = ":";
       Display += std::to_string(Number);
       FServer = std::make_unique<TChild>(
@@ -112,7 +116,8 @@ protected:
           std::map<std::string, std::string>{});
       for (int I = 0; I < 200 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(Number)); ++I)
         std::this_thread::sleep_for(10ms);
-      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(Number))) FServer.reset();
+      // A socket with our server gone is another one's that won the number.
+      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(Number)) || FServer->Wait(1ms) >= 0) FServer.reset();
     }
     if (!FServer) GTEST_SKIP() << "no X server could be started";
     FManager = std::make_unique<TChild>(std::vector<std::string>{"openbox", "--sm-disable"},
@@ -126,7 +131,13 @@ protected:
     bool ManagerUp = false;
     for (int I = 0; I < 3000 && !ManagerUp; ++I) {
       ManagerUp = Output(Query).find("Openbox") != std::string::npos;
-      if (!ManagerUp) std::this_thread::sleep_for(10ms);
+      if (ManagerUp) break;
+      // A manager that gave up (the server was slow to take clients) is
+      // started again.
+      if (FManager->Wait(1ms) >= 0)
+        FManager = std::make_unique<TChild>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                            std::map<std::string, std::string>{{"DISPLAY", Display}});
+      std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(ManagerUp) << "openbox did not come up on " << Display;
   }
