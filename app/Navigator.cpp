@@ -292,7 +292,7 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
         if (Why) *Why = QStringLiteral("Unit %1 was not found").arg(Text((*Unit)->Name));
         return std::nullopt;
       }
-      return TTarget{std::move(File), 0, 0};
+      return TTarget{std::move(File), 0, 0, std::nullopt};
     }
   // Pascal's scope: the unit named last in the uses clauses wins.
   for (auto Unit = Units.rbegin(); Unit != Units.rend(); ++Unit) {
@@ -308,7 +308,7 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
     }
     if (const std::int32_t I = Other.LookupInterface(Name); I >= 0) {
       const TStructureItem& Item = Other.Items()[static_cast<std::size_t>(I)];
-      return TTarget{File, Item.NameAt.Line, Item.NameAt.Column - 1};
+      return TTarget{File, Item.NameAt.Line, Item.NameAt.Column - 1, std::nullopt};
     }
   }
   return std::nullopt;
@@ -331,11 +331,9 @@ std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QStr
         if (Why) *Why = QStringLiteral("Include file %1 was not found").arg(Text(Item.Name));
         return std::nullopt;
       }
-      TTarget Target{std::move(File), 0, 0};
       // An include has no {$mode} of its own: it is read as its includer
       // reads the text where it is named.
-      Target.Dialect = IncludedDialect(FDocument, Item.Start.Line);
-      return Target;
+      return TTarget{std::move(File), 0, 0, IncludedDialect(FDocument, Item.Start.Line)};
     }
     return InUsedUnits(std::string(Item.Name), Why);
   }
@@ -351,7 +349,7 @@ std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QStr
     // On the declaration itself, the other half of the pair is where to go.
     if (Item->NameAt == WordAt && Item->Counterpart >= 0)
       Item = &FStructure->Items()[static_cast<std::size_t>(Item->Counterpart)];
-    return TTarget{{}, Item->NameAt.Line, Item->NameAt.Column - 1};
+    return TTarget{{}, Item->NameAt.Line, Item->NameAt.Column - 1, std::nullopt};
   }
   if (std::optional<TTarget> Outside = InUsedUnits(Word->Name, Why)) return Outside;
   if (Why && Why->isEmpty()) *Why = QStringLiteral("No declaration of %1 was found").arg(QString::fromStdString(Word->Name));
@@ -385,8 +383,7 @@ void TNavigator::ShowPlace(const TJumpPlace& Place) {
   FView->SetSelection(Pos, Pos);
   FView->ScrollTo(Place.TopLine, 0);
   FView->EnsureVisible(FView->SelCaret());
-  BackAction->setEnabled(FHistory.CanGoBack());
-  ForwardAction->setEnabled(FHistory.CanGoForward());
+  HistoryMoved();
 }
 
 bool TNavigator::JumpTo(const std::string& File, int Line, int Byte, std::optional<TDialectState> Inherited) {
@@ -396,10 +393,14 @@ bool TNavigator::JumpTo(const std::string& File, int Line, int Byte, std::option
   const TTextPos Pos{Line, static_cast<std::uint32_t>(std::max(0, Byte))};
   FView->SetSelection(Pos, Pos);
   if (Line < FView->TopLine() || Line >= FView->TopLine() + FView->VisibleLines()) FView->ScrollLineToThird(Line);
-  BackAction->setEnabled(FHistory.CanGoBack());
-  ForwardAction->setEnabled(FHistory.CanGoForward());
+  HistoryMoved();
   FView->setFocus();
   return true;
+}
+
+void TNavigator::HistoryMoved() {
+  BackAction->setEnabled(FHistory.CanGoBack());
+  ForwardAction->setEnabled(FHistory.CanGoForward());
 }
 
 bool TNavigator::GoBack() {

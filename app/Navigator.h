@@ -114,6 +114,8 @@ private:
   void GoToSymbol();
   TJumpPlace Here() const;
   void ShowPlace(const TJumpPlace& Place);
+  // Back and Forward enabled as far as the history goes.
+  void HistoryMoved();
   // Jumps to Place of File, the current place kept for Back.
   bool JumpTo(const std::string& File, int Line, int Byte, std::optional<TDialectState> Inherited = std::nullopt);
   // The name the reader points at, at Pos: its bytes in the text.
@@ -129,8 +131,6 @@ private:
     std::string File;
     int Line = 0;
     int Byte = 0;
-    std::uint32_t Offset = 0;  // the name's bytes in this text, for the link mark
-    std::uint32_t Length = 0;
     std::optional<TDialectState> Dialect;  // an include's, from its includer
   };
   std::optional<TTarget> TargetAt(int Line, int Byte, QString* Why) const;

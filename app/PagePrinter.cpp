@@ -9,10 +9,6 @@
 
 namespace {
 
-// As in the PDF: the title and a blank row above the text.
-constexpr int HeaderRows = 2;
-constexpr char32_t WrapMark = 0x00BB;
-
 QString Text(std::u32string_view Characters) {
   return QString::fromUcs4(Characters.data(), static_cast<qsizetype>(Characters.size()));
 }
@@ -53,9 +49,9 @@ public:
                       Counter);
     for (std::size_t R = 0; R < Page.Rows.size(); ++R) {
       const TPageRow& Line = Page.Rows[R];
-      const double Y = Baseline(HeaderRows + R);
+      const double Y = Baseline(PageHeaderRows + R);
       if (FFacts.GutterCells > 0) {
-        const QString Gutter = Line.Continued ? Text(std::u32string(1, WrapMark)) : QString::number(Line.Line + 1);
+        const QString Gutter = Line.Continued ? Text(std::u32string(1, PageWrapMark)) : QString::number(Line.Line + 1);
         FPainter.setFont(FFonts[0]);
         FPainter.setPen(ToQColor(FStyles[siDefault].FgColor));
         FPainter.drawText(QPointF(Left + (FFacts.GutterCells - 1 - Gutter.size()) * Cell, Y), Gutter);
@@ -66,7 +62,7 @@ public:
         const TTokenStyle& Style = FStyles[Run.Style];
         const double Width = Cell * Run.Length;
         if (const QColor Back = ToQColor(Style.BkColor); Back != Paper)
-          FPainter.fillRect(QRectF(X, Top + (HeaderRows + R) * Row, Width, Row), Back);
+          FPainter.fillRect(QRectF(X, Top + (PageHeaderRows + R) * Row, Width, Row), Back);
         FPainter.setFont(FFonts[(Style.Bold ? 1 : 0) | (Style.Italic ? 2 : 0)]);
         FPainter.setPen(ToQColor(Style.FgColor));
         FPainter.drawText(QPointF(X, Y), Text(Page.TextOf(Run)));

@@ -8,8 +8,6 @@
 
 namespace {
 
-// The title and a blank row above the text.
-constexpr int HeaderRows = 2;
 // A page that holds N cells exactly holds N, whatever the rounding says.
 constexpr double Slack = 1e-6;
 
@@ -45,7 +43,7 @@ TPageFacts MeasurePages(const TSourceText& Source, const TPageGeometry& Geometry
   const std::size_t Lines = Source.HasLineTable() ? Source.LineCount() : 0;
   Facts.GutterCells = Geometry.LineNumbers ? Digits(static_cast<std::int64_t>(std::max<std::size_t>(Lines, 1))) + 1 : 0;
   Facts.Columns = std::max(10, static_cast<int>(std::floor((Geometry.Width - 2 * Geometry.Margin) / Cell + Slack)) - Facts.GutterCells);
-  Facts.RowsPerPage = std::max(1, static_cast<int>(std::floor((Geometry.Height - 2 * Geometry.Margin) / Row + Slack)) - HeaderRows);
+  Facts.RowsPerPage = std::max(1, static_cast<int>(std::floor((Geometry.Height - 2 * Geometry.Margin) / Row + Slack)) - PageHeaderRows);
   const bool Utf8 = IsUtf8Document(Source);
   std::int64_t Rows = 0;
   for (std::size_t Line = 0; Line < Lines; ++Line) {

@@ -25,6 +25,12 @@ struct TPageGeometry {
   int TabWidth = 8;
 };
 
+// Rows of a page above its text: the header (title, "page N of M") and a
+// blank one; and the mark in the gutter of a wrapped line's later rows.
+// Every printed form draws the page by these.
+inline constexpr int PageHeaderRows = 2;
+inline constexpr char32_t PageWrapMark = U'\u00BB';  // »
+
 // A page's rows, each a run of stretches in one style; the characters of
 // all of them lie in Text, one cell each. Kept flat, so that laying out a
 // page reuses the room of the page before it.

@@ -15,11 +15,6 @@
 
 namespace {
 
-// Row 0 of a page is the header, row 1 stays blank (PageLayout's HeaderRows).
-constexpr int HeaderRows = 2;
-// The mark in the gutter of a wrapped line's later rows.
-constexpr char32_t WrapMark = 0x00BB;  // »
-
 // Object numbers: 1 the catalog, 2 the page tree, then five a face.
 constexpr int CatalogObject = 1;
 constexpr int PagesObject = 2;
@@ -346,7 +341,7 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
     // Backgrounds of runs whose style has one of its own.
     for (std::size_t R = 0; R < Rows.size(); ++R) {
       double X = Left + Facts.GutterCells * Cell;
-      const double Y = Top - (HeaderRows + static_cast<double>(R) + 1) * RowHeight;
+      const double Y = Top - (PageHeaderRows + static_cast<double>(R) + 1) * RowHeight;
       for (std::uint32_t K = 0; K < Rows[R].RunCount; ++K) {
         const TPageRun& Run = Page.Runs[Rows[R].FirstRun + K];
         const TColor Back = ColorToRGB(Styles[Run.Style].BkColor);
@@ -371,9 +366,9 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
     Show(0, Counter);
     for (std::size_t R = 0; R < Rows.size(); ++R) {
       const TPageRow& Row = Rows[R];
-      const double Y = Top - (HeaderRows + static_cast<double>(R)) * RowHeight - Baseline;
+      const double Y = Top - (PageHeaderRows + static_cast<double>(R)) * RowHeight - Baseline;
       if (Facts.GutterCells > 0) {
-        std::u32string Gutter = Row.Continued ? std::u32string(1, WrapMark) : Utf32(std::to_string(Row.Line + 1));
+        std::u32string Gutter = Row.Continued ? std::u32string(1, PageWrapMark) : Utf32(std::to_string(Row.Line + 1));
         Use(0, Text);
         AppendOperator(Content, {1, 0, 0, 1, Left + (Facts.GutterCells - 1 - static_cast<int>(Gutter.size())) * Cell, Y}, "Tm");
         Show(0, Gutter);

@@ -497,6 +497,20 @@ private:
     return {A.data(), static_cast<std::size_t>(B.data() + B.size() - A.data())};
   }
 
+  // The dotted name that starts at the record at FPos ("System.SysUtils"),
+  // read past: a header's and a used unit's.
+  std::string_view ReadDottedName() {
+    const std::size_t First = FPos;
+    std::size_t Last = FPos;
+    Advance();
+    while (Sym('.') && IsNameLike(W(1))) {
+      Advance();
+      Last = FPos;
+      Advance();
+    }
+    return Span(First, Last);
+  }
+
   // ---- Block pairs.
 
   std::int32_t OpenPair(TBlockKind Kind, std::size_t SigPos) {
@@ -608,14 +622,7 @@ private:
     Advance();
     if (IsNameLike(W())) {
       const std::size_t First = FPos;
-      std::size_t Last = FPos;
-      Advance();
-      while (Sym('.') && IsNameLike(W(1))) {
-        Advance();
-        Last = FPos;
-        Advance();
-      }
-      ItemRef(Item).Name = Span(First, Last);
+      ItemRef(Item).Name = ReadDottedName();
       ItemRef(Item).NameAt = PlaceOf(First);
     }
     SkipToSemicolon();
@@ -764,15 +771,9 @@ private:
     while (!AtEnd()) {
       if (IsNameLike(W()) && (WantName || DirectiveBefore(FPos))) {
         const std::size_t First = FPos;
-        std::size_t Last = FPos;
-        Advance();
-        while (Sym('.') && IsNameLike(W(1))) {
-          Advance();
-          Last = FPos;
-          Advance();
-        }
+        const std::string_view Name = ReadDottedName();
         const std::int32_t Unit = Open(TItemKind::UsedUnit, First);
-        ItemRef(Unit).Name = Span(First, Last);
+        ItemRef(Unit).Name = Name;
         if (W() == wIn && W(1) == wString) {
           Advance();
           const std::string_view File = Text(FPos);

@@ -51,7 +51,7 @@ TEST_F(X11NavigationTest, TheOutlineOfClasseshListsItsClassesAndJumps) {
   TMainForm& W = Start({QString::fromStdString(Classesh)});
   W.resize(1000, 700);
   W.show();
-  QTest::qWaitForWindowExposed(&W);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
   Settle();
   W.Navigator()->OutlineAction->trigger();
   QTreeWidget* Tree = W.Navigator()->Outline()->Tree();
