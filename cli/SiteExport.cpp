@@ -14,6 +14,7 @@
 #include "cli/OutputFile.h"
 #include "export/SiteMap.h"
 #include "export/SitePages.h"
+#include "export/SiteSearch.h"
 #include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
 
@@ -47,9 +48,10 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
 
 // Every file the site will hold, and what writes it, checked before any is
 // written: a file may not be written twice, nor where a folder of the site
-// has to be. A file named alone may be called "index", whose page would be
-// its folder's index; a tree may hold a folder named "index.html" or
-// "style.css", or "x.pas.html" beside x.pas, where the site writes a file.
+// has to be. A file named alone may be called "index" or "search", whose
+// page would be its folder's index or the search page; a tree may hold a
+// folder named "index.html", "style.css" or "search/files.js", or
+// "x.pas.html" beside x.pas, where the site writes a file.
 void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   const auto Shown = [&](std::string_view SitePath) { return (fs::path(SiteDir) / SitePath).string(); };
   // The site path of each file, and who writes it: a source, or the site
@@ -58,6 +60,7 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   // Each folder below the top, and a source below it.
   std::map<std::string, const TSiteSource*, std::less<>> Folders;
   Files.emplace(std::string(SiteStyleSheet), nullptr);
+  Files.emplace(std::string(SearchPagePath), nullptr);
   Files.emplace(IndexPath(""), nullptr);
   for (const TSiteSource& Source : Plan.Sources) {
     for (std::string_view Folder = SiteFolder(Source.SitePath); !Folder.empty(); Folder = SiteFolder(Folder)) {
@@ -68,14 +71,21 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   for (const TSiteSource& Source : Plan.Sources) {
     const std::string Page = PagePath(Source.SitePath);
     if (const auto [It, Inserted] = Files.emplace(Page, &Source); !Inserted)
-      throw EUsageError(Source.Input + " would be written over the index " + Shown(Page));
+      throw EUsageError(Source.Input + " would be written over the " +
+                        (Page == SearchPagePath ? "search page " : "index ") + Shown(Page));
   }
+  // The search index's scripts are counted only once the pages are written.
+  for (const auto& [Folder, Source] : Folders)
+    if (IsSearchFile(Folder))
+      throw EUsageError(Source->Input + " needs a folder " + Shown(Folder) +
+                        " where the site writes its search index; rename the folder or leave it out");
   for (const auto& [Path, Writer] : Files) {
     const auto Folder = Folders.find(Path);
     if (Folder == Folders.end()) continue;
-    const std::string What = Writer != nullptr ? "the page of " + Writer->Input
-                             : Path == SiteStyleSheet ? std::string("its style sheet")
-                                                      : "the index of " + Shown(SiteFolder(Path));
+    const std::string What = Writer != nullptr          ? "the page of " + Writer->Input
+                             : Path == SiteStyleSheet   ? std::string("its style sheet")
+                             : Path == SearchPagePath   ? std::string("its search page")
+                                                        : "the index of " + Shown(SiteFolder(Path));
     throw EUsageError(Folder->second->Input + " needs a folder " + Shown(Path) + " where the site writes " + What +
                       "; rename the folder or leave it out");
   }
@@ -279,6 +289,39 @@ TDialectState Preferred(TDialectState A, TDialectState B) {
   return Rank(B) > Rank(A) ? B : A;
 }
 
+// The search page and its index of every file's name and declared names;
+// false when a file of them could not be written.
+bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const std::string& TopName) {
+  std::vector<TSearchFile> Sources;
+  Sources.reserve(Files.size());
+  for (const TSiteFile& File : Files) Sources.push_back({File.Path, {}});
+  std::vector<TSearchScript> Index;
+  try {
+    Index = BuildSearchIndex(Sources);
+  } catch (const std::bad_alloc&) {
+    ReportLine((Site / std::string(SearchPagePath)).string() + ": not enough memory for the search index");
+    return false;
+  }
+  bool Ok = true;
+  const auto Report = [&](const std::string& Message) {
+    if (Message.empty()) return;
+    ReportLine(Message);
+    Ok = false;
+  };
+  for (const TSearchScript& Script : Index)
+    Report(WritePage((Site / Script.Path).string(), [&](TByteSink& Sink) {
+      Sink.Append(Script.Text);
+      Sink.Flush();
+    }));
+  Report(WritePage((Site / std::string(SearchScriptPath)).string(), [&](TByteSink& Sink) {
+    Sink.Append(SearchPageScript());
+    Sink.Flush();
+  }));
+  Report(WritePage((Site / std::string(SearchPagePath)).string(),
+                   [&](TByteSink& Sink) { WriteSearchPage(Index, TopName, Sink); }));
+  return Ok;
+}
+
 } // namespace
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
@@ -357,6 +400,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                         return Result;
                       }) &&
               Report.Ok;
+
+  Report.Ok = WriteSearch(Site, Files, TopName) && Report.Ok;
 
   Report.Pages = Files.size();
   for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;

@@ -1,0 +1,275 @@
+// The site's search index as written for search.js: every text escaped into
+// ASCII string literals that read back to what they were, names ordered and
+// split into shards without losing or cutting one, places ordered and their
+// anchors shortened or dropped; the box on a page and the paths the search
+// may write.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/SiteSearch.h"
+#include "tokenizer/Utf8.h"
+
+namespace {
+
+void AppendUtf8(std::string& Out, std::uint32_t Code) {
+  char Bytes[4];
+  Out.append(Bytes, EncodeUtf8(static_cast<char32_t>(Code), Bytes));
+}
+
+// The JavaScript string literal that starts at Text[At] (its opening quote)
+// read back as UTF-8; At ends past its closing quote. Only the escapes the
+// writer may use are known: anything else fails the test.
+std::string ReadLiteral(std::string_view Text, std::size_t& At) {
+  std::string Out;
+  EXPECT_EQ(Text[At], '"');
+  ++At;
+  std::uint32_t High = 0;
+  while (At < Text.size() && Text[At] != '"') {
+    const char C = Text[At++];
+    if (C != '\\') {
+      Out += C;
+      continue;
+    }
+    const char E = Text[At++];
+    if (E == 'n') {
+      Out += '\n';
+    } else if (E == '"' || E == '\\') {
+      Out += E;
+    } else if (E == 'u') {
+      const auto Unit = static_cast<std::uint32_t>(std::stoul(std::string(Text.substr(At, 4)), nullptr, 16));
+      At += 4;
+      if (Unit >= 0xD800 && Unit < 0xDC00) {
+        High = Unit;
+      } else if (Unit >= 0xDC00 && Unit < 0xE000) {
+        EXPECT_NE(High, 0u) << "a low surrogate alone";
+        AppendUtf8(Out, 0x10000 + ((High - 0xD800) << 10) + (Unit - 0xDC00));
+        High = 0;
+      } else {
+        AppendUtf8(Out, Unit);
+      }
+    } else {
+      ADD_FAILURE() << "unexpected escape \\" << E;
+    }
+  }
+  ++At;
+  return Out;
+}
+
+// The literal after "Key: " in a script.
+std::string Member(std::string_view Script, std::string_view Key) {
+  const std::size_t Found = Script.find(std::string(Key) + ": \"");
+  if (Found == std::string_view::npos) return "(no " + std::string(Key) + ")";
+  std::size_t At = Found + Key.size() + 2;
+  return ReadLiteral(Script, At);
+}
+
+// Every string literal in the file list of files.js, read back.
+std::vector<std::string> FileEntries(std::string_view Script) {
+  std::vector<std::string> Entries;
+  std::size_t At = Script.find("files: [");
+  if (At == std::string_view::npos) return {"(no files)"};
+  for (At = Script.find('"', At); At != std::string_view::npos; At = Script.find('"', At))
+    Entries.push_back(ReadLiteral(Script, At));
+  return Entries;
+}
+
+std::vector<std::string> Split(const std::string& Text, char By) {
+  std::vector<std::string> Parts;
+  std::size_t From = 0;
+  for (std::size_t At; (At = Text.find(By, From)) != std::string::npos; From = At + 1)
+    Parts.push_back(Text.substr(From, At - From));
+  Parts.push_back(Text.substr(From));
+  return Parts;
+}
+
+// The names and their places over all shards, in order.
+struct TReadIndex {
+  std::vector<std::string> Names;
+  std::vector<std::string> Places;
+};
+
+TReadIndex ReadNames(const std::vector<TSearchScript>& Scripts) {
+  TReadIndex Index;
+  for (std::size_t I = 1; I < Scripts.size(); ++I) {
+    const std::vector<std::string> Names = Split(Member(Scripts[I].Text, "names"), '\n');
+    const std::vector<std::string> Places = Split(Member(Scripts[I].Text, "places"), '\n');
+    EXPECT_EQ(Names.size(), Places.size()) << Scripts[I].Path;
+    Index.Names.insert(Index.Names.end(), Names.begin(), Names.end());
+    Index.Places.insert(Index.Places.end(), Places.begin(), Places.end());
+  }
+  return Index;
+}
+
+void ExpectPlainAscii(const std::vector<TSearchScript>& Scripts) {
+  for (const TSearchScript& Script : Scripts) {
+    EXPECT_TRUE(IsAscii(Script.Text)) << Script.Path;
+    EXPECT_EQ(Script.Text.find('<'), std::string::npos) << Script.Path;
+  }
+}
+
+TEST(SearchIndex, TextsOfAnyBytesReadBackFromAsciiLiterals) {
+  struct TCase {
+    const char* What;
+    std::string Path;
+    std::string Shown;  // as the script's text reads it, UTF-8
+  };
+  const TCase Cases[] = {
+      {"quotes", "a/it's \"x\".pas", "a/it's \"x\".pas"},
+      {"the end of a script", "a/</script><script>alert(1)</script>.pas", "a/</script><script>alert(1)</script>.pas"},
+      {"backslashes", "b\\c\\.pas", "b\\c\\.pas"},
+      {"a line break and a tab", "new\nline\t.pas", "new\nline\t.pas"},
+      {"UTF-8", "caf\xC3\xA9/\xE2\x80\xA8\xF0\x9F\x98\x80.pas", "caf\xC3\xA9/\xE2\x80\xA8\xF0\x9F\x98\x80.pas"},
+      {"not UTF-8: Windows-1252", "caf\xE9\x80.pas", "caf\xC3\xA9\xE2\x82\xAC.pas"},
+  };
+  std::vector<TSiteName> Names;
+  for (const TCase& Case : Cases) Names.push_back({Case.Path, "unit", 1, ""});
+  std::vector<TSearchFile> Files;
+  for (std::size_t I = 0; I < std::size(Cases); ++I) Files.push_back({Cases[I].Path, {&Names[I], 1}});
+  const std::vector<TSearchScript> Scripts = BuildSearchIndex(Files);
+  ExpectPlainAscii(Scripts);
+
+  const std::vector<std::string> Entries = FileEntries(Scripts[0].Text);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const auto Found = std::find(Entries.begin(), Entries.end(), Case.Shown);
+    EXPECT_NE(Found, Entries.end());
+    if (Case.Path != Case.Shown) {
+      // The path that is not UTF-8 carries its page's address, its own bytes encoded.
+      ASSERT_NE(Found, Entries.end());
+      ASSERT_NE(Found + 1, Entries.end());
+      EXPECT_EQ(*(Found + 1), "caf%E9%80.pas.html");
+    }
+  }
+  // The names go through the same escaping; a line break would part them, so
+  // the name that holds one is left out.
+  const TReadIndex Read = ReadNames(Scripts);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const bool Kept = std::find(Read.Names.begin(), Read.Names.end(), Case.Shown) != Read.Names.end();
+    EXPECT_EQ(Kept, Case.Shown.find_first_of("\n\t") == std::string::npos);
+  }
+}
+
+TEST(SearchIndex, NamesInOrderOfTheirLowerCaseThenPlacesByKindFileAndLine) {
+  // Files in no order; the same name in several files, kinds and cases.
+  const std::vector<TSiteName> Zeta = {{"Sort", "method", 40, "TList.Sort"}, {"TList", "class", 12, "TList"},
+                                       {"sort", "routine", 90, "sort"}};
+  const std::vector<TSiteName> Alpha = {{"Sort", "routine", 7, "Sort"}, {"Sort", "method", 3, "TStrings.Sort"},
+                                        {"ABC", "constant", 1, "ABC"}, {"Abc", "variable", 2, "Abc"},
+                                        {"_x", "type", 5, "_x"}};
+  const std::vector<TSearchFile> Files = {{"z/zeta.pas", Zeta}, {"a/alpha.pas", Alpha}};
+  const std::vector<TSearchScript> Scripts = BuildSearchIndex(Files);
+  ASSERT_EQ(Scripts.size(), 2u);
+  EXPECT_EQ(Scripts[0].Path, "search/files.js");
+  EXPECT_EQ(Scripts[1].Path, "search/names-1.js");
+  EXPECT_EQ(FileEntries(Scripts[0].Text), (std::vector<std::string>{"a/alpha.pas", "z/zeta.pas"}));
+  // The kinds by rank: types before routines, members and the rest.
+  EXPECT_NE(Scripts[0].Text.find("kinds: [\"class\", \"type\", \"routine\", \"method\", \"constant\", \"variable\"]"),
+            std::string::npos)
+      << Scripts[0].Text;
+
+  const TReadIndex Read = ReadNames(Scripts);
+  // "_" (0x5F) sorts before the letters once they are lowered, after them as capitals.
+  EXPECT_EQ(Read.Names, (std::vector<std::string>{"_x", "ABC", "Abc", "Sort", "sort", "TList"}));
+  // Letters: A class, B type, C routine, D method, E constant, F variable;
+  // files 0 alpha, 1 zeta; lines in base 36 (90 is "2i").
+  EXPECT_EQ(Read.Places, (std::vector<std::string>{"B0,5", "E0,1", "F0,2", "C0,7 D0,3,TStrings. D1,14,TList.",
+                                                   "C1,2i", "A1,c"}));
+}
+
+TEST(SearchIndex, AnchorsAreShortenedOrLeftToTheLine) {
+  struct TCase {
+    const char* Name;
+    const char* Anchor;
+    const char* Place;  // the place as written: kind A, file 0, line 10 ("a")
+  };
+  const TCase Cases[] = {
+      {"Sort", "Sort", "A0,a"},                                  // the name itself
+      {"Sort", "TStringList.Sort", "A0,a,TStringList."},         // a member
+      {"Sort", "TOuter.TInner.Sort", "A0,a,TOuter.TInner."},
+      {"Sort", "Sort-2", "A0,a,Sort-2"},                         // some other anchor
+      {"Sort", "XSort", "A0,a,XSort"},                           // ends with the name, no dot before it
+      {"Sort", ".Sort", "A0,a,.Sort"},
+      {"Sort", "", "A0,a,"},                                     // none: the line
+      {"Sort", "T List.Sort", "A0,a,"},                          // a blank would part the places
+      {"Sort", "a,b", "A0,a,"},
+      {"Sort", "TList.", "A0,a,"},                               // would read as TList.Sort
+      // Not what an address carries as it is, even as the name itself.
+      {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", "A0,a,"},
+      {"Sort", "T\xC3\xA9.Sort", "A0,a,"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Name) + " #" + Case.Anchor);
+    const TSiteName Name{Case.Name, "method", 10, Case.Anchor};
+    const TSearchFile File{"u.pas", {&Name, 1}};
+    const TReadIndex Read = ReadNames(BuildSearchIndex({&File, 1}));
+    ASSERT_EQ(Read.Places.size(), 1u);
+    EXPECT_EQ(Read.Places[0], Case.Place);
+  }
+}
+
+TEST(SearchIndex, ShardsSplitBetweenNamesAndKeepEveryOne) {
+  std::vector<TSiteName> Names;
+  for (int I = 0; I < 300; ++I)
+    for (int Copy = 0; Copy < 1 + I % 3; ++Copy)
+      Names.push_back({"Name" + std::to_string(1000 + I), "routine", static_cast<std::uint32_t>(I * 10 + Copy), ""});
+  const TSearchFile File{"u.pas", Names};
+  const std::vector<TSearchScript> Whole = BuildSearchIndex({&File, 1});
+  ASSERT_EQ(Whole.size(), 2u);
+  const std::vector<TSearchScript> Split = BuildSearchIndex({&File, 1}, 400);
+  ASSERT_GT(Split.size(), 5u);
+  for (std::size_t I = 1; I < Split.size(); ++I) {
+    EXPECT_EQ(Split[I].Path, "search/names-" + std::to_string(I) + ".js");
+    EXPECT_TRUE(IsSearchFile(Split[I].Path)) << Split[I].Path;
+    // Each closes after the name that reached the size; none is much larger.
+    EXPECT_LT(Split[I].Text.size(), 400u + 200u) << Split[I].Path;
+  }
+  const TReadIndex FromWhole = ReadNames(Whole), FromSplit = ReadNames(Split);
+  EXPECT_EQ(FromWhole.Names.size(), 300u);
+  EXPECT_EQ(FromSplit.Names, FromWhole.Names);
+  EXPECT_EQ(FromSplit.Places, FromWhole.Places);
+  // A name's places are never parted from it: Name1002 has three.
+  EXPECT_EQ(FromSplit.Places[2], "A0,k, A0,l, A0,m,");
+}
+
+TEST(SearchIndex, ASiteWithoutNamesHasItsFileListAlone) {
+  const TSearchFile File{"only.pas", {}};
+  const std::vector<TSearchScript> Scripts = BuildSearchIndex({&File, 1});
+  ASSERT_EQ(Scripts.size(), 1u);
+  EXPECT_EQ(FileEntries(Scripts[0].Text), (std::vector<std::string>{"only.pas"}));
+  EXPECT_EQ(BuildSearchIndex({}).size(), 1u);
+}
+
+TEST(SearchIndex, NamesThatCannotBeListedAreLeftOut) {
+  const std::vector<TSiteName> Names = {{"", "routine", 1, ""}, {"a\nb", "routine", 2, ""},
+                                        {"c\x7F", "routine", 3, ""}, {"Kept", "routine", 4, ""}};
+  const TSearchFile File{"u.pas", Names};
+  EXPECT_EQ(ReadNames(BuildSearchIndex({&File, 1})).Names, (std::vector<std::string>{"Kept"}));
+}
+
+TEST(SearchBox, LeadsToTheSearchPageFromAnyFolder) {
+  const std::pair<std::string, std::string> Cases[] = {
+      {"index.html", "search.html"}, {"a.pas.html", "search.html"}, {"rtl/objpas/index.html", "../../search.html"}};
+  for (const auto& [Page, Action] : Cases) {
+    TMemorySink Sink;
+    AppendSearchBox(Sink, Page);
+    EXPECT_NE(Sink.Bytes().find("<form class=\"search\" action=\"" + Action + "\"><input type=\"search\" name=\"q\""),
+              std::string::npos)
+        << Sink.Bytes();
+  }
+}
+
+TEST(SearchFiles, OnlyTheSearchPageAndScriptsBelowSearch) {
+  const std::pair<const char*, bool> Cases[] = {
+      {"search.html", true},       {"search/files.js", true},   {"search/names-12.js", true},
+      {"search/search.js", true},  {"search/x/files.js", false}, {"search/files.js.html", false},
+      {"sub/search.html", false},  {"search", false},           {"searches/files.js", false},
+  };
+  for (const auto& [Path, Expected] : Cases) EXPECT_EQ(IsSearchFile(Path), Expected) << Path;
+}
+
+} // namespace
