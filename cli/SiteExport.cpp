@@ -56,7 +56,7 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
 void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   const auto Shown = [&](std::string_view SitePath) { return (fs::path(SiteDir) / SitePath).string(); };
   // The site path of each file, and who writes it: a source, or the site
-  // itself (null) for an index or the style sheet.
+  // itself (null) for an index, the style sheet or the search page.
   std::map<std::string, const TSiteSource*> Files;
   // Each folder below the top, and a source below it.
   std::map<std::string, const TSiteSource*, std::less<>> Folders;
@@ -75,11 +75,6 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
       throw EUsageError(Source.Input + " would be written over the " +
                         (Page == SearchPagePath ? "search page " : "index ") + Shown(Page));
   }
-  // The search index's scripts are counted only once the pages are written.
-  for (const auto& [Folder, Source] : Folders)
-    if (IsSearchFile(Folder))
-      throw EUsageError(Source->Input + " needs a folder " + Shown(Folder) +
-                        " where the site writes its search index; rename the folder or leave it out");
   for (const auto& [Path, Writer] : Files) {
     const auto Folder = Folders.find(Path);
     if (Folder == Folders.end()) continue;
@@ -90,6 +85,12 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
     throw EUsageError(Folder->second->Input + " needs a folder " + Shown(Path) + " where the site writes " + What +
                       "; rename the folder or leave it out");
   }
+  // The search index's scripts are not among Files: how many there are is
+  // known only once the pages are written.
+  for (const auto& [Folder, Source] : Folders)
+    if (IsSearchFile(Folder))
+      throw EUsageError(Source->Input + " needs a folder " + Shown(Folder) +
+                        " where the site writes its search index; rename the folder or leave it out");
 }
 
 // Where the PATHs of the command line lie, for telling where a link in a
@@ -307,25 +308,42 @@ TDialectState Preferred(TDialectState A, TDialectState B) {
 bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const std::string& TopName) {
   std::vector<TSearchFile> Sources;
   Sources.reserve(Files.size());
-  for (const TSiteFile& File : Files) Sources.push_back({File.Path, {}});
-  std::vector<TSearchScript> Index;
-  try {
-    Index = BuildSearchIndex(Sources);
-  } catch (const std::bad_alloc&) {
-    ReportLine((Site / std::string(SearchPagePath)).string() + ": not enough memory for the search index");
-    return false;
-  }
+  for (const TSiteFile& File : Files) Sources.push_back({File.Path, File.Names});
   bool Ok = true;
   const auto Report = [&](const std::string& Message) {
     if (Message.empty()) return;
     ReportLine(Message);
     Ok = false;
   };
-  for (const TSearchScript& Script : Index)
-    Report(WritePage((Site / Script.Path).string(), [&](TByteSink& Sink) {
-      Sink.Append(Script.Text);
+  std::vector<std::string> Written;
+  const TSearchScriptOut Out = [&](const std::string& Path, std::span<const std::string_view> Text) {
+    Written.push_back(Path);
+    Report(WritePage((Site / Path).string(), [&](TByteSink& Sink) {
+      for (const std::string_view Piece : Text) Sink.Append(Piece);
       Sink.Flush();
     }));
+  };
+  std::vector<std::string> Index;
+  try {
+    Index = WriteSearchIndex(Sources, Out);
+  } catch (const std::bad_alloc&) {
+    // The files alone take far less, and a search for them still helps.
+    ReportLine("not enough memory to index the names the pages declare; the search finds files alone");
+    Ok = false;
+    for (TSearchFile& Source : Sources) Source.Names = {};
+    const std::vector<std::string> Before = std::move(Written);
+    try {
+      Index = WriteSearchIndex(Sources, Out);
+    } catch (const std::bad_alloc&) {
+      ReportLine("not enough memory to index the files for the search; the site has no search page");
+      return false;
+    }
+    // What the first try wrote and the second did not stays unread.
+    for (const std::string& Path : Before) {
+      std::error_code Ec;
+      if (std::find(Index.begin(), Index.end(), Path) == Index.end()) fs::remove(Site / Path, Ec);
+    }
+  }
   Report(WritePage((Site / std::string(SearchScriptPath)).string(), [&](TByteSink& Sink) {
     Sink.Append(SearchPageScript());
     Sink.Flush();
@@ -397,6 +415,9 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                 Report.Ok;
   }
 
+  // Before the folder indexes, which would hold memory while it needs most.
+  Report.Ok = WriteSearch(Site, Files, TopName) && Report.Ok;
+
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);
   Report.Ok = RunJobs(Indexes.size(), ThreadCount, false,
                       [&](std::size_t Index) {
@@ -413,8 +434,6 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                         return Result;
                       }) &&
               Report.Ok;
-
-  Report.Ok = WriteSearch(Site, Files, TopName) && Report.Ok;
 
   Report.Pages = Files.size();
   for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;

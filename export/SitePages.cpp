@@ -258,7 +258,7 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
   Sink.Flush();
 }
 
-void WriteSearchPage(std::span<const TSearchScript> Index, std::string_view TopName, TByteSink& Sink) {
+void WriteSearchPage(std::span<const std::string> Index, std::string_view TopName, TByteSink& Sink) {
   const std::string_view Page = SearchPagePath;
   AppendHead(Sink, Page, "search " + std::string(TopName), "utf-8");
   AppendCrumbs(Sink, Page, TopName, "", "search");
@@ -275,7 +275,7 @@ void WriteSearchPage(std::span<const TSearchScript> Index, std::string_view TopN
     Sink.Append(RelativeHref(Page, Path));
     AppendLine(Sink, "\"></script>");
   };
-  for (const TSearchScript& Script : Index) AppendScript(Script.Path);
+  for (const std::string& Script : Index) AppendScript(Script);
   AppendScript(SearchScriptPath);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");

@@ -81,9 +81,10 @@ std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files);
 void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::span<const std::string> Trees,
                       TByteSink& Sink);
 
-// The search page (SearchPagePath), which loads Index's scripts and then
-// its own (SearchScriptPath); see export/SiteSearch.h.
-void WriteSearchPage(std::span<const TSearchScript> Index, std::string_view TopName, TByteSink& Sink);
+// The search page (SearchPagePath), which loads the index's scripts (their
+// site paths, in order) and then its own (SearchScriptPath); see
+// export/SiteSearch.h.
+void WriteSearchPage(std::span<const std::string> Index, std::string_view TopName, TByteSink& Sink);
 
 // style.css: the style sheet of the pages' blocks in the current colors
 // (WriteHtmlStyleSheet), and the look of the links, crumbs and indexes.

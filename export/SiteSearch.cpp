@@ -75,15 +75,28 @@ bool IsUsableName(std::string_view Name) {
   });
 }
 
-// An anchor that an address can carry as it is and that the places'
-// format can hold: it never ends in "." (which stands for "the name
-// follows") and holds no "," or blank (which part the fields).
+// An anchor that an address can carry as it is, and that the places'
+// format can hold (no "," or blank, which part the fields).
 bool IsUsableAnchor(std::string_view Anchor) {
-  if (Anchor.empty() || Anchor.back() == '.') return false;
-  return std::all_of(Anchor.begin(), Anchor.end(), [](char C) {
+  return !Anchor.empty() && std::all_of(Anchor.begin(), Anchor.end(), [](char C) {
     return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '.' ||
-           C == '-';
+           C == '-' || C == '~';
   });
+}
+
+// A scope the places' format can hold.
+bool IsUsableScope(std::string_view Scope) {
+  return std::none_of(Scope.begin(), Scope.end(), [](char C) {
+    return static_cast<unsigned char>(C) <= 0x20 || C == ',' || C == 0x7F;
+  });
+}
+
+// The declared name of a qualified one, its last part ("Sort" of
+// "TStringList.Sort"), which the search matches; before it, its scope.
+std::string_view DeclaredPart(std::string_view Qualified) {
+  const std::size_t Dot = Qualified.rfind('.');
+  if (Dot == std::string_view::npos || Dot + 1 == Qualified.size()) return Qualified;
+  return Qualified.substr(Dot + 1);
 }
 
 // Units first, then types, routines, members and the rest: what a reader
@@ -112,95 +125,74 @@ bool NameBefore(std::string_view A, std::string_view B) {
   return A < B;
 }
 
-// The letter of the kind numbered Number, as search.js reads it back.
+// The letter of the kind numbered Number (below KindLetters), as search.js
+// reads it back.
+constexpr std::size_t KindLetters = 52;
 char KindLetter(std::size_t Number) {
-  constexpr std::size_t Letters = 26;
-  if (Number >= 2 * Letters) throw std::logic_error("the search index holds at most 52 kinds of names");
-  return static_cast<char>(Number < Letters ? 'A' + Number : 'a' + (Number - Letters));
+  return static_cast<char>(Number < 26 ? 'A' + Number : 'a' + (Number - 26));
 }
 
-struct TPlace {
-  std::uint32_t Name;  // the name's position in the index's order
-  std::uint32_t Kind;  // its kind's number in the kinds table
-  std::uint32_t File;  // the file's number
-  const TSiteName* Site;
+// One place of a name, small: a large tree has a million.
+struct TNamePlace {
+  std::uint32_t Name;     // the name's position in the index's order
+  std::uint32_t KindFile; // its kind's number, then the file's: ordered by kind, then file
+  const TSiteName* Site;  // Name qualified, as the site names it
+
+  static constexpr int FileBits = 26;
+  std::uint32_t Kind() const { return KindFile >> FileBits; }
+  std::uint32_t File() const { return KindFile & ((1u << FileBits) - 1); }
 };
 
-void AppendPlace(std::string& Out, const TPlace& Place, std::string_view Name) {
-  Out += KindLetter(Place.Kind);
-  AppendBase36(Out, Place.File);
+// Site's scope: its qualified name before Declared, when the places'
+// format can hold it.
+std::string_view ScopeOf(const TSiteName& Site, std::string_view Declared) {
+  const std::string_view Scope = std::string_view(Site.Name).substr(0, Site.Name.size() - Declared.size());
+  return IsUsableScope(Scope) ? Scope : std::string_view();
+}
+
+// Kind, file and line; then the scope's number (its place in the scopes'
+// table), unless it is empty and the
+// anchor the name itself; then the anchor, unless it is the scope and the
+// name: only its "-2" where it adds one, empty where there is none (the
+// place is reached by its line). So most places, the members of a class
+// and the bodies of routines, carry a number or two after the line.
+using TScopeNumbers = std::unordered_map<std::string_view, std::uint32_t>;
+
+void AppendPlace(std::string& Out, const TNamePlace& Place, std::string_view Name, const TScopeNumbers& Scopes) {
+  Out += KindLetter(Place.Kind());
+  AppendBase36(Out, Place.File());
   Out += ',';
   AppendBase36(Out, Place.Site->Line);
-  const std::string_view Anchor = Place.Site->Anchor;
-  if (!IsUsableAnchor(Anchor)) {
-    Out += ',';
-    return;
-  }
-  if (Anchor == Name) return;
+  const std::string_view Anchor = Place.Site->Anchor, Scope = ScopeOf(*Place.Site, Name);
+  const bool Named = Anchor.size() >= Scope.size() + Name.size() && Anchor.starts_with(Scope) &&
+                     Anchor.substr(Scope.size()).starts_with(Name);
+  const std::string_view Rest = Named ? Anchor.substr(Scope.size() + Name.size()) : Anchor;
+  // A whole anchor that begins with "-" would read as an ending.
+  const bool Usable = IsUsableAnchor(Anchor) && (Named ? Rest.empty() || Rest[0] == '-' : Anchor[0] != '-');
+  if (Scope.empty() && Usable && Named && Rest.empty()) return;
   Out += ',';
-  // "TStringList.Sort" of the name "Sort" is "TStringList.": the members
-  // of a class, which are most names, give their anchors so.
-  if (Anchor.size() > Name.size() + 1 && Anchor.ends_with(Name) && Anchor[Anchor.size() - Name.size() - 1] == '.')
-    Out.append(Anchor.substr(0, Anchor.size() - Name.size()));
-  else
-    Out.append(Anchor);
+  if (!Scope.empty()) AppendBase36(Out, Scopes.at(Scope));
+  if (Usable && Named && Rest.empty()) return;
+  Out += ',';
+  if (Usable) Out.append(Named ? Rest : Anchor);
+}
+
+// How many characters a name shares with the one before it, for the
+// names' front coding: ASCII bytes only, so that the count is the same in
+// the script's characters; at most 35, one digit in base 36.
+std::size_t SharedPrefix(std::string_view Before, std::string_view Name) {
+  std::size_t Count = 0;
+  const std::size_t Most = std::min({Before.size(), Name.size(), std::size_t{35}});
+  while (Count < Most && Before[Count] == Name[Count] && static_cast<unsigned char>(Name[Count]) < 0x80) ++Count;
+  return Count;
 }
 
 std::string ShardPath(std::size_t Number) { return "search/names-" + std::to_string(Number) + ".js"; }
 
-} // namespace
-
-std::vector<TSearchScript> BuildSearchIndex(std::span<const TSearchFile> Files, std::size_t ShardBytes) {
-  std::vector<std::uint32_t> FileOrder(Files.size());
-  std::iota(FileOrder.begin(), FileOrder.end(), 0u);
-  std::sort(FileOrder.begin(), FileOrder.end(),
-            [&](std::uint32_t A, std::uint32_t B) { return Files[A].Path < Files[B].Path; });
-
-  // The kinds, numbered by rank so that the table reads in the places' order.
-  std::vector<std::string_view> Kinds;
-  for (const TSearchFile& File : Files)
-    for (const TSiteName& Name : File.Names)
-      if (std::find(Kinds.begin(), Kinds.end(), Name.Kind) == Kinds.end()) Kinds.push_back(Name.Kind);
-  std::stable_sort(Kinds.begin(), Kinds.end(),
-                   [](std::string_view A, std::string_view B) { return KindRank(A) < KindRank(B); });
-  std::unordered_map<std::string_view, std::uint32_t> KindNumber;
-  for (std::size_t I = 0; I < Kinds.size(); ++I) KindNumber.emplace(Kinds[I], static_cast<std::uint32_t>(I));
-
-  // Every distinct name once, then its position in the index's order.
-  std::unordered_map<std::string_view, std::uint32_t> NameNumber;
-  std::vector<std::string_view> Names;
-  std::vector<TPlace> Places;
-  for (std::uint32_t Number = 0; Number < FileOrder.size(); ++Number) {
-    for (const TSiteName& Name : Files[FileOrder[Number]].Names) {
-      if (!IsUsableName(Name.Name)) continue;
-      const auto [It, Inserted] = NameNumber.emplace(Name.Name, static_cast<std::uint32_t>(Names.size()));
-      if (Inserted) Names.push_back(Name.Name);
-      Places.push_back({It->second, KindNumber.at(Name.Kind), Number, &Name});
-    }
-  }
-  std::vector<std::uint32_t> Order(Names.size());
-  std::iota(Order.begin(), Order.end(), 0u);
-  std::sort(Order.begin(), Order.end(), [&](std::uint32_t A, std::uint32_t B) { return NameBefore(Names[A], Names[B]); });
-  std::vector<std::uint32_t> Position(Names.size());
-  for (std::uint32_t I = 0; I < Order.size(); ++I) Position[Order[I]] = I;
-  for (TPlace& Place : Places) Place.Name = Position[Place.Name];
-  std::sort(Places.begin(), Places.end(), [](const TPlace& A, const TPlace& B) {
-    if (A.Name != B.Name) return A.Name < B.Name;
-    if (A.Kind != B.Kind) return A.Kind < B.Kind;
-    if (A.File != B.File) return A.File < B.File;
-    return A.Site->Line < B.Site->Line;
-  });
-
-  std::vector<TSearchScript> Scripts;
-  std::string Text(Push);
-  Text += "{kinds: [";
-  for (std::size_t I = 0; I < Kinds.size(); ++I) {
-    if (I > 0) Text += ", ";
-    AppendJsString(Text, Kinds[I]);
-  }
-  Text += "], files: [\n";
-  for (std::size_t I = 0; I < FileOrder.size(); ++I) {
-    const std::string_view Path = Files[FileOrder[I]].Path;
+void AppendFileList(std::string& Text, std::span<const TSearchFile> Files, std::span<const std::uint32_t> Order) {
+  Text += "files: [\n";
+  for (std::size_t I = 0; I < Order.size(); ++I) {
+    const std::string_view Path = Files[Order[I]].Path;
     if (IsValidUtf8(Path)) {
       AppendJsString(Text, Path);
     } else {
@@ -211,41 +203,126 @@ std::vector<TSearchScript> BuildSearchIndex(std::span<const TSearchFile> Files, 
       AppendJsString(Text, RelativeHref(SearchPagePath, PagePath(Path)));
       Text += ']';
     }
-    Text += I + 1 < FileOrder.size() ? ",\n" : "\n";
+    Text += I + 1 < Order.size() ? ",\n" : "\n";
   }
-  Text += "]});\n";
-  Scripts.push_back({"search/files.js", std::move(Text)});
+  Text += ']';
+}
+
+} // namespace
+
+std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, const TSearchScriptOut& Out,
+                                          std::size_t ShardBytes) {
+  std::vector<std::uint32_t> FileOrder(Files.size());
+  std::iota(FileOrder.begin(), FileOrder.end(), 0u);
+  std::sort(FileOrder.begin(), FileOrder.end(),
+            [&](std::uint32_t A, std::uint32_t B) { return Files[A].Path < Files[B].Path; });
+  if (Files.size() >= (std::size_t{1} << TNamePlace::FileBits))
+    throw std::length_error("the search index holds at most 67,108,863 files");
+
+  // The kinds, numbered by rank so that the table reads in the places' order.
+  std::vector<std::string_view> Kinds;
+  for (const TSearchFile& File : Files)
+    for (const TSiteName& Name : File.Names)
+      if (std::find(Kinds.begin(), Kinds.end(), Name.Kind) == Kinds.end()) Kinds.push_back(Name.Kind);
+  std::stable_sort(Kinds.begin(), Kinds.end(),
+                   [](std::string_view A, std::string_view B) { return KindRank(A) < KindRank(B); });
+  std::unordered_map<std::string_view, std::uint32_t> KindNumber;
+  // The scanner has a few dozen kinds at most.
+  if (Kinds.size() > KindLetters) throw std::logic_error("the search index holds at most 52 kinds of names");
+  for (std::size_t I = 0; I < Kinds.size(); ++I) KindNumber.emplace(Kinds[I], static_cast<std::uint32_t>(I));
+
+  // Every distinct name and scope once, each place pointing at them.
+  std::unordered_map<std::string_view, std::uint32_t> NameNumber;
+  std::vector<std::string_view> Names;
+  TScopeNumbers ScopeNumbers;  // how many places name each scope, then its number
+  std::vector<TNamePlace> Places;
+  std::size_t Count = 0;
+  for (const TSearchFile& File : Files) Count += File.Names.size();
+  Places.reserve(Count);
+  for (std::uint32_t Number = 0; Number < FileOrder.size(); ++Number) {
+    for (const TSiteName& Name : Files[FileOrder[Number]].Names) {
+      const std::string_view Declared = DeclaredPart(Name.Name);
+      if (!IsUsableName(Declared)) continue;
+      const auto [It, Inserted] = NameNumber.emplace(Declared, static_cast<std::uint32_t>(Names.size()));
+      if (Inserted) Names.push_back(Declared);
+      if (const std::string_view Scope = ScopeOf(Name, Declared); !Scope.empty()) ++ScopeNumbers[Scope];
+      Places.push_back({It->second, KindNumber.at(Name.Kind) << TNamePlace::FileBits | Number, &Name});
+    }
+  }
+  // The scopes most places name take the shortest numbers.
+  std::vector<std::pair<std::string_view, std::uint32_t>> Scopes(ScopeNumbers.begin(), ScopeNumbers.end());
+  std::sort(Scopes.begin(), Scopes.end(), [](const auto& A, const auto& B) {
+    return A.second != B.second ? A.second > B.second : A.first < B.first;
+  });
+  for (std::size_t I = 0; I < Scopes.size(); ++I) ScopeNumbers[Scopes[I].first] = static_cast<std::uint32_t>(I);
+
+  std::vector<std::uint32_t> Order(Names.size());
+  std::iota(Order.begin(), Order.end(), 0u);
+  std::sort(Order.begin(), Order.end(), [&](std::uint32_t A, std::uint32_t B) { return NameBefore(Names[A], Names[B]); });
+  std::vector<std::uint32_t> Position(Names.size());
+  for (std::uint32_t I = 0; I < Order.size(); ++I) Position[Order[I]] = I;
+  for (TNamePlace& Place : Places) Place.Name = Position[Place.Name];
+  std::sort(Places.begin(), Places.end(), [](const TNamePlace& A, const TNamePlace& B) {
+    if (A.Name != B.Name) return A.Name < B.Name;
+    if (A.KindFile != B.KindFile) return A.KindFile < B.KindFile;
+    return A.Site->Line < B.Site->Line;
+  });
+
+  std::vector<std::string> Paths;
+  const auto Deliver = [&](std::string Path, std::initializer_list<std::string_view> Pieces) {
+    Out(Path, Pieces);
+    Paths.push_back(std::move(Path));
+  };
+  std::string Text(Push);
+  Text += "{kinds: [";
+  for (std::size_t I = 0; I < Kinds.size(); ++I) {
+    if (I > 0) Text += ", ";
+    AppendJsString(Text, Kinds[I]);
+  }
+  Text += "],\nscopes: \"";
+  for (std::size_t I = 0; I < Scopes.size(); ++I) {
+    if (I > 0) Text += "\\n";
+    AppendJsText(Text, Scopes[I].first);
+  }
+  Text += "\",\n";
+  AppendFileList(Text, Files, FileOrder);
+  Text += "});\n";
+  Deliver("search/files.js", {Text});
+  Text = {};
 
   std::string ShardNames, ShardPlaces;
+  // Sized once: a doubling would hold twice what a shard needs.
+  ShardNames.reserve(std::min(ShardBytes, Places.size() * 8) + 64);
+  ShardPlaces.reserve(std::min(ShardBytes, Places.size() * 16) + 64);
+  std::string_view Before;  // the name before, in this shard
   const auto EndShard = [&] {
-    std::string Shard(Push);
-    Shard += "{names: \"";
-    Shard += ShardNames;
-    Shard += "\",\nplaces: \"";
-    Shard += ShardPlaces;
-    Shard += "\"});\n";
-    Scripts.push_back({ShardPath(Scripts.size()), std::move(Shard)});
+    const std::string Head = std::string(Push) + "{names: \"";
+    Deliver(ShardPath(Paths.size()), {Head, ShardNames, "\",\nplaces: \"", ShardPlaces, "\"});\n"});
     ShardNames.clear();
     ShardPlaces.clear();
+    Before = {};
   };
   for (std::size_t First = 0; First < Places.size();) {
     std::size_t End = First;
     while (End < Places.size() && Places[End].Name == Places[First].Name) ++End;
     const std::string_view Name = Names[Order[Places[First].Name]];
-    if (!ShardNames.empty()) {
+    if (!Before.empty()) {
       ShardNames += "\\n";
       ShardPlaces += "\\n";
     }
-    AppendJsText(ShardNames, Name);
+    const std::size_t Shared = SharedPrefix(Before, Name);
+    ShardNames += "0123456789abcdefghijklmnopqrstuvwxyz"[Shared];
+    AppendJsText(ShardNames, Name.substr(Shared));
+    Before = Name;
     for (std::size_t I = First; I < End; ++I) {
       if (I > First) ShardPlaces += ' ';
-      AppendPlace(ShardPlaces, Places[I], Name);
+      AppendPlace(ShardPlaces, Places[I], Name, ScopeNumbers);
     }
     if (ShardNames.size() + ShardPlaces.size() >= ShardBytes) EndShard();
     First = End;
   }
   if (!ShardNames.empty()) EndShard();
-  return Scripts;
+  return Paths;
 }
 
 std::string_view SearchPageScript() {

@@ -17,6 +17,7 @@
 // markup.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,27 +35,29 @@ struct TSearchFile {
   std::span<const TSiteName> Names;  // what it declares, in any order
 };
 
-// One script file of the index: its site path and its whole text.
-struct TSearchScript {
-  std::string Path;
-  std::string Text;
-};
+// Takes one script file of the index, complete: its site path and its text
+// in pieces, to be written one after the other.
+using TSearchScriptOut = std::function<void(const std::string& Path, std::span<const std::string_view> Text)>;
 
 // A shard of names holds about this many bytes of names and places, so that
 // no one script is large for a browser to take in at once.
 inline constexpr std::size_t SearchShardBytes = 512 * 1024;
 
-// The index's scripts: "search/files.js" with every file's path, then
-// "search/names-1.js", ... with the names, split after about ShardBytes
-// each. The files in byte order of their paths; the names in order of
-// their lower-case text (ASCII letters lowered), then of the text itself,
-// each with its places ordered by kind (units, then types, routines,
-// members, the rest), file and line. A name that is empty or holds a
-// control character is left out (no scanner declares one); an anchor that
-// holds anything but ASCII letters, digits and "_.-" or ends in "." is
-// left out, and its place is reached by its line.
-std::vector<TSearchScript> BuildSearchIndex(std::span<const TSearchFile> Files,
-                                            std::size_t ShardBytes = SearchShardBytes);
+// Gives Out the index's scripts one by one, each as soon as it is complete
+// (so that only one is held at a time), and returns their paths in order:
+// "search/files.js" with every file's path, then "search/names-1.js", ...
+// with the names, split after about ShardBytes each. The files in byte
+// order of their paths. A name is listed by its declared part (the last
+// of a qualified name, "Sort" of "TStringList.Sort"), the rest shown as
+// its scope; the names in order of their lower-case text (ASCII letters
+// lowered), then of the text itself, each with its places ordered by kind
+// (types, then routines, members, the rest), file and line. A name that is
+// empty or holds a control character is left out (no scanner declares
+// one); an anchor that holds anything but ASCII letters, digits and "_.-~"
+// is left out, and its place is reached by its line; a scope with a blank
+// or a "," is not shown. Throws what Out throws, and std::bad_alloc.
+std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, const TSearchScriptOut& Out,
+                                          std::size_t ShardBytes = SearchShardBytes);
 
 // The page's own script, export/site/search.js as built into the program.
 std::string_view SearchPageScript();

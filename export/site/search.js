@@ -7,18 +7,23 @@
 // comes after them and reads what they pushed.
 //
 // A part is one of
-//   {kinds: [KIND, ...], files: [PATH or [PATH, HREF], ...]}
-//     every source's site path (HREF, the page's address from the top,
-//     only for a path that is not UTF-8, whose address the text cannot
-//     give), and
-//     the kinds of names, a name's kind being a letter: A is kinds[0], ...,
-//     Z kinds[25], a kinds[26], ...
+//   {kinds: [KIND, ...], scopes: "SCOPE\nSCOPE...", files: [PATH or [PATH, HREF], ...]}
+//     the kinds of names, a name's kind being a letter (A is kinds[0], ...,
+//     Z kinds[25], a kinds[26], ...); the scopes names are declared in
+//     ("TStringList."), numbered from 0; every source's site path, with
+//     HREF, the page's address from the top, only for a path that is not
+//     UTF-8, whose address the text cannot give.
 //   {names: "NAME\nNAME...", places: "PLACES\nPLACES..."}
-//     distinct declared names in the index's order, and per name its places
-//     separated by blanks: the kind's letter, the file's number in base 36,
-//     "," the line in base 36, and optionally "," and the anchor on the page:
-//     none for an anchor that is the name itself, "X." for X.NAME, empty
-//     for a place without an anchor (the link goes to its line).
+//     distinct declared names (the last part of a qualified name: "Sort"
+//     of TStringList.Sort) in the index's order, each as a digit in base 36
+//     that says how many characters it shares with the name before it in
+//     this part, and then the rest; per name its places separated by
+//     blanks: the kind's letter, the file's number in base 36, "," the line
+//     in base 36; then "," and the scope's number in base 36 (empty for
+//     none), unless there is none and the anchor on the page is the name
+//     itself; then "," and the anchor, unless it is the scope and the name:
+//     what it adds to them ("-2") or the whole anchor, empty for none (the
+//     link goes to the line).
 //
 // A query matches a name or a file's own name (the whole path, when the
 // query holds a "/") in any letter case, in one of these classes, best
@@ -100,6 +105,7 @@
     this.fileNames = [];  // own name per file
     this.pathKeys = [];   // whole path per file, lower case
     this.kinds = [];
+    this.scopes = [];
     this.names = [];
     this.nameKeys = [];
     this.places = [];
@@ -107,24 +113,30 @@
       var part = parts[p];
       if (part.files) {
         this.kinds = part.kinds;
+        this.scopes = part.scopes.split('\n');
         for (var f = 0; f < part.files.length; ++f) {
           var entry = part.files[f];
           var path = typeof entry === 'string' ? entry : entry[0];
-          var href = typeof entry === 'string' ? encodePath(entry) + '.html' : entry[1];
           var own = path.slice(path.lastIndexOf('/') + 1);
           this.paths.push(path);
-          this.hrefs.push(href);
+          this.hrefs.push(typeof entry === 'string' ? encodePath(entry) + '.html' : entry[1]);
           this.fileNames.push(own);
           this.fileKeys.push(own.toLowerCase());
           this.pathKeys.push(path.toLowerCase());
         }
       } else if (part.names) {
-        var names = part.names.split('\n');
-        this.names = this.names.concat(names);
-        this.nameKeys = this.nameKeys.concat(part.names.toLowerCase().split('\n'));
-        this.places = this.places.concat(part.places.split('\n'));
+        var coded = part.names.split('\n'), names = new Array(coded.length), before = '';
+        for (var n = 0; n < coded.length; ++n)
+          before = names[n] = before.slice(0, parseInt(coded[n][0], 36)) + coded[n].slice(1);
+        push(this.names, names);
+        push(this.nameKeys, names.join('\n').toLowerCase().split('\n'));
+        push(this.places, part.places.split('\n'));
       }
     }
+  }
+
+  function push(to, items) {
+    for (var i = 0; i < items.length; ++i) to.push(items[i]);
   }
 
   // A site path as the address of its file: each part percent-encoded.
@@ -163,17 +175,19 @@
     return {count: count, items: items};
   };
 
-  // The places of name N: [{kind, file, line, anchor}], anchor '' for none.
+  // The places of name N: [{kind, file, line, scope, anchor}], anchor ''
+  // for none.
   Index.prototype.placesOf = function (n) {
     var name = this.names[n];
     var result = [];
     var list = this.places[n].split(' ');
     for (var i = 0; i < list.length; ++i) {
       var fields = list[i].slice(1).split(',');
-      var anchor = fields.length < 3 ? name : fields.slice(2).join(',');
-      if (anchor.length > 0 && anchor[anchor.length - 1] === '.') anchor += name;
+      var scope = fields.length > 2 && fields[2] !== '' ? this.scopes[parseInt(fields[2], 36)] : '';
+      var anchor = scope + name;
+      if (fields.length > 3) anchor = fields[3] === '' ? '' : fields[3][0] === '-' ? anchor + fields[3] : fields[3];
       result.push({kind: this.kinds[kindNumber(list[i].charCodeAt(0))], file: parseInt(fields[0], 36),
-                   line: parseInt(fields[1], 36), anchor: anchor});
+                   line: parseInt(fields[1], 36), scope: scope, anchor: anchor});
     }
     return result;
   };
@@ -195,9 +209,7 @@
       var places = this.placesOf(item.name);
       for (var p = 0; p < places.length && rows.length < limit; ++p) {
         var place = places[p];
-        var dot = place.anchor.lastIndexOf('.');
-        var scope = dot > 0 && place.anchor.slice(dot + 1) === this.names[item.name] ? place.anchor.slice(0, dot + 1) : '';
-        rows.push({text: this.names[item.name], scope: scope, kind: place.kind, path: this.paths[place.file],
+        rows.push({text: this.names[item.name], scope: place.scope, kind: place.kind, path: this.paths[place.file],
                    line: place.line, href: this.hrefs[place.file] + '#' + (place.anchor || 'L' + place.line)});
       }
     }

@@ -15,6 +15,29 @@
 
 namespace {
 
+struct TSearchScript {
+  std::string Path;
+  std::string Text;
+};
+
+// The index's scripts as WriteSearchIndex gives them, checked against the
+// paths it returns.
+std::vector<TSearchScript> BuildSearchIndex(std::span<const TSearchFile> Files,
+                                            std::size_t ShardBytes = SearchShardBytes) {
+  std::vector<TSearchScript> Scripts;
+  const std::vector<std::string> Paths = WriteSearchIndex(
+      Files,
+      [&](const std::string& Path, std::span<const std::string_view> Text) {
+        Scripts.push_back({Path, {}});
+        for (const std::string_view Piece : Text) Scripts.back().Text += Piece;
+      },
+      ShardBytes);
+  std::vector<std::string> Given;
+  for (const TSearchScript& Script : Scripts) Given.push_back(Script.Path);
+  EXPECT_EQ(Given, Paths);
+  return Scripts;
+}
+
 void AppendUtf8(std::string& Out, std::uint32_t Code) {
   char Bytes[4];
   Out.append(Bytes, EncodeUtf8(static_cast<char32_t>(Code), Bytes));
@@ -86,7 +109,9 @@ std::vector<std::string> Split(const std::string& Text, char By) {
   return Parts;
 }
 
-// The names and their places over all shards, in order.
+// The names and their places over all shards, in order, read back: each
+// name whole (its front coding undone), each place with its scope's text
+// in braces for the scope's number ("A0,a,{TStringList.}").
 struct TReadIndex {
   std::vector<std::string> Names;
   std::vector<std::string> Places;
@@ -94,12 +119,32 @@ struct TReadIndex {
 
 TReadIndex ReadNames(const std::vector<TSearchScript>& Scripts) {
   TReadIndex Index;
+  const std::vector<std::string> Scopes = Split(Member(Scripts[0].Text, "scopes"), '\n');
   for (std::size_t I = 1; I < Scripts.size(); ++I) {
     const std::vector<std::string> Names = Split(Member(Scripts[I].Text, "names"), '\n');
     const std::vector<std::string> Places = Split(Member(Scripts[I].Text, "places"), '\n');
     EXPECT_EQ(Names.size(), Places.size()) << Scripts[I].Path;
-    Index.Names.insert(Index.Names.end(), Names.begin(), Names.end());
-    Index.Places.insert(Index.Places.end(), Places.begin(), Places.end());
+    std::string Before;
+    for (const std::string& Coded : Names) {
+      const std::size_t Shared = static_cast<std::size_t>(std::stoi(Coded.substr(0, 1), nullptr, 36));
+      EXPECT_LE(Shared, Before.size()) << Coded;
+      Before = Before.substr(0, Shared) + Coded.substr(1);
+      Index.Names.push_back(Before);
+    }
+    for (const std::string& List : Places) {
+      std::string Read;
+      for (const std::string& Place : Split(List, ' ')) {
+        std::vector<std::string> Fields = Split(Place, ',');
+        if (Fields.size() > 2 && !Fields[2].empty()) {
+          const std::size_t Scope = std::stoul(Fields[2], nullptr, 36);
+          Fields[2] = "{" + (Scope < Scopes.size() ? Scopes[Scope] : "(no scope " + Fields[2] + ")") + "}";
+        }
+        std::string Joined;
+        for (const std::string& Field : Fields) Joined += (Joined.empty() && &Field == &Fields[0] ? "" : ",") + Field;
+        Read += (Read.empty() ? "" : " ") + Joined;
+      }
+      Index.Places.push_back(Read);
+    }
   }
   return Index;
 }
@@ -125,8 +170,10 @@ TEST(SearchIndex, TextsOfAnyBytesReadBackFromAsciiLiterals) {
       {"UTF-8", "caf\xC3\xA9/\xE2\x80\xA8\xF0\x9F\x98\x80.pas", "caf\xC3\xA9/\xE2\x80\xA8\xF0\x9F\x98\x80.pas"},
       {"not UTF-8: Windows-1252", "caf\xE9\x80.pas", "caf\xC3\xA9\xE2\x82\xAC.pas"},
   };
+  // Each file declares its name without ".pas" (a dot would make it qualified).
+  const auto Bare = [](const std::string& Path) { return Path.substr(0, Path.size() - 4); };
   std::vector<TSiteName> Names;
-  for (const TCase& Case : Cases) Names.push_back({Case.Path, "unit", 1, ""});
+  for (const TCase& Case : Cases) Names.push_back({Bare(Case.Path), "class", 1, ""});
   std::vector<TSearchFile> Files;
   for (std::size_t I = 0; I < std::size(Cases); ++I) Files.push_back({Cases[I].Path, {&Names[I], 1}});
   const std::vector<TSearchScript> Scripts = BuildSearchIndex(Files);
@@ -149,16 +196,16 @@ TEST(SearchIndex, TextsOfAnyBytesReadBackFromAsciiLiterals) {
   const TReadIndex Read = ReadNames(Scripts);
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.What);
-    const bool Kept = std::find(Read.Names.begin(), Read.Names.end(), Case.Shown) != Read.Names.end();
+    const bool Kept = std::find(Read.Names.begin(), Read.Names.end(), Bare(Case.Shown)) != Read.Names.end();
     EXPECT_EQ(Kept, Case.Shown.find_first_of("\n\t") == std::string::npos);
   }
 }
 
 TEST(SearchIndex, NamesInOrderOfTheirLowerCaseThenPlacesByKindFileAndLine) {
   // Files in no order; the same name in several files, kinds and cases.
-  const std::vector<TSiteName> Zeta = {{"Sort", "method", 40, "TList.Sort"}, {"TList", "class", 12, "TList"},
+  const std::vector<TSiteName> Zeta = {{"TList.Sort", "method", 40, "TList.Sort"}, {"TList", "class", 12, "TList"},
                                        {"sort", "routine", 90, "sort"}};
-  const std::vector<TSiteName> Alpha = {{"Sort", "routine", 7, "Sort"}, {"Sort", "method", 3, "TStrings.Sort"},
+  const std::vector<TSiteName> Alpha = {{"Sort", "routine", 7, "Sort"}, {"TStrings.Sort", "method", 3, "TStrings.Sort"},
                                         {"ABC", "constant", 1, "ABC"}, {"Abc", "variable", 2, "Abc"},
                                         {"_x", "type", 5, "_x"}};
   const std::vector<TSearchFile> Files = {{"z/zeta.pas", Zeta}, {"a/alpha.pas", Alpha}};
@@ -177,37 +224,47 @@ TEST(SearchIndex, NamesInOrderOfTheirLowerCaseThenPlacesByKindFileAndLine) {
   EXPECT_EQ(Read.Names, (std::vector<std::string>{"_x", "ABC", "Abc", "Sort", "sort", "TList"}));
   // Letters: A class, B type, C routine, D method, E constant, F variable;
   // files 0 alpha, 1 zeta; lines in base 36 (90 is "2i").
-  EXPECT_EQ(Read.Places, (std::vector<std::string>{"B0,5", "E0,1", "F0,2", "C0,7 D0,3,TStrings. D1,14,TList.",
+  EXPECT_EQ(Read.Places, (std::vector<std::string>{"B0,5", "E0,1", "F0,2", "C0,7 D0,3,{TStrings.} D1,14,{TList.}",
                                                    "C1,2i", "A1,c"}));
 }
 
-TEST(SearchIndex, AnchorsAreShortenedOrLeftToTheLine) {
+TEST(SearchIndex, PlacesGiveTheScopeAndTheAnchorOnlyWhereNeeded) {
   struct TCase {
-    const char* Name;
+    const char* Qualified;
     const char* Anchor;
-    const char* Place;  // the place as written: kind A, file 0, line 10 ("a")
+    const char* Name;   // as listed
+    const char* Place;  // as written: kind A, file 0, line 10 ("a")
   };
   const TCase Cases[] = {
-      {"Sort", "Sort", "A0,a"},                                  // the name itself
-      {"Sort", "TStringList.Sort", "A0,a,TStringList."},         // a member
-      {"Sort", "TOuter.TInner.Sort", "A0,a,TOuter.TInner."},
-      {"Sort", "Sort-2", "A0,a,Sort-2"},                         // some other anchor
-      {"Sort", "XSort", "A0,a,XSort"},                           // ends with the name, no dot before it
-      {"Sort", ".Sort", "A0,a,.Sort"},
-      {"Sort", "", "A0,a,"},                                     // none: the line
-      {"Sort", "T List.Sort", "A0,a,"},                          // a blank would part the places
-      {"Sort", "a,b", "A0,a,"},
-      {"Sort", "TList.", "A0,a,"},                               // would read as TList.Sort
-      // Not what an address carries as it is, even as the name itself.
-      {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", "A0,a,"},
-      {"Sort", "T\xC3\xA9.Sort", "A0,a,"},
+      {"Sort", "Sort", "Sort", "A0,a"},
+      {"TStringList.Sort", "TStringList.Sort", "Sort", "A0,a,{TStringList.}"},
+      {"TOuter.TInner.Sort", "TOuter.TInner.Sort", "Sort", "A0,a,{TOuter.TInner.}"},
+      // A name declared again: only what the anchor adds.
+      {"Sort", "Sort-2", "Sort", "A0,a,,-2"},
+      {"TList.Sort", "TList.Sort-2", "Sort", "A0,a,{TList.},-2"},
+      {"TPoint.+", "TPoint.~2B", "+", "A0,a,{TPoint.},TPoint.~2B"},
+      {"Gr\xC3\xB6\xC3\x9F" "e", "Gr~C3~B6~C3~9Fe", "Gr\xC3\xB6\xC3\x9F" "e", "A0,a,,Gr~C3~B6~C3~9Fe"},
+      {"TGr\xC3\xB6.Sort", "TGr~C3~B6.Sort", "Sort", "A0,a,{TGr\xC3\xB6.},TGr~C3~B6.Sort"},
+      {"Sort", "Other", "Sort", "A0,a,,Other"},
+      // No anchor, or one an address cannot carry as it is, that would part
+      // the fields, or that would read as what an anchor adds: the line.
+      {"Sort", "", "Sort", "A0,a,,"},
+      {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", "A0,a,,"},
+      {"Sort", "a,b", "Sort", "A0,a,,"},
+      {"TList.Sort", "TList Sort", "Sort", "A0,a,{TList.},"},
+      {"Sort", "-x", "Sort", "A0,a,,"},
+      {"Sort", "Sortx", "Sort", "A0,a,,"},
+      // A scope that would part the fields is not shown.
+      {"T X.Sort", "TX.Sort", "Sort", "A0,a,,TX.Sort"},
+      {"T,X.Sort", "TX.Sort", "Sort", "A0,a,,TX.Sort"},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::string(Case.Name) + " #" + Case.Anchor);
-    const TSiteName Name{Case.Name, "method", 10, Case.Anchor};
+    SCOPED_TRACE(std::string(Case.Qualified) + " #" + Case.Anchor);
+    const TSiteName Name{Case.Qualified, "method", 10, Case.Anchor};
     const TSearchFile File{"u.pas", {&Name, 1}};
     const TReadIndex Read = ReadNames(BuildSearchIndex({&File, 1}));
     ASSERT_EQ(Read.Places.size(), 1u);
+    EXPECT_EQ(Read.Names[0], Case.Name);
     EXPECT_EQ(Read.Places[0], Case.Place);
   }
 }
@@ -233,7 +290,37 @@ TEST(SearchIndex, ShardsSplitBetweenNamesAndKeepEveryOne) {
   EXPECT_EQ(FromSplit.Names, FromWhole.Names);
   EXPECT_EQ(FromSplit.Places, FromWhole.Places);
   // A name's places are never parted from it: Name1002 has three.
-  EXPECT_EQ(FromSplit.Places[2], "A0,k, A0,l, A0,m,");
+  EXPECT_EQ(FromSplit.Places[2], "A0,k,, A0,l,, A0,m,,");
+}
+
+TEST(SearchIndex, NamesAreWrittenAfterWhatTheyShareWithTheOneBefore) {
+  const std::vector<TSiteName> Names = {
+      {"Arr2AWScroller", "type", 1, ""},       {"Arr2AWScrollView", "type", 2, ""}, {"Arr2AWSearchView", "type", 3, ""},
+      {"Gr\xC3\xB6\xC3\x9F" "e1", "type", 4, ""}, {"Gr\xC3\xB6\xC3\x9F" "e2", "type", 5, ""},
+      {std::string(40, 'x') + "1", "type", 6, ""}, {std::string(40, 'x') + "2", "type", 7, ""},
+  };
+  const TSearchFile File{"u.pas", Names};
+  const std::vector<TSearchScript> Scripts = BuildSearchIndex({&File, 1});
+  // The shared characters are counted in ASCII alone (the script counts
+  // UTF-16 units), and at most 35.
+  EXPECT_EQ(Member(Scripts[1].Text, "names"), "0Arr2AWScroller\ncView\n7earchView\n0Gr\xC3\xB6\xC3\x9F" "e1\n2\xC3\xB6\xC3\x9F" "e2\n0" +
+                                                  std::string(40, 'x') + "1\nz" + std::string(5, 'x') + "2");
+  std::vector<std::string> Expected;
+  for (const TSiteName& Name : Names) Expected.push_back(Name.Name);
+  EXPECT_EQ(ReadNames(Scripts).Names, Expected);
+  // Each shard begins afresh.
+  const TReadIndex Split = ReadNames(BuildSearchIndex({&File, 1}, 1));
+  EXPECT_EQ(Split.Names, Expected);
+}
+
+TEST(SearchIndex, ScopesAreNumberedMostNamedFirst) {
+  const std::vector<TSiteName> Names = {{"TA.X", "method", 1, "TA.X"}, {"TB.X", "method", 2, "TB.X"},
+                                        {"TB.Y", "method", 3, "TB.Y"}, {"TC.Z", "method", 4, "TC.Z"},
+                                        {"TB.Z", "method", 5, "TB.Z"}};
+  const TSearchFile File{"u.pas", Names};
+  const std::vector<TSearchScript> Scripts = BuildSearchIndex({&File, 1});
+  EXPECT_EQ(Member(Scripts[0].Text, "scopes"), "TB.\nTA.\nTC.");
+  EXPECT_EQ(Member(Scripts[1].Text, "places"), "A0,1,1 A0,2,0\nA0,3,0\nA0,4,2 A0,5,0");
 }
 
 TEST(SearchIndex, ASiteWithoutNamesHasItsFileListAlone) {
