@@ -415,7 +415,9 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                 Report.Ok;
   }
 
-  // Before the folder indexes, which would hold memory while it needs most.
+  // Before the folder indexes, which would hold memory while it needs most,
+  // and with what this thread kept for its pages given back.
+  std::vector<TTokenView>().swap(WorkerTokens);
   Report.Ok = WriteSearch(Site, Files, TopName) && Report.Ok;
 
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);

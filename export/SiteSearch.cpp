@@ -43,7 +43,10 @@ void AppendEscapedCodePoint(std::string& Out, std::uint32_t Code) {
 // The characters of Bytes, escaped for a JavaScript string literal, without
 // the quotes: UTF-8 when valid, else Windows-1252.
 void AppendJsText(std::string& Out, std::string_view Bytes) {
-  if (IsAscii(Bytes)) {
+  const auto Plain = [](char C) { return C >= 0x20 && C < 0x7F && C != '"' && C != '\\' && C != '<'; };
+  if (std::all_of(Bytes.begin(), Bytes.end(), Plain)) {
+    Out.append(Bytes);
+  } else if (IsAscii(Bytes)) {
     for (const char C : Bytes) AppendEscapedCodePoint(Out, static_cast<unsigned char>(C));
   } else if (IsValidUtf8(Bytes)) {
     ForEachCodePoint(Bytes, [&](char32_t Code) { AppendEscapedCodePoint(Out, Code); });
@@ -125,6 +128,18 @@ bool NameBefore(std::string_view A, std::string_view B) {
   return A < B;
 }
 
+// The first eight bytes of Name with ASCII letters lowered, the first in
+// the highest byte and zeros after a shorter name, so that keys compare as
+// NameBefore compares those bytes. The names' sort compares whole names
+// only where the keys tie: it took 0.29 s of the 1.2 s that fpc-source's
+// index took with NameBefore alone (bench/site_bench.sh).
+std::uint64_t NameSortKey(std::string_view Name) {
+  std::uint64_t Key = 0;
+  for (std::size_t I = 0; I < 8; ++I)
+    Key = Key << 8 | (I < Name.size() ? static_cast<unsigned char>(AsciiLower(Name[I])) : 0u);
+  return Key;
+}
+
 // The letter of the kind numbered Number (below KindLetters), as search.js
 // reads it back.
 constexpr std::size_t KindLetters = 52;
@@ -134,14 +149,24 @@ char KindLetter(std::size_t Number) {
 
 // One place of a name, small: a large tree has a million.
 struct TNamePlace {
-  std::uint32_t Name;     // the name's position in the index's order
+  std::uint32_t Name;     // the name's number: as first seen, then its position in the index's order
   std::uint32_t KindFile; // its kind's number, then the file's: ordered by kind, then file
-  const TSiteName* Site;  // Name qualified, as the site names it
+  std::uint32_t Scope;    // the scope's number, from 1 (first seen, then in the table's order); 0 for none
+  std::uint32_t Line;
+  // What the places' format writes of the anchor (AnchorCode): all the
+  // place's facts, so that writing the places in the names' order reads
+  // nothing from the files' names scattered through memory.
+  std::uint32_t Anchor;
 
   static constexpr int FileBits = 26;
   std::uint32_t Kind() const { return KindFile >> FileBits; }
   std::uint32_t File() const { return KindFile & ((1u << FileBits) - 1); }
 };
+
+// TNamePlace::Anchor: the anchor is the scope and the name; there is none
+// to give (the place is reached by its line); it adds "-N" (the code is
+// N, from 2); else Texts[code & ~OwnText] is the whole anchor.
+constexpr std::uint32_t ImpliedAnchor = 0, NoAnchor = 1, OwnText = 0x80000000u;
 
 // Site's scope: its qualified name before Declared, when the places'
 // format can hold it.
@@ -151,40 +176,50 @@ std::string_view ScopeOf(const TSiteName& Site, std::string_view Declared) {
 }
 
 // Kind, file and line; then the scope's number (its place in the scopes'
-// table), unless it is empty and the
-// anchor the name itself; then the anchor, unless it is the scope and the
-// name: only its "-2" where it adds one, empty where there is none (the
-// place is reached by its line). So most places, the members of a class
-// and the bodies of routines, carry a number or two after the line.
-using TScopeNumbers = std::unordered_map<std::string_view, std::uint32_t>;
-
-void AppendPlace(std::string& Out, const TNamePlace& Place, std::string_view Name, const TScopeNumbers& Scopes) {
-  Out += KindLetter(Place.Kind());
-  AppendBase36(Out, Place.File());
-  Out += ',';
-  AppendBase36(Out, Place.Site->Line);
-  const std::string_view Anchor = Place.Site->Anchor, Scope = ScopeOf(*Place.Site, Name);
+// table), unless it is empty and the anchor the name itself; then the
+// anchor, unless it is the scope and the name: only its "-2" where it adds
+// one, empty where there is none (the place is reached by its line). So
+// most places, the members of a class and the bodies of routines, carry a
+// number or two after the line.
+std::uint32_t AnchorCode(const TSiteName& Site, std::string_view Name, std::string_view Scope,
+                         std::vector<std::string_view>& Texts) {
+  const std::string_view Anchor = Site.Anchor;
+  if (!IsUsableAnchor(Anchor)) return NoAnchor;
   const bool Named = Anchor.size() >= Scope.size() + Name.size() && Anchor.starts_with(Scope) &&
                      Anchor.substr(Scope.size()).starts_with(Name);
   const std::string_view Rest = Named ? Anchor.substr(Scope.size() + Name.size()) : Anchor;
-  // A whole anchor that begins with "-" would read as an ending.
-  const bool Usable = IsUsableAnchor(Anchor) && (Named ? Rest.empty() || Rest[0] == '-' : Anchor[0] != '-');
-  if (Scope.empty() && Usable && Named && Rest.empty()) return;
-  Out += ',';
-  if (!Scope.empty()) AppendBase36(Out, Scopes.at(Scope));
-  if (Usable && Named && Rest.empty()) return;
-  Out += ',';
-  if (Usable) Out.append(Named ? Rest : Anchor);
+  if (Named && Rest.empty()) return ImpliedAnchor;
+  if (Named && Rest.size() >= 2 && Rest.size() <= 10 && Rest[0] == '-' && Rest[1] != '0' &&
+      std::all_of(Rest.begin() + 1, Rest.end(), [](char C) { return C >= '0' && C <= '9'; })) {
+    const std::uint64_t Number = std::stoull(std::string(Rest.substr(1)));
+    if (Number >= 2 && Number < OwnText) return static_cast<std::uint32_t>(Number);
+  }
+  if (Named && Rest[0] == '-') {
+    Texts.push_back(Rest);
+  } else {
+    // A whole anchor that begins with "-" would read as an ending.
+    if (Anchor[0] == '-') return NoAnchor;
+    Texts.push_back(Anchor);
+  }
+  return OwnText | static_cast<std::uint32_t>(Texts.size() - 1);
 }
 
-// How many characters a name shares with the one before it, for the
-// names' front coding: ASCII bytes only, so that the count is the same in
-// the script's characters; at most 35, one digit in base 36.
-std::size_t SharedPrefix(std::string_view Before, std::string_view Name) {
-  std::size_t Count = 0;
-  const std::size_t Most = std::min({Before.size(), Name.size(), std::size_t{35}});
-  while (Count < Most && Before[Count] == Name[Count] && static_cast<unsigned char>(Name[Count]) < 0x80) ++Count;
-  return Count;
+void AppendPlace(std::string& Out, const TNamePlace& Place, std::span<const std::string_view> Texts) {
+  Out += KindLetter(Place.Kind());
+  AppendBase36(Out, Place.File());
+  Out += ',';
+  AppendBase36(Out, Place.Line);
+  if (Place.Scope == 0 && Place.Anchor == ImpliedAnchor) return;
+  Out += ',';
+  if (Place.Scope != 0) AppendBase36(Out, Place.Scope - 1);
+  if (Place.Anchor == ImpliedAnchor) return;
+  Out += ',';
+  if (Place.Anchor & OwnText) {
+    Out.append(Texts[Place.Anchor & ~OwnText]);
+  } else if (Place.Anchor != NoAnchor) {
+    Out += '-';
+    Out += std::to_string(Place.Anchor);
+  }
 }
 
 std::string ShardPath(std::size_t Number) { return "search/names-" + std::to_string(Number) + ".js"; }
@@ -219,53 +254,80 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   if (Files.size() >= (std::size_t{1} << TNamePlace::FileBits))
     throw std::length_error("the search index holds at most 67,108,863 files");
 
-  // The kinds, numbered by rank so that the table reads in the places' order.
-  std::vector<std::string_view> Kinds;
-  for (const TSearchFile& File : Files)
-    for (const TSiteName& Name : File.Names)
-      if (std::find(Kinds.begin(), Kinds.end(), Name.Kind) == Kinds.end()) Kinds.push_back(Name.Kind);
-  std::stable_sort(Kinds.begin(), Kinds.end(),
-                   [](std::string_view A, std::string_view B) { return KindRank(A) < KindRank(B); });
-  std::unordered_map<std::string_view, std::uint32_t> KindNumber;
-  // The scanner has a few dozen kinds at most.
-  if (Kinds.size() > KindLetters) throw std::logic_error("the search index holds at most 52 kinds of names");
-  for (std::size_t I = 0; I < Kinds.size(); ++I) KindNumber.emplace(Kinds[I], static_cast<std::uint32_t>(I));
-
-  // Every distinct name and scope once, each place pointing at them.
-  std::unordered_map<std::string_view, std::uint32_t> NameNumber;
-  std::vector<std::string_view> Names;
-  TScopeNumbers ScopeNumbers;  // how many places name each scope, then its number
+  // Every distinct kind, name and scope once, each place pointing at them
+  // by the number it was first seen with; the kinds and the scopes take
+  // their numbers in the index's order afterwards.
+  std::vector<std::string_view> Kinds, Names, Scopes;
+  std::vector<std::uint32_t> ScopeCounts;
+  std::unordered_map<std::string_view, std::uint32_t> NameNumber, ScopeNumber;
   std::vector<TNamePlace> Places;
+  std::vector<std::string_view> AnchorTexts;
   std::size_t Count = 0;
   for (const TSearchFile& File : Files) Count += File.Names.size();
   Places.reserve(Count);
+  NameNumber.reserve(Count / 2);
+  // Names in a row mostly share a kind, and the members of a type a scope.
+  std::string_view LastKind, LastScope;
+  std::uint32_t LastKindNumber = 0, LastScopeNumber = 0;
   for (std::uint32_t Number = 0; Number < FileOrder.size(); ++Number) {
     for (const TSiteName& Name : Files[FileOrder[Number]].Names) {
       const std::string_view Declared = DeclaredPart(Name.Name);
       if (!IsUsableName(Declared)) continue;
       const auto [It, Inserted] = NameNumber.emplace(Declared, static_cast<std::uint32_t>(Names.size()));
       if (Inserted) Names.push_back(Declared);
-      if (const std::string_view Scope = ScopeOf(Name, Declared); !Scope.empty()) ++ScopeNumbers[Scope];
-      Places.push_back({It->second, KindNumber.at(Name.Kind) << TNamePlace::FileBits | Number, &Name});
+      if (Kinds.empty() || Name.Kind != LastKind) {
+        LastKind = Name.Kind;
+        LastKindNumber = static_cast<std::uint32_t>(std::find(Kinds.begin(), Kinds.end(), LastKind) - Kinds.begin());
+        if (LastKindNumber == Kinds.size()) Kinds.push_back(LastKind);
+        // The scanner has a few dozen kinds at most.
+        if (Kinds.size() > KindLetters) throw std::logic_error("the search index holds at most 52 kinds of names");
+      }
+      const std::string_view Scope = ScopeOf(Name, Declared);
+      if (!Scope.empty() && (LastScopeNumber == 0 || Scope != LastScope)) {
+        const auto [At, New] = ScopeNumber.emplace(Scope, static_cast<std::uint32_t>(Scopes.size() + 1));
+        if (New) {
+          Scopes.push_back(Scope);
+          ScopeCounts.push_back(0);
+        }
+        LastScope = Scope;
+        LastScopeNumber = At->second;
+      }
+      if (!Scope.empty()) ++ScopeCounts[LastScopeNumber - 1];
+      Places.push_back({It->second, LastKindNumber << TNamePlace::FileBits | Number, Scope.empty() ? 0 : LastScopeNumber,
+                        Name.Line, AnchorCode(Name, Declared, Scope, AnchorTexts)});
     }
   }
-  // The scopes most places name take the shortest numbers.
-  std::vector<std::pair<std::string_view, std::uint32_t>> Scopes(ScopeNumbers.begin(), ScopeNumbers.end());
-  std::sort(Scopes.begin(), Scopes.end(), [](const auto& A, const auto& B) {
-    return A.second != B.second ? A.second > B.second : A.first < B.first;
+  NameNumber = {};
+  ScopeNumber = {};
+  // The kinds by rank, so that the table reads in the places' order; the
+  // scopes most places name take the shortest numbers.
+  std::vector<std::uint32_t> KindOrder(Kinds.size()), ScopeOrder(Scopes.size());
+  std::iota(KindOrder.begin(), KindOrder.end(), 0u);
+  std::stable_sort(KindOrder.begin(), KindOrder.end(),
+                   [&](std::uint32_t A, std::uint32_t B) { return KindRank(Kinds[A]) < KindRank(Kinds[B]); });
+  std::iota(ScopeOrder.begin(), ScopeOrder.end(), 0u);
+  std::sort(ScopeOrder.begin(), ScopeOrder.end(), [&](std::uint32_t A, std::uint32_t B) {
+    return ScopeCounts[A] != ScopeCounts[B] ? ScopeCounts[A] > ScopeCounts[B] : Scopes[A] < Scopes[B];
   });
-  for (std::size_t I = 0; I < Scopes.size(); ++I) ScopeNumbers[Scopes[I].first] = static_cast<std::uint32_t>(I);
-
-  std::vector<std::uint32_t> Order(Names.size());
-  std::iota(Order.begin(), Order.end(), 0u);
-  std::sort(Order.begin(), Order.end(), [&](std::uint32_t A, std::uint32_t B) { return NameBefore(Names[A], Names[B]); });
-  std::vector<std::uint32_t> Position(Names.size());
-  for (std::uint32_t I = 0; I < Order.size(); ++I) Position[Order[I]] = I;
-  for (TNamePlace& Place : Places) Place.Name = Position[Place.Name];
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> NameOrder(Names.size());
+  for (std::uint32_t I = 0; I < Names.size(); ++I) NameOrder[I] = {NameSortKey(Names[I]), I};
+  std::sort(NameOrder.begin(), NameOrder.end(), [&](const auto& A, const auto& B) {
+    return A.first != B.first ? A.first < B.first : NameBefore(Names[A.second], Names[B.second]);
+  });
+  // Each old number's new one.
+  std::vector<std::uint32_t> KindAt(Kinds.size()), ScopeAt(Scopes.size()), NameAt(Names.size());
+  for (std::uint32_t I = 0; I < KindOrder.size(); ++I) KindAt[KindOrder[I]] = I;
+  for (std::uint32_t I = 0; I < ScopeOrder.size(); ++I) ScopeAt[ScopeOrder[I]] = I + 1;
+  for (std::uint32_t I = 0; I < NameOrder.size(); ++I) NameAt[NameOrder[I].second] = I;
+  for (TNamePlace& Place : Places) {
+    Place.Name = NameAt[Place.Name];
+    Place.KindFile = KindAt[Place.Kind()] << TNamePlace::FileBits | Place.File();
+    if (Place.Scope != 0) Place.Scope = ScopeAt[Place.Scope - 1];
+  }
   std::sort(Places.begin(), Places.end(), [](const TNamePlace& A, const TNamePlace& B) {
     if (A.Name != B.Name) return A.Name < B.Name;
     if (A.KindFile != B.KindFile) return A.KindFile < B.KindFile;
-    return A.Site->Line < B.Site->Line;
+    return A.Line < B.Line;
   });
 
   std::vector<std::string> Paths;
@@ -275,14 +337,14 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   };
   std::string Text(Push);
   Text += "{kinds: [";
-  for (std::size_t I = 0; I < Kinds.size(); ++I) {
+  for (std::size_t I = 0; I < KindOrder.size(); ++I) {
     if (I > 0) Text += ", ";
-    AppendJsString(Text, Kinds[I]);
+    AppendJsString(Text, Kinds[KindOrder[I]]);
   }
   Text += "],\nscopes: \"";
-  for (std::size_t I = 0; I < Scopes.size(); ++I) {
+  for (std::size_t I = 0; I < ScopeOrder.size(); ++I) {
     if (I > 0) Text += "\\n";
-    AppendJsText(Text, Scopes[I].first);
+    AppendJsText(Text, Scopes[ScopeOrder[I]]);
   }
   Text += "\",\n";
   AppendFileList(Text, Files, FileOrder);
@@ -294,29 +356,24 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   // Sized once: a doubling would hold twice what a shard needs.
   ShardNames.reserve(std::min(ShardBytes, Places.size() * 8) + 64);
   ShardPlaces.reserve(std::min(ShardBytes, Places.size() * 16) + 64);
-  std::string_view Before;  // the name before, in this shard
   const auto EndShard = [&] {
     const std::string Head = std::string(Push) + "{names: \"";
     Deliver(ShardPath(Paths.size()), {Head, ShardNames, "\",\nplaces: \"", ShardPlaces, "\"});\n"});
     ShardNames.clear();
     ShardPlaces.clear();
-    Before = {};
   };
   for (std::size_t First = 0; First < Places.size();) {
     std::size_t End = First;
     while (End < Places.size() && Places[End].Name == Places[First].Name) ++End;
-    const std::string_view Name = Names[Order[Places[First].Name]];
-    if (!Before.empty()) {
+    const std::string_view Name = Names[NameOrder[Places[First].Name].second];
+    if (!ShardNames.empty()) {
       ShardNames += "\\n";
       ShardPlaces += "\\n";
     }
-    const std::size_t Shared = SharedPrefix(Before, Name);
-    ShardNames += "0123456789abcdefghijklmnopqrstuvwxyz"[Shared];
-    AppendJsText(ShardNames, Name.substr(Shared));
-    Before = Name;
+    AppendJsText(ShardNames, Name);
     for (std::size_t I = First; I < End; ++I) {
       if (I > First) ShardPlaces += ' ';
-      AppendPlace(ShardPlaces, Places[I], Name, ScopeNumbers);
+      AppendPlace(ShardPlaces, Places[I], AnchorTexts);
     }
     if (ShardNames.size() + ShardPlaces.size() >= ShardBytes) EndShard();
     First = End;

@@ -15,10 +15,8 @@
 //     UTF-8, whose address the text cannot give.
 //   {names: "NAME\nNAME...", places: "PLACES\nPLACES..."}
 //     distinct declared names (the last part of a qualified name: "Sort"
-//     of TStringList.Sort) in the index's order, each as a digit in base 36
-//     that says how many characters it shares with the name before it in
-//     this part, and then the rest; per name its places separated by
-//     blanks: the kind's letter, the file's number in base 36, "," the line
+//     of TStringList.Sort) in the index's order; per name its places
+//     separated by blanks: the kind's letter, the file's number in base 36, "," the line
 //     in base 36; then "," and the scope's number in base 36 (empty for
 //     none), unless there is none and the anchor on the page is the name
 //     itself; then "," and the anchor, unless it is the scope and the name:
@@ -30,8 +28,10 @@
 // first: the same text, the same text in another case, a prefix, a
 // substring that begins a word ("list" in TStringList), the initials of
 // words ("tsl" for TStringList), any other substring, the letters in order
-// (a subsequence). Within a class shorter texts come first, files before
-// names, then the index's order (by name, then kind, file and line).
+// (a subsequence). A query of one character matches as a prefix alone:
+// nearly every name holds any one letter. Within a class shorter texts
+// come first, files before names, then the index's order (by name, then
+// kind, file and line).
 'use strict';
 (function () {
   var Exact = 0, SameText = 1, Prefix = 2, WordStart = 3, Initials = 4, Substring = 5, Subsequence = 6;
@@ -44,71 +44,128 @@
   function isDigit(c) { return c >= '0' && c <= '9'; }
   function isAlnum(c) { return isLower(c) || isUpper(c) || isDigit(c) || c > '\x7f'; }
 
-  // Whether a word of Text begins at At: its start, a letter or digit after
-  // a character that is neither, a capital after a small letter or a digit,
-  // and the last capital of a run that a small letter follows (S of
-  // TStringList, P of HTMLParser).
-  function isWordStart(text, at) {
-    if (at === 0) return true;
+  // Whether a word begins at At of a text that begins at Start: its start,
+  // a letter or digit after a character that is neither, a capital after a
+  // small letter or a digit, and the last capital of a run that a small
+  // letter follows (S of TStringList, P of HTMLParser).
+  function isWordStart(text, at, start) {
+    if (at === start) return true;
     var c = text[at], before = text[at - 1];
     if (!isAlnum(c)) return false;
     if (!isAlnum(before)) return true;
-    if (isUpper(c)) return !isUpper(before) || (at + 1 < text.length && isLower(text[at + 1]));
+    if (isUpper(c)) return !isUpper(before) || isLower(text[at + 1] || '');
     return isDigit(c) && !isDigit(before);
   }
 
-  // Whether Query (lower case) can be read from the first letters of
-  // Text's words, in order, each word giving at most one.
-  function matchesInitials(query, text, lower) {
-    var at = 0;
-    for (var i = 0; i < query.length; ++i) {
-      for (;;) {
-        at = lower.indexOf(query[i], at);
-        if (at < 0) return false;
-        if (isWordStart(text, at)) break;
-        ++at;
-      }
-      ++at;
-    }
-    return true;
+  // Whether Query (lower case) can be read from the first letters of the
+  // words of the text from Start to End, in order, each word giving at
+  // most one.
+  function matchesInitials(query, text, lower, start, end) {
+    var next = 0;
+    for (var at = start; at < end && next < query.length; ++at)
+      if (lower[at] === query[next] && isWordStart(text, at, start)) ++next;
+    return next === query.length;
   }
 
-  // The class of Text (Lower: Text in lower case) for the query (Lower
-  // Query: in lower case), or -1 when it does not match.
-  function matchClass(query, lowerQuery, text, lower) {
-    if (lower.length < lowerQuery.length) return -1;
-    var at = lower.indexOf(lowerQuery);
-    if (at === 0) {
-      if (lower.length !== lowerQuery.length) return Prefix;
-      return text === query ? Exact : SameText;
+  // Text in lower case with every character where it was, so that places in
+  // the one are places in the other: as the browser lowers it, unless that
+  // changes its length (a few letters lower to two), then ASCII alone.
+  function lowered(text) {
+    var lower = text.toLowerCase();
+    return lower.length === text.length ? lower : text.replace(/[A-Z]+/g, function (run) { return run.toLowerCase(); });
+  }
+
+  // Texts one a line, searched as one text: no string of their own for each
+  // (a large index has half a million names), a query's places found by the
+  // browser's own search through the whole.
+  function TextList(text) {
+    this.text = text;
+    this.lower = lowered(text);
+    this.starts = [0];
+    for (var at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) this.starts.push(at + 1);
+    this.count = this.starts.length;
+  }
+
+  TextList.prototype.end = function (line) {
+    return line + 1 < this.count ? this.starts[line + 1] - 1 : this.text.length;
+  };
+
+  TextList.prototype.line = function (line) {
+    return this.text.slice(this.starts[line], this.end(line));
+  };
+
+  // Calls Found(line, class, length) for each line that matches Query (Lower
+  // Query: in lower case), in order. Each search through the whole text
+  // goes on from where it last stopped, so the time is that of a few passes
+  // over the text whatever the lines.
+  TextList.prototype.each = function (query, lowerQuery, found) {
+    var text = this.text, lower = this.lower, starts = this.starts, length = lowerQuery.length;
+    var hit = -1;     // the first place of the query at or after the line's start; Infinity for none
+    var next = [];    // the same for each of its characters
+    for (var i = 0; i < length; ++i) next.push(-1);
+    for (var line = 0; line < this.count; ++line) {
+      var start = starts[line], end = this.end(line);
+      if (end - start < length) continue;
+      if (hit < start) {
+        hit = lower.indexOf(lowerQuery, start);
+        if (hit < 0) hit = Infinity;
+      }
+      var cls = -1;
+      if (length === 1 && hit !== start) continue;
+      if (hit + length <= end) {
+        if (hit === start) {
+          cls = end - start > length ? Prefix : text.substr(start, length) === query ? Exact : SameText;
+        } else {
+          cls = Substring;
+          for (var at = hit; at >= 0 && at + length <= end; at = lower.indexOf(lowerQuery, at + 1))
+            if (isWordStart(text, at, start)) {
+              cls = WordStart;
+              break;
+            }
+          if (cls === Substring && length > 1 && matchesInitials(lowerQuery, text, lower, start, end)) cls = Initials;
+        }
+      } else {
+        var from = start;
+        for (i = 0; i < length; ++i) {
+          if (next[i] < from) {
+            next[i] = lower.indexOf(lowerQuery[i], from);
+            if (next[i] < 0) next[i] = Infinity;
+          }
+          if (next[i] >= end) break;
+          from = next[i] + 1;
+        }
+        if (i === length) {
+          cls = length > 1 && matchesInitials(lowerQuery, text, lower, start, end) ? Initials : Subsequence;
+        }
+      }
+      if (cls >= 0) found(line, cls, end - start);
     }
-    if (at > 0) {
-      for (var from = at; from >= 0; from = lower.indexOf(lowerQuery, from + 1))
-        if (isWordStart(text, from)) return WordStart;
-      if (lowerQuery.length > 1 && matchesInitials(lowerQuery, text, lower)) return Initials;
-      return Substring;
-    }
-    at = 0;
-    for (var i = 0; i < lowerQuery.length; ++i) {
-      at = lower.indexOf(lowerQuery[i], at);
-      if (at < 0) return -1;
-      ++at;
-    }
-    return lowerQuery.length > 1 && matchesInitials(lowerQuery, text, lower) ? Initials : Subsequence;
+  };
+
+  // The class of Text for Query, or -1 when it does not match.
+  function matchClass(query, text) {
+    var cls = -1;
+    new TextList(text.replace(/\n/g, ' ')).each(query, lowered(query), function (line, lineClass) { cls = lineClass; });
+    return cls;
+  }
+
+  // The texts as one TextList; a line break in one (a file name may hold
+  // one) stands as a blank.
+  function listOf(texts) {
+    return texts.length === 0 ? null : new TextList(texts.map(function (t) { return t.replace(/\n/g, ' '); }).join('\n'));
   }
 
   // The index, read from self.tintwellIndex once.
   function Index(parts) {
     this.paths = [];      // display path per file
     this.hrefs = [];      // the page's address per file
-    this.fileKeys = [];   // own name per file, lower case
     this.fileNames = [];  // own name per file
-    this.pathKeys = [];   // whole path per file, lower case
     this.kinds = [];
     this.scopes = [];
-    this.names = [];
-    this.nameKeys = [];
-    this.places = [];
+    // Per part of names: its first name's number, its names, its places
+    // (one text until a row needs them).
+    this.shards = [];
+    this.nameCount = 0;
     for (var p = 0; p < parts.length; ++p) {
       var part = parts[p];
       if (part.files) {
@@ -117,26 +174,18 @@
         for (var f = 0; f < part.files.length; ++f) {
           var entry = part.files[f];
           var path = typeof entry === 'string' ? entry : entry[0];
-          var own = path.slice(path.lastIndexOf('/') + 1);
           this.paths.push(path);
           this.hrefs.push(typeof entry === 'string' ? encodePath(entry) + '.html' : entry[1]);
-          this.fileNames.push(own);
-          this.fileKeys.push(own.toLowerCase());
-          this.pathKeys.push(path.toLowerCase());
+          this.fileNames.push(path.slice(path.lastIndexOf('/') + 1));
         }
       } else if (part.names) {
-        var coded = part.names.split('\n'), names = new Array(coded.length), before = '';
-        for (var n = 0; n < coded.length; ++n)
-          before = names[n] = before.slice(0, parseInt(coded[n][0], 36)) + coded[n].slice(1);
-        push(this.names, names);
-        push(this.nameKeys, names.join('\n').toLowerCase().split('\n'));
-        push(this.places, part.places.split('\n'));
+        var names = new TextList(part.names);
+        this.shards.push({first: this.nameCount, names: names, places: part.places, starts: null});
+        this.nameCount += names.count;
       }
     }
-  }
-
-  function push(to, items) {
-    for (var i = 0; i < items.length; ++i) to.push(items[i]);
+    this.fileList = listOf(this.fileNames);
+    this.pathList = listOf(this.paths);
   }
 
   // A site path as the address of its file: each part percent-encoded.
@@ -144,26 +193,37 @@
     return path.split('/').map(encodeURIComponent).join('/');
   }
 
+  Index.prototype.shardOf = function (n) {
+    var shard = this.shards[0];
+    for (var s = 1; s < this.shards.length && this.shards[s].first <= n; ++s) shard = this.shards[s];
+    return shard;
+  };
+
+  // Name number N.
+  Index.prototype.name = function (n) {
+    var shard = this.shardOf(n);
+    return shard.names.line(n - shard.first);
+  };
+
   // The matches of Query: {count, items}, items ranked best first, at most
   // Limit of them, each {file: N} or {name: N}.
   Index.prototype.match = function (query, limit) {
-    var lowerQuery = query.toLowerCase();
+    query = query.replace(/\n/g, ' ');  // as the lists hold line breaks
+    var lowerQuery = lowered(query);
     var buckets = [];
     var count = 0;
-    var bucketOf = function (cls, length) { return cls * (LongestBucket + 1) + Math.min(length, LongestBucket); };
     var add = function (cls, length, item) {
-      var key = bucketOf(cls, length);
+      var key = cls * (LongestBucket + 1) + Math.min(length, LongestBucket);
       (buckets[key] || (buckets[key] = [])).push(item);
       ++count;
     };
     var wholePath = lowerQuery.indexOf('/') >= 0;
-    var texts = wholePath ? this.paths : this.fileNames, keys = wholePath ? this.pathKeys : this.fileKeys;
-    var cls, i;
-    for (i = 0; i < keys.length; ++i)
-      if ((cls = matchClass(query, lowerQuery, texts[i], keys[i])) >= 0) add(cls, keys[i].length, -1 - i);
+    var files = wholePath ? this.pathList : this.fileList;
+    if (files) files.each(query, lowerQuery, function (line, cls, length) { add(cls, length, -1 - line); });
     if (!wholePath)
-      for (i = 0; i < this.nameKeys.length; ++i)
-        if ((cls = matchClass(query, lowerQuery, this.names[i], this.nameKeys[i])) >= 0) add(cls, this.nameKeys[i].length, i);
+      this.shards.forEach(function (shard) {
+        shard.names.each(query, lowerQuery, function (line, cls, length) { add(cls, length, shard.first + line); });
+      });
     var items = [];
     for (var key = 0; key < Classes * (LongestBucket + 1) && items.length < limit; ++key) {
       var bucket = buckets[key];
@@ -178,9 +238,9 @@
   // The places of name N: [{kind, file, line, scope, anchor}], anchor ''
   // for none.
   Index.prototype.placesOf = function (n) {
-    var name = this.names[n];
+    var name = this.name(n);
     var result = [];
-    var list = this.places[n].split(' ');
+    var list = this.placesText(n).split(' ');
     for (var i = 0; i < list.length; ++i) {
       var fields = list[i].slice(1).split(',');
       var scope = fields.length > 2 && fields[2] !== '' ? this.scopes[parseInt(fields[2], 36)] : '';
@@ -190,6 +250,18 @@
                    line: parseInt(fields[1], 36), scope: scope, anchor: anchor});
     }
     return result;
+  };
+
+  // The places of name N as the index writes them.
+  Index.prototype.placesText = function (n) {
+    var shard = this.shardOf(n);
+    if (!shard.starts) {
+      shard.starts = [0];
+      for (var at = shard.places.indexOf('\n'); at >= 0; at = shard.places.indexOf('\n', at + 1)) shard.starts.push(at + 1);
+    }
+    var line = n - shard.first;
+    var end = line + 1 < shard.starts.length ? shard.starts[line + 1] - 1 : shard.places.length;
+    return shard.places.slice(shard.starts[line], end);
   };
 
   function kindNumber(code) { return code >= 97 ? code - 97 + 26 : code - 65; }
@@ -206,10 +278,10 @@
         rows.push({text: this.fileNames[f], scope: '', kind: 'file', path: this.paths[f], line: 0, href: this.hrefs[f]});
         continue;
       }
-      var places = this.placesOf(item.name);
+      var name = this.name(item.name), places = this.placesOf(item.name);
       for (var p = 0; p < places.length && rows.length < limit; ++p) {
         var place = places[p];
-        rows.push({text: this.names[item.name], scope: place.scope, kind: place.kind, path: this.paths[place.file],
+        rows.push({text: name, scope: place.scope, kind: place.kind, path: this.paths[place.file],
                    line: place.line, href: this.hrefs[place.file] + '#' + (place.anchor || 'L' + place.line)});
       }
     }
@@ -291,8 +363,7 @@
   }
 
   self.tintwellSearch = {
-    matchClass: function (query, text) { return matchClass(query, query.toLowerCase(), text, text.toLowerCase()); },
-    isWordStart: isWordStart,
+    matchClass: matchClass,
     Index: Index,
   };
   if (typeof document !== 'undefined') {

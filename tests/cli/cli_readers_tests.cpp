@@ -318,6 +318,8 @@ TEST(BrowserSearchesSite, RanksTheSameTextFirstThenPrefixesThenPartsThenLetters)
       {"2d", "Vector2D", 3},             {"name", "Open_file_name", 3},     {"tsl", "TStringList", 4},
       {"hp", "HTMLParser", 4},           {"sl", "TStringList", 4},          {"ringl", "TStringList", 5},
       {"tgl", "TStringList", 6},         {"x", "TStringList", -1},          {"TStringLists", "TStringList", -1},
+      // One character matches as a prefix alone.
+      {"t", "TStringList", 2},           {"s", "TStringList", -1},          {"T", "T", 0},
   };
   std::string Table = "var cases = [";
   for (const TCase& Case : Cases) Table += "['" + std::string(Case.Query) + "', '" + Case.Text + "'], ";

@@ -110,8 +110,8 @@ std::vector<std::string> Split(const std::string& Text, char By) {
 }
 
 // The names and their places over all shards, in order, read back: each
-// name whole (its front coding undone), each place with its scope's text
-// in braces for the scope's number ("A0,a,{TStringList.}").
+// place with its scope's text in braces for the scope's number
+// ("A0,a,{TStringList.}").
 struct TReadIndex {
   std::vector<std::string> Names;
   std::vector<std::string> Places;
@@ -124,13 +124,7 @@ TReadIndex ReadNames(const std::vector<TSearchScript>& Scripts) {
     const std::vector<std::string> Names = Split(Member(Scripts[I].Text, "names"), '\n');
     const std::vector<std::string> Places = Split(Member(Scripts[I].Text, "places"), '\n');
     EXPECT_EQ(Names.size(), Places.size()) << Scripts[I].Path;
-    std::string Before;
-    for (const std::string& Coded : Names) {
-      const std::size_t Shared = static_cast<std::size_t>(std::stoi(Coded.substr(0, 1), nullptr, 36));
-      EXPECT_LE(Shared, Before.size()) << Coded;
-      Before = Before.substr(0, Shared) + Coded.substr(1);
-      Index.Names.push_back(Before);
-    }
+    Index.Names.insert(Index.Names.end(), Names.begin(), Names.end());
     for (const std::string& List : Places) {
       std::string Read;
       for (const std::string& Place : Split(List, ' ')) {
@@ -246,6 +240,9 @@ TEST(SearchIndex, PlacesGiveTheScopeAndTheAnchorOnlyWhereNeeded) {
       {"Gr\xC3\xB6\xC3\x9F" "e", "Gr~C3~B6~C3~9Fe", "Gr\xC3\xB6\xC3\x9F" "e", "A0,a,,Gr~C3~B6~C3~9Fe"},
       {"TGr\xC3\xB6.Sort", "TGr~C3~B6.Sort", "Sort", "A0,a,{TGr\xC3\xB6.},TGr~C3~B6.Sort"},
       {"Sort", "Other", "Sort", "A0,a,,Other"},
+      {"Sort", "Sortx", "Sort", "A0,a,,Sortx"},
+      {"TList.Sort", "TList.Sort-x", "Sort", "A0,a,{TList.},-x"},
+      {"TList.Sort", "TList.Sort-02", "Sort", "A0,a,{TList.},-02"},
       // No anchor, or one an address cannot carry as it is, that would part
       // the fields, or that would read as what an anchor adds: the line.
       {"Sort", "", "Sort", "A0,a,,"},
@@ -253,7 +250,6 @@ TEST(SearchIndex, PlacesGiveTheScopeAndTheAnchorOnlyWhereNeeded) {
       {"Sort", "a,b", "Sort", "A0,a,,"},
       {"TList.Sort", "TList Sort", "Sort", "A0,a,{TList.},"},
       {"Sort", "-x", "Sort", "A0,a,,"},
-      {"Sort", "Sortx", "Sort", "A0,a,,"},
       // A scope that would part the fields is not shown.
       {"T X.Sort", "TX.Sort", "Sort", "A0,a,,TX.Sort"},
       {"T,X.Sort", "TX.Sort", "Sort", "A0,a,,TX.Sort"},
@@ -291,26 +287,6 @@ TEST(SearchIndex, ShardsSplitBetweenNamesAndKeepEveryOne) {
   EXPECT_EQ(FromSplit.Places, FromWhole.Places);
   // A name's places are never parted from it: Name1002 has three.
   EXPECT_EQ(FromSplit.Places[2], "A0,k,, A0,l,, A0,m,,");
-}
-
-TEST(SearchIndex, NamesAreWrittenAfterWhatTheyShareWithTheOneBefore) {
-  const std::vector<TSiteName> Names = {
-      {"Arr2AWScroller", "type", 1, ""},       {"Arr2AWScrollView", "type", 2, ""}, {"Arr2AWSearchView", "type", 3, ""},
-      {"Gr\xC3\xB6\xC3\x9F" "e1", "type", 4, ""}, {"Gr\xC3\xB6\xC3\x9F" "e2", "type", 5, ""},
-      {std::string(40, 'x') + "1", "type", 6, ""}, {std::string(40, 'x') + "2", "type", 7, ""},
-  };
-  const TSearchFile File{"u.pas", Names};
-  const std::vector<TSearchScript> Scripts = BuildSearchIndex({&File, 1});
-  // The shared characters are counted in ASCII alone (the script counts
-  // UTF-16 units), and at most 35.
-  EXPECT_EQ(Member(Scripts[1].Text, "names"), "0Arr2AWScroller\ncView\n7earchView\n0Gr\xC3\xB6\xC3\x9F" "e1\n2\xC3\xB6\xC3\x9F" "e2\n0" +
-                                                  std::string(40, 'x') + "1\nz" + std::string(5, 'x') + "2");
-  std::vector<std::string> Expected;
-  for (const TSiteName& Name : Names) Expected.push_back(Name.Name);
-  EXPECT_EQ(ReadNames(Scripts).Names, Expected);
-  // Each shard begins afresh.
-  const TReadIndex Split = ReadNames(BuildSearchIndex({&File, 1}, 1));
-  EXPECT_EQ(Split.Names, Expected);
 }
 
 TEST(SearchIndex, ScopesAreNumberedMostNamedFirst) {
