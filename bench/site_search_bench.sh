@@ -58,7 +58,7 @@ for (var i = 0; i < 5; ++i) {
 lines.push('read ' + median(readTimes).toFixed(1) + ' ' + index.nameCount + ' names ' + index.paths.length + ' files');
 document.addEventListener('DOMContentLoaded', function () {
   var box = document.getElementById('search-query');
-  ['s', 'create', 'sort', 'tsl', 'TStringList', 'getmem', 'xyzzy', 'classesh', 'objpas/sysutils'].forEach(function (q) {
+  ['s', 'create', 'sort', 'tsl', 'TStringList', 'getmem', 'xyzzy', 'classesh', 'objpas/sysutils', 'tsl.sort'].forEach(function (q) {
     var match = [], shown = [], count = 0;
     for (var r = 0; r < 11; ++r) {
       var t0 = performance.now();
@@ -90,7 +90,7 @@ echo "Chromium pinned to core $core, $runs runs; medians in ms"
 echo "scripts loaded after: $(awk '$1 == "loaded" {print $2}' "$results" | median)"
 echo "index read in:        $(awk '$1 == "read" {print $2}' "$results" | median) ($(awk '$1 == "read" {print $3, $4, $5, $6; exit}' "$results"))"
 printf '%-18s %8s %10s %10s %12s\n' query matches match max match+list
-for q in s create sort tsl TStringList getmem xyzzy classesh objpas/sysutils; do
+for q in s create sort tsl TStringList getmem xyzzy classesh objpas/sysutils tsl.sort; do
   printf '%-18s %8s %10s %10s %12s\n' "$q" \
     "$(awk -v q="$q" '$1 == "query" && $2 == q {print $3; exit}' "$results")" \
     "$(awk -v q="$q" '$1 == "query" && $2 == q {print $4}' "$results" | median)" \

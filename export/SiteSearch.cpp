@@ -102,13 +102,14 @@ std::string_view DeclaredPart(std::string_view Qualified) {
   return Qualified.substr(Dot + 1);
 }
 
-// Units first, then types, routines, members and the rest: what a reader
-// looking for a name most often means comes first among its places.
+// Units first, then types, methods and properties (a method's declaration
+// before its body, which is a routine), routines, and the rest: what a
+// reader looking for a name most often means comes first among its places.
 int KindRank(std::string_view Kind) {
   static constexpr std::string_view Order[] = {
       "unit",   "program",         "library", "package", "class",    "interface",      "record",
-      "object", "helper",          "enum",    "type",    "class-reference", "routine", "method",
-      "property", "constant",      "resourcestring",     "variable", "field",          "enum-value",
+      "object", "helper",          "enum",    "type",    "class-reference", "method", "property",
+      "routine", "constant",       "resourcestring",     "variable", "field",          "enum-value",
   };
   const auto It = std::find(std::begin(Order), std::end(Order), Kind);
   return static_cast<int>(It - std::begin(Order));

@@ -51,7 +51,7 @@ inline constexpr std::size_t SearchShardBytes = 512 * 1024;
 // of a qualified name, "Sort" of "TStringList.Sort"), the rest shown as
 // its scope; the names in order of their lower-case text (ASCII letters
 // lowered), then of the text itself, each with its places ordered by kind
-// (types, then routines, members, the rest), file and line. A name that is
+// (types, then methods and properties, routines, the rest), file and line. A name that is
 // empty or holds a control character is left out (no scanner declares
 // one); an anchor that holds anything but ASCII letters, digits and "_.-~"
 // is left out, and its place is reached by its line; a scope with a blank

@@ -207,9 +207,10 @@
 
   // The matches of Query: {count, items}, items ranked best first, at most
   // Limit of them, each {file: N} or {name: N}.
-  Index.prototype.match = function (query, limit) {
+  Index.prototype.match = function (query, limit, fileQuery) {
     query = query.replace(/\n/g, ' ');  // as the lists hold line breaks
-    var lowerQuery = lowered(query);
+    fileQuery = fileQuery === undefined ? query : fileQuery.replace(/\n/g, ' ');
+    var lowerQuery = lowered(query), lowerFileQuery = lowered(fileQuery);
     var buckets = [];
     var count = 0;
     var add = function (cls, length, item) {
@@ -217,9 +218,9 @@
       (buckets[key] || (buckets[key] = [])).push(item);
       ++count;
     };
-    var wholePath = lowerQuery.indexOf('/') >= 0;
+    var wholePath = lowerFileQuery.indexOf('/') >= 0;
     var files = wholePath ? this.pathList : this.fileList;
-    if (files) files.each(query, lowerQuery, function (line, cls, length) { add(cls, length, -1 - line); });
+    if (files) files.each(fileQuery, lowerFileQuery, function (line, cls, length) { add(cls, length, -1 - line); });
     if (!wholePath)
       this.shards.forEach(function (shard) {
         shard.names.each(query, lowerQuery, function (line, cls, length) { add(cls, length, shard.first + line); });
@@ -235,19 +236,20 @@
     return {count: count, items: items};
   };
 
-  // The places of name N: [{kind, file, line, scope, anchor}], anchor ''
-  // for none.
+  // The places of name N: [{kind, file, line, scope, scopeNumber, anchor}],
+  // scopeNumber -1 for none, anchor '' for none.
   Index.prototype.placesOf = function (n) {
     var name = this.name(n);
     var result = [];
     var list = this.placesText(n).split(' ');
     for (var i = 0; i < list.length; ++i) {
       var fields = list[i].slice(1).split(',');
-      var scope = fields.length > 2 && fields[2] !== '' ? this.scopes[parseInt(fields[2], 36)] : '';
+      var scopeNumber = fields.length > 2 && fields[2] !== '' ? parseInt(fields[2], 36) : -1;
+      var scope = scopeNumber >= 0 ? this.scopes[scopeNumber] : '';
       var anchor = scope + name;
       if (fields.length > 3) anchor = fields[3] === '' ? '' : fields[3][0] === '-' ? anchor + fields[3] : fields[3];
       result.push({kind: this.kinds[kindNumber(list[i].charCodeAt(0))], file: parseInt(fields[0], 36),
-                   line: parseInt(fields[1], 36), scope: scope, anchor: anchor});
+                   line: parseInt(fields[1], 36), scope: scope, scopeNumber: scopeNumber, anchor: anchor});
     }
     return result;
   };
@@ -266,10 +268,27 @@
 
   function kindNumber(code) { return code >= 97 ? code - 97 + 26 : code - 65; }
 
+  // Whether the scope numbered N ("TStringList.") holds the letters of
+  // Lower Query in order.
+  Index.prototype.scopeHolds = function (n, lowerQuery) {
+    this.scopeKeys = this.scopeKeys || [];
+    var key = this.scopeKeys[n] || (this.scopeKeys[n] = lowered(this.scopes[n]));
+    for (var i = 0, at = 0; i < lowerQuery.length; ++i, ++at)
+      if ((at = key.indexOf(lowerQuery[i], at)) < 0) return false;
+    return true;
+  };
+
   // The rows a result list shows, at most Limit: a file, or one place of a
-  // name. {text, scope, kind, path, line, href}.
+  // name. {text, scope, kind, path, line, href}. A query with a dot before
+  // its last character and no "/" is a qualified name: its last part
+  // matches the names, the rest, as letters in order, their scopes
+  // ("tsl.sort" for TStringList.Sort); files match it whole. Its count is
+  // of the rows found, at least that many where the limit cut them short.
   Index.prototype.rows = function (query, limit) {
-    var found = this.match(query, limit);
+    var dot = query.lastIndexOf('.');
+    var scoped = dot > 0 && dot + 1 < query.length && query.indexOf('/') < 0;
+    var scopeQuery = scoped ? lowered(query.slice(0, dot)) : '';
+    var found = scoped ? this.match(query.slice(dot + 1), Infinity, query) : this.match(query, limit);
     var rows = [];
     for (var i = 0; i < found.items.length && rows.length < limit; ++i) {
       var item = found.items[i];
@@ -281,11 +300,13 @@
       var name = this.name(item.name), places = this.placesOf(item.name);
       for (var p = 0; p < places.length && rows.length < limit; ++p) {
         var place = places[p];
+        if (scoped && (place.scopeNumber < 0 || !this.scopeHolds(place.scopeNumber, scopeQuery))) continue;
         rows.push({text: name, scope: place.scope, kind: place.kind, path: this.paths[place.file],
                    line: place.line, href: this.hrefs[place.file] + '#' + (place.anchor || 'L' + place.line)});
       }
     }
-    return {count: found.count, rows: rows};
+    if (scoped) return {count: rows.length, atLeast: rows.length === limit, rows: rows};
+    return {count: found.count, atLeast: false, rows: rows};
   };
 
   // The page itself: the box, the status line and the list.
@@ -325,6 +346,7 @@
       list.appendChild(item);
     }
     status.textContent = found.count === 0 ? 'Nothing matches.'
+                       : found.atLeast ? 'The first ' + found.count + ' matches.'
                        : found.count === 1 ? '1 match.'
                        : found.count + ' names and files match.';
     more.hidden = found.rows.length < limit;

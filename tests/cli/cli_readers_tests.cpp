@@ -276,6 +276,9 @@ TEST(BrowserSearchesSite, TheSearchPageTakesItsQueryFromItsAddress) {
       {"TStringList", "<a href=\"classes/classesh.inc.html#TStringList\">TStringList</a>", "match"},
       // Initials of the words, in other letters.
       {"tsl", "<a href=\"classes/classesh.inc.html#TStringList\">TStringList</a>", "match"},
+      // A qualified name: the scope by its letters in order.
+      {"TStringList.Sort", "<a href=\"classes/classesh.inc.html#TStringList.Sort\"><span class=\"scope\">TStringList.</span>Sort</a>", "match"},
+      {"tsl.sort", "<a href=\"classes/classesh.inc.html#TStringList.Sort\"><span class=\"scope\">TStringList.</span>Sort</a>", "match"},
       {"%3C%2Fscript%3E%3Cb%3E", "(none)", "Nothing matches."},
       {"%E0%A4", "(none)", "Nothing matches."},  // not UTF-8 once decoded
   };

@@ -208,18 +208,19 @@ TEST(SearchIndex, NamesInOrderOfTheirLowerCaseThenPlacesByKindFileAndLine) {
   EXPECT_EQ(Scripts[0].Path, "search/files.js");
   EXPECT_EQ(Scripts[1].Path, "search/names-1.js");
   EXPECT_EQ(FileEntries(Scripts[0].Text), (std::vector<std::string>{"a/alpha.pas", "z/zeta.pas"}));
-  // The kinds by rank: types before routines, members and the rest.
-  EXPECT_NE(Scripts[0].Text.find("kinds: [\"class\", \"type\", \"routine\", \"method\", \"constant\", \"variable\"]"),
+  // The kinds by rank: types, a method's declaration before its body (a
+  // routine), then the rest.
+  EXPECT_NE(Scripts[0].Text.find("kinds: [\"class\", \"type\", \"method\", \"routine\", \"constant\", \"variable\"]"),
             std::string::npos)
       << Scripts[0].Text;
 
   const TReadIndex Read = ReadNames(Scripts);
   // "_" (0x5F) sorts before the letters once they are lowered, after them as capitals.
   EXPECT_EQ(Read.Names, (std::vector<std::string>{"_x", "ABC", "Abc", "Sort", "sort", "TList"}));
-  // Letters: A class, B type, C routine, D method, E constant, F variable;
+  // Letters: A class, B type, C method, D routine, E constant, F variable;
   // files 0 alpha, 1 zeta; lines in base 36 (90 is "2i").
-  EXPECT_EQ(Read.Places, (std::vector<std::string>{"B0,5", "E0,1", "F0,2", "C0,7 D0,3,{TStrings.} D1,14,{TList.}",
-                                                   "C1,2i", "A1,c"}));
+  EXPECT_EQ(Read.Places, (std::vector<std::string>{"B0,5", "E0,1", "F0,2", "C0,3,{TStrings.} C1,14,{TList.} D0,7",
+                                                   "D1,2i", "A1,c"}));
 }
 
 TEST(SearchIndex, PlacesGiveTheScopeAndTheAnchorOnlyWhereNeeded) {
