@@ -209,9 +209,9 @@ std::string_view FormatName(TOutputFormat Format) { return InfoOf(Format).Name; 
 namespace {
 
 // ".pas .pp .inc ...": the names a folder walk takes.
-std::string ExtensionList() {
+std::string ExtensionList(std::span<const std::string_view> Extensions) {
   std::string List;
-  for (const std::string_view Extension : PascalSourceExtensions()) {
+  for (const std::string_view Extension : Extensions) {
     if (!List.empty()) List += ' ';
     List += Extension;
   }
@@ -254,8 +254,10 @@ std::string HelpText() {
          "  -d DIR              write one output per input into DIR, named like the input\n"
          "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
          "                      .tags, .outline.json or .pdf; a folder among the PATHs is\n"
-         "                      searched for " + ExtensionList() + " files\n"
-         "                      (any letter case) and its tree is mirrored in DIR\n"
+         "                      searched for " + ExtensionList(PascalSourceExtensions()) + " files\n"
+         "                      and " + ExtensionList(FormExtensions()) + " forms (any letter case), and its\n"
+         "                      tree is mirrored in DIR; a form keeps its extension\n"
+         "                      (Unit1.dfm.html beside Unit1.html)\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
          "                      and x.inc do not both want x.html\n"

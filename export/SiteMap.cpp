@@ -106,22 +106,36 @@ std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_v
   case TReferenceKind::Package:
     Take(FByStem, Name, [](std::string_view Path) { return HasExtension(Path, {".dpk"}); });
     break;
-  case TReferenceKind::Include: {
-    if (Name.find_first_of("/\\") != std::string_view::npos) {
-      if (const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name)) {
-        const auto It = FByPath.find(LowerAscii(*Joined));
-        if (It != FByPath.end()) return {It->second};
-      }
+  case TReferenceKind::Include: return FileCandidates(Name, From);
+  case TReferenceKind::Resource: {
+    // "*" stands for the name of the unit that names the resource.
+    std::string Named;
+    for (const char C : Name) {
+      if (C == '*') Named.append(StemOf(SiteFileName(FPaths[From])));
+      else Named += C;
     }
-    const std::size_t LastSlash = Name.find_last_of("/\\");
-    const std::string_view Last = LastSlash == std::string_view::npos ? Name : Name.substr(LastSlash + 1);
-    const auto Any = [](std::string_view) { return true; };
-    if (ExtensionOf(Last).empty()) Take(FByStem, Last, Any);
-    else Take(FByName, Last, Any);
-    break;
+    // Without an extension it is a compiled resource (".res").
+    const std::size_t LastSlash = Named.find_last_of("/\\");
+    if (ExtensionOf(LastSlash == std::string::npos ? Named : std::string_view(Named).substr(LastSlash + 1)).empty())
+      break;
+    return FileCandidates(Named, From);
   }
   }
   return Candidates;
+}
+
+std::vector<std::size_t> TSiteMap::FileCandidates(std::string_view Name, std::size_t From) const {
+  if (Name.find_first_of("/\\") != std::string_view::npos) {
+    if (const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name)) {
+      const auto It = FByPath.find(LowerAscii(*Joined));
+      if (It != FByPath.end()) return {It->second};
+    }
+  }
+  const std::size_t LastSlash = Name.find_last_of("/\\");
+  const std::string_view Last = LastSlash == std::string_view::npos ? Name : Name.substr(LastSlash + 1);
+  const auto& Index = ExtensionOf(Last).empty() ? FByStem : FByName;
+  const auto It = Index.find(LowerAscii(Last));
+  return It == Index.end() ? std::vector<std::size_t>() : It->second;
 }
 
 std::size_t TSiteMap::Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const {

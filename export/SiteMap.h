@@ -36,7 +36,10 @@ public:
   // include, the files of the name's last part, extension included when it
   // has one, else of any extension. An include whose folder part, taken
   // from From's folder ("../inc/x.inc", "\" read as "/"), leads to a site
-  // file names that file alone.
+  // file names that file alone. A resource is found as an include is, once
+  // each "*" in its name is From's file name without its extension
+  // ("*.dfm" from Unit1.pas is Unit1.dfm); one without an extension is a
+  // compiled resource, never a page.
   //
   // Among several candidates the nearest wins, by these rules in turn:
   //   1. one in From's own folder;
@@ -52,6 +55,8 @@ public:
   std::vector<std::size_t> Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const;
 
 private:
+  // An include's candidates.
+  std::vector<std::size_t> FileCandidates(std::string_view Name, std::size_t From) const;
   std::size_t Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const;
 
   std::vector<std::string> FPaths;
