@@ -15,6 +15,12 @@ std::string_view StemOf(std::string_view FileName) {
   return Dot == std::string_view::npos || Dot == 0 ? FileName : FileName.substr(0, Dot);
 }
 
+// The file name of a reference's name, "/" and "\\" both separating folders.
+std::string_view LastPart(std::string_view Name) {
+  const std::size_t LastSlash = Name.find_last_of("/\\");
+  return LastSlash == std::string_view::npos ? Name : Name.substr(LastSlash + 1);
+}
+
 std::string_view ExtensionOf(std::string_view FileName) {
   return FileName.substr(StemOf(FileName).size());
 }
@@ -108,31 +114,34 @@ std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_v
     break;
   case TReferenceKind::Include: return FileCandidates(Name, From);
   case TReferenceKind::Resource: {
-    // "*" stands for the name of the unit that names the resource.
+    // Without an extension it is a compiled resource (".res").
+    if (ExtensionOf(LastPart(Name)).empty()) break;
+    if (Name.find('*') == std::string_view::npos) return FileCandidates(Name, From);
+    // "*" stands for the name of the unit that names the resource, whose
+    // own form lies beside it: one of that name elsewhere is another's.
     std::string Named;
     for (const char C : Name) {
       if (C == '*') Named.append(StemOf(SiteFileName(FPaths[From])));
       else Named += C;
     }
-    // Without an extension it is a compiled resource (".res").
-    const std::size_t LastSlash = Named.find_last_of("/\\");
-    if (ExtensionOf(LastSlash == std::string::npos ? Named : std::string_view(Named).substr(LastSlash + 1)).empty())
-      break;
-    return FileCandidates(Named, From);
+    if (const std::size_t File = AtPath(From, Named); File != NoFile) return {File};
+    break;
   }
   }
   return Candidates;
 }
 
+std::size_t TSiteMap::AtPath(std::size_t From, std::string_view Name) const {
+  const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name);
+  if (!Joined) return NoFile;
+  const auto It = FByPath.find(LowerAscii(*Joined));
+  return It == FByPath.end() ? NoFile : It->second;
+}
+
 std::vector<std::size_t> TSiteMap::FileCandidates(std::string_view Name, std::size_t From) const {
-  if (Name.find_first_of("/\\") != std::string_view::npos) {
-    if (const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name)) {
-      const auto It = FByPath.find(LowerAscii(*Joined));
-      if (It != FByPath.end()) return {It->second};
-    }
-  }
-  const std::size_t LastSlash = Name.find_last_of("/\\");
-  const std::string_view Last = LastSlash == std::string_view::npos ? Name : Name.substr(LastSlash + 1);
+  if (Name.find_first_of("/\\") != std::string_view::npos)
+    if (const std::size_t File = AtPath(From, Name); File != NoFile) return {File};
+  const std::string_view Last = LastPart(Name);
   const auto& Index = ExtensionOf(Last).empty() ? FByStem : FByName;
   const auto It = Index.find(LowerAscii(Last));
   return It == Index.end() ? std::vector<std::size_t>() : It->second;

@@ -36,10 +36,11 @@ public:
   // include, the files of the name's last part, extension included when it
   // has one, else of any extension. An include whose folder part, taken
   // from From's folder ("../inc/x.inc", "\" read as "/"), leads to a site
-  // file names that file alone. A resource is found as an include is, once
-  // each "*" in its name is From's file name without its extension
-  // ("*.dfm" from Unit1.pas is Unit1.dfm); one without an extension is a
-  // compiled resource, never a page.
+  // file names that file alone. A resource is found as an include is; one
+  // with "*" in its name, each "*" being From's file name without its
+  // extension, is the file of that name beside From alone ("*.dfm" from
+  // a/Unit1.pas is a/Unit1.dfm); one without an extension is a compiled
+  // resource, never a page.
   //
   // Among several candidates the nearest wins, by these rules in turn:
   //   1. one in From's own folder;
@@ -57,6 +58,8 @@ public:
 private:
   // An include's candidates.
   std::vector<std::size_t> FileCandidates(std::string_view Name, std::size_t From) const;
+  // The file at Name taken from From's folder, or NoFile.
+  std::size_t AtPath(std::size_t From, std::string_view Name) const;
   std::size_t Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const;
 
   std::vector<std::string> FPaths;
