@@ -578,7 +578,7 @@ TTokenizer::TTokenizer(TSourceText Source) : FSource(std::move(Source)) {
             Table,
             Base + FSource.Size(),
             FSource.Empty(),
-            FSource.Syntax() == TSyntax::Classic,
+            FSource.Syntax() == TSyntax::Classic && !Form,
             Form};
   FState.NextSpan = FLines.Spans;
   FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
@@ -915,8 +915,10 @@ template <bool LineTable, bool Classic>
 }
 
 // Modern: what a token outside asm tells the place rules and the dialect.
+// Kept out of line, so that the Pascal scan's callers do not take on the
+// registers the form's path needs (Tokenize/Batch in bench/core_bench.cpp).
 template <bool LineTable>
-bool TTokenizer::ScanForm(TState& State, const TLines& Lines, TTokenView& Token) {
+[[gnu::noinline]] bool TTokenizer::ScanForm(TState& State, const TLines& Lines, TTokenView& Token) {
   const unsigned char* const Start = State.Pos;
   StorePlace(Token, Start, State.PlaceBase);
   if (Start >= State.LineEnd) {
@@ -936,7 +938,7 @@ bool TTokenizer::ScanForm(TState& State, const TLines& Lines, TTokenView& Token)
 }
 
 template <bool LineTable>
-std::size_t TTokenizer::FillForm(TTokenView* Tokens, std::size_t Count) {
+[[gnu::noinline]] std::size_t TTokenizer::FillForm(TTokenView* Tokens, std::size_t Count) {
   std::size_t Filled = 0;
   if (!FState.Eof)
     while (Filled < Count)
@@ -944,17 +946,15 @@ std::size_t TTokenizer::FillForm(TTokenView* Tokens, std::size_t Count) {
   return Filled;
 }
 
+// A form is never Classic, so that the classic scan pays no test for it.
 void TTokenizer::NextToken(TTokenView& Token) {
-  if (FLines.Form) [[unlikely]] {
-    if (FLines.LineTable) ScanForm<true>(FState, FLines, Token);
-    else ScanForm<false>(FState, FLines, Token);
-    return;
-  }
   if (FLines.LineTable) {
     if (FLines.Classic) Scan<true, true>(FState, FModern, FLines, Token);
+    else if (FLines.Form) [[unlikely]] ScanForm<true>(FState, FLines, Token);
     else Scan<true, false>(FState, FModern, FLines, Token);
   } else {
     if (FLines.Classic) Scan<false, true>(FState, FModern, FLines, Token);
+    else if (FLines.Form) [[unlikely]] ScanForm<false>(FState, FLines, Token);
     else Scan<false, false>(FState, FModern, FLines, Token);
   }
 }

@@ -131,7 +131,7 @@ private:
     bool LineTable;
     const unsigned char* TextEnd;
     bool NoLines;
-    bool Classic; // StartActions is the classic table
+    bool Classic; // StartActions is the classic table, and the text no form
     bool Form;    // the text is a form's, read by ScanForm
   };
   // What is open at the current position and carries over line ends.
