@@ -112,7 +112,13 @@ std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_v
   case TReferenceKind::Package:
     Take(FByStem, Name, [](std::string_view Path) { return HasExtension(Path, {".dpk"}); });
     break;
-  case TReferenceKind::Include: return FileCandidates(Name, From);
+  case TReferenceKind::Include: {
+    // A form is never Pascal to include: "{$I Unit1}" beside Unit1.dfm
+    // means Unit1.inc.
+    std::vector<std::size_t> Files = FileCandidates(Name, From);
+    std::erase_if(Files, [&](std::size_t File) { return IsFormName(FPaths[File]); });
+    return Files;
+  }
   case TReferenceKind::Resource: {
     // Without an extension it is a compiled resource (".res").
     if (ExtensionOf(LastPart(Name)).empty()) break;

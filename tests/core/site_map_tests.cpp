@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         TResolveCase{"IncludeAboveTheTop", Include, "../../Defs.inc", "lib/Forms.pas", "lib/Defs.inc"},
         TResolveCase{"IncludeWithBlank", Include, "my include.inc", "lib/core/Strings.pp", "My Include.inc"},
         TResolveCase{"IncludeNotInTheTree", Include, "absent.inc", "lib/Forms.pas", ""},
+        TResolveCase{"IncludeNeverAForm", Include, "Forms", "app/Main.dpr", "app/Forms.pas"},
         TResolveCase{"StarIsTheUnitsOwnName", Resource, "*.dfm", "app/Forms.pas", "app/Forms.dfm"},
         TResolveCase{"StarInAnyLetterCase", Resource, "*.lfm", "app/sub/Forms.pas", "app/sub/Forms.LFM"},
         TResolveCase{"FormByName", Resource, "Main.fmx", "app/Main.dpr", "lib/Main.fmx"},
