@@ -914,7 +914,6 @@ template <bool LineTable, bool Classic>
   return false;
 }
 
-// Modern: what a token outside asm tells the place rules and the dialect.
 // Kept out of line, so that the Pascal scan's callers do not take on the
 // registers the form's path needs (Tokenize/Batch in bench/core_bench.cpp).
 template <bool LineTable>
@@ -946,8 +945,9 @@ template <bool LineTable>
   return Filled;
 }
 
-// A form is never Classic, so that the classic scan pays no test for it.
+// Modern: what a token outside asm tells the place rules and the dialect.
 void TTokenizer::NextToken(TTokenView& Token) {
+  // A form is never Classic, so that the classic scan pays no test for it.
   if (FLines.LineTable) {
     if (FLines.Classic) Scan<true, true>(FState, FModern, FLines, Token);
     else if (FLines.Form) [[unlikely]] ScanForm<true>(FState, FLines, Token);
