@@ -61,6 +61,7 @@ enum TLayoutOption : unsigned {
   loBackgrounds = 1u << 8,
   loTabWidth = 1u << 9,
   loNoHiddenMarks = 1u << 10,
+  loClassPrefix = 1u << 11,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,

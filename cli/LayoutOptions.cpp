@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "export/HtmlClassNames.h"
+
 namespace {
 
 constexpr unsigned FormatBit(TOutputFormat Format) { return 1u << static_cast<unsigned>(Format); }
@@ -10,7 +12,7 @@ constexpr unsigned AnyDocument = FormatBit(TOutputFormat::Html) | FormatBit(TOut
                                  FormatBit(TOutputFormat::Ansi) | FormatBit(TOutputFormat::Ansi256) |
                                  FormatBit(TOutputFormat::Latex);
 
-enum class TValue { None, LineStart, Font, FontSize, TabWidth };
+enum class TValue { None, LineStart, Font, FontSize, TabWidth, ClassPrefix };
 
 struct TLayoutOptionInfo {
   std::string_view Name;
@@ -27,6 +29,7 @@ constexpr TLayoutOptionInfo LayoutOptions[] = {
     {"--anchors", "", loAnchors, TValue::None, FormatBit(TOutputFormat::Html)},
     {"--fragment", "", loFragment, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Latex)},
     {"--inline-styles", "", loInlineStyles, TValue::None, FormatBit(TOutputFormat::Html)},
+    {"--class-prefix", "", loClassPrefix, TValue::ClassPrefix, FormatBit(TOutputFormat::Html)},
     {"--print-style", "", loPrintStyle, TValue::None, FormatBit(TOutputFormat::Html)},
     {"--font", "", loFont, TValue::Font, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
     {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
@@ -110,6 +113,12 @@ void StoreValue(TExportOptions& Options, const TLayoutOptionInfo& Info, std::str
     Document.TabWidth = Width;
     break;
   }
+  case TValue::ClassPrefix:
+    if (!IsClassPrefix(Value))
+      throw EUsageError(Name + " needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit "
+                               "nor - and a digit, not '" + Given + "'");
+    Document.ClassNames = THtmlClassNames::Prefixed(Value);
+    break;
   }
 }
 
@@ -157,6 +166,9 @@ void CheckLayoutOptions(const TExportOptions& Options) {
     throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(FormatName(Options.Format)) +
                       " (only to " + FormatList(Info.Formats) + ")");
   }
+  // Style attributes leave no class to prefix.
+  if ((Options.LayoutGiven & loClassPrefix) && Options.Document.InlineStyles)
+    throw EUsageError("--class-prefix and --inline-styles cannot be used together: inline styles use no classes");
   if (!Options.PrintStyle) return;
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
   if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");

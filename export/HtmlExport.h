@@ -46,7 +46,8 @@ struct THtmlLink {
 };
 
 // The <pre> block alone, as WriteHtml writes it with Options.Fragment, with
-// each of Links an <a class="ref"> element around its text. Tokens: Source's
+// each of Links an <a> element of the link class ("ref" unless
+// Options.ClassNames say otherwise) around its text. Tokens: Source's
 // whole token stream, as ReadAllTokens gives it. Links are in the order of
 // the text and do not overlap. Encoding: DetectTextEncoding of Source. Does
 // not flush Sink.

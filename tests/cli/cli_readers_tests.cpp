@@ -168,6 +168,48 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
   EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
 }
 
+// "rgb(R, G, B)", as a browser gives a computed colour, of the colour
+// after "Selector {Property: #" in Sheet.
+std::string SheetColor(const std::string& Sheet, const std::string& Selector, const std::string& Property) {
+  const std::size_t Rule = Sheet.find(Selector + " {");
+  const std::size_t At = Rule == std::string::npos ? Rule : Sheet.find(Property + ": #", Rule);
+  if (At == std::string::npos) return "(no " + Selector + " " + Property + ")";
+  const std::string Hex = Sheet.substr(At + Property.size() + 3, 6);
+  return "rgb(" + std::to_string(std::stoi(Hex.substr(0, 2), nullptr, 16)) + ", " +
+         std::to_string(std::stoi(Hex.substr(2, 2), nullptr, 16)) + ", " +
+         std::to_string(std::stoi(Hex.substr(4, 2), nullptr, 16)) + ")";
+}
+
+// Two fragments of two schemes in one page, each beside its own style
+// sheet, one with prefixed classes: each block keeps its own colours,
+// where plain classes would take the later sheet's for both.
+TEST(BrowserReadsHtml, APrefixedFragmentBesideAPlainOneKeepsItsColours) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("u.pas", "x := 1; { comment }\n");
+  const TRunResult Sheet = RunExporter({"--print-style", "-n"});
+  const TRunResult Block = RunExporter({"--fragment", "-n", Source.string()});
+  const TRunResult DarkSheet = RunExporter({"--print-style", "-n", "--scheme", "dark", "--class-prefix", "dk"});
+  const TRunResult DarkBlock = RunExporter({"--fragment", "-n", "--scheme", "dark", "--class-prefix", "dk", Source.string()});
+  for (const TRunResult* Run : {&Sheet, &Block, &DarkSheet, &DarkBlock}) ASSERT_EQ(Run->Exit, 0) << Run->Err;
+  const std::string Page = "<!DOCTYPE html>\n<html><head><style>\n" + Sheet.Out + DarkSheet.Out +
+                           "</style></head><body>\n" + Block.Out + DarkBlock.Out +
+                           ProbeScript("var looks = []; document.querySelectorAll('pre').forEach(function (pre) {\n"
+                                       "  var c = pre.querySelector('span[class$=\"comment\"]');\n"
+                                       "  looks.push(getComputedStyle(pre).backgroundColor + '/' + getComputedStyle(c).color); });\n"
+                                       "report('looks', looks.join(' '));\n") +
+                           "</body></html>\n";
+  int Exit = 0;
+  const std::string Dom = DumpDom(Chromium, Dir.Write("two.html", Page), Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  const std::string Plain = SheetColor(Sheet.Out, ".default", "background") + "/" + SheetColor(Sheet.Out, ".comment", "color");
+  const std::string Dark =
+      SheetColor(DarkSheet.Out, ".dk-default", "background") + "/" + SheetColor(DarkSheet.Out, ".dk-comment", "color");
+  ASSERT_NE(Plain, Dark);
+  EXPECT_EQ(TextArea(Dom, "looks"), Plain + " " + Dark);
+}
+
 // The samples of one text in UTF-16 LE, UTF-16 BE and Windows-1251: the
 // browser shows that text, in its characters, for each page.
 struct TEncodedSample {
