@@ -129,6 +129,12 @@ public:
                   "\\usepackage[T1]{fontenc}\n"
                   "\\usepackage[utf8]{inputenc}\n"
                   "\\usepackage{textcomp}\n"
+                  // TeX Gyre Cursor for all the text, page numbers too:
+                  // Computer Modern's typewriter face has no bold, and
+                  // without cm-super its T1 faces, the typewriter's and
+                  // the roman one of the page numbers, are bitmaps.
+                  "\\usepackage{tgcursor}\n"
+                  "\\renewcommand{\\familydefault}{\\ttdefault}\n"
                   "\\usepackage{fancyvrb}\n"
                   "\\usepackage{xcolor}\n"
                   "\\begin{document}\n"

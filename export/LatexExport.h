@@ -2,7 +2,9 @@
 // LaTeX document of a Pascal source: the text in a fancyvrb Verbatim
 // environment whose command characters are the backslash and the braces,
 // each token run in xcolor's \textcolor (with \colorbox where the style's
-// background differs from the default's), \textbf and \textit.
+// background differs from the default's), \textbf and \textit. The whole
+// document is set in TeX Gyre Cursor (package tgcursor, Debian's tex-gyre):
+// a monospace family with real bold and italic faces in Type 1 outlines.
 //
 // Whatever pdflatex cannot take is replaced: backslashes and braces by
 // their commands, tabs by blanks (to stops of 8 columns unless TabWidth

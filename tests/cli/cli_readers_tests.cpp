@@ -371,6 +371,53 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
   EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
 }
 
+// The fonts of a compiled LaTeX document: outlines all (no Type 3 bitmap
+// font), embedded, and a bold face exactly when a style is bold.
+TEST(PdfLatexCompiles, InOutlineFontsWithABoldFaceForBoldStyles) {
+  const std::string PdfLatex = FindProgram("pdflatex");
+  const std::string PdfFonts = FindProgram("pdffonts");
+  if (PdfLatex.empty() || PdfFonts.empty())
+    GTEST_SKIP() << "pdflatex or pdffonts is not installed (tests/readers.sh installs them)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("u.pas", "unit U; { caf\xC3\xA9 \xE2\x82\xAC }\ninterface\nconst S = 'x';\nend.\n");
+  const fs::path NoBold = Dir.Write("nobold.ini", "[Styles]\nresBold=0\nasmBold=0\ncomBold=0\nstrBold=0\nnumBold=0\n"
+                                                  "symBold=0\nPreBold=0\n");
+  struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Bold;
+  } const Cases[] = {{"bold", {}, true}, {"plain", {"--settings", NoBold.string()}, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const fs::path Tex = Dir / (std::string(Case.Name) + ".tex");
+    std::vector<std::string> Args = Case.Args;
+    Args.insert(Args.end(), {"-f", "latex", "-o", Tex.string(), Source.string()});
+    const TRunResult Run = RunExporter(Args);
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    ASSERT_EQ(CompileLatex(PdfLatex, Tex), "");
+    int Exit = 0;
+    fs::path Pdf = Tex;
+    const std::string Fonts = Shell(Quote(PdfFonts) + " " + Quote(Pdf.replace_extension(".pdf").string()), Exit);
+    ASSERT_EQ(Exit, 0) << Fonts;
+    // After the two heading lines, one line a font: name, type, encoding, emb ...
+    std::istringstream Lines(Fonts);
+    std::string Line;
+    std::getline(Lines, Line);
+    std::getline(Lines, Line);
+    int Count = 0;
+    bool BoldFace = false;
+    while (std::getline(Lines, Line)) {
+      ++Count;
+      EXPECT_EQ(Line.find("Type 3"), std::string::npos) << Fonts;
+      EXPECT_NE(Line.find(" Type 1 "), std::string::npos) << Line;
+      EXPECT_NE(Line.find(" yes "), std::string::npos) << "not embedded: " << Line;
+      BoldFace = BoldFace || Line.find("Bold") != std::string::npos;
+    }
+    EXPECT_GT(Count, 0) << Fonts;
+    EXPECT_EQ(BoldFace, Case.Bold) << Fonts;
+  }
+}
+
 // A tags file of a tree read by Vim, started from a folder of its own:
 // each :tag lands on the declaration's line of the right file.
 TEST(VimReadsTags, TagJumpsLandOnTheDeclarations) {
