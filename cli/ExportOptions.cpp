@@ -329,7 +329,10 @@ std::string HelpText() {
          "                      format but tokens, which always keeps them)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
-         "2 for a command line that cannot be carried out.\n";
+         "2 for a command line that cannot be carried out. Warnings leave it as it is:\n"
+         "a character that latex cannot set or the pdf font lacks is written as ? or\n"
+         "as the font's missing-glyph box, and standard error names FILE:LINE for the\n"
+         "first three lines that hold one and counts the rest.\n";
 }
 
 std::string VersionText() { return "tintwell-export (Tintwell) " TW_VERSION "\n"; }

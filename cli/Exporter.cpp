@@ -83,6 +83,13 @@ void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
 
 namespace {
 
+// "x.pas:12: WHAT" for a warning of line 12.
+void AddWarnings(TJobResult& Result, const TExportJob& Job, const std::vector<TWriteWarning>& Warnings) {
+  for (const TWriteWarning& Warning : Warnings)
+    Result.Warnings.push_back(ShownPath(Job.Input) + (Warning.Line == 0 ? "" : ":" + std::to_string(Warning.Line)) +
+                              ": " + Warning.Text);
+}
+
 // What a conversion that ran out of memory reports: the input it could not
 // convert and the real cause, not the output it was writing.
 TJobResult OutOfMemory(const TExportJob& Job) {
@@ -106,7 +113,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Job.Input) + ": " + Warning);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -128,7 +135,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
         TPageGeometry Geometry;
         Geometry.LineNumbers = Document.LineNumbers;
         if (Document.TabWidth > 0) Geometry.TabWidth = Document.TabWidth;
-        WritePdf(Source, Sink, Job.Title, Styles, Geometry);
+        AddWarnings(Result, Job, WritePdf(Source, Sink, Job.Title, Styles, Geometry));
         Sink.Flush();
       });
     } else {
@@ -137,6 +144,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
         Started = Started || Job.Output.empty();
         WriteDocument(*Writer, Sink, Threads);
       });
+      AddWarnings(Result, Job, Writer->Warnings());
     }
   } catch (const EFileError& E) {
     // A font that cannot be read is named, not the output.
@@ -214,7 +222,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
-    if (!Result.Warning.empty()) ReportLine(Result.Warning);
+    for (const std::string& Warning : Result.Warnings) ReportLine(Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

@@ -56,7 +56,7 @@ TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSynt
     const TSourceText Source =
         Loaded.Text.WithSyntax(Syntax).WithDialect(DialectForPath(IsStandardInput(Input) ? "" : Input, Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Input) + ": " + Warning);
     Result.InputBytes = Source.Size();
     const TUnitStructure Structure = ScanStructure(Source);
     if (Format == TOutputFormat::Tags) {

@@ -11,7 +11,8 @@
 // says otherwise), control characters by their caret form. The document is
 // UTF-8 (Windows-1252 text is converted); characters beyond what the T1
 // font encoding and textcomp give (Latin-1 and the rest of Windows-1252)
-// become "?", since LaTeX stops at a character it has no glyph for. The
+// become "?", since LaTeX stops at a character it has no glyph for; the
+// writer's Warnings name their lines (export/ReplacedChars.h). The
 // hidden characters of a UTF-8 source (tokenizer/HiddenChars.h) are written
 // as their marks, "<U+202E>", unless Options.HiddenMarks is off.
 
