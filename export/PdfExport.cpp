@@ -278,11 +278,13 @@ std::vector<TWriteWarning> WritePdf(const TSourceText& Source, TByteSink& Sink, 
     Content.resize(Start + 4 * Text.size() + 8);
     char* Out = Content.data() + Start;
     *Out++ = '(';
+    bool Missed = false;
     for (const char32_t Code : Text) {
       const std::uint16_t Glyph = Font.GlyphOf(Code);
       if (char32_t& Set = Back[Glyph]; Set == 0) Set = Glyph == 0 ? U'\uFFFD' : Code;
-      if (Glyph == 0 && ShownLine >= 0) [[unlikely]]
-        Missing.Note(ShownLine, Code);
+      // Noted after the loop: a call in it would cost every character
+      // (-f pdf of the corpus, bench/exporter_side_by_side.py --format pdf).
+      Missed |= Glyph == 0;
       for (const unsigned char Byte : {static_cast<unsigned char>(Glyph >> 8), static_cast<unsigned char>(Glyph)}) {
         switch (Byte) {
         case '(': case ')': case '\\': *Out++ = '\\'; *Out++ = static_cast<char>(Byte); break;
@@ -294,6 +296,9 @@ std::vector<TWriteWarning> WritePdf(const TSourceText& Source, TByteSink& Sink, 
     }
     for (const char C : std::string_view(") Tj\n")) *Out++ = C;
     Content.resize(static_cast<std::size_t>(Out - Content.data()));
+    if (Missed && ShownLine >= 0) [[unlikely]]
+      for (const char32_t Code : Text)
+        if (Font.GlyphOf(Code) == 0) Missing.Note(ShownLine, Code);
   };
   const auto Use = [&](int F, TColor Color) {
     if (F != Face) {
