@@ -26,7 +26,8 @@
 #include "tokenizer/SourceText.h"
 
 // Writes the whole document (with Options.Fragment the Verbatim environment
-// alone, for a document that loads fancyvrb and xcolor) to Sink and flushes
+// alone, for a document that loads fancyvrb and xcolor, and a typewriter
+// font with a bold face for the bold styles) to Sink and flushes
 // it; lines end in LF. Of Options only Fragment, TabWidth and HiddenMarks
 // apply.
 void WriteLatex(const TSourceText& Source, TByteSink& Sink, const TStyleTable& Styles,
