@@ -6,7 +6,6 @@ THtmlClassNames::THtmlClassNames() {
   for (const TStyleInfo& Info : StyleInfos) FNames[Info.Index] = Info.HtmlClass;
   FNames[Border] = "border";
   FNames[Gutter] = "gutter";
-  FNames[Link] = "ref";
 }
 
 THtmlClassNames THtmlClassNames::Prefixed(std::string_view Prefix) {

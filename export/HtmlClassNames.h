@@ -1,7 +1,7 @@
 #pragma once
 // The class names of an HTML page, its fragment and its style sheet: one
-// per style, the page's border table, the line-number gutter and a link
-// to another page. The standard names write every page as it always was;
+// per style, the page's border table and the line-number gutter (a link's
+// class is the link's own, export/HtmlExport.h). The standard names write every page as it always was;
 // a prefix P makes each "P-name", so that the blocks of two style sheets
 // can share one page without either's rules reaching into the other's; a
 // writer of pages of its own may set any name it likes.
@@ -16,10 +16,10 @@
 class THtmlClassNames {
 public:
   // What carries a class, beyond the styles (indices 0..StyleCount-1).
-  enum TPart : std::size_t { Border = StyleCount, Gutter, Link, PartCount };
+  enum TPart : std::size_t { Border = StyleCount, Gutter, PartCount };
 
-  // The standard names: the styles' own (styles/StyleInfo.h), "border",
-  // "gutter" and "ref".
+  // The standard names: the styles' own (styles/StyleInfo.h), "border" and
+  // "gutter".
   THtmlClassNames();
   // The standard names, each after Prefix and a hyphen; Prefix must be
   // IsClassPrefix.

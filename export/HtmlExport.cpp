@@ -228,8 +228,6 @@ public:
     // Made only where used: a tree of small pages feels every allocation.
     if (Options.LineNumbers && !Options.InlineStyles)
       FGutterClass.append(" class=\"").append(Options.ClassNames.Name(THtmlClassNames::Gutter)).append("\" data-line=\"");
-    if (!Links.empty())
-      FLinkOpen.append("<a class=\"").append(Options.ClassNames.Name(THtmlClassNames::Link)).append("\" href=\"");
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();
       const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
@@ -286,9 +284,7 @@ public:
         if (Before > 0) Engine.WriteText(Token.Kind, Text.substr(0, Before), Token, Convert);
         Text.remove_prefix(Before);
         CloseSpan(Engine);
-        Sink.Append(FLinkOpen);
-        Sink.Append(FLinks[FNext].Href);
-        Sink.Append("\">");
+        OpenLink(Sink, FLinks[FNext]);
         FInLink = true;
       }
       const char* const LinkEnd = Link.data() + Link.size();
@@ -297,7 +293,7 @@ public:
       Text.remove_prefix(Inside);
       if (Text.data() != LinkEnd) return true;  // the link goes on in the next token
       CloseSpan(Engine);
-      Sink.Append("</a>");
+      Sink.Append(FLinks[FNext].Href.empty() ? CloseTag : std::string_view("</a>"));
       FInLink = false;
       ++FNext;
     }
@@ -306,6 +302,24 @@ public:
   }
 
 private:
+  static void AppendAttribute(TByteSink& Sink, std::string_view Name, std::string_view Value) {
+    if (Value.empty()) return;
+    Sink.Put(' ');
+    Sink.Append(Name);
+    Sink.Append("=\"");
+    Sink.Append(Value);
+    Sink.Put('"');
+  }
+
+  static void OpenLink(TByteSink& Sink, const THtmlLink& Link) {
+    Sink.Append(Link.Href.empty() ? std::string_view("<span") : std::string_view("<a"));
+    AppendAttribute(Sink, "class", Link.Class);
+    AppendAttribute(Sink, "id", Link.Id);
+    AppendAttribute(Sink, "href", Link.Href);
+    AppendAttribute(Sink, "title", Link.Title);
+    Sink.Put('>');
+  }
+
   template <class TEngine>
   static void CloseSpan(TEngine& Engine) {
     if (Engine.State() == tkIdentifier) return;
@@ -322,8 +336,6 @@ private:
   TLineCounter FLine;
   std::string FInlineGutterStyle;
   std::string FGutterClass; // ' class="gutter" data-line="'
-  std::string FLinkOpen;    // '<a class="ref" href="'
-
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
