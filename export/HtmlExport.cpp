@@ -93,23 +93,30 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
     const TStyleInfo& Info = StyleInfos[Index];
     if (!Info.HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)) continue;
     Sink.Append("    .");
-    Sink.Append(Info.HtmlClass);
+    Sink.Append(Options.ClassNames.Name(Index));
     Sink.Append(" {");
     Sink.Append(Declarations(Info, Styles[Index], Options));
     AppendLine(Sink, "}");
   }
-  Sink.Append("    .border {");
+  Sink.Append("    .");
+  Sink.Append(Options.ClassNames.Name(THtmlClassNames::Border));
+  Sink.Append(" {");
   Sink.Append(BorderDeclarations(Styles));
   AppendLine(Sink, "}");
   if (!Options.LineNumbers) return;
-  Sink.Append("    .gutter {");
+  const std::string_view Gutter = Options.ClassNames.Name(THtmlClassNames::Gutter);
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  Sink.Append(" {");
   Sink.Append(GutterLooks);
   Sink.Append(" width: calc(var(");
   Sink.Append(GutterWidthProperty);
   Sink.Append(", 4) * 1ch); color: ");
   Sink.Append(ColorToHtml(Styles[siDefault].FgColor));
   AppendLine(Sink, ";}");
-  AppendLine(Sink, "    .gutter::before {content: attr(data-line);}");
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  AppendLine(Sink, "::before {content: attr(data-line);}");
 }
 
 // The page's character set and how the title goes into it.
@@ -195,7 +202,7 @@ public:
       const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
       const std::size_t Begin = Tags.size();
       if (Options.InlineStyles) Tags.append("<span style=\"").append(Declarations(Info, Styles[Info.Index], Options));
-      else Tags.append("<span class=\"").append(Info.HtmlClass);
+      else Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
       Tags.append("\">");
       OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
                                                   static_cast<std::uint32_t>(Tags.size() - Begin)};
@@ -218,6 +225,9 @@ public:
         FMarkup.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
       }
     }
+    // Made only where used: a tree of small pages feels every allocation.
+    if (Options.LineNumbers && !Options.InlineStyles)
+      FGutterClass.append(" class=\"").append(Options.ClassNames.Name(THtmlClassNames::Gutter)).append("\" data-line=\"");
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();
       const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
@@ -248,7 +258,7 @@ public:
       Sink.Append("\">");
       Sink.Append(Number);
     } else if (FOptions.LineNumbers) {
-      Sink.Append(" class=\"gutter\" data-line=\"");
+      Sink.Append(FGutterClass);
       Sink.Append(Number);
       Sink.Append("\">");
     } else {
@@ -274,9 +284,7 @@ public:
         if (Before > 0) Engine.WriteText(Token.Kind, Text.substr(0, Before), Token, Convert);
         Text.remove_prefix(Before);
         CloseSpan(Engine);
-        Sink.Append("<a class=\"ref\" href=\"");
-        Sink.Append(FLinks[FNext].Href);
-        Sink.Append("\">");
+        OpenLink(Sink, FLinks[FNext]);
         FInLink = true;
       }
       const char* const LinkEnd = Link.data() + Link.size();
@@ -285,7 +293,7 @@ public:
       Text.remove_prefix(Inside);
       if (Text.data() != LinkEnd) return true;  // the link goes on in the next token
       CloseSpan(Engine);
-      Sink.Append("</a>");
+      Sink.Append(FLinks[FNext].Href.empty() ? CloseTag : std::string_view("</a>"));
       FInLink = false;
       ++FNext;
     }
@@ -294,6 +302,24 @@ public:
   }
 
 private:
+  static void AppendAttribute(TByteSink& Sink, std::string_view Name, std::string_view Value) {
+    if (Value.empty()) return;
+    Sink.Put(' ');
+    Sink.Append(Name);
+    Sink.Append("=\"");
+    Sink.Append(Value);
+    Sink.Put('"');
+  }
+
+  static void OpenLink(TByteSink& Sink, const THtmlLink& Link) {
+    Sink.Append(Link.Href.empty() ? std::string_view("<span") : std::string_view("<a"));
+    AppendAttribute(Sink, "class", Link.Class);
+    AppendAttribute(Sink, "id", Link.Id);
+    AppendAttribute(Sink, "href", Link.Href);
+    AppendAttribute(Sink, "title", Link.Title);
+    Sink.Put('>');
+  }
+
   template <class TEngine>
   static void CloseSpan(TEngine& Engine) {
     if (Engine.State() == tkIdentifier) return;
@@ -309,6 +335,7 @@ private:
   bool FInLink = false;
   TLineCounter FLine;
   std::string FInlineGutterStyle;
+  std::string FGutterClass; // ' class="gutter" data-line="'
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
@@ -331,14 +358,18 @@ void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTab
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
     AppendLine(Sink, "\">");
   } else if (Options.LineNumbers) {
-    Sink.Append("<pre class=\"default\" style=\"");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    Sink.Append("\" style=\"");
     Sink.Append(GutterWidthProperty);
     Sink.Append(": ");
     const std::uint64_t Last = Options.LineStart + (Source.Empty() ? 0 : Source.LineCount() - 1);
     AppendNumber(Sink, DigitCount(Last));
     AppendLine(Sink, "\">");
   } else {
-    AppendLine(Sink, "<pre class=\"default\">");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    AppendLine(Sink, "\">");
   }
 }
 
@@ -402,7 +433,9 @@ private:
       Sink.Append(BorderDeclarations(FStyles));
       AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     } else {
-      AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+      Sink.Append("<table class=\"");
+      Sink.Append(FOptions.ClassNames.Name(THtmlClassNames::Border));
+      AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     }
     Sink.Append(BlockMargin);
   }
