@@ -314,6 +314,29 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
   return std::nullopt;
 }
 
+std::optional<TNavigator::TTarget> TNavigator::FormAt(int Line, int Byte, QString* Why, bool& Named) const {
+  // Read on the click only: directives are no items of the structure.
+  std::vector<TTokenView> Tokens;
+  ReadAllTokens(FDocument, Tokens);
+  for (const TTokenView& Token : Tokens) {
+    if (Token.Line < Line || Token.Kind != tkPreprocessor) continue;
+    if (Token.Line > Line) break;
+    // A caret just after the directive still points at it.
+    const int Start = Token.Column - 1;
+    if (Byte < Start || Byte > Start + static_cast<int>(Token.Text.size())) continue;
+    const std::string_view Name = ResourceFileName(Token.Text);
+    if (Name.empty() || !IsFormName(Name)) return std::nullopt;
+    Named = true;
+    std::string File = FindReferencedFile(TReferenceKind::Resource, Name, FFile, FSearch);
+    if (File.empty()) {
+      if (Why) *Why = QStringLiteral("Form %1 was not found").arg(Text(Name));
+      return std::nullopt;
+    }
+    return TTarget{std::move(File), 0, 0, std::nullopt};
+  }
+  return std::nullopt;
+}
+
 std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QString* Why) const {
   if (!FStructure) {
     if (Why) *Why = QStringLiteral("The structure of this file is not known yet");
@@ -337,6 +360,9 @@ std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QStr
     }
     return InUsedUnits(std::string(Item.Name), Why);
   }
+  bool FormNamed = false;
+  if (std::optional<TTarget> Form = FormAt(Line, Byte, Why, FormNamed)) return Form;
+  if (FormNamed) return std::nullopt;
   const std::optional<TNameAt> Word = NameAt(Line, Byte);
   if (!Word) {
     if (Why) *Why = QStringLiteral("No name here to follow");

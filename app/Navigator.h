@@ -135,6 +135,9 @@ private:
   };
   std::optional<TTarget> TargetAt(int Line, int Byte, QString* Why) const;
   std::optional<TTarget> InUsedUnits(const std::string& Name, QString* Why) const;
+  // The form that a "{$R *.dfm}" (or .lfm, .fmx) at the place names. Named
+  // becomes whether such a directive stands there, found or not.
+  std::optional<TTarget> FormAt(int Line, int Byte, QString* Why, bool& Named) const;
 
   QMainWindow& FWindow;
   TSourceView* FView = nullptr;

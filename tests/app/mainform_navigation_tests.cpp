@@ -88,6 +88,33 @@ TEST_F(NavigationTest, CtrlClickOpensUsedUnitsAndIncludesAndBackReturnsToTheSame
   EXPECT_EQ(Caret(), WordOn(15, "shapes.inc"));
 }
 
+// A unit's {$R *.dfm} opens its form, the file of the unit's name beside
+// it; a form that is not there is named in the status bar, and a compiled
+// resource is not followed as a form.
+TEST_F(NavigationTest, ResourceDirectivesOpenTheirForms) {
+  const std::string Unit = MakeFile("src/Unit1.pas", "unit Unit1;\nimplementation\n{$R *.dfm} {$R *.res}\n"
+                                                     "{$R Gone.lfm}\nend.\n");
+  const std::string Form = MakeFile("src/Unit1.dfm", "object Form1: TForm1\nend\n");
+  MakeFile("src/Unit1.res", "not text");
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  W.show();
+  Settle();
+  CtrlClick(WordOn(2, "dfm"));
+  EXPECT_EQ(W.CurrentFile(), std::filesystem::path(Form).lexically_normal().string());
+  EXPECT_EQ(W.View()->LineText(0), "object Form1: TForm1");
+  W.Navigator()->BackAction->trigger();
+  Settle();
+  ASSERT_EQ(W.CurrentFile(), std::filesystem::path(Unit).lexically_normal().string());
+
+  CaretTo(WordOn(3, "Gone"));
+  EXPECT_FALSE(W.Navigator()->FollowCaret());
+  EXPECT_EQ(W.StatusText()->text(), "Form Gone.lfm was not found");
+  CaretTo(WordOn(2, "res"));
+  EXPECT_FALSE(W.Navigator()->FollowCaret());
+  EXPECT_EQ(W.CurrentFile(), std::filesystem::path(Unit).lexically_normal().string());
+  EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
 TEST_F(NavigationTest, F12FindsDeclarationsHereAndInTheInterfacesOfUsedUnits) {
   TMainForm& W = OpenShapes();
   // In this unit: a field used in a method body.
