@@ -116,7 +116,13 @@ const unsigned char* DecimalEnd(const unsigned char* P, const unsigned char* End
   return P;
 }
 
-bool OnlyBlanks(const unsigned char* P, const unsigned char* End) { return Skip(P, End, fcBlank) == End; }
+// Read back from End, so that each blank run is read by the one word after
+// it at most: from Begin, a line of blanks and many words would be read
+// again for each of them.
+bool OnlyBlanks(const unsigned char* Begin, const unsigned char* End) {
+  while (End > Begin && Is(End[-1], fcBlank)) --End;
+  return End == Begin;
+}
 
 } // namespace
 
