@@ -24,7 +24,8 @@
 // - A binary block, braces included, is tkComment: it is data no one reads,
 //   and forms have no comments whose colour it could be mistaken for.
 // - Every other byte, bytes above 127 outside strings included, is a
-//   one-byte tkSymbol: "=", ":", "[", "]", "(", ")", "<", ">", "+", ",".
+//   one-byte tkSymbol: "=", ":", "[", "]", "(", ")", "<", ">", "+", ",",
+//   and a "#" or "$" that no digit follows.
 //
 // Pitfalls: a "{" inside a string is part of the string; a "}" outside a
 // block is a stray symbol; "<" and ">" of an item list are symbols however
