@@ -61,6 +61,8 @@ enum TLayoutOption : unsigned {
   loBackgrounds = 1u << 8,
   loTabWidth = 1u << 9,
   loNoHiddenMarks = 1u << 10,
+  loLines = 1u << 11,
+  loMarkLines = 1u << 12,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,

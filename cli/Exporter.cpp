@@ -13,6 +13,7 @@
 #include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
 #include "export/AnsiExport.h"
+#include "export/Excerpt.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
@@ -73,8 +74,12 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
 // one for starting the threads.
 constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
 
-void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads) {
-  if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
+// An excerpt is written by one thread: its lines are few next to the
+// large documents the pieces are for.
+void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
+                   const TDocumentOptions& Options) {
+  if (!Options.Lines.empty()) WriteExcerpt(Document, Sink, Options.Lines);
+  else if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
   else WriteWhole(Document, Sink);
 }
 
@@ -92,19 +97,26 @@ TJobResult OutOfMemory(const TExportJob& Job) {
   return Result;
 }
 
-TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Given,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
+  // The line ranges fitted to this file.
+  TDocumentOptions Document = Given;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
     // Pages are laid out by lines.
-    const TLineTable Table =
-        Document.LineNumbers || Format == TOutputFormat::Pdf ? TLineTable::Built : TLineTable::Skipped;
+    // An excerpt and marks are found by lines.
+    const TLineTable Table = Document.LineNumbers || Format == TOutputFormat::Pdf || !Document.Lines.empty() ||
+                                     !Document.MarkLines.empty()
+                                 ? TLineTable::Built
+                                 : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
+    if (!Document.Lines.empty()) FitLineRanges(Document.Lines, Source.LineCount(), "--lines");
+    if (!Document.MarkLines.empty()) FitLineRanges(Document.MarkLines, Source.LineCount(), "--mark-lines");
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
       Result.Warning = ShownPath(Job.Input) + ": " + Warning;
   } catch (const EFileError& E) {
@@ -128,6 +140,8 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
         TPageGeometry Geometry;
         Geometry.LineNumbers = Document.LineNumbers;
         if (Document.TabWidth > 0) Geometry.TabWidth = Document.TabWidth;
+        Geometry.Lines = Document.Lines;
+        Geometry.MarkLines = Document.MarkLines;
         WritePdf(Source, Sink, Job.Title, Styles, Geometry);
         Sink.Flush();
       });
@@ -135,7 +149,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
       const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        WriteDocument(*Writer, Sink, Threads);
+        WriteDocument(*Writer, Sink, Threads, Document);
       });
     }
   } catch (const EFileError& E) {

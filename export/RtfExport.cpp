@@ -11,6 +11,7 @@
 #include "export/MarkupTable.h"
 #include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -101,8 +102,11 @@ private:
 };
 
 // Color table entries: the eight foregrounds in ColorIndex order, then,
-// with backgrounds, the eight backgrounds in the same order.
+// with backgrounds, the eight backgrounds in the same order, then, with
+// marked lines, the mark's color.
 constexpr int BackgroundEntries = StyleCount;
+
+int MarkEntry(const TDocumentOptions& Options) { return Options.Backgrounds ? 2 * StyleCount : StyleCount; }
 
 // The format in force: foreground and background color (compared by value),
 // bold, italic.
@@ -151,8 +155,8 @@ public:
   // Bytes: where every token lies; FirstLine: the index of the first line
   // whose number it writes.
   TRtfFormat(const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-             const TSourceText& Source, std::string_view Bytes, std::int32_t FirstLine)
-      : FSpecials(Bytes),
+             const TSourceText& Source, std::string_view Bytes, std::int32_t FirstLine, bool MoreFollows = false)
+      : FMoreFollows(MoreFollows), FSpecials(Bytes),
         // Only a document beyond ASCII asks this one, so an ASCII one is
         // spared its first scan.
         FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : Bytes), FChars(Encoding),
@@ -178,9 +182,14 @@ public:
         FMarkup.Set(State, K, Markup);
       }
     }
-    const std::uint64_t LineCount = Source.LineCount();
-    FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
+    FDigits = std::to_string(Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())}).size();
+    if (!Options.MarkLines.empty()) FMarkOpen = "\\cbpat" + std::to_string(MarkEntry(Options)) + ' ';
   }
+
+  // A marked line is a paragraph shaded in the mark's color, the last
+  // entry of the color table, which the next paragraph does not keep.
+  void BeginMark(TByteSink& Sink) const { Sink.Append(FMarkOpen); }
+  static void AfterMark(TByteSink& Sink) { Sink.Append("\\pard "); }
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
 
@@ -208,16 +217,21 @@ public:
   // The last line gets no paragraph mark: the document's closing brace
   // follows its text. Only a document of one empty line, whose line end is
   // the first token of all, gets it even so.
-  static bool WritesLastLineEnd(const TTokenView& LineEnd) { return LineEnd.Line == 0 && LineEnd.Column == 1; }
+  // An excerpt's range that another follows ends its last line as any.
+  bool WritesLastLineEnd(const TTokenView& LineEnd) const {
+    return FMoreFollows || (LineEnd.Line == 0 && LineEnd.Column == 1);
+  }
 
 private:
   static constexpr std::uint8_t Reset = 0; // the first state
+  bool FMoreFollows;
   TSpecialScan<'\\', '{', '}'> FSpecials;
   TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
   TMarkupTable<States> FMarkup;
   TRtfCharacters FChars;
   TLineCounter FLine;
   std::size_t FDigits = 1;
+  std::string FMarkOpen;
 };
 
 // The engine over the document's format for Piece, starting with the first
@@ -226,9 +240,10 @@ private:
 void WriteRtfBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
                   TTextEncoding Encoding, const TSourceText& Source, TDocumentPiece& Piece, std::int32_t FirstLine,
                   bool Marks) {
-  TRtfFormat Format(Styles, Options, Encoding, Source, Piece.Bytes, FirstLine);
-  TFormatEngine Engine(Sink, Format, {Options.TabWidth, Encoding, Options.LineNumbers && !Source.Empty(), false});
-  if (Piece.First) Engine.Start();
+  TRtfFormat Format(Styles, Options, Encoding, Source, Piece.Bytes, FirstLine, Piece.MoreFollows);
+  TFormatEngine Engine(Sink, Format,
+                       {Options.TabWidth, Encoding, Options.LineNumbers && !Source.Empty(), false, Options.MarkLines});
+  if (Piece.First) Engine.Start(Piece.FirstLine);
   // A mark is plain text in the format in force.
   FeedTokensMarking(Piece, Engine, Marks, Source.Data(), TTextMark{Sink});
 }
@@ -282,6 +297,10 @@ public:
         Sink.Append(ColorToRtf(FStyles[Index].BkColor));
         Sink.Put(';');
       }
+    }
+    if (!FOptions.MarkLines.empty()) {
+      Sink.Append(ColorToRtf(LineMarkColor(FStyles)));
+      Sink.Put(';');
     }
     Sink.Append("}");
     Sink.Append(CrLf);
