@@ -74,11 +74,13 @@ std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocum
 // one for starting the threads.
 constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
 
-// An excerpt is written by one thread: its lines are few next to the
-// large documents the pieces are for.
+// An excerpt, and a document with marked lines, are written by one thread:
+// their lines are few next to the large documents the pieces are for, and a
+// piece would not know that the piece before opened its first line's mark.
 void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
                    const TDocumentOptions& Options) {
   if (!Options.Lines.empty()) WriteExcerpt(Document, Sink, Options.Lines);
+  else if (!Options.MarkLines.empty()) WriteWhole(Document, Sink);
   else if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
   else WriteWhole(Document, Sink);
 }
