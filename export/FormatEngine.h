@@ -132,19 +132,8 @@ public:
     });
   }
   void EndLine(const TTokenView& Token, bool Last) {
-    FLineSeen = true;
-    const bool Marked = FRoad == TRoad::Marked && CloseLine(Token);
-    if constexpr (requires { FFormat.WritesLastLineEnd(Token); }) {
-      if (Last && !FFormat.WritesLastLineEnd(Token)) return;
-    }
-    FSink.Append(Step(tkEndOfLine));
-    if constexpr (requires { FFormat.AfterMark(FSink); }) {
-      if (Marked) FFormat.AfterMark(FSink);
-    }
-    if (FLinePrefixes && !Last) {
-      if (FRoad == TRoad::Marked) OpenLine(Token.Line + 1);
-      LinePrefix();
-    }
+    if (FRoad == TRoad::Marked) LineEnd<true>(Token, Last);
+    else LineEnd<false>(Token, Last);
   }
   // Text of Columns characters went to the sink after the last token given,
   // in place of one character of the source.
@@ -170,6 +159,26 @@ public:
 private:
   enum class TRoad { Kernel, Lines, Tokens, Marked };
 
+  // EndLine on a road known: the roads without marks do not pay for them
+  // per line (core_bench's WriteHtmlNumbered).
+  template <bool Marking>
+  void LineEnd(const TTokenView& Token, bool Last) {
+    FLineSeen = true;
+    bool Marked = false;
+    if constexpr (Marking) Marked = CloseLine(Token);
+    if constexpr (requires { FFormat.WritesLastLineEnd(Token); }) {
+      if (Last && !FFormat.WritesLastLineEnd(Token)) return;
+    }
+    FSink.Append(Step(tkEndOfLine));
+    if constexpr (Marking && requires { FFormat.AfterMark(FSink); }) {
+      if (Marked) FFormat.AfterMark(FSink);
+    }
+    if (FLinePrefixes && !Last) {
+      if constexpr (Marking) OpenLine(Token.Line + 1);
+      LinePrefix();
+    }
+  }
+
   template <class TScan, class TConvert>
   void Body(std::span<const TTokenView> Batch, bool Last, TScan& Scan, TConvert& Convert) {
     switch (FRoad) {
@@ -178,21 +187,28 @@ private:
       // leave it out.
       const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
       Kernel(LastLineEnd ? Batch.first(Batch.size() - 1) : Batch, Scan, Convert);
-      if (LastLineEnd) EndLine(Batch.back(), true);
+      if (LastLineEnd) LineEnd<false>(Batch.back(), true);
       return;
     }
     case TRoad::Lines:
       Lines(Batch, Last, Scan, Convert);
       return;
     case TRoad::Tokens:
-    case TRoad::Marked:
-      for (std::size_t I = 0; I < Batch.size(); ++I) {
-        const TTokenView& Token = Batch[I];
-        if (Token.Kind == tkEndOfLine) EndLine(Token, Last && I + 1 == Batch.size());
-        else if (FRoad == TRoad::Marked) MarkedToken(Token, Scan, Convert);
-        else TokenOrTaken(Token, Scan, Convert);
-      }
+      EachToken<false>(Batch, Last, Scan, Convert);
       return;
+    case TRoad::Marked:
+      EachToken<true>(Batch, Last, Scan, Convert);
+      return;
+    }
+  }
+
+  template <bool Marking, class TScan, class TConvert>
+  void EachToken(std::span<const TTokenView> Batch, bool Last, TScan& Scan, TConvert& Convert) {
+    for (std::size_t I = 0; I < Batch.size(); ++I) {
+      const TTokenView& Token = Batch[I];
+      if (Token.Kind == tkEndOfLine) LineEnd<Marking>(Token, Last && I + 1 == Batch.size());
+      else if constexpr (Marking) MarkedToken(Token, Scan, Convert);
+      else TokenOrTaken(Token, Scan, Convert);
     }
   }
 
@@ -250,7 +266,7 @@ private:
   [[gnu::noinline]] void Lines(std::span<const TTokenView> Batch, bool Last, TScan& Scan, TConvert& Convert) {
     ForEachLineOf(
         Batch, Last, [&](std::span<const TTokenView> Line) { Kernel(Line, Scan, Convert); },
-        [&](const TTokenView& Token, bool LastToken) { EndLine(Token, LastToken); });
+        [&](const TTokenView& Token, bool LastToken) { LineEnd<false>(Token, LastToken); });
   }
 
   template <class TScan, class TConvert>
