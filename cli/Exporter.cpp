@@ -12,16 +12,11 @@
 #include "cli/SiteExport.h"
 #include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
-#include "export/AnsiExport.h"
 #include "export/Excerpt.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
-#include "export/LatexExport.h"
-#include "export/PdfExport.h"
 #include "export/PieceExport.h"
-#include "export/RtfExport.h"
 #include "export/StreamError.h"
-#include "export/TokenList.h"
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
 #include "files/ThreadGroup.h"
@@ -49,23 +44,6 @@ int PrintToStdout(const std::string& Text) {
     return 1;
   }
   return 0;
-}
-
-std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocumentOptions& Document,
-                                              const TSourceText& Source, const std::string& Title,
-                                              const TStyleTable& Styles) {
-  switch (Format) {
-  case TOutputFormat::Html: return HtmlDocument(Source, Title, Styles, Document);
-  case TOutputFormat::Rtf: return RtfDocument(Source, Styles, Document);
-  case TOutputFormat::Tokens: return TokenListDocument(Source);
-  case TOutputFormat::Ansi: return AnsiDocument(Source, Styles, TAnsiColors::TrueColor, Document);
-  case TOutputFormat::Ansi256: return AnsiDocument(Source, Styles, TAnsiColors::Xterm256, Document);
-  case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
-  case TOutputFormat::Tags:
-  case TOutputFormat::Outline: break;  // not documents: cli/StructureExport.h
-  case TOutputFormat::Pdf: break;      // pages, not a stream of lines: export/PdfExport.h
-  }
-  return nullptr;
 }
 
 // A document this large is written by several threads when it has them:
@@ -99,7 +77,7 @@ TJobResult OutOfMemory(const TExportJob& Job) {
   return Result;
 }
 
-TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Given,
+TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Given,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
@@ -110,10 +88,10 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
     // for the width of the line numbers.
     // Pages are laid out by lines.
     // An excerpt and marks are found by lines.
-    const TLineTable Table = Document.LineNumbers || Format == TOutputFormat::Pdf || !Document.Lines.empty() ||
-                                     !Document.MarkLines.empty()
-                                 ? TLineTable::Built
-                                 : TLineTable::Skipped;
+    const TLineTable Table =
+        Document.LineNumbers || Format.Pages || !Document.Lines.empty() || !Document.MarkLines.empty()
+            ? TLineTable::Built
+            : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
@@ -135,20 +113,14 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    if (Format == TOutputFormat::Pdf) {
-      // Laid out in pages from the top, in one piece.
+    const TFormatRequest Request{Source, Job.Title, Styles, Document};
+    if (Format.Pages) {
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        TPageGeometry Geometry;
-        Geometry.LineNumbers = Document.LineNumbers;
-        if (Document.TabWidth > 0) Geometry.TabWidth = Document.TabWidth;
-        Geometry.Lines = Document.Lines;
-        Geometry.MarkLines = Document.MarkLines;
-        WritePdf(Source, Sink, Job.Title, Styles, Geometry);
-        Sink.Flush();
+        Format.Pages(Request, Sink);
       });
     } else {
-      const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
+      const std::unique_ptr<TDocumentWriter> Writer = Format.Document(Request);
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
         WriteDocument(*Writer, Sink, Threads, Document);
@@ -157,7 +129,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
   } catch (const EFileError& E) {
     // A font that cannot be read is named, not the output.
     const bool Font = !E.FileName().empty() && E.FileName() != Job.Output && E.FileName() != OutputName &&
-                      Format == TOutputFormat::Pdf && E.FileName().find(".tt") != std::string::npos;
+                      Format.Pages && E.FileName().find(".tt") != std::string::npos;
     Result.Message = (Font ? E.FileName() : OutputName) + ": " + E.Reason();
   } catch (const std::bad_alloc&) {
     const std::uint64_t Bytes = Result.InputBytes;
@@ -171,7 +143,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
 
 } // namespace
 
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+TJobResult ConvertFile(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Document,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads) {
   // Threads that each need memory of their own for their pieces: fewer of
   // them may fit where all of them did not, down to one. A file output is
@@ -217,7 +189,7 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
-    if (IsStructureFormat(Options.Format))
+    if (Options.Format->Structure)
       return WriteStructureExport(Options, Threads, !Options.Quiet && ::isatty(STDERR_FILENO));
     Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
@@ -228,7 +200,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.empty()) return Ok ? 0 : 1;
 
   if (Plan.Jobs.size() == 1) {
-    const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
+    const TJobResult Result = ConvertFile(Plan.Jobs.front(), *Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
     if (!Result.Warning.empty()) ReportLine(Result.Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
@@ -240,7 +212,7 @@ int RunExporter(int argc, char** argv) {
   const bool MakeFolders = Options.OutputDir.has_value();
   Ok = RunJobs(FolderSlices(Plan.Jobs, ThreadCount), ThreadCount, ShowProgress,
                [&](std::size_t Index) {
-                 return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
+                 return ConvertFile(Plan.Jobs[Index], *Options.Format, Options.Document, Styles, MakeFolders);
                }) &&
        Ok;
   return Ok ? 0 : 1;

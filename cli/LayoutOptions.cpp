@@ -5,11 +5,6 @@
 
 namespace {
 
-constexpr unsigned FormatBit(TOutputFormat Format) { return 1u << static_cast<unsigned>(Format); }
-constexpr unsigned AnyDocument = FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) |
-                                 FormatBit(TOutputFormat::Ansi) | FormatBit(TOutputFormat::Ansi256) |
-                                 FormatBit(TOutputFormat::Latex);
-
 enum class TValue { None, LineStart, Font, FontSize, TabWidth, Lines, MarkLines };
 
 struct TLayoutOptionInfo {
@@ -17,24 +12,23 @@ struct TLayoutOptionInfo {
   std::string_view Alias;    // a second spelling, or empty
   TLayoutOption Option;
   TValue Value;
-  unsigned Formats;          // FormatBit of each format it applies to
 };
 
+// Which formats take each is in their rows (cli/OutputFormats.cpp).
 constexpr TLayoutOptionInfo LayoutOptions[] = {
-    {"--line-numbers", "-n", loLineNumbers, TValue::None,
-     FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) | FormatBit(TOutputFormat::Pdf)},
-    {"--line-start", "", loLineStart, TValue::LineStart, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
-    {"--anchors", "", loAnchors, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--fragment", "", loFragment, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Latex)},
-    {"--inline-styles", "", loInlineStyles, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--print-style", "", loPrintStyle, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--font", "", loFont, TValue::Font, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
-    {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
-    {"--backgrounds", "", loBackgrounds, TValue::None, FormatBit(TOutputFormat::Rtf)},
-    {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument | FormatBit(TOutputFormat::Pdf)},
-    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None, AnyDocument},
-    {"--lines", "", loLines, TValue::Lines, AnyDocument | FormatBit(TOutputFormat::Tokens) | FormatBit(TOutputFormat::Pdf)},
-    {"--mark-lines", "", loMarkLines, TValue::MarkLines, AnyDocument | FormatBit(TOutputFormat::Pdf)},
+    {"--line-numbers", "-n", loLineNumbers, TValue::None},
+    {"--line-start", "", loLineStart, TValue::LineStart},
+    {"--anchors", "", loAnchors, TValue::None},
+    {"--fragment", "", loFragment, TValue::None},
+    {"--inline-styles", "", loInlineStyles, TValue::None},
+    {"--print-style", "", loPrintStyle, TValue::None},
+    {"--font", "", loFont, TValue::Font},
+    {"--font-size", "", loFontSize, TValue::FontSize},
+    {"--backgrounds", "", loBackgrounds, TValue::None},
+    {"--tab-width", "", loTabWidth, TValue::TabWidth},
+    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None},
+    {"--lines", "", loLines, TValue::Lines},
+    {"--mark-lines", "", loMarkLines, TValue::MarkLines},
 };
 
 // Options that may be given more than once, each adding to the last.
@@ -42,13 +36,13 @@ constexpr bool Repeats(TLayoutOption Option) { return Option == loLines || Optio
 
 constexpr std::uint32_t MaxLineNumber = 999999999;
 
-// The names of the formats in Formats, in the order of TOutputFormat.
-std::string FormatList(unsigned Formats) {
+// The names of the formats that take Option, in the table's order.
+std::string FormatsTaking(TLayoutOption Option) {
   std::string List;
-  for (unsigned Bit = 0; Bit < 32; ++Bit) {
-    if (!(Formats & (1u << Bit))) continue;
+  for (const TOutputFormat& Format : OutputFormats()) {
+    if (!(Format.Layout & Option)) continue;
     if (!List.empty()) List += ", ";
-    List += FormatName(static_cast<TOutputFormat>(Bit));
+    List += Format.Name;
   }
   return List;
 }
@@ -209,9 +203,9 @@ bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I
 
 void CheckLayoutOptions(const TExportOptions& Options) {
   for (const TLayoutOptionInfo& Info : LayoutOptions) {
-    if (!(Options.LayoutGiven & Info.Option) || (Info.Formats & FormatBit(Options.Format))) continue;
-    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(FormatName(Options.Format)) +
-                      " (only to " + FormatList(Info.Formats) + ")");
+    if (!(Options.LayoutGiven & Info.Option) || (Options.Format->Layout & Info.Option)) continue;
+    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(Options.Format->Name) +
+                      " (only to " + FormatsTaking(Info.Option) + ")");
   }
   if (!Options.PrintStyle) return;
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
