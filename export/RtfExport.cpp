@@ -117,22 +117,26 @@ struct TRtfLook {
   bool Italic;
 };
 
-// The control words that switch From to To: color, bold, italic, then
-// (with Backgrounds) background, with one blank after them; empty when
-// nothing changes. ColorIndex is To's entry in the color table.
+// The character background of color table entry Entry.
 //
 // A background is written two ways at once, since readers honour different
 // ones: as character shading (\chcbpat, which Word shows) and as the older
 // character background (\cb, which LibreOffice and WordPad show).
-std::string SwitchFormat(const TRtfLook& From, const TRtfLook& To, int ColorIndex, bool Backgrounds) {
+std::string CharacterBackground(int Entry) {
+  const std::string Number = std::to_string(Entry);
+  return "\\chshdng0\\chcbpat" + Number + "\\cb" + Number;
+}
+
+// The control words that switch From to To: color, bold, italic, then
+// (with Backgrounds) background, with one blank after them; empty when
+// nothing changes. ColorIndex is To's entry in the color table, BackEntry
+// that of its background (the style's, or on a marked line maybe the mark's).
+std::string SwitchFormat(const TRtfLook& From, const TRtfLook& To, int ColorIndex, bool Backgrounds, int BackEntry) {
   std::string Group;
   if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
   if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
   if (To.Italic != From.Italic) Group.append(To.Italic ? "\\i" : "\\i0");
-  if (Backgrounds && To.Back != From.Back) {
-    const std::string Entry = std::to_string(BackgroundEntries + ColorIndex);
-    Group.append("\\chshdng0\\chcbpat").append(Entry).append("\\cb").append(Entry);
-  }
+  if (Backgrounds && To.Back != From.Back) Group.append(CharacterBackground(BackEntry));
   if (!Group.empty()) Group.push_back(' ');
   return Group;
 }
@@ -171,25 +175,31 @@ public:
       else if (Kind == tkIdentifier || Kind == tkEndOfLine) FMarkup.SetAfter(K, Reset);
       else FMarkup.SetAfter(K, static_cast<std::uint8_t>(1 + StyleByKind[K]));
     }
-    for (std::size_t State = 0; State < States; ++State) {
-      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-        const auto K = static_cast<std::size_t>(Kind);
-        const std::uint8_t After = FMarkup.After(K);
-        if (After == FMarkup.Keep) continue;
-        const int ColorIndex = After == Reset ? 0 : StyleInfos[After - 1u].ColorIndex;
-        std::string Markup = SwitchFormat(Looks[State], Looks[After], ColorIndex, Options.Backgrounds);
-        if (Kind == tkEndOfLine) Markup += "\r\n\\par ";
-        FMarkup.Set(State, K, Markup);
+    SetTransitions(FMarkup, Looks, Options, -1);
+    if (!Options.MarkLines.empty()) {
+      const int Mark = MarkEntry(Options);
+      FMarkOpen = "\\cbpat" + std::to_string(Mark) + ' ';
+      if (Options.Backgrounds) {
+        // A character background hides the paragraph's shading, so on a
+        // marked line the page's background is the mark's.
+        FMarkOpen += CharacterBackground(Mark) + ' ';
+        FMarkClose = CharacterBackground(BackgroundEntries) + ' ';
+        const TColor Page = Looks[Reset].Back;
+        for (TRtfLook& Look : Looks)
+          if (Look.Back == Page) Look.Back = LineMarkColor(Styles);
       }
+      for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FMarkedMarkup.SetAfter(Kind, FMarkup.After(Kind));
+      SetTransitions(FMarkedMarkup, Looks, Options, Options.Backgrounds ? Mark : -1);
     }
     FDigits = std::to_string(Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())}).size();
-    if (!Options.MarkLines.empty()) FMarkOpen = "\\cbpat" + std::to_string(MarkEntry(Options)) + ' ';
   }
 
   // A marked line is a paragraph shaded in the mark's color, the last
   // entry of the color table, which the next paragraph does not keep.
   void BeginMark(TByteSink& Sink) const { Sink.Append(FMarkOpen); }
+  void EndMark(TByteSink& Sink, std::uint8_t&) const { Sink.Append(FMarkClose); }
   static void AfterMark(TByteSink& Sink) { Sink.Append("\\pard "); }
+  const TMarkupTable<States>& MarkedMarkup() const { return FMarkedMarkup; }
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
 
@@ -223,6 +233,26 @@ public:
   }
 
 private:
+  // The control words before each kind in each state into Table; MarkEntry:
+  // the color table's entry for a background of Looks that is not a
+  // style's, or -1.
+  void SetTransitions(TMarkupTable<States>& Table, const std::array<TRtfLook, States>& Looks,
+                      const TDocumentOptions& Options, int MarkEntry) const {
+    for (std::size_t State = 0; State < States; ++State) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        const std::uint8_t After = FMarkup.After(K);
+        if (After == FMarkup.Keep) continue;
+        const int ColorIndex = After == Reset ? 0 : StyleInfos[After - 1u].ColorIndex;
+        const bool Marked = MarkEntry >= 0 && Looks[After].Back == Looks[Reset].Back;
+        std::string Markup = SwitchFormat(Looks[State], Looks[After], ColorIndex, Options.Backgrounds,
+                                          Marked ? MarkEntry : BackgroundEntries + ColorIndex);
+        if (Kind == tkEndOfLine) Markup += "\r\n\\par ";
+        Table.Set(State, K, Markup);
+      }
+    }
+  }
+
   static constexpr std::uint8_t Reset = 0; // the first state
   bool FMoreFollows;
   TSpecialScan<'\\', '{', '}'> FSpecials;
@@ -232,6 +262,8 @@ private:
   TLineCounter FLine;
   std::size_t FDigits = 1;
   std::string FMarkOpen;
+  std::string FMarkClose;
+  TMarkupTable<States> FMarkedMarkup; // with marked lines only
 };
 
 // The engine over the document's format for Piece, starting with the first

@@ -279,6 +279,26 @@ TEST_P(MarkedLines, CarryTheMarkAndNoOtherLineDoes) {
 INSTANTIATE_TEST_SUITE_P(Formats, MarkedLines, ::testing::ValuesIn(MarkCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// With token backgrounds, which would hide the shading of a marked
+// paragraph, the text of a marked line is on the mark's background (entry
+// 16, after the foregrounds and backgrounds) wherever its token has the
+// page's, also after a token of a background of its own; the next line is
+// back on the page's (entry 8).
+TEST(MarkedLinesInRtf, WithBackgroundsGoBackToTheMarkAfterATokensOwnBackground) {
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("Unit1.pas", "x { c } y;\nz;\n").string();
+  const TRunResult Run = RunExporter({"-f", "rtf", "--backgrounds", "--mark-lines", "1", Path});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const std::vector<std::string> Body = RtfBody(Run.Out);
+  ASSERT_EQ(Body.size(), 2u) << Run.Out;
+  const std::size_t Comment = Body[0].find("\\chcbpat12");
+  ASSERT_NE(Comment, std::string::npos) << Body[0];
+  EXPECT_LT(Body[0].find("\\chcbpat16"), Comment) << Body[0];
+  EXPECT_LT(Body[0].find("\\chcbpat16", Comment), Body[0].find(" y")) << Body[0];
+  EXPECT_NE(Body[0].rfind("\\chcbpat8"), std::string::npos) << Body[0];
+  EXPECT_EQ(Body[1].find("16"), std::string::npos) << Body[1];
+}
+
 struct TOptionErrorCase {
   const char* Name;
   std::vector<std::string> Args;
