@@ -211,4 +211,6 @@ void CheckLayoutOptions(const TExportOptions& Options) {
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
   if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");
   if (Options.Document.InlineStyles) throw EUsageError("--print-style and --inline-styles cannot be used together");
+  if (Options.LayoutGiven & (loLines | loMarkLines))
+    throw EUsageError("--print-style writes the style sheet alone; --lines and --mark-lines choose lines of a source");
 }

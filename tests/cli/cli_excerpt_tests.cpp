@@ -299,6 +299,33 @@ TEST(MarkedLinesInRtf, WithBackgroundsGoBackToTheMarkAfterATokensOwnBackground) 
   EXPECT_EQ(Body[1].find("16"), std::string::npos) << Body[1];
 }
 
+// In a batch, a file too short for the range fails alone and is named;
+// the others are written.
+TEST(ExcerptBatch, AFileTooShortFailsAloneAndIsNamed) {
+  TTempFolder Dir;
+  Dir.Write("src/Long.pas", Fixture);
+  Dir.Write("src/Short.pas", "unit s;\nend.\n");
+  const TRunResult Run = RunExporter({"-q", "-f", "ansi", "--lines", "11:", "-d", (Dir / "out").string(),
+                                      (Dir / "src").string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_NE(Run.Err.find("Short.pas: --lines 11: begins past the last line (line 2)"), std::string::npos) << Run.Err;
+  EXPECT_EQ(FilesBelow(Dir / "out"), std::vector<std::string>{"Long.ansi"});
+  EXPECT_EQ(AnsiBody(ReadBytes(Dir / "out" / "Long.ansi")).size(), 2u);
+}
+
+// The modern syntax's state carries into an excerpt too: a Free Pascal
+// comment nests, so line 2 is still inside it after its first "}".
+TEST(ExcerptModern, KeepsANestingCommentOpenedAbove) {
+  TTempFolder Dir;
+  const std::string Path = Dir.Write("Nest.pp", "{ a { b\n} still } x := 1;\ny := 2;\n").string();
+  const TRunResult Whole = RunExporter({"-f", "tokens", "--syntax", "modern", Path});
+  const TRunResult Part = RunExporter({"-f", "tokens", "--syntax", "modern", "--lines", "2", Path});
+  ASSERT_EQ(Part.Exit, 0) << Part.Err;
+  EXPECT_TRUE(Part.Out.starts_with("1\t1\ttkComment\t} still }\n")) << Part.Out;
+  const std::size_t Line2 = Whole.Out.find("\n1\t") + 1;
+  EXPECT_EQ(Part.Out, Whole.Out.substr(Line2, Whole.Out.find("\n2\t") + 1 - Line2));
+}
+
 struct TOptionErrorCase {
   const char* Name;
   std::vector<std::string> Args;
@@ -338,6 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOptionErrorCase{"TokensHaveNoMarks", {"-f", "tokens", "--mark-lines", "2", "Unit1.pas"}, 2,
                          "--mark-lines does not apply to -f tokens"},
         TOptionErrorCase{"NotForASite", {"--site", "out", "--lines", "1:2", "Unit1.pas"}, 2, "--site pages"},
+        TOptionErrorCase{"NotForTheStyleSheet", {"--print-style", "--mark-lines", "2"}, 2,
+                         "--print-style writes the style sheet alone"},
         TOptionErrorCase{"PastTheEnd", {"--lines", "3:4", "--lines", "13:20", "Unit1.pas"}, 1,
                          "Unit1.pas: --lines 13:20 begins past the last line (line 12)"},
         TOptionErrorCase{"MarkPastTheEnd", {"-f", "rtf", "--mark-lines", "2,13-", "Unit1.pas"}, 2, "not '2,13-'"},
