@@ -266,6 +266,7 @@ std::string HelpText() {
          "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
          "                       [--encoding NAME] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
+         "                       [--class-prefix P]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text, LaTeX or PDF, or lists their tokens. A PATH of - is\n"
          "standard input, which is also read when no PATH is given and it is not a\n"
@@ -335,6 +336,11 @@ std::string HelpText() {
          "                      (latex), to paste into a document of one's own\n"
          "  --inline-styles     style attributes instead of classes and a style sheet\n"
          "                      (html, for mail and pasting)\n"
+         "  --class-prefix P    class names P-comment, P-string ... instead of comment,\n"
+         "                      string ..., in the page, the fragment and the style\n"
+         "                      sheet, so that blocks of two styles can share a page;\n"
+         "                      P: ASCII letters, digits, - and _, not starting with a\n"
+         "                      digit (html)\n"
          "  --print-style       write the page's style sheet for the current colors to\n"
          "                      standard output and exit (html)\n"
          "  --font NAME         font family (html, rtf; RTF default: Courier New)\n"
@@ -360,7 +366,10 @@ std::string HelpText() {
          "                      ansi256, latex, pdf)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
-         "2 for a command line that cannot be carried out.\n";
+         "2 for a command line that cannot be carried out. Warnings leave it as it is:\n"
+         "a character that latex cannot set or the pdf font lacks is written as ? or\n"
+         "as the font's missing-glyph box, and standard error names FILE:LINE for the\n"
+         "first three lines that hold one and counts the rest.\n";
 }
 
 std::string VersionText() { return "tintwell-export (Tintwell) " TW_VERSION "\n"; }

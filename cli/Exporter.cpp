@@ -68,6 +68,13 @@ void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
 
 namespace {
 
+// "x.pas:12: WHAT" for a warning of line 12.
+void AddWarnings(TJobResult& Result, const TExportJob& Job, const std::vector<TWriteWarning>& Warnings) {
+  for (const TWriteWarning& Warning : Warnings)
+    Result.Warnings.push_back(ShownPath(Job.Input) + (Warning.Line == 0 ? "" : ":" + std::to_string(Warning.Line)) +
+                              ": " + Warning.Text);
+}
+
 // What a conversion that ran out of memory reports: the input it could not
 // convert and the real cause, not the output it was writing.
 TJobResult OutOfMemory(const TExportJob& Job) {
@@ -98,7 +105,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
     if (!Document.Lines.empty()) FitLineRanges(Document.Lines, Source.LineCount(), "--lines");
     if (!Document.MarkLines.empty()) FitLineRanges(Document.MarkLines, Source.LineCount(), "--mark-lines");
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Job.Input) + ": " + Warning);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -117,7 +124,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
     if (Format.Pages) {
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        Format.Pages(Request, Sink);
+        AddWarnings(Result, Job, Format.Pages(Request, Sink));
       });
     } else {
       const std::unique_ptr<TDocumentWriter> Writer = Format.Document(Request);
@@ -125,6 +132,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
         Started = Started || Job.Output.empty();
         WriteDocument(*Writer, Sink, Threads, Document);
       });
+      AddWarnings(Result, Job, Writer->Warnings());
     }
   } catch (const EFileError& E) {
     // A font that cannot be read is named, not the output.
@@ -202,7 +210,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), *Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
-    if (!Result.Warning.empty()) ReportLine(Result.Warning);
+    for (const std::string& Warning : Result.Warnings) ReportLine(Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

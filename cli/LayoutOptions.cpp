@@ -3,9 +3,11 @@
 #include <charconv>
 #include <string>
 
+#include "export/HtmlClassNames.h"
+
 namespace {
 
-enum class TValue { None, LineStart, Font, FontSize, TabWidth, Lines, MarkLines };
+enum class TValue { None, LineStart, Font, FontSize, TabWidth, ClassPrefix, Lines, MarkLines };
 
 struct TLayoutOptionInfo {
   std::string_view Name;
@@ -21,6 +23,7 @@ constexpr TLayoutOptionInfo LayoutOptions[] = {
     {"--anchors", "", loAnchors, TValue::None},
     {"--fragment", "", loFragment, TValue::None},
     {"--inline-styles", "", loInlineStyles, TValue::None},
+    {"--class-prefix", "", loClassPrefix, TValue::ClassPrefix},
     {"--print-style", "", loPrintStyle, TValue::None},
     {"--font", "", loFont, TValue::Font},
     {"--font-size", "", loFontSize, TValue::FontSize},
@@ -147,6 +150,12 @@ void StoreValue(TExportOptions& Options, const TLayoutOptionInfo& Info, std::str
     Document.TabWidth = Width;
     break;
   }
+  case TValue::ClassPrefix:
+    if (!IsClassPrefix(Value))
+      throw EUsageError(Name + " needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit "
+                               "nor - and a digit, not '" + Given + "'");
+    Document.ClassNames = THtmlClassNames::Prefixed(Value);
+    break;
   case TValue::Lines: {
     TLineRange Range;
     if (!ParseLineRange(Value, Range))
@@ -207,6 +216,9 @@ void CheckLayoutOptions(const TExportOptions& Options) {
     throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(Options.Format->Name) +
                       " (only to " + FormatsTaking(Info.Option) + ")");
   }
+  // Style attributes leave no class to prefix.
+  if ((Options.LayoutGiven & loClassPrefix) && Options.Document.InlineStyles)
+    throw EUsageError("--class-prefix and --inline-styles cannot be used together: inline styles use no classes");
   if (!Options.PrintStyle) return;
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
   if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");

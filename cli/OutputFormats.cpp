@@ -16,7 +16,8 @@ constexpr unsigned TextLayout = loTabWidth | loNoHiddenMarks | loLines | loMarkL
 // New formats go at the end, so that the lists in messages keep their order.
 constexpr TOutputFormat Formats[] = {
     {.Name = "html", .Extension = ".html", .Description = "an HTML page", .HelpOrder = 1,
-     .Layout = TextLayout | loLineNumbers | loLineStart | loAnchors | loFragment | loInlineStyles | loPrintStyle | loFont,
+     .Layout = TextLayout | loLineNumbers | loLineStart | loAnchors | loFragment | loInlineStyles | loClassPrefix |
+               loPrintStyle | loFont,
      .Document = [](const TFormatRequest& R) { return HtmlDocument(R.Source, R.Title, R.Styles, R.Options); }},
     {.Name = "rtf", .Extension = ".rtf", .Description = "an RTF document", .HelpOrder = 1,
      .Layout = TextLayout | loLineNumbers | loLineStart | loFont | loFontSize | loBackgrounds,
@@ -29,7 +30,7 @@ constexpr TOutputFormat Formats[] = {
     {.Name = "ansi256", .Extension = ".ansi", .Description = "the same with the nearest of 256 xterm colors",
      .HelpOrder = 1, .Layout = TextLayout,
      .Document = [](const TFormatRequest& R) { return AnsiDocument(R.Source, R.Styles, TAnsiColors::Xterm256, R.Options); }},
-    {.Name = "latex", .Extension = ".tex", .Description = "a LaTeX document (fancyvrb and xcolor)", .HelpOrder = 1,
+    {.Name = "latex", .Extension = ".tex", .Description = "a LaTeX document (fancyvrb and xcolor, in\nTeX Gyre Cursor: package tex-gyre)", .HelpOrder = 1,
      .Layout = TextLayout | loFragment,
      .Document = [](const TFormatRequest& R) { return LatexDocument(R.Source, R.Styles, R.Options); }},
     {.Name = "tags", .Extension = ".tags", .Description = "a tags file of the declarations, for\neditors (Vim's :tag)",
@@ -45,8 +46,7 @@ constexpr TOutputFormat Formats[] = {
        if (R.Options.TabWidth > 0) Geometry.TabWidth = R.Options.TabWidth;
        Geometry.Lines = R.Options.Lines;
        Geometry.MarkLines = R.Options.MarkLines;
-       WritePdf(R.Source, Sink, R.Title, R.Styles, Geometry);
-       Sink.Flush();
+       return WritePdf(R.Source, Sink, R.Title, R.Styles, Geometry);
      }},
 };
 

@@ -226,7 +226,7 @@ struct TPageJob {
       Text = Loaded.Text.WithSyntax(Syntax).WithDialect(Inherited[Index] ? *Inherited[Index]
                                                                          : DialectForPath(Source.Input, Dialect));
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-        Result.Warning = Source.Input + ": " + Warning;
+        Result.Warnings.push_back(Source.Input + ": " + Warning);
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::bad_alloc&) {

@@ -94,7 +94,7 @@ TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSynt
     const TSourceText Source =
         Loaded.Text.WithSyntax(Syntax).WithDialect(DialectForPath(IsStandardInput(Input) ? "" : Input, Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Input) + ": " + Warning);
     Result.InputBytes = Source.Size();
     Format.Scan(ScanStructure(Source), Name, Source, Into);
   } catch (const EFileError& E) {

@@ -95,23 +95,30 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
     const TStyleInfo& Info = StyleInfos[Index];
     if (!Info.HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)) continue;
     Sink.Append("    .");
-    Sink.Append(Info.HtmlClass);
+    Sink.Append(Options.ClassNames.Name(Index));
     Sink.Append(" {");
     Sink.Append(Declarations(Info, Styles[Index], Options));
     AppendLine(Sink, "}");
   }
-  Sink.Append("    .border {");
+  Sink.Append("    .");
+  Sink.Append(Options.ClassNames.Name(THtmlClassNames::Border));
+  Sink.Append(" {");
   Sink.Append(BorderDeclarations(Styles));
   AppendLine(Sink, "}");
   if (!Options.LineNumbers) return;
-  Sink.Append("    .gutter {");
+  const std::string_view Gutter = Options.ClassNames.Name(THtmlClassNames::Gutter);
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  Sink.Append(" {");
   Sink.Append(GutterLooks);
   Sink.Append(" width: calc(var(");
   Sink.Append(GutterWidthProperty);
   Sink.Append(", 4) * 1ch); color: ");
   Sink.Append(ColorToHtml(Styles[siDefault].FgColor));
   AppendLine(Sink, ";}");
-  AppendLine(Sink, "    .gutter::before {content: attr(data-line);}");
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  AppendLine(Sink, "::before {content: attr(data-line);}");
 }
 
 // The page's character set and how the title goes into it.
@@ -189,6 +196,9 @@ public:
       SetMarkup(FMarkedMarkup, Styles, Options, Mark);
       FMarkOpen = "<span style=\"background: " + ColorToHtml(Mark) + ";\">";
     }
+    // Made only where used: a tree of small pages feels every allocation.
+    if (Options.LineNumbers && !Options.InlineStyles)
+      FGutterClass.append(" class=\"").append(Options.ClassNames.Name(THtmlClassNames::Gutter)).append("\" data-line=\"");
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::size_t Digits = DigitCount(Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())});
       FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(Digits) +
@@ -229,7 +239,7 @@ public:
       Sink.Append("\">");
       Sink.Append(Number);
     } else if (FOptions.LineNumbers) {
-      Sink.Append(" class=\"gutter\" data-line=\"");
+      Sink.Append(FGutterClass);
       Sink.Append(Number);
       Sink.Append("\">");
     } else {
@@ -297,7 +307,7 @@ private:
       if (Options.InlineStyles) {
         Tags.append("<span style=\"").append(Declarations(Info, Look, Options));
       } else {
-        Tags.append("<span class=\"").append(Info.HtmlClass);
+        Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
         if (Marked) Tags.append("\" style=\"background: ").append(ColorToHtml(*Mark)).append(";");
       }
       Tags.append("\">");
@@ -359,6 +369,7 @@ private:
   std::string FInlineGutterStyle;
   TMarkupTable<States> FMarkedMarkup; // with marked lines only
   std::string FMarkOpen;
+  std::string FGutterClass; // ' class="gutter" data-line="'
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
@@ -382,14 +393,18 @@ void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTab
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
     AppendLine(Sink, "\">");
   } else if (Options.LineNumbers) {
-    Sink.Append("<pre class=\"default\" style=\"");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    Sink.Append("\" style=\"");
     Sink.Append(GutterWidthProperty);
     Sink.Append(": ");
     const std::uint64_t Last = Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())};
     AppendNumber(Sink, DigitCount(Last));
     AppendLine(Sink, "\">");
   } else {
-    AppendLine(Sink, "<pre class=\"default\">");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    AppendLine(Sink, "\">");
   }
 }
 
@@ -453,7 +468,9 @@ private:
       Sink.Append(BorderDeclarations(FStyles));
       AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     } else {
-      AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+      Sink.Append("<table class=\"");
+      Sink.Append(FOptions.ClassNames.Name(THtmlClassNames::Border));
+      AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     }
     Sink.Append(BlockMargin);
   }
