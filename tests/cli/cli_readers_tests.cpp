@@ -363,6 +363,15 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
   }
+  // Every line marked, every byte in a marked line's box, and an excerpt.
+  for (const fs::path& Source : {Sources.front(), Sources[Sources.size() - 2], Sources.back()}) {
+    SCOPED_TRACE(Source.string() + " marked");
+    const fs::path Tex = Dir / (Source.stem().string() + ".marked.tex");
+    const TRunResult Run =
+        RunExporter({"-f", "latex", "--lines", "2:", "--mark-lines", "1-1000", "-o", Tex.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+  }
   // The fragment in a document of the reader's own.
   const TRunResult Fragment = RunExporter({"-f", "latex", "--fragment", Sources.front().string()});
   ASSERT_EQ(Fragment.Exit, 0) << Fragment.Err;
