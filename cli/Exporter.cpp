@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cli/ExportStyles.h"
@@ -88,22 +89,22 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
-  // The line ranges fitted to this file.
-  TDocumentOptions Document = Given;
+  // With line ranges, the options with them fitted to this file.
+  const bool Ranges = !Given.Lines.empty() || !Given.MarkLines.empty();
+  std::optional<TDocumentOptions> Fitted;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
-    // Pages are laid out by lines.
-    // An excerpt and marks are found by lines.
-    const TLineTable Table =
-        Document.LineNumbers || Format.Pages || !Document.Lines.empty() || !Document.MarkLines.empty()
-            ? TLineTable::Built
-            : TLineTable::Skipped;
+    // Pages are laid out by lines, and an excerpt and marks found by them.
+    const TLineTable Table = Given.LineNumbers || Format.Pages || Ranges ? TLineTable::Built : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
-    if (!Document.Lines.empty()) FitLineRanges(Document.Lines, Source.LineCount(), "--lines");
-    if (!Document.MarkLines.empty()) FitLineRanges(Document.MarkLines, Source.LineCount(), "--mark-lines");
+    if (Ranges) {
+      Fitted.emplace(Given);
+      FitLineRanges(Fitted->Lines, Source.LineCount(), "--lines");
+      FitLineRanges(Fitted->MarkLines, Source.LineCount(), "--mark-lines");
+    }
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
       Result.Warnings.push_back(ShownPath(Job.Input) + ": " + Warning);
   } catch (const EFileError& E) {
@@ -117,6 +118,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
   }
   Result.InputBytes = Source.Size();
 
+  const TDocumentOptions& Document = Fitted ? *Fitted : Given;
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
