@@ -56,10 +56,10 @@
 //    the format's scan does not find them, or the format takes tokens
 //    itself (links).
 // All three write the same bytes. A document with marked lines goes token
-// by token on a road of its own, so that the three stay as they are. Marks of hidden characters
-// (HiddenMarks.h) are a feed in front of the engine, which hands it the
-// tokens they cut one at a time (Token, EndLine) and their widths for the
-// tab stops (AdvanceColumns).
+// by token on a road of its own, so that the three stay as they are.
+// Marks of hidden characters (HiddenMarks.h) are a feed in front of the
+// engine, which hands it the tokens they cut one at a time (Token,
+// EndLine) and their widths for the tab stops (AdvanceColumns).
 
 #include <cstddef>
 #include <cstdint>
