@@ -25,7 +25,7 @@ void FitLineRanges(std::vector<TLineRange>& Ranges, std::size_t LineCount, std::
 
 std::string RangeText(const TLineRange& Range, char Separator) {
   std::string Text = std::to_string(Range.First);
-  if (Range.Last == Range.First && Separator == '-') return Text;
+  if (Range.Last == Range.First) return Text;
   Text += Separator;
   if (Range.Last != 0) Text += std::to_string(Range.Last);
   return Text;

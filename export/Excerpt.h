@@ -32,8 +32,8 @@ public:
 // begins past the last line: an empty excerpt is a mistake, not a request.
 void FitLineRanges(std::vector<TLineRange>& Ranges, std::size_t LineCount, std::string_view Option);
 
-// "10:20", "10:" for a range to the end; and with Separator '-' the form of
-// --mark-lines.
+// "10:20", "10:" for a range to the end, "10" for one line; with Separator
+// '-' the form of --mark-lines.
 std::string RangeText(const TLineRange& Range, char Separator = ':');
 
 // What line To of Source starts in, read from line From on, which starts
