@@ -98,6 +98,10 @@ TEST(FolderBatch, TakesFormsBesideTheirUnits) {
   const TRunResult Tokens = RunExporter({"-f", "tokens", "-o", "-", Form.string()});
   EXPECT_EQ(Tokens.Exit, 0) << Tokens.Err;
   EXPECT_NE(Tokens.Out.find("2\t1\ttkComment\t    0A0B}\n"), std::string::npos) << Tokens.Out;
+  // An excerpt from inside the binary block is read from the form's start.
+  const TRunResult Excerpt = RunExporter({"-f", "tokens", "--lines", "3:3", Form.string()});
+  EXPECT_EQ(Excerpt.Exit, 0) << Excerpt.Err;
+  EXPECT_EQ(Excerpt.Out, "2\t1\ttkComment\t    0A0B}\n2\t10\ttkEndOfLine\t\n");
 
   const TRunResult Tags = RunExporter({"-f", "tags", "-d", (Dir / "tags").string(), (Dir / "src").string()});
   EXPECT_EQ(Tags.Exit, 0) << Tags.Err;
