@@ -267,6 +267,11 @@ void TNavigator::Hover(int Line, int Byte, bool On) {
           break;
         }
     if (FLink.empty())
+      if (const std::string_view Form = FormNameAt(Line, Byte); !Form.empty())
+        FLink.emplace_back(FView->LineOffset(Line) + static_cast<std::uint32_t>(
+                                                         Form.data() - FDocument.Line(static_cast<std::size_t>(Line)).data()),
+                           static_cast<std::uint32_t>(Form.size()));
+    if (FLink.empty())
       if (const std::optional<TNameAt> Word = NameAt(Line, Byte)) FLink.emplace_back(Word->Offset, Word->Length);
   }
   UpdateMarks();
@@ -314,8 +319,11 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
   return std::nullopt;
 }
 
-std::optional<TNavigator::TTarget> TNavigator::FormAt(int Line, int Byte, QString* Why, bool& Named) const {
-  // Read on the click only: directives are no items of the structure.
+std::string_view TNavigator::FormNameAt(int Line, int Byte) const {
+  if (Line < 0 || static_cast<std::size_t>(Line) >= FDocument.LineCount()) return {};
+  // Directives are no items of the structure, so the document is read for
+  // them, and only for a line that may hold one.
+  if (FDocument.Line(static_cast<std::size_t>(Line)).find("{$") == std::string_view::npos) return {};
   std::vector<TTokenView> Tokens;
   ReadAllTokens(FDocument, Tokens);
   for (const TTokenView& Token : Tokens) {
@@ -325,16 +333,21 @@ std::optional<TNavigator::TTarget> TNavigator::FormAt(int Line, int Byte, QStrin
     const int Start = Token.Column - 1;
     if (Byte < Start || Byte > Start + static_cast<int>(Token.Text.size())) continue;
     const std::string_view Name = ResourceFileName(Token.Text);
-    if (Name.empty() || !IsFormName(Name)) return std::nullopt;
-    Named = true;
-    std::string File = FindReferencedFile(TReferenceKind::Resource, Name, FFile, FSearch);
-    if (File.empty()) {
-      if (Why) *Why = QStringLiteral("Form %1 was not found").arg(Text(Name));
-      return std::nullopt;
-    }
-    return TTarget{std::move(File), 0, 0, std::nullopt};
+    return IsFormName(Name) ? Name : std::string_view();
   }
-  return std::nullopt;
+  return {};
+}
+
+std::optional<TNavigator::TTarget> TNavigator::FormAt(int Line, int Byte, QString* Why, bool& Named) const {
+  const std::string_view Name = FormNameAt(Line, Byte);
+  if (Name.empty()) return std::nullopt;
+  Named = true;
+  std::string File = FindReferencedFile(TReferenceKind::Resource, Name, FFile, FSearch);
+  if (File.empty()) {
+    if (Why) *Why = QStringLiteral("Form %1 was not found").arg(Text(Name));
+    return std::nullopt;
+  }
+  return TTarget{std::move(File), 0, 0, std::nullopt};
 }
 
 std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QString* Why) const {

@@ -99,6 +99,14 @@ TEST_F(NavigationTest, ResourceDirectivesOpenTheirForms) {
   TMainForm& W = Start({QString::fromStdString(Unit)});
   W.show();
   Settle();
+  // Held over it, Ctrl underlines the form's name, as a click would follow it.
+  const TTextPos Name = WordOn(2, "*.dfm");
+  QMouseEvent Move(QEvent::MouseMove, PointOf(Name.Line, static_cast<int>(Name.Byte) + 3),
+                   W.View()->viewport()->mapToGlobal(PointOf(Name.Line, static_cast<int>(Name.Byte) + 3)),
+                   Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(W.View()->viewport(), &Move);
+  const TSourceView::TTextMark Link{W.View()->LineOffset(Name.Line) + Name.Byte, 5, TSourceView::TTextMarkKind::Link};
+  EXPECT_NE(std::find(W.View()->TextMarks().begin(), W.View()->TextMarks().end(), Link), W.View()->TextMarks().end());
   CtrlClick(WordOn(2, "dfm"));
   EXPECT_EQ(W.CurrentFile(), std::filesystem::path(Form).lexically_normal().string());
   EXPECT_EQ(W.View()->LineText(0), "object Form1: TForm1");
