@@ -324,17 +324,19 @@ std::string_view TNavigator::FormNameAt(int Line, int Byte) const {
   // Directives are no items of the structure, so the document is read for
   // them, and only for a line that may hold one.
   if (FDocument.Line(static_cast<std::size_t>(Line)).find("{$") == std::string_view::npos) return {};
-  std::vector<TTokenView> Tokens;
-  ReadAllTokens(FDocument, Tokens);
-  for (const TTokenView& Token : Tokens) {
-    if (Token.Line < Line || Token.Kind != tkPreprocessor) continue;
-    if (Token.Line > Line) break;
-    // A caret just after the directive still points at it.
-    const int Start = Token.Column - 1;
-    if (Byte < Start || Byte > Start + static_cast<int>(Token.Text.size())) continue;
-    const std::string_view Name = ResourceFileName(Token.Text);
-    return IsFormName(Name) ? Name : std::string_view();
-  }
+  TTokenizer Parser(FDocument);
+  TTokenView Batch[256];
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
+    for (std::size_t I = 0; I < Count; ++I) {
+      const TTokenView& Token = Batch[I];
+      if (Token.Line > Line) return {};
+      if (Token.Line < Line || Token.Kind != tkPreprocessor) continue;
+      // A caret just after the directive still points at it.
+      const int Start = Token.Column - 1;
+      if (Byte < Start || Byte > Start + static_cast<int>(Token.Text.size())) continue;
+      const std::string_view Name = ResourceFileName(Token.Text);
+      return IsFormName(Name) ? Name : std::string_view();
+    }
   return {};
 }
 
