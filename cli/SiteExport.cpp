@@ -237,7 +237,7 @@ struct TPageJob {
       Text = Loaded.Text.WithSyntax(Syntax).WithDialect(Inherited[Index] ? *Inherited[Index]
                                                                          : DialectForPath(Source.Input, Dialect));
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-        Result.Warning = Source.Input + ": " + Warning;
+        Result.Warnings.push_back(Source.Input + ": " + Warning);
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::bad_alloc&) {
@@ -261,7 +261,9 @@ struct TPageJob {
         PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target))), {}, {}});
     }
     const std::size_t FileLinks = PageLinks.size();
-    const TUnitStructure Structure = ScanStructure(Tokens);
+    // A form declares nothing: its "object" and "end" are no Pascal's.
+    const TUnitStructure Structure =
+        Text.Dialect().Dialect == TDialect::Form ? TUnitStructure() : ScanStructure(Tokens);
     File.Names = DeclaredNames(Structure);
     for (const TSiteName& Name : File.Names) {
       THtmlLink Anchor;
