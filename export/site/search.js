@@ -16,12 +16,12 @@
 //   {names: "NAME\nNAME...", places: "PLACES\nPLACES..."}
 //     distinct declared names (the last part of a qualified name: "Sort"
 //     of TStringList.Sort) in the index's order; per name its places
-//     separated by blanks: the kind's letter, the file's number in base 36, "," the line
-//     in base 36; then "," and the scope's number in base 36 (empty for
-//     none), unless there is none and the anchor on the page is the name
-//     itself; then "," and the anchor, unless it is the scope and the name:
-//     what it adds to them ("-2") or the whole anchor, empty for none (the
-//     link goes to the line).
+//     separated by blanks: the kind's letter, the file's number in base
+//     36, "," the line in base 36; then "," and the scope's number in base
+//     36 (empty for none), unless there is none and the anchor on the page
+//     is the name itself; then "," and the anchor, unless it is the scope
+//     and the name: what it adds to them ("-2") or the whole anchor, empty
+//     for none (the link goes to the line).
 //
 // A query matches a name or a file's own name (the whole path, when the
 // query holds a "/") in any letter case, in one of these classes, best
@@ -31,7 +31,8 @@
 // (a subsequence). A query of one character matches as a prefix alone:
 // nearly every name holds any one letter. Within a class shorter texts
 // come first, files before names, then the index's order (by name, then
-// kind, file and line).
+// kind, file and line). A query with a dot (TStringList.Sort) is a
+// qualified name: see Index.prototype.rows.
 'use strict';
 (function () {
   var Exact = 0, SameText = 1, Prefix = 2, WordStart = 3, Initials = 4, Substring = 5, Subsequence = 6;
@@ -366,6 +367,12 @@
       if (query !== shown) limit = PageRows;
       shown = query;
       showResults(index, query, limit, list, status, more);
+      // The address keeps the query, for a link, a bookmark or the way back
+      // from a result; a browser may refuse it for a file, and the search
+      // goes on without.
+      try {
+        history.replaceState(null, '', query === '' ? location.pathname : '?q=' + encodeURIComponent(query));
+      } catch (refused) {}
     };
     box.addEventListener('input', update);
     more.addEventListener('click', function () {

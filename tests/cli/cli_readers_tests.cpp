@@ -242,9 +242,12 @@ TEST(BrowserSearchesSite, TypedIntoTheBoxFindsTStringListInClassesh) {
       "  var first = document.querySelector('#search-results a'); firsts.push(first ? first.textContent : '(none)'); });\n"
       "report('firsts', firsts.join(' '));\n"
       "report('rows', listed());\n"
-      "report('status', document.getElementById('search-status').textContent);\n",
+      "report('status', document.getElementById('search-status').textContent);\n"
+      "report('address', location.search);\n",
       Exit);
   ASSERT_EQ(Exit, 0) << Dom;
+  // The address follows the box, for the way back from a result.
+  EXPECT_EQ(TextArea(Dom, "address"), "?q=TStringL");
   // Every keystroke showed results; the last ones lead with the class.
   const std::string Firsts = TextArea(Dom, "firsts");
   EXPECT_EQ(Firsts.find("(none)"), std::string::npos) << Firsts;
