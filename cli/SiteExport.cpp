@@ -307,7 +307,8 @@ TDialectState Preferred(TDialectState A, TDialectState B) {
 
 // The search page and its index of every file's name and declared names;
 // false when a file of them could not be written.
-bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const std::string& TopName) {
+bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const std::string& TopName,
+                 unsigned ThreadCount) {
   std::vector<TSearchFile> Sources;
   Sources.reserve(Files.size());
   for (const TSiteFile& File : Files) Sources.push_back({File.Path, File.Names});
@@ -327,7 +328,7 @@ bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const s
   };
   std::vector<std::string> Index;
   try {
-    Index = WriteSearchIndex(Sources, Out);
+    Index = WriteSearchIndex(Sources, Out, ThreadCount);
   } catch (const std::bad_alloc&) {
     // The files alone take far less, and a search for them still helps.
     ReportLine("not enough memory to index the names the pages declare; the search finds files alone");
@@ -335,7 +336,7 @@ bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const s
     for (TSearchFile& Source : Sources) Source.Names = {};
     const std::vector<std::string> Before = std::move(Written);
     try {
-      Index = WriteSearchIndex(Sources, Out);
+      Index = WriteSearchIndex(Sources, Out, ThreadCount);
     } catch (const std::bad_alloc&) {
       ReportLine("not enough memory to index the files for the search; the site has no search page");
       return false;
@@ -420,7 +421,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   // Before the folder indexes, which would hold memory while it needs most,
   // and with what this thread kept for its pages given back.
   std::vector<TTokenView>().swap(WorkerTokens);
-  Report.Ok = WriteSearch(Site, Files, TopName) && Report.Ok;
+  Report.Ok = WriteSearch(Site, Files, TopName, ThreadCount) && Report.Ok;
 
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);
   Report.Ok = RunJobs(Indexes.size(), ThreadCount, false,

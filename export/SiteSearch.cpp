@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <numeric>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
-#include "export/HtmlExport.h"
 #include "export/SiteMap.h"
 #include "tokenizer/DocumentCharacters.h"
 #include "tokenizer/Utf8.h"
@@ -141,6 +142,47 @@ std::uint64_t NameSortKey(std::string_view Name) {
   return Key;
 }
 
+// Task on a thread of its own among Workers, or here and now where no
+// thread can be started (a limit on processes or on address space).
+template <class TTask>
+void RunBeside(std::vector<std::jthread>& Workers, TTask&& Task) {
+  try {
+    Workers.emplace_back(Task);
+  } catch (const std::system_error&) {
+    Task();
+  }
+}
+
+// Sorts [First, Last) by Less (a strict order) on up to Threads threads:
+// pieces sorted side by side, then merged in pairs, side by side too. The
+// two sorts of fpc-source's index take 0.22 s of its 0.67 s on one thread;
+// the whole site on all cores took 1.61 s with them on one, 1.40 s with
+// this (bench/site_bench.sh, medians of 5). Where Less leaves two items
+// tied, their order may follow the number of threads: the callers' items
+// that tie write the same bytes.
+template <class TIterator, class TLess>
+void SortOnThreads(TIterator First, TIterator Last, TLess Less, unsigned Threads) {
+  const auto Size = static_cast<std::size_t>(Last - First);
+  std::size_t Pieces = 1;
+  while (Pieces * 2 <= std::min<std::size_t>(Threads, 16) && Size / (Pieces * 2) >= 65536) Pieces *= 2;
+  if (Pieces == 1) return std::sort(First, Last, Less);
+  std::vector<TIterator> Bounds;
+  for (std::size_t I = 0; I <= Pieces; ++I) Bounds.push_back(First + static_cast<std::ptrdiff_t>(Size * I / Pieces));
+  {
+    std::vector<std::jthread> Workers;
+    for (std::size_t I = 0; I < Pieces; ++I)
+      RunBeside(Workers, [&, I] { std::sort(Bounds[I], Bounds[I + 1], Less); });
+  }
+  for (std::size_t Width = 1; Width < Pieces; Width *= 2) {
+    std::vector<std::jthread> Workers;
+    for (std::size_t I = 0; I + Width < Pieces; I += 2 * Width)
+      RunBeside(Workers, [&, I, Width] {
+        // Its buffer is taken without throwing; with none it merges in place.
+        std::inplace_merge(Bounds[I], Bounds[I + Width], Bounds[std::min(I + 2 * Width, Pieces)], Less);
+      });
+  }
+}
+
 // The letter of the kind numbered Number (below KindLetters), as search.js
 // reads it back.
 constexpr std::size_t KindLetters = 52;
@@ -247,7 +289,7 @@ void AppendFileList(std::string& Text, std::span<const TSearchFile> Files, std::
 } // namespace
 
 std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, const TSearchScriptOut& Out,
-                                          std::size_t ShardBytes) {
+                                          unsigned Threads, std::size_t ShardBytes) {
   std::vector<std::uint32_t> FileOrder(Files.size());
   std::iota(FileOrder.begin(), FileOrder.end(), 0u);
   std::sort(FileOrder.begin(), FileOrder.end(),
@@ -312,9 +354,13 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   });
   std::vector<std::pair<std::uint64_t, std::uint32_t>> NameOrder(Names.size());
   for (std::uint32_t I = 0; I < Names.size(); ++I) NameOrder[I] = {NameSortKey(Names[I]), I};
-  std::sort(NameOrder.begin(), NameOrder.end(), [&](const auto& A, const auto& B) {
-    return A.first != B.first ? A.first < B.first : NameBefore(Names[A.second], Names[B.second]);
-  });
+  // The names are distinct: no two tie.
+  SortOnThreads(
+      NameOrder.begin(), NameOrder.end(),
+      [&](const auto& A, const auto& B) {
+        return A.first != B.first ? A.first < B.first : NameBefore(Names[A.second], Names[B.second]);
+      },
+      Threads);
   // Each old number's new one.
   std::vector<std::uint32_t> KindAt(Kinds.size()), ScopeAt(Scopes.size()), NameAt(Names.size());
   for (std::uint32_t I = 0; I < KindOrder.size(); ++I) KindAt[KindOrder[I]] = I;
@@ -325,11 +371,17 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
     Place.KindFile = KindAt[Place.Kind()] << TNamePlace::FileBits | Place.File();
     if (Place.Scope != 0) Place.Scope = ScopeAt[Place.Scope - 1];
   }
-  std::sort(Places.begin(), Places.end(), [](const TNamePlace& A, const TNamePlace& B) {
-    if (A.Name != B.Name) return A.Name < B.Name;
-    if (A.KindFile != B.KindFile) return A.KindFile < B.KindFile;
-    return A.Line < B.Line;
-  });
+  // Places that tie on all of these write the same text.
+  SortOnThreads(
+      Places.begin(), Places.end(),
+      [](const TNamePlace& A, const TNamePlace& B) {
+        if (A.Name != B.Name) return A.Name < B.Name;
+        if (A.KindFile != B.KindFile) return A.KindFile < B.KindFile;
+        if (A.Line != B.Line) return A.Line < B.Line;
+        if (A.Scope != B.Scope) return A.Scope < B.Scope;
+        return A.Anchor < B.Anchor;
+      },
+      Threads);
 
   std::vector<std::string> Paths;
   const auto Deliver = [&](std::string Path, std::initializer_list<std::string_view> Pieces) {

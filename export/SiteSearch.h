@@ -55,9 +55,10 @@ inline constexpr std::size_t SearchShardBytes = 512 * 1024;
 // empty or holds a control character is left out (no scanner declares
 // one); an anchor that holds anything but ASCII letters, digits and "_.-~"
 // is left out, and its place is reached by its line; a scope with a blank
-// or a "," is not shown. Throws what Out throws, and std::bad_alloc.
+// or a "," is not shown. Sorts on up to Threads threads; the scripts are
+// the same for any number. Throws what Out throws, and std::bad_alloc.
 std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, const TSearchScriptOut& Out,
-                                          std::size_t ShardBytes = SearchShardBytes);
+                                          unsigned Threads = 1, std::size_t ShardBytes = SearchShardBytes);
 
 // The page's own script, export/site/search.js as built into the program.
 std::string_view SearchPageScript();

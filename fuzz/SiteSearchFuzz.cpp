@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
           FUZZ_CHECK(IsSearchFile(ScriptPath));
           ++Scripts;
         },
-        256);
+        1, 256);
     FUZZ_CHECK(Paths.size() == Scripts);
   }
   return 0;

@@ -23,7 +23,7 @@ struct TSearchScript {
 // The index's scripts as WriteSearchIndex gives them, checked against the
 // paths it returns.
 std::vector<TSearchScript> BuildSearchIndex(std::span<const TSearchFile> Files,
-                                            std::size_t ShardBytes = SearchShardBytes) {
+                                            std::size_t ShardBytes = SearchShardBytes, unsigned Threads = 1) {
   std::vector<TSearchScript> Scripts;
   const std::vector<std::string> Paths = WriteSearchIndex(
       Files,
@@ -31,7 +31,7 @@ std::vector<TSearchScript> BuildSearchIndex(std::span<const TSearchFile> Files,
         Scripts.push_back({Path, {}});
         for (const std::string_view Piece : Text) Scripts.back().Text += Piece;
       },
-      ShardBytes);
+      Threads, ShardBytes);
   std::vector<std::string> Given;
   for (const TSearchScript& Script : Scripts) Given.push_back(Script.Path);
   EXPECT_EQ(Given, Paths);
@@ -298,6 +298,29 @@ TEST(SearchIndex, ScopesAreNumberedMostNamedFirst) {
   const std::vector<TSearchScript> Scripts = BuildSearchIndex({&File, 1});
   EXPECT_EQ(Member(Scripts[0].Text, "scopes"), "TB.\nTA.\nTC.");
   EXPECT_EQ(Member(Scripts[1].Text, "places"), "A0,1,1 A0,2,0\nA0,3,0\nA0,4,2 A0,5,0");
+}
+
+TEST(SearchIndex, TheSameScriptsOnOneThreadAndOnEight) {
+  // Enough places for the sorts to be split, in files given out of order,
+  // with names declared again on one line (places that tie).
+  std::vector<std::vector<TSiteName>> Names(40);
+  for (std::uint32_t I = 0; I < 300000; ++I) {
+    const std::string Name = "N" + std::to_string((I * 7919u) % 150000u);
+    Names[I % 40].push_back({I % 3 == 0 ? "TScope" + std::to_string(I % 11) + "." + Name : Name,
+                             I % 5 == 0 ? "method" : "routine", 1 + I % 97, I % 4 == 0 ? "" : Name});
+  }
+  std::vector<TSearchFile> Files;
+  std::vector<std::string> Paths;
+  for (std::size_t I = 0; I < Names.size(); ++I) Paths.push_back("f" + std::to_string((I * 17) % 40) + ".pas");
+  for (std::size_t I = 0; I < Names.size(); ++I) Files.push_back({Paths[I], Names[I]});
+  const std::vector<TSearchScript> One = BuildSearchIndex(Files, SearchShardBytes, 1);
+  const std::vector<TSearchScript> Eight = BuildSearchIndex(Files, SearchShardBytes, 8);
+  ASSERT_EQ(One.size(), Eight.size());
+  for (std::size_t I = 0; I < One.size(); ++I) {
+    EXPECT_EQ(One[I].Path, Eight[I].Path);
+    EXPECT_TRUE(One[I].Text == Eight[I].Text) << One[I].Path;
+  }
+  EXPECT_EQ(ReadNames(One).Names.size(), 150000u);
 }
 
 TEST(SearchIndex, ASiteWithoutNamesHasItsFileListAlone) {
