@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <numeric>
 #include <stdexcept>
 #include <system_error>
@@ -405,33 +406,75 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   Deliver("search/files.js", {Text});
   Text = {};
 
-  std::string ShardNames, ShardPlaces;
-  // Sized once: a doubling would hold twice what a shard needs.
-  ShardNames.reserve(std::min(ShardBytes, Places.size() * 8) + 64);
-  ShardPlaces.reserve(std::min(ShardBytes, Places.size() * 16) + 64);
-  const auto EndShard = [&] {
-    const std::string Head = std::string(Push) + "{names: \"";
-    Deliver(ShardPath(Paths.size()), {Head, ShardNames, "\",\nplaces: \"", ShardPlaces, "\"});\n"});
-    ShardNames.clear();
-    ShardPlaces.clear();
+  // Shards of whole names, cut where an estimate of their text (a name's
+  // length, ten bytes a place and its anchor's own text) reaches
+  // ShardBytes: known before any is written, so that they are written side
+  // by side, and the same for any number of threads.
+  struct TShard {
+    std::size_t First, End;  // places
+    std::string Names, Places;
   };
+  std::vector<TShard> Shards;
+  std::size_t Estimate = 0, ShardFirst = 0;
   for (std::size_t First = 0; First < Places.size();) {
-    std::size_t End = First;
+    std::size_t End = First + 1;
     while (End < Places.size() && Places[End].Name == Places[First].Name) ++End;
-    const std::string_view Name = Names[NameOrder[Places[First].Name].second];
-    if (!ShardNames.empty()) {
-      ShardNames += "\\n";
-      ShardPlaces += "\\n";
-    }
-    AppendJsText(ShardNames, Name);
-    for (std::size_t I = First; I < End; ++I) {
-      if (I > First) ShardPlaces += ' ';
-      AppendPlace(ShardPlaces, Places[I], AnchorTexts);
-    }
-    if (ShardNames.size() + ShardPlaces.size() >= ShardBytes) EndShard();
+    Estimate += Names[NameOrder[Places[First].Name].second].size() + 2;
+    for (std::size_t I = First; I < End; ++I)
+      Estimate += 10 + (Places[I].Anchor & OwnText ? AnchorTexts[Places[I].Anchor & ~OwnText].size() : 0);
     First = End;
+    if (Estimate >= ShardBytes || First == Places.size()) {
+      Shards.push_back({ShardFirst, First, {}, {}});
+      ShardFirst = First;
+      Estimate = 0;
+    }
   }
-  if (!ShardNames.empty()) EndShard();
+  const auto Fill = [&](TShard& Shard) {
+    for (std::size_t First = Shard.First; First < Shard.End;) {
+      std::size_t End = First + 1;
+      while (End < Shard.End && Places[End].Name == Places[First].Name) ++End;
+      if (First > Shard.First) {
+        Shard.Names += "\\n";
+        Shard.Places += "\\n";
+      }
+      AppendJsText(Shard.Names, Names[NameOrder[Places[First].Name].second]);
+      for (std::size_t I = First; I < End; ++I) {
+        if (I > First) Shard.Places += ' ';
+        AppendPlace(Shard.Places, Places[I], AnchorTexts);
+      }
+      First = End;
+    }
+  };
+  // A batch of shards at a time, one a thread: no more text is held than
+  // the threads are writing. fpc-source's index took 0.69 s on all cores
+  // with its shards written one after the other, 0.62 s so (medians of 5,
+  // alternating).
+  const std::size_t Batch = std::clamp<std::size_t>(Threads, 1, 16);
+  for (std::size_t From = 0; From < Shards.size(); From += Batch) {
+    const std::size_t To = std::min(Shards.size(), From + Batch);
+    std::vector<std::exception_ptr> Failed(To - From);
+    {
+      std::vector<std::jthread> Workers;
+      for (std::size_t I = From; I < To; ++I) {
+        const auto Task = [&, I] {
+          try {
+            Fill(Shards[I]);
+          } catch (...) {
+            Failed[I - From] = std::current_exception();  // for the caller, not the thread, to throw
+          }
+        };
+        if (To - From == 1) Task(); else RunBeside(Workers, Task);
+      }
+    }
+    for (const std::exception_ptr& Failure : Failed)
+      if (Failure) std::rethrow_exception(Failure);
+    const std::string Head = std::string(Push) + "{names: \"";
+    for (std::size_t I = From; I < To; ++I) {
+      Deliver(ShardPath(Paths.size()), {Head, Shards[I].Names, "\",\nplaces: \"", Shards[I].Places, "\"});\n"});
+      std::string().swap(Shards[I].Names);
+      std::string().swap(Shards[I].Places);
+    }
+  }
   return Paths;
 }
 
