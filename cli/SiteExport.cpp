@@ -346,6 +346,9 @@ bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const s
       std::error_code Ec;
       if (std::find(Index.begin(), Index.end(), Path) == Index.end()) fs::remove(Site / Path, Ec);
     }
+  } catch (const std::exception& E) {
+    ReportLine(std::string("the search index could not be made (") + E.what() + "); the site has no search page");
+    return false;
   }
   Report(WritePage((Site / std::string(SearchScriptPath)).string(), [&](TByteSink& Sink) {
     Sink.Append(SearchPageScript());

@@ -187,6 +187,7 @@ void SortOnThreads(TIterator First, TIterator Last, TLess Less, unsigned Threads
 // The letter of the kind numbered Number (below KindLetters), as search.js
 // reads it back.
 constexpr std::size_t KindLetters = 52;
+static_assert(ItemKindCount <= KindLetters, "a letter for each kind the scanner names");
 char KindLetter(std::size_t Number) {
   return static_cast<char>(Number < 26 ? 'A' + Number : 'a' + (Number - 26));
 }
