@@ -29,7 +29,7 @@ constexpr std::uint64_t RoutineSeed = 0x9E3779B97F4A7C15ull;
 
 } // namespace
 
-TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSiteName> Names) {
+TFileSummary SummarizeFile(const TUnitStructure& Structure, const TDeclaredNames& Names) {
   const std::vector<TStructureItem>& Items = Structure.Items();
   TFileSummary Summary;
   for (const TStructureItem& Item : Items) {
@@ -39,8 +39,8 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSit
       Summary.Includes.push_back({std::string(Item.Name), Item.Section == TSection::Interface,
                                   Item.Section == TSection::None});
   }
-  for (std::uint32_t N = 0; N < Names.size(); ++N) {
-    const TStructureItem& Item = Items[static_cast<std::size_t>(Names[N].Item)];
+  for (std::uint32_t N = 0; N < Names.Size(); ++N) {
+    const TStructureItem& Item = Items[static_cast<std::size_t>(Names.Item(N))];
     TDecl Decl;
     Decl.Name = N;
     const bool TopEnumValue = Item.Kind == TItemKind::EnumValue && Item.Parent >= 0 &&
@@ -52,7 +52,7 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSit
       Decl.Flags |= TFileSummary::dfTop;
       if (Section == TSection::Interface) Decl.Flags |= TFileSummary::dfInterface;
       if (Section == TSection::None) Decl.Flags |= TFileSummary::dfFragment;
-      if (TopEnumValue) Decl.Skip = static_cast<std::uint16_t>(Names[N].Name.size() - Item.Name.size());
+      if (TopEnumValue) Decl.Skip = static_cast<std::uint16_t>(Names.Name(N).size() - Item.Name.size());
     }
     if (IsRoutine(Item.Kind)) {
       Decl.Flags |= TFileSummary::dfRoutine;
@@ -64,7 +64,7 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSit
   return Summary;
 }
 
-TSiteIndex::TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<const TFileSummary> Summaries,
+TSiteIndex::TSiteIndex(std::span<const TDeclaredNames> Names, std::span<const TFileSummary> Summaries,
                        std::vector<std::vector<std::uint32_t>> Uses, std::vector<std::vector<std::uint32_t>> Includes,
                        std::span<const std::uint32_t> Includer)
     : FNames(Names) {
@@ -90,28 +90,31 @@ TSiteIndex::TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<
     std::size_t Next;   // its next include to follow
   };
   std::vector<TStep> Stack;
+  // Every entry as it is made, and its hash.
+  std::vector<TEntry> Entries;
+  std::vector<std::uint64_t> Hashes;
   for (std::uint32_t Root = 0; Root < Count; ++Root) {
     if (FRoot[Root] != Root) continue;
-    std::uint32_t Order = 0;
     // Every file of the unit in text order, each once: a file's names,
     // then the files it includes, where its directives stand.
     auto Enter = [&](std::uint32_t File, bool Interface) {
       Seen[File] = Root;
       Stack.push_back({File, Interface, 0});
       for (const TDecl& Decl : Summaries[File].Decls) {
-        const TSiteName& Name = Names[File][Decl.Name];
+        const std::string_view Name = Names[File].Name(Decl.Name);
         if ((Decl.Flags & TFileSummary::dfTop) != 0) {
           const bool InInterface = (Decl.Flags & TFileSummary::dfInterface) != 0 ||
                                    ((Decl.Flags & TFileSummary::dfFragment) != 0 && Interface);
-          FEntries.push_back({NameHash(std::string_view(Name.Name).substr(Decl.Skip), PlainSeed), Root, File,
-                              Decl.Name, Order++, static_cast<std::uint8_t>(InInterface ? TFileSummary::dfInterface : 0),
-                              Decl.Skip});
+          Hashes.push_back(NameHash(Name.substr(Decl.Skip), PlainSeed));
+          Entries.push_back({Root, File, Decl.Name, Decl.Skip,
+                             static_cast<std::uint8_t>(InInterface ? TFileSummary::dfInterface : 0)});
         }
-        if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0)
-          FEntries.push_back({NameHash(Name.Name, RoutineSeed), Root, File, Decl.Name, Order++,
-                              static_cast<std::uint8_t>(Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfBody |
-                                                                      TFileSummary::dfMember)),
-                              0});
+        if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0) {
+          Hashes.push_back(NameHash(Name, RoutineSeed));
+          Entries.push_back({Root, File, Decl.Name, 0,
+                             static_cast<std::uint8_t>(Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfBody |
+                                                                     TFileSummary::dfMember))});
+        }
       }
       const std::vector<std::uint32_t>& Used = Uses[File];
       for (const std::uint32_t Unit : Used)
@@ -131,21 +134,47 @@ TSiteIndex::TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<
       Enter(Target, Directives[J].InInterface || (Directives[J].InFragment && Step.Interface));
     }
   }
-  std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& A, const TEntry& B) {
-    return std::tie(A.Hash, A.Root, A.Order) < std::tie(B.Hash, B.Root, B.Order);
-  });
+  // Grouped by hash with their order kept, a counting sort: the entries
+  // were made root by root, so each hash's stay in root order, as the
+  // lookups read them.
+  std::size_t Slots = 16;
+  while (Slots < 2 * Entries.size()) Slots *= 2;
+  FHeads.assign(Slots, THead{});
+  const auto SlotOf = [&](std::uint64_t Hash) {
+    std::size_t Slot = static_cast<std::size_t>(Hash) & (Slots - 1);
+    while (FHeads[Slot].Count != 0 && FHeads[Slot].Hash != Hash) Slot = (Slot + 1) & (Slots - 1);
+    return Slot;
+  };
+  for (const std::uint64_t Hash : Hashes) {
+    THead& Head = FHeads[SlotOf(Hash)];
+    Head.Hash = Hash;
+    ++Head.Count;
+  }
+  std::uint32_t Next = 0;
+  for (THead& Head : FHeads) {
+    Head.Begin = Next;
+    Next += Head.Count;
+  }
+  FEntries.resize(Entries.size());
+  std::vector<std::uint32_t> Placed(Slots, 0);
+  for (std::size_t E = 0; E < Entries.size(); ++E) {
+    const std::size_t Slot = SlotOf(Hashes[E]);
+    FEntries[FHeads[Slot].Begin + Placed[Slot]++] = Entries[E];
+  }
 }
 
 std::span<const TSiteIndex::TEntry> TSiteIndex::Matching(std::uint64_t Hash) const {
-  const auto [Begin, End] = std::equal_range(FEntries.begin(), FEntries.end(), Hash, [](const auto& A, const auto& B) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(A)>, TEntry>) return A.Hash < B;
-    else return A < B.Hash;
-  });
-  return {Begin, End};
+  if (FHeads.empty()) return {};
+  const std::size_t Mask = FHeads.size() - 1;
+  for (std::size_t Slot = static_cast<std::size_t>(Hash) & Mask;; Slot = (Slot + 1) & Mask) {
+    const THead& Head = FHeads[Slot];
+    if (Head.Count == 0) return {};
+    if (Head.Hash == Hash) return std::span<const TEntry>(FEntries).subspan(Head.Begin, Head.Count);
+  }
 }
 
 bool TSiteIndex::Matches(const TEntry& Entry, std::string_view Name) const {
-  return EqualNoCase(std::string_view(FNames[Entry.File][Entry.Name].Name).substr(Entry.Skip), Name);
+  return EqualNoCase(FNames[Entry.File].Name(Entry.Name).substr(Entry.Skip), Name);
 }
 
 namespace {
@@ -242,20 +271,20 @@ bool SelectsMember(const TTokenView& Token) {
 } // namespace
 
 std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructure& Structure,
-                         std::span<const TSiteName> Names, const TSiteIndex& Index, std::uint32_t File,
+                         const TDeclaredNames& Names, const TSiteIndex& Index, std::uint32_t File,
                          const std::function<std::string(std::uint32_t To)>& PageHref, std::vector<THtmlLink>& Links) {
   const std::vector<TStructureItem>& Items = Structure.Items();
   std::vector<std::int32_t> AnchorOf(Items.size(), -1);  // per item, its entry of Names
-  for (std::size_t N = 0; N < Names.size(); ++N) AnchorOf[static_cast<std::size_t>(Names[N].Item)] = static_cast<std::int32_t>(N);
+  for (std::size_t N = 0; N < Names.Size(); ++N) AnchorOf[static_cast<std::size_t>(Names.Item(N))] = static_cast<std::int32_t>(N);
   // Names this page declares anywhere: only those can the scanner's scopes find.
   std::unordered_map<std::string_view, bool, TNoCaseHash, TNoCaseEqual> DeclaredHere;
   for (const TStructureItem& Item : Items)
     if (DeclaresName(Item.Kind) && !Item.Name.empty()) DeclaredHere.emplace(Item.Name, true);
   // The declaring tokens, by where their bytes lie.
   std::vector<std::pair<const char*, std::uint32_t>> Declaring;
-  Declaring.reserve(Names.size());
-  for (std::uint32_t N = 0; N < Names.size(); ++N)
-    Declaring.emplace_back(Items[static_cast<std::size_t>(Names[N].Item)].Name.data(), N);
+  Declaring.reserve(Names.Size());
+  for (std::uint32_t N = 0; N < Names.Size(); ++N)
+    Declaring.emplace_back(Items[static_cast<std::size_t>(Names.Item(N))].Name.data(), N);
   std::sort(Declaring.begin(), Declaring.end());
 
   const std::size_t FileLinks = Links.size();
@@ -280,7 +309,7 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
       Href = It->second;
     }
     Href += '#';
-    Href += Index.NameOf(Target).Anchor;
+    Index.AppendAnchor(Target, Href);
     return Href;
   };
   using TFound = std::unordered_map<std::string_view, std::optional<TNameTarget>, TNoCaseHash, TNoCaseEqual>;
@@ -306,17 +335,17 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
       const auto [At, N] = Declaring[NextDeclaring++];
       if (At < Begin) continue;
       Declares = true;
-      const TSiteName& Name = Names[N];
-      const std::size_t ItemIndex = static_cast<std::size_t>(Name.Item);
+      const std::size_t ItemIndex = static_cast<std::size_t>(Names.Item(N));
       const TStructureItem& Item = Items[ItemIndex];
       THtmlLink Anchor;
       Anchor.Text = Item.Name;
-      Anchor.Id = Name.Anchor;
+      Anchor.Id = Names.Anchor(N);
       Anchor.Class = {};
       if (Item.Counterpart >= 0 && AnchorOf[static_cast<std::size_t>(Item.Counterpart)] >= 0) {
-        Anchor.Href = "#" + Names[static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Item.Counterpart)])].Anchor;
+        Anchor.Href = "#";
+        Names.AppendAnchor(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Item.Counterpart)]), Anchor.Href);
       } else if (IsRoutine(Item.Kind)) {
-        const std::optional<TNameTarget> Other = Index.OtherHalf(Name.Name, (Item.Flags & ifBody) == 0, File);
+        const std::optional<TNameTarget> Other = Index.OtherHalf(Names.Name(N), (Item.Flags & ifBody) == 0, File);
         if (Other && !(Other->File == File && Other->Name == N)) Anchor.Href = HrefOf(*Other);
       }
       if (!Anchor.Href.empty()) ++Made;
@@ -334,7 +363,8 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
         if (N >= 0 && (!AfterDot || Member)) {
           THtmlLink Link;
           Link.Text = Text;
-          Link.Href = "#" + Names[static_cast<std::size_t>(N)].Anchor;
+          Link.Href = "#";
+          Names.AppendAnchor(static_cast<std::size_t>(N), Link.Href);
           Link.Class = {};
           Links.push_back(std::move(Link));
           ++Made;
@@ -353,7 +383,7 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
       if (Body != MembersOf) {
         MembersOf = Body;
         Members.clear();
-        const std::string& Qualified = Names[static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Body)])].Name;
+        const std::string_view Qualified = Names.Name(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Body)]));
         ClassPrefix = Qualified.substr(0, Qualified.rfind('.') + 1);
       }
       auto Member = Members.find(Text);
