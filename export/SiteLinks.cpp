@@ -1,7 +1,6 @@
 #include "export/SiteLinks.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "files/Names.h"
 
@@ -232,13 +231,6 @@ std::optional<TNameTarget> TSiteIndex::FindMember(std::string_view Qualified, st
 
 namespace {
 
-struct TNoCaseHash {
-  std::size_t operator()(std::string_view Name) const { return static_cast<std::size_t>(NameHash(Name, PlainSeed)); }
-};
-struct TNoCaseEqual {
-  bool operator()(std::string_view A, std::string_view B) const { return EqualNoCase(A, B); }
-};
-
 // Kinds that declare a name the scanner's Lookup may find.
 bool DeclaresName(TItemKind Kind) {
   switch (Kind) {
@@ -262,6 +254,92 @@ std::int32_t UnpairedBody(const TUnitStructure& Structure, std::int32_t Scope) {
   return -1;
 }
 
+// A name's hash in any letter case, never 0 (the free slot's key).
+std::uint64_t NameKeyOf(std::string_view Name) {
+  const std::uint64_t Hash = NameHash(Name, PlainSeed);
+  return Hash == 0 ? 1 : Hash;
+}
+
+std::uint64_t Mix(std::uint64_t A, std::uint64_t B) {
+  const std::uint64_t Mixed = (A ^ (B * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  return Mixed == 0 ? 1 : Mixed;
+}
+
+// A map from nonzero 64-bit keys (hashes of names: two names of one hash
+// on one page would share an answer, which 64 bits make vanishingly rare),
+// open addressing, grown at half full; a pointer into it lasts until the
+// next Insert.
+template <class TValue>
+class TCache {
+public:
+  const TValue* Find(std::uint64_t Key) const {
+    if (FKeys.empty()) return nullptr;
+    for (std::size_t Slot = Key & (FKeys.size() - 1);; Slot = (Slot + 1) & (FKeys.size() - 1)) {
+      if (FKeys[Slot] == Key) return &FValues[Slot];
+      if (FKeys[Slot] == 0) return nullptr;
+    }
+  }
+  TValue* Find(std::uint64_t Key) { return const_cast<TValue*>(static_cast<const TCache&>(*this).Find(Key)); }
+
+  const TValue& Insert(std::uint64_t Key, TValue Value) {
+    if (2 * (FCount + 1) > FKeys.size()) Grow();
+    std::size_t Slot = Key & (FKeys.size() - 1);
+    while (FKeys[Slot] != 0 && FKeys[Slot] != Key) Slot = (Slot + 1) & (FKeys.size() - 1);
+    if (FKeys[Slot] == 0) ++FCount;
+    FKeys[Slot] = Key;
+    FValues[Slot] = std::move(Value);
+    return FValues[Slot];
+  }
+
+private:
+  void Grow() {
+    std::vector<std::uint64_t> Keys(std::max<std::size_t>(64, 2 * FKeys.size()), 0);
+    std::vector<TValue> Values(Keys.size());
+    for (std::size_t I = 0; I < FKeys.size(); ++I) {
+      if (FKeys[I] == 0) continue;
+      std::size_t Slot = FKeys[I] & (Keys.size() - 1);
+      while (Keys[Slot] != 0) Slot = (Slot + 1) & (Keys.size() - 1);
+      Keys[Slot] = FKeys[I];
+      Values[Slot] = std::move(FValues[I]);
+    }
+    FKeys = std::move(Keys);
+    FValues = std::move(Values);
+  }
+
+  std::vector<std::uint64_t> FKeys;
+  std::vector<TValue> FValues;
+  std::size_t FCount = 0;
+};
+
+class THashSet {
+public:
+  explicit THashSet(std::size_t Expected) {
+    std::size_t Slots = 64;
+    while (Slots < 2 * Expected) Slots *= 2;
+    FKeys.assign(Slots, 0);
+  }
+  void Insert(std::uint64_t Key) {
+    std::size_t Slot = Key & (FKeys.size() - 1);
+    while (FKeys[Slot] != 0 && FKeys[Slot] != Key) Slot = (Slot + 1) & (FKeys.size() - 1);
+    FKeys[Slot] = Key;
+  }
+  bool Contains(std::uint64_t Key) const {
+    for (std::size_t Slot = Key & (FKeys.size() - 1);; Slot = (Slot + 1) & (FKeys.size() - 1)) {
+      if (FKeys[Slot] == Key) return true;
+      if (FKeys[Slot] == 0) return false;
+    }
+  }
+
+private:
+  std::vector<std::uint64_t> FKeys;  // more slots than keys: one is always free
+};
+
+// What a name in the code stands for.
+struct TMeaning {
+  enum TKind : std::uint8_t { None, Here, Elsewhere } Kind = None;
+  TNameTarget Target;  // Here: Target.Name is an entry of the page's names
+};
+
 // A "." that selects a member, not the ".." of a range.
 bool SelectsMember(const TTokenView& Token) {
   const std::string_view Text = Token.Text;
@@ -276,10 +354,14 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
   const std::vector<TStructureItem>& Items = Structure.Items();
   std::vector<std::int32_t> AnchorOf(Items.size(), -1);  // per item, its entry of Names
   for (std::size_t N = 0; N < Names.Size(); ++N) AnchorOf[static_cast<std::size_t>(Names.Item(N))] = static_cast<std::int32_t>(N);
-  // Names this page declares anywhere: only those can the scanner's scopes find.
-  std::unordered_map<std::string_view, bool, TNoCaseHash, TNoCaseEqual> DeclaredHere;
-  for (const TStructureItem& Item : Items)
-    if (DeclaresName(Item.Kind) && !Item.Name.empty()) DeclaredHere.emplace(Item.Name, true);
+  // Names this page declares anywhere, by hash: only those can the
+  // scanner's scopes find, and Lookup itself compares the names.
+  THashSet DeclaredHere(Items.size());
+  bool UnpairedBodies = false;
+  for (const TStructureItem& Item : Items) {
+    if (DeclaresName(Item.Kind) && !Item.Name.empty()) DeclaredHere.Insert(NameKeyOf(Item.Name));
+    if (Item.Kind == TItemKind::Routine && !Item.Scope.empty() && Item.Counterpart < 0) UnpairedBodies = true;
+  }
   // The declaring tokens, by where their bytes lie.
   std::vector<std::pair<const char*, std::uint32_t>> Declaring;
   Declaring.reserve(Names.Size());
@@ -299,25 +381,35 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     return ((std::upper_bound(Taken.begin(), Taken.end(), At) - Taken.begin()) & 1) != 0;
   };
 
-  // Per target file, its page's address; per name, what the other files give.
-  std::unordered_map<std::uint32_t, std::string> Hrefs;
-  const auto HrefOf = [&](const TNameTarget& Target) {
+  // The address of each declaration linked, made once per page.
+  std::vector<std::string> Hrefs;
+  TCache<std::uint32_t> HrefOfTarget;  // by file and name: an index into Hrefs
+  std::vector<std::string> PageHrefs(0);
+  TCache<std::uint32_t> PageOfFile;
+  const auto HrefOf = [&](const TNameTarget& Target) -> const std::string& {
+    const std::uint64_t Key = (static_cast<std::uint64_t>(Target.File) << 32 | Target.Name) + 1;
+    if (const std::uint32_t* Known = HrefOfTarget.Find(Key)) return Hrefs[*Known];
     std::string Href;
     if (Target.File != File) {
-      auto It = Hrefs.find(Target.File);
-      if (It == Hrefs.end()) It = Hrefs.emplace(Target.File, PageHref(Target.File)).first;
-      Href = It->second;
+      const std::uint32_t* Page = PageOfFile.Find(Target.File + 1ull);
+      if (Page == nullptr) {
+        PageHrefs.push_back(PageHref(Target.File));
+        Page = &PageOfFile.Insert(Target.File + 1ull, static_cast<std::uint32_t>(PageHrefs.size() - 1));
+      }
+      Href = PageHrefs[*Page];
     }
     Href += '#';
     Index.AppendAnchor(Target, Href);
-    return Href;
+    Hrefs.push_back(std::move(Href));
+    HrefOfTarget.Insert(Key, static_cast<std::uint32_t>(Hrefs.size() - 1));
+    return Hrefs.back();
   };
-  using TFound = std::unordered_map<std::string_view, std::optional<TNameTarget>, TNoCaseHash, TNoCaseEqual>;
-  TFound Elsewhere;
-  // The members of the class of the unpaired method body MembersOf.
-  TFound Members;
-  std::int32_t MembersOf = -1;
-  std::string ClassPrefix;
+  // What a name means where it stands, by the innermost item around it,
+  // whether a "." selects it, and its name: the same for every place of
+  // one routine, so each is looked up once.
+  TCache<TMeaning> Meanings;
+  // What the other files give for a name, the same all over the page.
+  TCache<std::optional<TNameTarget>> Elsewhere;
 
   std::size_t Made = 0;
   std::size_t NextDeclaring = 0;
@@ -354,51 +446,54 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     if (Declares || Token.Kind != tkIdentifier || InReference(Begin)) continue;
 
     const std::string_view Text = Token.Text;
-    if (DeclaredHere.count(Text) != 0) {
-      const std::int32_t Found = Structure.Lookup(Text, {Token.Line, Token.Column});
-      if (Found >= 0) {
-        const TStructureItem& Item = Items[static_cast<std::size_t>(Found)];
-        const bool Member = Item.Parent >= 0 && IsTypeKind(Items[static_cast<std::size_t>(Item.Parent)].Kind);
-        const std::int32_t N = AnchorOf[static_cast<std::size_t>(Found)];
-        if (N >= 0 && (!AfterDot || Member)) {
-          THtmlLink Link;
-          Link.Text = Text;
-          Link.Href = "#";
-          Names.AppendAnchor(static_cast<std::size_t>(N), Link.Href);
-          Link.Class = {};
-          Links.push_back(std::move(Link));
-          ++Made;
+    const std::uint64_t NameKey = NameKeyOf(Text);
+    const TPlace At{Token.Line, Token.Column};
+    const std::int32_t Scope = Structure.ItemAt(At);
+    const std::uint64_t Key = Mix(NameKey, (static_cast<std::uint64_t>(Scope + 1) << 1) | (AfterDot ? 1 : 0));
+    const TMeaning* Meaning = Meanings.Find(Key);
+    if (Meaning == nullptr) {
+      TMeaning Found;
+      bool Settled = false;
+      if (DeclaredHere.Contains(NameKey)) {
+        const std::int32_t Item = Structure.Lookup(Text, At);
+        if (Item >= 0) {
+          // Declared by the page's own scopes, even where it has no anchor
+          // (a local, a parameter): no other file's name is meant.
+          Settled = true;
+          const TStructureItem& Declared = Items[static_cast<std::size_t>(Item)];
+          const bool Member = Declared.Parent >= 0 && IsTypeKind(Items[static_cast<std::size_t>(Declared.Parent)].Kind);
+          const std::int32_t N = AnchorOf[static_cast<std::size_t>(Item)];
+          if (N >= 0 && (!AfterDot || Member)) Found = {TMeaning::Here, TNameTarget{File, static_cast<std::uint32_t>(N)}};
         }
-        // Declared by the page's own scopes, even where it has no anchor
-        // (a local, a parameter): no other file's name is meant.
-        continue;
       }
-    }
-    if (AfterDot) continue;
-    std::optional<TNameTarget> Target;
-    // A method body of a class declared in another file of the unit sees
-    // its class's members: "TStringList." and the name.
-    const std::int32_t Body = UnpairedBody(Structure, Structure.ItemAt({Token.Line, Token.Column}));
-    if (Body >= 0 && AnchorOf[static_cast<std::size_t>(Body)] >= 0) {
-      if (Body != MembersOf) {
-        MembersOf = Body;
-        Members.clear();
-        const std::string_view Qualified = Names.Name(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Body)]));
-        ClassPrefix = Qualified.substr(0, Qualified.rfind('.') + 1);
+      if (!Settled && !AfterDot) {
+        // A method body of a class declared in another file of the unit
+        // sees its class's members: "TStringList." and the name.
+        const std::int32_t Body = UnpairedBodies ? UnpairedBody(Structure, Scope) : -1;
+        if (Body >= 0 && AnchorOf[static_cast<std::size_t>(Body)] >= 0) {
+          const std::string_view Qualified = Names.Name(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Body)]));
+          std::string Member(Qualified.substr(0, Qualified.rfind('.') + 1));
+          Member += Text;
+          if (const std::optional<TNameTarget> Target = Index.FindMember(Member, File))
+            Found = {TMeaning::Elsewhere, *Target};
+        }
+        if (Found.Kind == TMeaning::None) {
+          const std::optional<TNameTarget>* Known = Elsewhere.Find(NameKey);
+          if (Known == nullptr) Known = &Elsewhere.Insert(NameKey, Index.Find(Text, File));
+          if (*Known) Found = {TMeaning::Elsewhere, **Known};
+        }
       }
-      auto Member = Members.find(Text);
-      if (Member == Members.end()) Member = Members.emplace(Text, Index.FindMember(ClassPrefix + std::string(Text), File)).first;
-      Target = Member->second;
+      Meaning = &Meanings.Insert(Key, Found);
     }
-    if (!Target) {
-      auto Cached = Elsewhere.find(Text);
-      if (Cached == Elsewhere.end()) Cached = Elsewhere.emplace(Text, Index.Find(Text, File)).first;
-      Target = Cached->second;
-    }
-    if (!Target) continue;
+    if (Meaning->Kind == TMeaning::None) continue;
     THtmlLink Link;
     Link.Text = Text;
-    Link.Href = HrefOf(*Target);
+    if (Meaning->Kind == TMeaning::Here) {
+      Link.Href = "#";
+      Names.AppendAnchor(Meaning->Target.Name, Link.Href);
+    } else {
+      Link.Href = HrefOf(Meaning->Target);
+    }
     Link.Class = {};
     Links.push_back(std::move(Link));
     ++Made;
