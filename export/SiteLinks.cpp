@@ -1,6 +1,8 @@
 #include "export/SiteLinks.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "files/Names.h"
 
@@ -58,6 +60,9 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, const TDeclaredNames
       if ((Item.Flags & ifBody) != 0) Decl.Flags |= TFileSummary::dfBody;
     }
     if (Item.Parent >= 0 && IsTypeKind(Items[static_cast<std::size_t>(Item.Parent)].Kind)) Decl.Flags |= TFileSummary::dfMember;
+    if ((Decl.Flags & TFileSummary::dfTop) != 0) Decl.TopHash = NameHash(Names.Name(N).substr(Decl.Skip), PlainSeed);
+    if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0)
+      Decl.QualifiedHash = NameHash(Names.Name(N), RoutineSeed);
     if (Decl.Flags != 0) Summary.Decls.push_back(Decl);
   }
   return Summary;
@@ -100,16 +105,15 @@ TSiteIndex::TSiteIndex(std::span<const TDeclaredNames> Names, std::span<const TF
       Seen[File] = Root;
       Stack.push_back({File, Interface, 0});
       for (const TDecl& Decl : Summaries[File].Decls) {
-        const std::string_view Name = Names[File].Name(Decl.Name);
         if ((Decl.Flags & TFileSummary::dfTop) != 0) {
           const bool InInterface = (Decl.Flags & TFileSummary::dfInterface) != 0 ||
                                    ((Decl.Flags & TFileSummary::dfFragment) != 0 && Interface);
-          Hashes.push_back(NameHash(Name.substr(Decl.Skip), PlainSeed));
+          Hashes.push_back(Decl.TopHash);
           Entries.push_back({Root, File, Decl.Name, Decl.Skip,
                              static_cast<std::uint8_t>(InInterface ? TFileSummary::dfInterface : 0)});
         }
         if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0) {
-          Hashes.push_back(NameHash(Name, RoutineSeed));
+          Hashes.push_back(Decl.QualifiedHash);
           Entries.push_back({Root, File, Decl.Name, 0,
                              static_cast<std::uint8_t>(Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfBody |
                                                                      TFileSummary::dfMember))});
@@ -133,32 +137,38 @@ TSiteIndex::TSiteIndex(std::span<const TDeclaredNames> Names, std::span<const TF
       Enter(Target, Directives[J].InInterface || (Directives[J].InFragment && Step.Interface));
     }
   }
-  // Grouped by hash with their order kept, a counting sort: the entries
-  // were made root by root, so each hash's stay in root order, as the
-  // lookups read them.
-  std::size_t Slots = 16;
-  while (Slots < 2 * Entries.size()) Slots *= 2;
-  FHeads.assign(Slots, THead{});
-  const auto SlotOf = [&](std::uint64_t Hash) {
-    std::size_t Slot = static_cast<std::size_t>(Hash) & (Slots - 1);
-    while (FHeads[Slot].Count != 0 && FHeads[Slot].Hash != Hash) Slot = (Slot + 1) & (Slots - 1);
-    return Slot;
-  };
-  for (const std::uint64_t Hash : Hashes) {
-    THead& Head = FHeads[SlotOf(Hash)];
-    Head.Hash = Hash;
-    ++Head.Count;
+  // Grouped by hash with their order kept: the entries were made root by
+  // root, so each hash's stay in root order, as the lookups read them. A
+  // stable radix sort of the hashes reads and writes in runs; a table of
+  // heads filled entry by entry took a cache miss or two each.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> Keyed(Entries.size()), Sorted(Entries.size());
+  for (std::size_t E = 0; E < Entries.size(); ++E) Keyed[E] = {Hashes[E], static_cast<std::uint32_t>(E)};
+  std::vector<std::uint32_t> Counts(1 << 16);
+  for (int Shift = 0; Shift < 64; Shift += 16) {
+    std::fill(Counts.begin(), Counts.end(), 0);
+    for (const auto& Pair : Keyed) ++Counts[(Pair.first >> Shift) & 0xFFFF];
+    std::uint32_t Next = 0;
+    for (std::uint32_t& Count : Counts) Next += std::exchange(Count, Next);
+    for (const auto& Pair : Keyed) Sorted[Counts[(Pair.first >> Shift) & 0xFFFF]++] = Pair;
+    Keyed.swap(Sorted);
   }
-  std::uint32_t Next = 0;
-  for (THead& Head : FHeads) {
-    Head.Begin = Next;
-    Next += Head.Count;
-  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(Sorted);
   FEntries.resize(Entries.size());
-  std::vector<std::uint32_t> Placed(Slots, 0);
-  for (std::size_t E = 0; E < Entries.size(); ++E) {
-    const std::size_t Slot = SlotOf(Hashes[E]);
-    FEntries[FHeads[Slot].Begin + Placed[Slot]++] = Entries[E];
+  std::size_t Runs = 0;
+  for (std::size_t E = 0; E < Keyed.size(); ++E) {
+    FEntries[E] = Entries[Keyed[E].second];
+    if (E == 0 || Keyed[E].first != Keyed[E - 1].first) ++Runs;
+  }
+  std::size_t Slots = 16;
+  while (Slots < 2 * Runs) Slots *= 2;
+  FHeads.assign(Slots, THead{});
+  for (std::size_t E = 0; E < Keyed.size();) {
+    std::size_t End = E + 1;
+    while (End < Keyed.size() && Keyed[End].first == Keyed[E].first) ++End;
+    std::size_t Slot = static_cast<std::size_t>(Keyed[E].first) & (Slots - 1);
+    while (FHeads[Slot].Count != 0) Slot = (Slot + 1) & (Slots - 1);
+    FHeads[Slot] = {Keyed[E].first, static_cast<std::uint32_t>(E), static_cast<std::uint32_t>(End - E)};
+    E = End;
   }
 }
 
@@ -376,9 +386,12 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     Taken.push_back(Links[L].Text.data() + Links[L].Text.size());
   }
   std::sort(Taken.begin(), Taken.end());
+  // The tokens come in text order, and so does this cursor.
+  std::size_t Passed = 0;  // of Taken, the bounds at or before the token
   const auto InReference = [&](const char* At) {
+    while (Passed < Taken.size() && Taken[Passed] <= At) ++Passed;
     // Odd: between a start and its end.
-    return ((std::upper_bound(Taken.begin(), Taken.end(), At) - Taken.begin()) & 1) != 0;
+    return (Passed & 1) != 0;
   };
 
   // The address of each declaration linked, made once per page.
@@ -413,6 +426,8 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
 
   std::size_t Made = 0;
   std::size_t NextDeclaring = 0;
+  std::int32_t Scope = -1;  // the innermost item around the places before ScopeUntil
+  TPlace ScopeUntil{0, 0};
   const TTokenView* Previous = nullptr;  // the last token that is not blank or a comment
   for (const TTokenView& Token : Tokens) {
     if (Token.Kind == tkSpace || Token.Kind == tkComment || Token.Kind == tkEndOfLine || Token.Kind == tkPreprocessor)
@@ -434,7 +449,7 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
       Anchor.Id = Names.Anchor(N);
       Anchor.Class = {};
       if (Item.Counterpart >= 0 && AnchorOf[static_cast<std::size_t>(Item.Counterpart)] >= 0) {
-        Anchor.Href = "#";
+        Anchor.Href += '#';
         Names.AppendAnchor(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Item.Counterpart)]), Anchor.Href);
       } else if (IsRoutine(Item.Kind)) {
         const std::optional<TNameTarget> Other = Index.OtherHalf(Names.Name(N), (Item.Flags & ifBody) == 0, File);
@@ -448,7 +463,15 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     const std::string_view Text = Token.Text;
     const std::uint64_t NameKey = NameKeyOf(Text);
     const TPlace At{Token.Line, Token.Column};
-    const std::int32_t Scope = Structure.ItemAt(At);
+    // The innermost item around a place changes only where an item begins
+    // or the one found ends: found again only there.
+    if (!(At < ScopeUntil)) {
+      Scope = Structure.ItemAt(At);
+      const auto Next = std::upper_bound(Items.begin(), Items.end(), At,
+                                         [](TPlace Place, const TStructureItem& Item) { return Place < Item.Start; });
+      ScopeUntil = Next == Items.end() ? TPlace{std::numeric_limits<std::int32_t>::max(), 0} : Next->Start;
+      if (Scope >= 0) ScopeUntil = std::min(ScopeUntil, Items[static_cast<std::size_t>(Scope)].End);
+    }
     const std::uint64_t Key = Mix(NameKey, (static_cast<std::uint64_t>(Scope + 1) << 1) | (AfterDot ? 1 : 0));
     const TMeaning* Meaning = Meanings.Find(Key);
     if (Meaning == nullptr) {
@@ -489,7 +512,7 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     THtmlLink Link;
     Link.Text = Text;
     if (Meaning->Kind == TMeaning::Here) {
-      Link.Href = "#";
+      Link.Href += '#';
       Names.AppendAnchor(Meaning->Target.Name, Link.Href);
     } else {
       Link.Href = HrefOf(Meaning->Target);
@@ -498,7 +521,8 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     Links.push_back(std::move(Link));
     ++Made;
   }
-  std::sort(Links.begin(), Links.end(),
-            [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
+  // Both runs are in text order: the file references as found, the names token by token.
+  std::inplace_merge(Links.begin(), Links.begin() + static_cast<std::ptrdiff_t>(FileLinks), Links.end(),
+                     [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
   return Made;
 }

@@ -66,6 +66,10 @@ struct TFileSummary {
     std::uint32_t Name = 0;
     std::uint16_t Skip = 0;
     std::uint8_t Flags = 0;  // TDeclFlags
+    // The hashes the index files it under, made on the pass's threads:
+    // of the name itself (dfTop) and of the qualified name (dfRoutine, dfMember).
+    std::uint64_t TopHash = 0;
+    std::uint64_t QualifiedHash = 0;
   };
   enum TDeclFlags : std::uint8_t {
     dfTop = 1,        // declared at unit level: found by its plain name

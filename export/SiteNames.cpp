@@ -1,5 +1,7 @@
 #include "export/SiteNames.h"
 
+#include <algorithm>
+
 #include "files/Names.h"
 
 namespace {
@@ -26,6 +28,11 @@ bool GetsAnchor(const std::vector<TStructureItem>& Items, std::int32_t Index) {
 
 void AppendAnchorText(std::string& Anchor, std::string_view Qualified) {
   static constexpr char Hex[] = "0123456789ABCDEF";
+  // Nearly every name is letters, digits and dots alone: one copy.
+  if (std::all_of(Qualified.begin(), Qualified.end(), [](char C) { return IsAnchorByte(static_cast<unsigned char>(C)); })) {
+    Anchor.append(Qualified);
+    return;
+  }
   for (const char C : Qualified) {
     const auto Byte = static_cast<unsigned char>(C);
     if (IsAnchorByte(Byte)) {
