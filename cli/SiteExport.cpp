@@ -316,9 +316,11 @@ struct TScanJob {
         Facts.Problems[Index] = E.Reason();
         return Result;  // the page pass reports it
       }
+      // Only the modern syntax's includes need the whole stream; the scanner
+      // reads the text in a window of its own otherwise.
       std::vector<TTokenView>& Tokens = *Pooled;
-      ReadAllTokens(Text, Tokens);
-      const TUnitStructure Structure = ScanStructure(Tokens);
+      if (Syntax == TSyntax::Modern) ReadAllTokens(Text, Tokens);
+      const TUnitStructure Structure = Syntax == TSyntax::Modern ? ScanStructure(Tokens) : ScanStructure(Text);
       Facts.Names[Index] = TDeclaredNames(Structure);
       Facts.Summaries[Index] = SummarizeFile(Structure, Facts.Names[Index]);
       Facts.Includes[Index].clear();
