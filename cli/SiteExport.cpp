@@ -1,6 +1,7 @@
 #include "cli/SiteExport.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/BatchPlan.h"
 #include "cli/JobRunner.h"
@@ -273,6 +278,58 @@ private:
   bool FDropped = false;
 };
 
+// The large files in conversion at once, counted by their bytes: each
+// takes some thirty times its size while it is converted (its token stream
+// above all), and a tree's largest files often stand side by side, as
+// fpc-source's collations and code pages do, so that all cores took them
+// at once (1.4 GB at the peak, site_bench.sh). A file below LargeFile
+// bytes passes freely; one larger than the budget waits until it is alone.
+class TLargeFileGate {
+public:
+  static constexpr std::uint64_t LargeFile = 256 << 10;
+  static constexpr std::uint64_t Budget = 8 << 20;
+
+  // Bytes: the file's size; 0 when it is not known.
+  void Enter(std::uint64_t Bytes) {
+    if (Bytes < LargeFile) return;
+    std::unique_lock<std::mutex> Lock(FLock);
+    FRoom.wait(Lock, [&] { return FInFlight == 0 || FInFlight + Bytes <= Budget; });
+    FInFlight += Bytes;
+  }
+
+  void Leave(std::uint64_t Bytes) {
+    if (Bytes < LargeFile) return;
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FInFlight -= Bytes;
+    }
+    FRoom.notify_all();
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FRoom;
+  std::uint64_t FInFlight = 0;
+};
+
+// A file's passage through the gate for one job.
+class TGatePass {
+public:
+  TGatePass(TLargeFileGate& Gate, const std::string& Path) : FGate(Gate) {
+    std::error_code Ec;
+    const std::uintmax_t Size = fs::file_size(Path, Ec);
+    FBytes = Ec ? 0 : Size;
+    FGate.Enter(FBytes);
+  }
+  ~TGatePass() { FGate.Leave(FBytes); }
+  TGatePass(const TGatePass&) = delete;
+  TGatePass& operator=(const TGatePass&) = delete;
+
+private:
+  TLargeFileGate& FGate;
+  std::uint64_t FBytes = 0;
+};
+
 // An include file of the site read in its includer's dialect.
 struct TInclude {
   std::size_t Target;
@@ -303,9 +360,11 @@ struct TScanJob {
   TDialectChoice Dialect;
   TSiteFacts& Facts;
   TTokenPool& Pool;
+  TLargeFileGate& Gate;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index) const {
     TJobResult Result;
+    const TGatePass Pass(Gate, Source.Input);
     TPooledTokens Pooled(Pool);
     try {
       TSourceText Text;
@@ -366,8 +425,10 @@ struct TPageJob {
   TDialectChoice Dialect;
   std::vector<std::uint64_t>& Links; // per file, so that a page written again counts once
   TTokenPool& Pool;
+  TLargeFileGate& Gate;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
+    const TGatePass Pass(Gate, Source.Input);
     TPooledTokens Pooled(Pool);
     try {
       return Write(Source, Index, File, *Pooled);
@@ -566,6 +627,16 @@ TSiteLinks LinkSite(const TSiteMap& Map, const TSiteFacts& Facts) {
   return Links;
 }
 
+// Gives the memory that a pass freed back to the system. The first pass's
+// scans free their items between the names they keep, which leaves holes
+// that the allocator keeps: on fpc-source about 120 MB of the one-core
+// peak (site_bench.sh, /usr/bin/time -v).
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
@@ -600,8 +671,10 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   Facts.Inherited.resize(Count);
   Facts.Problems.resize(Count);
   TTokenPool Pool;
-  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts, Pool};
+  TLargeFileGate Gate;
+  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts, Pool, Gate};
   Report.Ok = ScanSite(Plan, ScanJob, ThreadCount) && Report.Ok;
+  ReturnFreedMemory();
   Facts.Includes = {};
   TSiteLinks SiteLinks;
   try {
@@ -620,7 +693,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   std::vector<TSiteFile> Files(Count);
   std::vector<std::uint64_t> Links(Count, 0);
   const TPageJob PageJob{Map,         *SiteLinks.Index, SiteLinks.Relations, Facts, Site, TopName, Styles,
-                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, Pool};
+                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, Pool, Gate};
   Report.Ok = RunJobs(Count, ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
@@ -645,6 +718,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   // The names go with the files only now: the index read them while the pages were written.
   SiteLinks.Index.reset();
+  std::vector<TFileSummary>().swap(Facts.Summaries);
+  ReturnFreedMemory();
   try {
     for (std::size_t Index = 0; Index < Count; ++Index) {
       Files[Index].Names = Facts.Names[Index].Expanded();
