@@ -379,7 +379,10 @@ struct TScanJob {
       // reads the text in a window of its own otherwise.
       std::vector<TTokenView>& Tokens = *Pooled;
       if (Syntax == TSyntax::Modern) ReadAllTokens(Text, Tokens);
-      const TUnitStructure Structure = Syntax == TSyntax::Modern ? ScanStructure(Tokens) : ScanStructure(Text);
+      // A form declares nothing: its "object" and "end" are no Pascal's.
+      const TUnitStructure Structure = Text.Dialect().Dialect == TDialect::Form ? TUnitStructure()
+                                       : Syntax == TSyntax::Modern              ? ScanStructure(Tokens)
+                                                                                : ScanStructure(Text);
       Facts.Names[Index] = TDeclaredNames(Structure);
       Facts.Summaries[Index] = SummarizeFile(Structure, Facts.Names[Index]);
       Facts.Includes[Index].clear();
@@ -469,7 +472,7 @@ struct TPageJob {
       const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
       Text = Loaded.Text.WithSyntax(Syntax).WithDialect(DialectOf(Facts, Source, FileIndex, Dialect));
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-        Result.Warning = Source.Input + ": " + Warning;
+        Result.Warnings.push_back(Source.Input + ": " + Warning);
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::bad_alloc&) {
@@ -496,7 +499,9 @@ struct TPageJob {
     const std::size_t FileLinks = PageLinks.size();
     // Scanned again rather than kept from the first pass: the structures
     // of a whole tree would not fit beside each other.
-    const TUnitStructure Structure = ScanStructure(Tokens);
+    // A form declares nothing: its "object" and "end" are no Pascal's.
+    const TUnitStructure Structure =
+        Text.Dialect().Dialect == TDialect::Form ? TUnitStructure() : ScanStructure(Tokens);
     // The first pass's names, unless the file changed since.
     const TDeclaredNames& Known = Facts.Names[FileIndex];
     bool Same = true;
