@@ -220,11 +220,17 @@ std::optional<TNameTarget> TSiteIndex::Find(std::string_view Name, std::uint32_t
   if (First) return First;
   const std::vector<std::uint32_t>& Used = FUses[Root];
   for (auto Unit = Used.rbegin(); Unit != Used.rend(); ++Unit)
-    for (const TEntry& Entry : OfRoot(Entries, *Unit))
-      if ((Entry.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember | TFileSummary::dfInterface)) ==
-              TFileSummary::dfInterface &&
-          Matches(Entry, Name))
-        return TNameTarget{Entry.File, Entry.Name};
+    if (const std::optional<TNameTarget> Found = InInterface(Entries, *Unit, Name)) return Found;
+  return std::nullopt;
+}
+
+std::optional<TNameTarget> TSiteIndex::InInterface(std::span<const TEntry> Entries, std::uint32_t Unit,
+                                                   std::string_view Name) const {
+  for (const TEntry& Entry : OfRoot(Entries, Unit))
+    if ((Entry.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember | TFileSummary::dfInterface)) ==
+            TFileSummary::dfInterface &&
+        Matches(Entry, Name))
+      return TNameTarget{Entry.File, Entry.Name};
   return std::nullopt;
 }
 
@@ -550,14 +556,8 @@ std::optional<TNameTarget> TSiteIndex::FindInUnit(std::string_view Name, std::st
   const auto Entries = Matching(NameHash(Name, PlainSeed));
   if (Entries.empty()) return std::nullopt;
   const std::vector<std::uint32_t>& Used = FUses[FRoot[File]];
-  for (auto It = Used.rbegin(); It != Used.rend(); ++It) {
-    if (!EqualNoCase(FUnitNames[*It], Unit)) continue;
-    for (const TEntry& Entry : OfRoot(Entries, *It))
-      if ((Entry.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember | TFileSummary::dfInterface)) ==
-              TFileSummary::dfInterface &&
-          Matches(Entry, Name))
-        return TNameTarget{Entry.File, Entry.Name};
-    return std::nullopt;
-  }
+  // The last clause naming the unit, as for a name alone.
+  for (auto It = Used.rbegin(); It != Used.rend(); ++It)
+    if (EqualNoCase(FUnitNames[*It], Unit)) return InInterface(Entries, *It, Name);
   return std::nullopt;
 }

@@ -152,6 +152,8 @@ private:
   };
   std::span<const TEntry> Matching(std::uint64_t Hash) const;
   bool Matches(const TEntry& Entry, std::string_view Name) const;
+  // Among Entries, the declaration of Name in the interface of Unit.
+  std::optional<TNameTarget> InInterface(std::span<const TEntry> Entries, std::uint32_t Unit, std::string_view Name) const;
 
   std::span<const TDeclaredNames> FNames;
   std::vector<std::uint32_t> FRoot;
