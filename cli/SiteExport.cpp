@@ -553,11 +553,12 @@ TDialectState Preferred(TDialectState A, TDialectState B) {
 
 // The search page and its index of every file's name and declared names;
 // false when a file of them could not be written.
-bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const std::string& TopName,
-                 unsigned ThreadCount) {
+bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, std::span<const TDeclaredNames> Names,
+                 const std::string& TopName, unsigned ThreadCount) {
   std::vector<TSearchFile> Sources;
   Sources.reserve(Files.size());
-  for (const TSiteFile& File : Files) Sources.push_back({File.Path, File.Names});
+  for (std::size_t I = 0; I < Files.size(); ++I)
+    Sources.push_back({Files[I].Path, Files[I].Names, I < Names.size() ? &Names[I] : nullptr});
   bool Ok = true;
   const auto Report = [&](const std::string& Message) {
     if (Message.empty()) return;
@@ -579,7 +580,10 @@ bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, const s
     // The files alone take far less, and a search for them still helps.
     ReportLine("not enough memory to index the names the pages declare; the search finds files alone");
     Ok = false;
-    for (TSearchFile& Source : Sources) Source.Names = {};
+    for (TSearchFile& Source : Sources) {
+      Source.Names = {};
+      Source.Declared = nullptr;
+    }
     const std::vector<std::string> Before = std::move(Written);
     try {
       Index = WriteSearchIndex(Sources, Out, ThreadCount);
@@ -790,21 +794,13 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                       }) &&
               Report.Ok;
 
-  // The names go with the files only now: the index read them while the pages were written.
+  // The search reads the names as the pages' index kept them, once that
+  // index is gone: not as a list of strings each, which would take several
+  // times their memory.
   SiteLinks.Index.reset();
   std::vector<TFileSummary>().swap(Facts.Summaries);
   ReturnFreedMemory();
-  try {
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-      Files[Index].Names = Facts.Names[Index].Expanded();
-      Facts.Names[Index] = {};
-    }
-  } catch (const std::bad_alloc&) {
-    for (TSiteFile& File : Files) std::vector<TSiteName>().swap(File.Names);
-    ReportLine(NamesShort(Options) + "; they are not listed");
-    Report.Ok = false;
-  }
-  Report.Ok = WriteSearch(Site, Files, TopName, ThreadCount) && Report.Ok;
+  Report.Ok = WriteSearch(Site, Files, Facts.Names, TopName, ThreadCount) && Report.Ok;
   Report.Pages = Files.size();
   for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;
   for (const TSiteFile& File : Files) Report.Bytes += File.Bytes;

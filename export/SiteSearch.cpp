@@ -215,8 +215,8 @@ constexpr std::uint32_t ImpliedAnchor = 0, NoAnchor = 1, OwnText = 0x80000000u;
 
 // Site's scope: its qualified name before Declared, when the places'
 // format can hold it.
-std::string_view ScopeOf(const TSiteName& Site, std::string_view Declared) {
-  const std::string_view Scope = std::string_view(Site.Name).substr(0, Site.Name.size() - Declared.size());
+std::string_view ScopeOf(std::string_view Qualified, std::string_view Declared) {
+  const std::string_view Scope = Qualified.substr(0, Qualified.size() - Declared.size());
   return IsUsableScope(Scope) ? Scope : std::string_view();
 }
 
@@ -226,9 +226,8 @@ std::string_view ScopeOf(const TSiteName& Site, std::string_view Declared) {
 // one, empty where there is none (the place is reached by its line). So
 // most places, the members of a class and the bodies of routines, carry a
 // number or two after the line.
-std::uint32_t AnchorCode(const TSiteName& Site, std::string_view Name, std::string_view Scope,
-                         std::vector<std::string_view>& Texts) {
-  const std::string_view Anchor = Site.Anchor;
+std::uint32_t AnchorCode(std::string_view Anchor, std::string_view Name, std::string_view Scope,
+                         std::vector<std::string>& Texts) {
   if (!IsUsableAnchor(Anchor)) return NoAnchor;
   const bool Named = Anchor.size() >= Scope.size() + Name.size() && Anchor.starts_with(Scope) &&
                      Anchor.substr(Scope.size()).starts_with(Name);
@@ -240,16 +239,16 @@ std::uint32_t AnchorCode(const TSiteName& Site, std::string_view Name, std::stri
     if (Number >= 2 && Number < OwnText) return static_cast<std::uint32_t>(Number);
   }
   if (Named && Rest[0] == '-') {
-    Texts.push_back(Rest);
+    Texts.emplace_back(Rest);
   } else {
     // A whole anchor that begins with "-" would read as an ending.
     if (Anchor[0] == '-') return NoAnchor;
-    Texts.push_back(Anchor);
+    Texts.emplace_back(Anchor);
   }
   return OwnText | static_cast<std::uint32_t>(Texts.size() - 1);
 }
 
-void AppendPlace(std::string& Out, const TNamePlace& Place, std::span<const std::string_view> Texts) {
+void AppendPlace(std::string& Out, const TNamePlace& Place, std::span<const std::string> Texts) {
   Out += KindLetter(Place.Kind());
   AppendBase36(Out, Place.File());
   Out += ',';
@@ -306,41 +305,51 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   std::vector<std::uint32_t> ScopeCounts;
   std::unordered_map<std::string_view, std::uint32_t> NameNumber, ScopeNumber;
   std::vector<TNamePlace> Places;
-  std::vector<std::string_view> AnchorTexts;
+  std::vector<std::string> AnchorTexts;  // the few anchors given whole
   std::size_t Count = 0;
-  for (const TSearchFile& File : Files) Count += File.Names.size();
+  for (const TSearchFile& File : Files) Count += File.Names.size() + (File.Declared ? File.Declared->Size() : 0);
   Places.reserve(Count);
   NameNumber.reserve(Count / 2);
   // Names in a row mostly share a kind, and the members of a type a scope.
   std::string_view LastKind, LastScope;
   std::uint32_t LastKindNumber = 0, LastScopeNumber = 0;
-  for (std::uint32_t Number = 0; Number < FileOrder.size(); ++Number) {
-    for (const TSiteName& Name : Files[FileOrder[Number]].Names) {
-      const std::string_view Declared = DeclaredPart(Name.Name);
-      if (!IsUsableName(Declared)) continue;
-      const auto [It, Inserted] = NameNumber.emplace(Declared, static_cast<std::uint32_t>(Names.size()));
-      if (Inserted) Names.push_back(Declared);
-      if (Kinds.empty() || Name.Kind != LastKind) {
-        LastKind = Name.Kind;
-        LastKindNumber = static_cast<std::uint32_t>(std::find(Kinds.begin(), Kinds.end(), LastKind) - Kinds.begin());
-        if (LastKindNumber == Kinds.size()) Kinds.push_back(LastKind);
-        // The scanner has a few dozen kinds at most.
-        if (Kinds.size() > KindLetters) throw std::logic_error("the search index holds at most 52 kinds of names");
-      }
-      const std::string_view Scope = ScopeOf(Name, Declared);
-      if (!Scope.empty() && (LastScopeNumber == 0 || Scope != LastScope)) {
-        const auto [At, New] = ScopeNumber.emplace(Scope, static_cast<std::uint32_t>(Scopes.size() + 1));
-        if (New) {
-          Scopes.push_back(Scope);
-          ScopeCounts.push_back(0);
-        }
-        LastScope = Scope;
-        LastScopeNumber = At->second;
-      }
-      if (!Scope.empty()) ++ScopeCounts[LastScopeNumber - 1];
-      Places.push_back({It->second, LastKindNumber << TNamePlace::FileBits | Number, Scope.empty() ? 0 : LastScopeNumber,
-                        Name.Line, AnchorCode(Name, Declared, Scope, AnchorTexts)});
+  const auto Add = [&](std::uint32_t Number, std::string_view Qualified, std::string_view Kind, std::uint32_t Line,
+                       std::string_view Anchor) {
+    const std::string_view Declared = DeclaredPart(Qualified);
+    if (!IsUsableName(Declared)) return;
+    const auto [It, Inserted] = NameNumber.emplace(Declared, static_cast<std::uint32_t>(Names.size()));
+    if (Inserted) Names.push_back(Declared);
+    if (Kinds.empty() || Kind != LastKind) {
+      LastKind = Kind;
+      LastKindNumber = static_cast<std::uint32_t>(std::find(Kinds.begin(), Kinds.end(), LastKind) - Kinds.begin());
+      if (LastKindNumber == Kinds.size()) Kinds.push_back(LastKind);
+      // The scanner has a few dozen kinds at most.
+      if (Kinds.size() > KindLetters) throw std::logic_error("the search index holds at most 52 kinds of names");
     }
+    const std::string_view Scope = ScopeOf(Qualified, Declared);
+    if (!Scope.empty() && (LastScopeNumber == 0 || Scope != LastScope)) {
+      const auto [At, New] = ScopeNumber.emplace(Scope, static_cast<std::uint32_t>(Scopes.size() + 1));
+      if (New) {
+        Scopes.push_back(Scope);
+        ScopeCounts.push_back(0);
+      }
+      LastScope = Scope;
+      LastScopeNumber = At->second;
+    }
+    if (!Scope.empty()) ++ScopeCounts[LastScopeNumber - 1];
+    Places.push_back({It->second, LastKindNumber << TNamePlace::FileBits | Number, Scope.empty() ? 0 : LastScopeNumber,
+                      Line, AnchorCode(Anchor, Declared, Scope, AnchorTexts)});
+  };
+  std::string Anchor;
+  for (std::uint32_t Number = 0; Number < FileOrder.size(); ++Number) {
+    const TSearchFile& File = Files[FileOrder[Number]];
+    for (const TSiteName& Name : File.Names) Add(Number, Name.Name, Name.Kind, Name.Line, Name.Anchor);
+    if (File.Declared)
+      for (std::size_t N = 0; N < File.Declared->Size(); ++N) {
+        Anchor.clear();
+        File.Declared->AppendAnchor(N, Anchor);
+        Add(Number, File.Declared->Name(N), File.Declared->Kind(N), File.Declared->Line(N), Anchor);
+      }
   }
   NameNumber = {};
   ScopeNumber = {};

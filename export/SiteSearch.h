@@ -33,6 +33,9 @@ inline constexpr std::string_view SearchScriptPath = "search/search.js";
 struct TSearchFile {
   std::string_view Path;             // site path
   std::span<const TSiteName> Names;  // what it declares, in any order
+  // The same as a site keeps them while its pages are written, compact (as
+  // well as Names or instead); null for none.
+  const TDeclaredNames* Declared = nullptr;
 };
 
 // Takes one script file of the index, complete: its site path and its text

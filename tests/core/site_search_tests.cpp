@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "export/SiteNames.h"
 #include "export/SiteSearch.h"
+#include "tokenizer/UnitStructure.h"
 #include "tokenizer/Utf8.h"
 
 namespace {
@@ -321,6 +323,27 @@ TEST(SearchIndex, TheSameScriptsOnOneThreadAndOnEight) {
     EXPECT_TRUE(One[I].Text == Eight[I].Text) << One[I].Path;
   }
   EXPECT_EQ(ReadNames(One).Names.size(), 150000u);
+}
+
+TEST(SearchIndex, NamesKeptCompactGiveTheSameScriptsAsTheirList) {
+  // Members, bodies declared again (-2), an operator and a UTF-8 name,
+  // whose anchors are given whole.
+  const std::string Source =
+      "unit U;\ninterface\ntype\n  TList = class\n    procedure Sort;\n    class operator +(A, B: TList): TList;\n"
+      "  end;\nconst\n  Gr\xC3\xB6\xC3\x9F" "e = 1;\nprocedure Free;\nimplementation\nprocedure TList.Sort;\nbegin\nend;\n"
+      "procedure Free;\nbegin\nend;\nend.\n";
+  const TSourceText Text = TSourceText::FromText(Source).WithSyntax(TSyntax::Modern);
+  const TUnitStructure Structure = ScanStructure(Text);
+  const TDeclaredNames Compact(Structure);
+  const std::vector<TSiteName> Listed = Compact.Expanded();
+  ASSERT_GE(Listed.size(), 6u);
+  const TSearchFile FromList{"u.pas", Listed};
+  const TSearchFile FromCompact{"u.pas", {}, &Compact};
+  const std::vector<TSearchScript> A = BuildSearchIndex({&FromList, 1}), B = BuildSearchIndex({&FromCompact, 1});
+  ASSERT_EQ(A.size(), B.size());
+  for (std::size_t I = 0; I < A.size(); ++I) EXPECT_EQ(A[I].Text, B[I].Text) << A[I].Path;
+  const TReadIndex Read = ReadNames(B);
+  EXPECT_NE(std::find(Read.Names.begin(), Read.Names.end(), "Gr\xC3\xB6\xC3\x9F" "e"), Read.Names.end());
 }
 
 TEST(SearchIndex, ASiteWithoutNamesHasItsFileListAlone) {
