@@ -204,11 +204,7 @@ public:
           FPlaces.push_back({FSent, PlacedBytes});
           PlacedBytes += Size;
         } else {
-          for (TOutputBlock& Block : First.Output) {
-            Sink.AppendBlock(std::string_view(Block.Bytes, Block.Size));
-            FPool.Give(Block.Bytes);
-          }
-          First.Output.clear();
+          TPieceSink::Send(First.Output, FPool, Sink);
           Guard.lock();
           ++FReleased;
         }

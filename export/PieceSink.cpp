@@ -60,9 +60,38 @@ void TBlockPool::Give(char* Block) noexcept {
   FFree.push_back(Block);
 }
 
+TPieceSink::TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {
+  Trade(Pool.Take());
+  FOwned.reset();
+}
+
+TPieceSink::~TPieceSink() { FPool.Give(Trade(nullptr)); }
+
+char* TPieceSink::Trade(char* Fresh) {
+  char* const Traded = FBlock;
+  FBlock = FPos = Fresh;
+  FLimit = FPos + (FPos ? BlockSize : 0);
+  return Traded;
+}
+
+void TPieceSink::Send(std::vector<TOutputBlock>& Blocks, TBlockPool& Pool, TByteSink& Sink) {
+  Sink.Flush();
+  std::size_t Sent = 0;
+  try {
+    for (; Sent < Blocks.size(); ++Sent) {
+      if (Blocks[Sent].Size != 0) Sink.Deliver(std::string_view(Blocks[Sent].Bytes, Blocks[Sent].Size));
+      Pool.Give(Blocks[Sent].Bytes);
+    }
+  } catch (...) {
+    Blocks.erase(Blocks.begin(), Blocks.begin() + static_cast<std::ptrdiff_t>(Sent));
+    throw;
+  }
+  Blocks.clear();
+}
+
 void TPieceSink::Deliver(std::string_view Bytes) {
-  if (Bytes.data() == Block()) {
-    FBlocks.push_back({TradeBlock(FPool.Take()), Bytes.size()});
+  if (Bytes.data() == FBlock) {
+    FBlocks.push_back({Trade(FPool.Take()), Bytes.size()});
     return;
   }
   while (!Bytes.empty()) {

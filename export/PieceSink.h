@@ -65,13 +65,25 @@ struct TOutputBlock {
 // in a -j 8 token listing (bench/exporter_side_by_side.py --split).
 class TPieceSink final : public TByteSink {
 public:
-  TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks) : TByteSink(Pool.Take()), FPool(Pool), FBlocks(Blocks) {}
-  ~TPieceSink() override { FPool.Give(TradeBlock(nullptr)); }
+  // Throws std::bad_alloc.
+  TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks);
+  ~TPieceSink() override;
+
+  // Hands Blocks to Sink's destination in order, after what is pending
+  // there, and gives them back to Pool: as they are, not copied into the
+  // sink's block, which cost the one thread that sends them a tenth of a
+  // -j 8 conversion to /dev/null (bench/exporter_side_by_side.py --split).
+  // Throws what the sink throws; the blocks not sent stay in Blocks.
+  static void Send(std::vector<TOutputBlock>& Blocks, TBlockPool& Pool, TByteSink& Sink);
 
 protected:
   void Deliver(std::string_view Bytes) override;
 
 private:
+  // Goes on in Fresh (a pool block, or null at the end) and returns the
+  // block it was filling.
+  char* Trade(char* Fresh);
+
   TBlockPool& FPool;
   std::vector<TOutputBlock>& FBlocks;
 };
