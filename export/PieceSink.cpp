@@ -28,6 +28,7 @@ char* TBlockPool::Take() {
   if (!FFree.empty()) {
     char* const Block = FFree.back();
     FFree.pop_back();
+    ++FOut;
     return Block;
   }
   if (FCut == FSlabEnd) {
@@ -36,6 +37,7 @@ char* TBlockPool::Take() {
       FFree.reserve(FMade + 1);
       FOwned.push_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize));
       ++FMade;
+      ++FOut;
       return FOwned.back().get();
     }
     try {
@@ -51,6 +53,7 @@ char* TBlockPool::Take() {
   }
   char* const Block = FCut;
   FCut += TByteSink::BlockSize;
+  ++FOut;
   return Block;
 }
 
@@ -58,6 +61,12 @@ void TBlockPool::Give(char* Block) noexcept {
   if (Block == nullptr) return;
   const std::lock_guard Guard(FLock);
   FFree.push_back(Block);
+  --FOut;
+}
+
+std::size_t TBlockPool::BytesOut() {
+  const std::lock_guard Guard(FLock);
+  return FOut * TByteSink::BlockSize;
 }
 
 TPieceSink::TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {

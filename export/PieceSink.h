@@ -37,6 +37,8 @@ public:
   // Never fails, since room for every block made was reserved: a piece's
   // sink gives its block back in its destructor.
   void Give(char* Block) noexcept;
+  // The bytes of the blocks taken and not given back.
+  std::size_t BytesOut();
 
 private:
   static constexpr std::size_t SlabBytes = 4 * HugePageBytes;
@@ -53,6 +55,7 @@ private:
   char* FSlabEnd = nullptr;
   std::vector<std::unique_ptr<char[]>> FOwned; // where no slab could be mapped
   std::size_t FMade = 0; // blocks, all of which FFree has room for
+  std::size_t FOut = 0;  // blocks taken and not given back
 };
 
 struct TOutputBlock {
