@@ -192,9 +192,9 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
 namespace {
 
 // ".pas .pp .inc ...": the names a folder walk takes.
-std::string ExtensionList() {
+std::string ExtensionList(std::span<const std::string_view> Extensions) {
   std::string List;
-  for (const std::string_view Extension : PascalSourceExtensions()) {
+  for (const std::string_view Extension : Extensions) {
     if (!List.empty()) List += ' ';
     List += Extension;
   }
@@ -266,6 +266,7 @@ std::string HelpText() {
          "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
          "                       [--encoding NAME] [-j N] [-q] PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
+         "                       [--class-prefix P]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text, LaTeX or PDF, or lists their tokens. A PATH of - is\n"
          "standard input, which is also read when no PATH is given and it is not a\n"
@@ -279,10 +280,11 @@ std::string HelpText() {
          "                      which names them relative to its own folder\n"
          "  -d DIR              " +
          HelpColumn("write one output per input into DIR, named like the input with the extension " +
-                    OutputExtensionList() + "; a folder among the PATHs is") +
+                    OutputExtensionList() + "; a folder among the PATHs is searched for " +
+                    ExtensionList(PascalSourceExtensions()) + " files and " + ExtensionList(FormExtensions()) +
+                    " forms (any letter case), and its tree is mirrored in DIR; a form keeps its extension "
+                    "(Unit1.dfm.html beside Unit1.html)") +
          "\n"
-         "                      searched for " + ExtensionList() + " files\n"
-         "                      (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
          "                      and x.inc do not both want x.html\n"
@@ -335,6 +337,11 @@ std::string HelpText() {
          "                      (latex), to paste into a document of one's own\n"
          "  --inline-styles     style attributes instead of classes and a style sheet\n"
          "                      (html, for mail and pasting)\n"
+         "  --class-prefix P    class names P-comment, P-string ... instead of comment,\n"
+         "                      string ..., in the page, the fragment and the style\n"
+         "                      sheet, so that blocks of two styles can share a page;\n"
+         "                      P: ASCII letters, digits, - and _, not starting with a\n"
+         "                      digit (html)\n"
          "  --print-style       write the page's style sheet for the current colors to\n"
          "                      standard output and exit (html)\n"
          "  --font NAME         font family (html, rtf; RTF default: Courier New)\n"
@@ -347,9 +354,23 @@ std::string HelpText() {
          "                      U+FEFF) of a UTF-8 source through as they are, instead\n"
          "                      of showing each as a mark such as <U+202E> (every\n"
          "                      format but tokens, which always keeps them)\n"
+         "  --lines FIRST:LAST  write only these lines of the file (from 1; FIRST: to the\n"
+         "                      end, :LAST from the start, or one line), read from the\n"
+         "                      file's start so that they keep their colors and, with\n"
+         "                      -n, their numbers; several are taken in the file's\n"
+         "                      order, joined where they overlap, with nothing between\n"
+         "                      them; a range ends at the last line at the latest, and\n"
+         "                      one that begins past it is an error (every format but\n"
+         "                      tags and outline)\n"
+         "  --mark-lines LIST   draw the lines of LIST (such as 3,10-12) on a mark\n"
+         "                      background made from the default one (html, rtf, ansi,\n"
+         "                      ansi256, latex, pdf)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
-         "2 for a command line that cannot be carried out.\n";
+         "2 for a command line that cannot be carried out. Warnings leave it as it is:\n"
+         "a character that latex cannot set or the pdf font lacks is written as ? or\n"
+         "as the font's missing-glyph box, and standard error names FILE:LINE for the\n"
+         "first three lines that hold one and counts the rest.\n";
 }
 
 std::string VersionText() { return "tintwell-export (Tintwell) " TW_VERSION "\n"; }

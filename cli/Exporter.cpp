@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cli/ExportStyles.h"
@@ -12,6 +13,7 @@
 #include "cli/SiteExport.h"
 #include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
+#include "export/Excerpt.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/PieceExport.h"
@@ -51,8 +53,14 @@ int PrintToStdout(const std::string& Text) {
 // for starting the threads.
 constexpr std::size_t PieceWorkBytes = 4 * DefaultPieceBytes;
 
-void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads) {
-  if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
+// An excerpt, and a document with marked lines, are written by one thread:
+// their lines are few next to the large documents the pieces are for, and a
+// piece would not know that the piece before opened its first line's mark.
+void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
+                   const TDocumentOptions& Options) {
+  if (!Options.Lines.empty()) WriteExcerpt(Document, Sink, Options.Lines);
+  else if (!Options.MarkLines.empty()) WriteWhole(Document, Sink);
+  else if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
   else WriteWhole(Document, Sink);
 }
 
@@ -60,6 +68,13 @@ void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
 } // namespace
 
 namespace {
+
+// "x.pas:12: WHAT" for a warning of line 12.
+void AddWarnings(TJobResult& Result, const TExportJob& Job, const std::vector<TWriteWarning>& Warnings) {
+  for (const TWriteWarning& Warning : Warnings)
+    Result.Warnings.push_back(ShownPath(Job.Input) + (Warning.Line == 0 ? "" : ":" + std::to_string(Warning.Line)) +
+                              ": " + Warning.Text);
+}
 
 // What a conversion that ran out of memory reports: the input it could not
 // convert and the real cause, not the output it was writing.
@@ -70,21 +85,28 @@ TJobResult OutOfMemory(const TExportJob& Job) {
   return Result;
 }
 
-TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Document,
+TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Given,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
+  // With line ranges, the options with them fitted to this file.
+  const bool Ranges = !Given.Lines.empty() || !Given.MarkLines.empty();
+  std::optional<TDocumentOptions> Fitted;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
-    // Pages are laid out by lines.
-    const TLineTable Table =
-        Document.LineNumbers || Format.Pages ? TLineTable::Built : TLineTable::Skipped;
+    // Pages are laid out by lines, and an excerpt and marks found by them.
+    const TLineTable Table = Given.LineNumbers || Format.Pages || Ranges ? TLineTable::Built : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
+    if (Ranges) {
+      Fitted.emplace(Given);
+      FitLineRanges(Fitted->Lines, Source.LineCount(), "--lines");
+      FitLineRanges(Fitted->MarkLines, Source.LineCount(), "--mark-lines");
+    }
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Job.Input) + ": " + Warning);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -96,6 +118,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
   }
   Result.InputBytes = Source.Size();
 
+  const TDocumentOptions& Document = Fitted ? *Fitted : Given;
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
@@ -103,14 +126,15 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
     if (Format.Pages) {
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        Format.Pages(Request, Sink);
+        AddWarnings(Result, Job, Format.Pages(Request, Sink));
       });
     } else {
       const std::unique_ptr<TDocumentWriter> Writer = Format.Document(Request);
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        WriteDocument(*Writer, Sink, Threads);
+        WriteDocument(*Writer, Sink, Threads, Document);
       });
+      AddWarnings(Result, Job, Writer->Warnings());
     }
   } catch (const EFileError& E) {
     // A font that cannot be read is named, not the output.
@@ -188,7 +212,7 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.size() == 1) {
     const TJobResult Result = ConvertFile(Plan.Jobs.front(), *Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
-    if (!Result.Warning.empty()) ReportLine(Result.Warning);
+    for (const std::string& Warning : Result.Warnings) ReportLine(Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }

@@ -11,25 +11,26 @@
 
 namespace {
 
-constexpr unsigned TextLayout = loTabWidth | loNoHiddenMarks;
+constexpr unsigned TextLayout = loTabWidth | loNoHiddenMarks | loLines | loMarkLines;
 
 // New formats go at the end, so that the lists in messages keep their order.
 constexpr TOutputFormat Formats[] = {
     {.Name = "html", .Extension = ".html", .Description = "an HTML page", .HelpOrder = 1,
-     .Layout = TextLayout | loLineNumbers | loLineStart | loAnchors | loFragment | loInlineStyles | loPrintStyle | loFont,
+     .Layout = TextLayout | loLineNumbers | loLineStart | loAnchors | loFragment | loInlineStyles | loClassPrefix |
+               loPrintStyle | loFont,
      .Document = [](const TFormatRequest& R) { return HtmlDocument(R.Source, R.Title, R.Styles, R.Options); }},
     {.Name = "rtf", .Extension = ".rtf", .Description = "an RTF document", .HelpOrder = 1,
      .Layout = TextLayout | loLineNumbers | loLineStart | loFont | loFontSize | loBackgrounds,
      .Document = [](const TFormatRequest& R) { return RtfDocument(R.Source, R.Styles, R.Options); }},
     {.Name = "tokens", .Extension = ".tokens", .Description = "one line per token:\nLINE<TAB>COLUMN<TAB>KIND<TAB>TEXT",
-     .HelpOrder = 2, .Document = [](const TFormatRequest& R) { return TokenListDocument(R.Source); }},
+     .HelpOrder = 2, .Layout = loLines, .Document = [](const TFormatRequest& R) { return TokenListDocument(R.Source); }},
     {.Name = "ansi", .Extension = ".ansi", .Description = "text with 24-bit color escapes for a terminal",
      .HelpOrder = 1, .Layout = TextLayout,
      .Document = [](const TFormatRequest& R) { return AnsiDocument(R.Source, R.Styles, TAnsiColors::TrueColor, R.Options); }},
     {.Name = "ansi256", .Extension = ".ansi", .Description = "the same with the nearest of 256 xterm colors",
      .HelpOrder = 1, .Layout = TextLayout,
      .Document = [](const TFormatRequest& R) { return AnsiDocument(R.Source, R.Styles, TAnsiColors::Xterm256, R.Options); }},
-    {.Name = "latex", .Extension = ".tex", .Description = "a LaTeX document (fancyvrb and xcolor)", .HelpOrder = 1,
+    {.Name = "latex", .Extension = ".tex", .Description = "a LaTeX document (fancyvrb and xcolor, in\nTeX Gyre Cursor: package tex-gyre)", .HelpOrder = 1,
      .Layout = TextLayout | loFragment,
      .Document = [](const TFormatRequest& R) { return LatexDocument(R.Source, R.Styles, R.Options); }},
     {.Name = "tags", .Extension = ".tags", .Description = "a tags file of the declarations, for\neditors (Vim's :tag)",
@@ -38,13 +39,14 @@ constexpr TOutputFormat Formats[] = {
      .HelpOrder = 2, .Structure = &OutlineStructure},
     {.Name = "pdf", .Extension = ".pdf",
      .Description = "A4 pages with a header and \"page N of M\",\nlong lines wrapped, the font embedded", .HelpOrder = 3,
-     .Layout = loLineNumbers | loTabWidth,
+     .Layout = loLineNumbers | loTabWidth | loLines | loMarkLines,
      .Pages = [](const TFormatRequest& R, TByteSink& Sink) {
        TPageGeometry Geometry;
        Geometry.LineNumbers = R.Options.LineNumbers;
        if (R.Options.TabWidth > 0) Geometry.TabWidth = R.Options.TabWidth;
-       WritePdf(R.Source, Sink, R.Title, R.Styles, Geometry);
-       Sink.Flush();
+       Geometry.Lines = R.Options.Lines;
+       Geometry.MarkLines = R.Options.MarkLines;
+       return WritePdf(R.Source, Sink, R.Title, R.Styles, Geometry);
      }},
 };
 

@@ -9,13 +9,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/DocumentOptions.h"
+#include "export/DocumentWriter.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 
 class TByteSink;
-class TDocumentWriter;
 struct TStructureFormat;
 
 // What a format's writer is made from.
@@ -42,8 +43,9 @@ struct TOutputFormat {
   // threads when it is large (export/DocumentWriter.h).
   std::unique_ptr<TDocumentWriter> (*Document)(const TFormatRequest& Request) = nullptr;
   // Pages laid out from the top, in one piece; the text comes with its
-  // line table. Writes all of it and flushes.
-  void (*Pages)(const TFormatRequest& Request, TByteSink& Sink) = nullptr;
+  // line table. Writes all of it and flushes; returns what it had to
+  // change of the text, as TDocumentWriter::Warnings does.
+  std::vector<TWriteWarning> (*Pages)(const TFormatRequest& Request, TByteSink& Sink) = nullptr;
   // The declarations of every input gathered into one output
   // (cli/StructureExport.h).
   const TStructureFormat* Structure = nullptr;

@@ -94,7 +94,7 @@ TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSynt
     const TSourceText Source =
         Loaded.Text.WithSyntax(Syntax).WithDialect(DialectForPath(IsStandardInput(Input) ? "" : Input, Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Input) + ": " + Warning);
     Result.InputBytes = Source.Size();
     Format.Scan(ScanStructure(Source), Name, Source, Into);
   } catch (const EFileError& E) {
@@ -162,7 +162,7 @@ int AllToOne(const TExportOptions& Options, const TStructureFormat& Format, unsi
   for (const std::string& Path : Options.Paths) {
     std::error_code Ec;
     if (!IsStandardInput(Path) && fs::is_directory(Path, Ec)) {
-      for (TFoundSource& Found : FindSources(Path, Errors, Threads)) Inputs.push_back(std::move(Found.Input));
+      for (TFoundSource& Found : FindSources(Path, Errors, Threads, false)) Inputs.push_back(std::move(Found.Input));
     } else {
       Inputs.push_back(Path);
     }

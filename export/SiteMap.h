@@ -34,9 +34,14 @@ public:
   // extension is the unit's name, dots included ("System.SysUtils" is
   // System.SysUtils.pas); for a package, the .dpk files of its name; for an
   // include, the files of the name's last part, extension included when it
-  // has one, else of any extension. An include whose folder part, taken
-  // from From's folder ("../inc/x.inc", "\" read as "/"), leads to a site
-  // file names that file alone.
+  // has one, else of any extension, forms (files/Names.h) excepted. An
+  // include whose folder part, taken from From's folder ("../inc/x.inc",
+  // "\" read as "/"), leads to a site file names that file alone. A
+  // resource is found by the same rules, forms included; one with "*" in
+  // its name, each "*" being From's file name without its extension, is
+  // the file of that name beside From alone ("*.dfm" from a/Unit1.pas is
+  // a/Unit1.dfm); one without an extension is a compiled resource, never a
+  // page.
   //
   // Among several candidates the nearest wins, by these rules in turn:
   //   1. one in From's own folder;
@@ -52,6 +57,10 @@ public:
   std::vector<std::size_t> Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const;
 
 private:
+  // An include's candidates.
+  std::vector<std::size_t> FileCandidates(std::string_view Name, std::size_t From) const;
+  // The file at Name taken from From's folder, or NoFile.
+  std::size_t AtPath(std::size_t From, std::string_view Name) const;
   std::size_t Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const;
 
   std::vector<std::string> FPaths;
