@@ -57,7 +57,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding, UnitPath };
 
 struct TOptionName {
   std::string_view Name;
@@ -76,6 +76,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--dialect", TValueOption::Dialect},
     {"--site", TValueOption::Site},
     {"--encoding", TValueOption::Encoding},
+    {"--unit-path", TValueOption::UnitPath},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -103,6 +104,16 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Dialect: Options.Dialect = ParseDialect(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
   case TValueOption::Encoding: Options.Encoding = ParseEncoding(Value); break;
+  case TValueOption::UnitPath:
+    for (std::size_t Begin = 0;;) {
+      const std::size_t Colon = Value.find(':', Begin);
+      const std::string_view Folder = Value.substr(Begin, Colon == std::string_view::npos ? Colon : Colon - Begin);
+      if (Folder.empty()) throw EUsageError("--unit-path needs folders separated by ':', not '" + std::string(Value) + "'");
+      Options.UnitPath.emplace_back(Folder);
+      if (Colon == std::string_view::npos) break;
+      Begin = Colon + 1;
+    }
+    break;
   }
 }
 
@@ -126,6 +137,7 @@ void CheckCombination(const TExportOptions& Options) {
   }
   if (Options.FollowLinks)
     throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
+  if (!Options.UnitPath.empty()) throw EUsageError("--unit-path is for --site, where it decides which file a unit's link leads to");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
@@ -263,8 +275,10 @@ std::string HelpText() {
          "                       [--syntax classic|modern] [--dialect auto|delphi|fpc]\n"
          "                       [--encoding NAME] [--keep-extension] [-j N] [-q]\n"
          "                       [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
-         "                       [--encoding NAME] [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--unit-path DIR[:DIR...]]\n"
+         "                       [--settings FILE | --scheme NAME] [--syntax classic|modern]\n"
+         "                       [--dialect auto|delphi|fpc] [--encoding NAME] [-j N] [-q]\n"
+         "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "                       [--class-prefix P]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
@@ -322,10 +336,18 @@ std::string HelpText() {
          "  --site DIR          write a browsable site of the PATHs into DIR: a page per\n"
          "                      source, its tree mirrored and its extension kept\n"
          "                      (x.pas.html), with numbered lines and every unit of a\n"
-         "                      uses clause and every include file a link to its page;\n"
-         "                      an index.html per folder and one style.css\n"
+         "                      uses clause and every include file a link to its page,\n"
+         "                      every declared name an anchor (x.pas.html#TFoo.Bar) and\n"
+         "                      every name a link to its declaration, found by name;\n"
+         "                      each page lists who uses or includes it; an index.html\n"
+         "                      per folder and one style.css\n"
          "  --follow-links      also publish the files that links in the trees lead to\n"
          "                      outside all the trees given (listed as skipped without)\n"
+         "  --unit-path DIR[:DIR...]\n"
+         "                      folders of the trees that decide, in this order, which\n"
+         "                      of several files of one unit name a link leads to\n"
+         "                      (before the nearest file): folders inside the trees,\n"
+         "                      as paths or relative to a tree's top (rtl/unix)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"

@@ -47,8 +47,8 @@ std::unique_ptr<TDocumentWriter> HtmlDocument(const TSourceText& Source, std::st
 struct THtmlLink {
   std::string_view Text;
   std::string Href;
-  std::string Id;
-  std::string Title;
+  std::string Id{};
+  std::string Title{};
   std::string_view Class = "ref";
 };
 
