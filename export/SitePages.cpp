@@ -7,6 +7,7 @@
 
 #include "export/HtmlExport.h"
 #include "export/SiteMap.h"
+#include "export/SiteScript.h"
 #include "export/OutputCharset.h"
 
 namespace {
@@ -35,8 +36,10 @@ void AppendLink(TByteSink& Sink, std::string_view Href, std::string_view Text) {
   Sink.Append("</a>");
 }
 
-// From the doctype to the open body. Page: the page's own site path.
-void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, std::string_view Charset) {
+// From the doctype to the open body. Page: the page's own site path;
+// Script: whether it loads the site's script.
+void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, std::string_view Charset,
+                bool Script = false) {
   AppendLine(Sink, "<!DOCTYPE html>");
   AppendLine(Sink, "<html>");
   AppendLine(Sink, "<head>");
@@ -49,6 +52,11 @@ void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, 
   Sink.Append("<link rel=\"stylesheet\" href=\"");
   Sink.Append(RelativeHref(Page, SiteStyleSheet));
   AppendLine(Sink, "\">");
+  if (Script) {
+    Sink.Append("<script src=\"");
+    Sink.Append(RelativeHref(Page, SiteScript));
+    AppendLine(Sink, "\" defer></script>");
+  }
   AppendLine(Sink, "</head>");
   AppendLine(Sink, "<body>");
 }
@@ -123,7 +131,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
-  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8");
+  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8", true);
   AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">");
   AppendNumber(Sink, Bytes);
@@ -132,7 +140,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
   AppendUp(Sink, Page, SiteFolder(Place.SitePath));
   AppendLine(Sink, "</p>");
-  WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links);
+  WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links, THtmlNames::Site);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");
   Sink.Flush();
@@ -255,12 +263,23 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
 }
 
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
-  WriteHtmlStyleSheet(Sink, Styles, SitePageOptions());
+  WriteHtmlStyleSheet(Sink, Styles, SitePageOptions(), THtmlNames::Site);
   static constexpr std::string_view Layout[] = {
       "body {background: #EEEEEE; color: #000000; font-family: sans-serif; margin: 1em 2em;}",
       "pre.default {border: 1px solid Silver; border-bottom-color: Gray; border-right-color: Gray; "
-      "padding: 10px; overflow-x: auto;}",
-      ".gutter:target {background: #FFFF99;}",
+      "padding: 10px; overflow-x: auto; position: relative;}",
+      // A line's number is its link; the script gives it its address when
+      // the pointer comes near, so that the pages need not carry it.
+      "pre.default > a:empty {text-decoration: none;}",
+      "pre.default > a:empty[href]:hover::before {text-decoration: underline;}",
+      // A marked line is marked whole, its text and the block's width: a
+      // layer over the line that darkens what is under it by its color, so
+      // that the text and a comment's own background show through. The
+      // address's line is marked without the script too (:target); with it,
+      // the script marks lines and ranges itself (class m).
+      "html:not(.js) pre.default > a:target::after, pre.default > a.m::after {content: \"\"; position: absolute; "
+      "left: 0; right: 0; height: 1.2em; height: 1lh; background: #FFFF99; mix-blend-mode: multiply; "
+      "pointer-events: none;}",
       "a.ref {color: inherit; text-decoration: underline;}",
       ".crumbs {font-size: 110%; margin-bottom: 0.5em;}",
       ".facts, .trees, .total {color: #404040;}",
@@ -271,5 +290,10 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "tr.unreadable td {color: #CC0000;}",
   };
   for (const std::string_view Line : Layout) AppendLine(Sink, Line);
+  Sink.Flush();
+}
+
+void WriteSiteScript(TByteSink& Sink) {
+  Sink.Append(SiteScriptText());
   Sink.Flush();
 }

@@ -18,6 +18,8 @@
 #include "tokenizer/Tokenizer.h"
 
 inline constexpr std::string_view SiteStyleSheet = "style.css";
+// The script of the source pages: marks of lines and ranges (export/site.js).
+inline constexpr std::string_view SiteScript = "site.js";
 
 // Where a page of the site stands and what its crumbs begin with.
 struct TSitePlace {
@@ -26,8 +28,10 @@ struct TSitePlace {
 };
 
 // The page of one source, its block as WriteHtmlBlock writes it with line
-// numbers (Tokens: Source's whole stream): every line has the anchor "L<number>" (from 1) and its number
-// in a margin that a reader's selection leaves out. Links: as
+// numbers in the site's names (Tokens: Source's whole stream): every line
+// opens with its anchor "L<number>" (from 1), whose number the style sheet
+// shows in a margin that a reader's selection leaves out and the script
+// makes a link to the line. Links: as
 // WriteHtmlBlock takes them. Bytes: the file's size. The character set
 // declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
 // what the sink throws; flushes it at the end.
@@ -80,3 +84,6 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
 // style.css: the style sheet of the pages' blocks in the current colors
 // (WriteHtmlStyleSheet), and the look of the links, crumbs and indexes.
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles);
+
+// site.js, as built into the program. Flushes Sink.
+void WriteSiteScript(TByteSink& Sink);
