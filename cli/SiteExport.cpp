@@ -16,6 +16,7 @@
 #include "export/SitePages.h"
 #include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
+#include "tokenizer/UnitStructure.h"
 
 namespace fs = std::filesystem;
 
@@ -249,8 +250,20 @@ struct TPageJob {
     for (const TSourceReference& Reference : FindReferences(Tokens)) {
       const std::size_t Target = Map.Resolve(Reference.Kind, Reference.Text, Index);
       if (Target != TSiteMap::NoFile)
-        PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target)))});
+        PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target))), {}, {}});
     }
+    const std::size_t FileLinks = PageLinks.size();
+    const TUnitStructure Structure = ScanStructure(Tokens);
+    File.Names = DeclaredNames(Structure);
+    for (const TSiteName& Name : File.Names) {
+      THtmlLink Anchor;
+      Anchor.Text = Structure.Items()[static_cast<std::size_t>(Name.Item)].Name;
+      Anchor.Id = Name.Anchor;
+      Anchor.Class = {};
+      PageLinks.push_back(std::move(Anchor));
+    }
+    std::sort(PageLinks.begin(), PageLinks.end(),
+              [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
     Includes[Index].clear();
     if (Syntax == TSyntax::Modern)
       // Every file the name may stand for takes the dialect, not only the
@@ -264,7 +277,7 @@ struct TPageJob {
     });
     // Counted once the page is done: a page written again after running
     // out of memory would count its links twice.
-    Links[Index] = PageLinks.size();
+    Links[Index] = FileLinks;
     // Memory ran out on some thread: what this one keeps for its next page
     // goes back, so that the page run again alone finds it.
     if (MemoryShort.load(std::memory_order_relaxed)) std::vector<TTokenView>().swap(WorkerTokens);

@@ -333,9 +333,7 @@ public:
         if (Before > 0) Engine.WriteText(Token.Kind, Text.substr(0, Before), Token, Convert);
         Text.remove_prefix(Before);
         CloseSpan(Engine);
-        Sink.Append("<a class=\"ref\" href=\"");
-        Sink.Append(FLinks[FNext].Href);
-        Sink.Append("\">");
+        OpenLink(Sink, FLinks[FNext]);
         FInLink = true;
       }
       const char* const LinkEnd = Link.data() + Link.size();
@@ -344,7 +342,7 @@ public:
       Text.remove_prefix(Inside);
       if (Text.data() != LinkEnd) return true;  // the link goes on in the next token
       CloseSpan(Engine);
-      Sink.Append("</a>");
+      Sink.Append(FLinks[FNext].Href.empty() ? CloseTag : std::string_view("</a>"));
       FInLink = false;
       ++FNext;
     }
@@ -353,6 +351,24 @@ public:
   }
 
 private:
+  static void AppendAttribute(TByteSink& Sink, std::string_view Name, std::string_view Value) {
+    if (Value.empty()) return;
+    Sink.Put(' ');
+    Sink.Append(Name);
+    Sink.Append("=\"");
+    Sink.Append(Value);
+    Sink.Put('"');
+  }
+
+  static void OpenLink(TByteSink& Sink, const THtmlLink& Link) {
+    Sink.Append(Link.Href.empty() ? std::string_view("<span") : std::string_view("<a"));
+    AppendAttribute(Sink, "class", Link.Class);
+    AppendAttribute(Sink, "id", Link.Id);
+    AppendAttribute(Sink, "href", Link.Href);
+    AppendAttribute(Sink, "title", Link.Title);
+    Sink.Put('>');
+  }
+
   template <class TEngine>
   void CloseSpan(TEngine& Engine) const {
     if (Engine.State() == tkIdentifier) return;

@@ -14,6 +14,7 @@
 
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
+#include "export/SiteNames.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/Tokenizer.h"
 
@@ -49,6 +50,7 @@ struct TSiteFile {
   std::uint64_t Bytes = 0;
   std::uint64_t Lines = 0;
   std::string Problem;      // why it could not be read; empty when it was
+  std::vector<TSiteName> Names;  // what the page declares, in text order (export/SiteNames.h)
 };
 
 // Counts over a file or a folder's whole tree.

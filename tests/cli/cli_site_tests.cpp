@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,15 @@ TEST(Site, EveryLineHasItsAnchorAndNumber) {
       Ids.push_back("L" + N);
       Gutters.push_back("<a id=L" + N + "></a>");
     }
-    EXPECT_EQ(IdsOf(Html), Ids) << Page;
+    // The lines' ids among the declarations' (Site.DeclarationsCarryTheirAnchors), each once.
+    std::vector<std::string> LineIds;
+    std::set<std::string> Unique;
+    for (const std::string& Id : IdsOf(Html)) {
+      EXPECT_TRUE(Unique.insert(Id).second) << Page << ": " << Id;
+      if (Id.size() > 1 && Id[0] == 'L' && std::all_of(Id.begin() + 1, Id.end(), [](char C) { return C >= '0' && C <= '9'; }))
+        LineIds.push_back(Id);
+    }
+    EXPECT_EQ(LineIds, Ids) << Page;
     // One page line per source line, each opening with its number.
     std::vector<std::string> Starts;
     for (const std::string& Line : LinesStartingWith(Html, "<a id=L")) Starts.push_back(Line.substr(0, Line.find("</a>") + 4));
