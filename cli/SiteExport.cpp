@@ -273,7 +273,7 @@ struct TPageJob {
         for (const std::size_t Target : Map.Candidates(TReferenceKind::Include, Include.Name, Index))
           if (Target != Index) Includes[Index].push_back({Target, Include.Dialect});
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
-      WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles);
+      WriteSourcePage(Place, Text, Tokens, PageLinks, File.Names, File.Bytes, Sink, Styles);
     });
     // Counted once the page is done: a page written again after running
     // out of memory would count its links twice.

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "export/HtmlExport.h"
 #include "export/SiteMap.h"
 #include "export/SiteScript.h"
 #include "export/OutputCharset.h"
+#include "files/Names.h"
+#include "tokenizer/UnitStructure.h"
 
 namespace {
 
@@ -123,11 +126,79 @@ void AppendCell(TByteSink& Sink, std::uint64_t Value) {
   Sink.Append("</td>");
 }
 
+// The outline's two lists, of the kinds named by ItemKindName.
+enum class TOutlineGroup { None, Types, Routines };
+
+TOutlineGroup GroupOf(std::string_view Kind) {
+  for (int K = 0; K < ItemKindCount; ++K) {
+    const auto ItemKind = static_cast<TItemKind>(K);
+    if (ItemKindName(ItemKind) != Kind) continue;
+    if (IsTypeKind(ItemKind)) return TOutlineGroup::Types;
+    return ItemKind == TItemKind::Routine ? TOutlineGroup::Routines : TOutlineGroup::None;
+  }
+  return TOutlineGroup::None;
+}
+
+void AppendCount(TByteSink& Sink, std::size_t Count, std::string_view One, std::string_view More) {
+  AppendNumber(Sink, Count);
+  Sink.Put(' ');
+  Sink.Append(Count == 1 ? One : More);
+}
+
+// The page's types and routines, each a link to its declaration, in a
+// block a reader opens (closed at first, and open and closed without
+// script). A name declared more than once (a forward declaration, a
+// heading in the interface, the branches of an {$IFDEF}) is listed once,
+// at its last declaration: the one with the body or the type's members.
+void AppendOutline(TByteSink& Sink, std::span<const TSiteName> Names) {
+  std::unordered_map<std::string, std::size_t> Last;  // by the lower-case name
+  for (std::size_t I = 0; I < Names.size(); ++I)
+    if (GroupOf(Names[I].Kind) != TOutlineGroup::None) Last[LowerAscii(Names[I].Name)] = I;
+  if (Last.empty()) return;
+  std::vector<const TSiteName*> Types, Routines;
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    const TOutlineGroup Group = GroupOf(Names[I].Kind);
+    if (Group == TOutlineGroup::None || Last[LowerAscii(Names[I].Name)] != I) continue;
+    (Group == TOutlineGroup::Types ? Types : Routines).push_back(&Names[I]);
+  }
+  Sink.Append("<details class=\"outline\"><summary>Outline: ");
+  if (!Types.empty()) AppendCount(Sink, Types.size(), "type", "types");
+  if (!Types.empty() && !Routines.empty()) Sink.Append(", ");
+  if (!Routines.empty()) AppendCount(Sink, Routines.size(), "routine", "routines");
+  AppendLine(Sink, "</summary>");
+  const std::pair<std::string_view, const std::vector<const TSiteName*>*> Groups[] = {{"Types", &Types},
+                                                                                    {"Routines", &Routines}};
+  for (const auto& [Title, List] : Groups) {
+    if (List->empty()) continue;
+    Sink.Append("<div class=\"group\">");
+    Sink.Append(Title);
+    AppendLine(Sink, "</div>");
+    AppendLine(Sink, "<ul>");
+    // An item's end tag is left out, as HTML allows, and a routine's kind,
+    // which its list says: a large unit lists thousands.
+    for (const TSiteName* Name : *List) {
+      Sink.Append("<li><a href=\"#");
+      Sink.Append(Name->Anchor);
+      Sink.Append("\">");
+      AppendEscapedHtml(Sink, Name->Name);
+      Sink.Append("</a>");
+      if (List == &Types) {
+        Sink.Append(" <i>");
+        Sink.Append(Name->Kind);
+        Sink.Append("</i>");
+      }
+      Sink.Append(CrLf);
+    }
+    AppendLine(Sink, "</ul>");
+  }
+  AppendLine(Sink, "</details>");
+}
+
 } // namespace
 
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
-                     const TStyleTable& Styles) {
+                     std::span<const THtmlLink> Links, std::span<const TSiteName> Names, std::uint64_t Bytes,
+                     TByteSink& Sink, const TStyleTable& Styles) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
@@ -140,6 +211,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
   AppendUp(Sink, Page, SiteFolder(Place.SitePath));
   AppendLine(Sink, "</p>");
+  AppendOutline(Sink, Names);
   WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links, THtmlNames::Site);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");
@@ -288,6 +360,11 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "table.index th, table.index td {padding: 2px 12px; text-align: left; border-bottom: 1px solid #E0E0E0;}",
       "table.index td.n {text-align: right;}",
       "tr.unreadable td {color: #CC0000;}",
+      "details.outline {margin-bottom: 0.5em;}",
+      "details.outline summary {cursor: pointer; color: #404040;}",
+      "details.outline .group {margin-top: 0.4em; font-weight: bold;}",
+      "details.outline ul {columns: 22em; margin: 0.2em 0; padding-left: 1.5em; font-family: monospace;}",
+      "details.outline i {color: #808080; font-family: sans-serif; font-size: 85%;}",
   };
   for (const std::string_view Line : Layout) AppendLine(Sink, Line);
   Sink.Flush();

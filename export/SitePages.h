@@ -34,11 +34,14 @@ struct TSitePlace {
 // shows in a margin that a reader's selection leaves out and the script
 // makes a link to the line. Links: as
 // WriteHtmlBlock takes them. Bytes: the file's size. The character set
-// declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
-// what the sink throws; flushes it at the end.
+// declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Names:
+// what the page declares (DeclaredNames), whose types and routines the
+// page's outline lists above the block, each a link to its anchor; no
+// outline when it has none. Throws what the sink throws; flushes it at the
+// end.
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
-                     const TStyleTable& Styles);
+                     std::span<const THtmlLink> Links, std::span<const TSiteName> Names, std::uint64_t Bytes,
+                     TByteSink& Sink, const TStyleTable& Styles);
 
 // The page of a source that could not be read, so that links to it still
 // lead somewhere: its crumbs and the reason.

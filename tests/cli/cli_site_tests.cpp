@@ -369,6 +369,54 @@ TEST(SiteLinkChecker, FindsEachKindOfBrokenLink) {
   }
 }
 
+std::string OutlineOf(const std::string& Html) {
+  const std::size_t Begin = Html.find("<details class=\"outline\">");
+  const std::size_t End = Html.find("</details>\r\n", Begin);
+  if (Begin == std::string::npos || End == std::string::npos) return "(no outline)";
+  return Html.substr(Begin, End + 12 - Begin);
+}
+
+// The outline above a page's block: its types and routines, closed until a
+// reader opens it, each once at its last declaration (a forward type and a
+// routine's heading come before what they declare), names escaped, every
+// entry leading to its anchor; a page that declares neither has none.
+TEST(Site, PagesOutlineTheirTypesAndRoutines) {
+  TTempFolder Dir;
+  Dir.Write("src/U.pas",
+            "unit U;\ninterface\ntype\n  TFwd = class;\n  TFwd = class\n    procedure M;\n  end;\n"
+            "  TList = array of TFwd;\nconst C = 1;\nprocedure Free(A: Integer);\noperator < (A, B: TFwd): Boolean;\n"
+            "implementation\nprocedure Free(A: Integer); begin end;\nprocedure TFwd.M; begin end;\n"
+            "operator < (A, B: TFwd): Boolean; begin Result := False; end;\nend.\n");
+  Dir.Write("src/OneType.pas", "unit OneType;\ninterface\ntype TA = record end;\nimplementation\nend.\n");
+  Dir.Write("src/c.inc", "const X = 1;\nvar V: Integer;\n");
+  const fs::path Site = Dir / "www";
+  const TRunResult Run = RunExporter({"-q", "--site", Site.string(), (Dir / "src").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const std::pair<std::string, std::string> Cases[] = {
+      {"U.pas.html",
+       "<details class=\"outline\"><summary>Outline: 2 types, 3 routines</summary>\r\n"
+       "<div class=\"group\">Types</div>\r\n<ul>\r\n"
+       "<li><a href=\"#TFwd-2\">TFwd</a> <i>class</i>\r\n<li><a href=\"#TList\">TList</a> <i>type</i>\r\n</ul>\r\n"
+       "<div class=\"group\">Routines</div>\r\n<ul>\r\n"
+       "<li><a href=\"#Free-2\">Free</a>\r\n<li><a href=\"#TFwd.M-2\">TFwd.M</a>\r\n<li><a href=\"#~3C-2\">&lt;</a>\r\n"
+       "</ul>\r\n</details>\r\n"},
+      {"OneType.pas.html",
+       "<details class=\"outline\"><summary>Outline: 1 type</summary>\r\n<div class=\"group\">Types</div>\r\n<ul>\r\n"
+       "<li><a href=\"#TA\">TA</a> <i>record</i>\r\n</ul>\r\n</details>\r\n"},
+      {"c.inc.html", "(no outline)"},
+  };
+  for (const auto& [Page, Expected] : Cases) {
+    const std::string Html = ReadBytes(Site / Page);
+    EXPECT_EQ(OutlineOf(Html), Expected) << Page;
+    // Between the page's figures and its block.
+    if (Expected == "(no outline)") continue;
+    EXPECT_LT(Html.find("<p class=\"facts\">"), Html.find("<details")) << Page;
+    EXPECT_LT(Html.find("</details>"), Html.find("<pre")) << Page;
+  }
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+}
+
 TEST(Site, TheSameBytesWithOneJobAndWithEight) {
   TTempFolder One, Eight;
   const fs::path A = WriteFixtureSite(One, "1");
