@@ -70,7 +70,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding, UnitPath };
 
 struct TOptionName {
   std::string_view Name;
@@ -89,6 +89,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--dialect", TValueOption::Dialect},
     {"--site", TValueOption::Site},
     {"--encoding", TValueOption::Encoding},
+    {"--unit-path", TValueOption::UnitPath},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -116,6 +117,16 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Dialect: Options.Dialect = ParseDialect(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
   case TValueOption::Encoding: Options.Encoding = ParseEncoding(Value); break;
+  case TValueOption::UnitPath:
+    for (std::size_t Begin = 0;;) {
+      const std::size_t Colon = Value.find(':', Begin);
+      const std::string_view Folder = Value.substr(Begin, Colon == std::string_view::npos ? Colon : Colon - Begin);
+      if (Folder.empty()) throw EUsageError("--unit-path needs folders separated by ':', not '" + std::string(Value) + "'");
+      Options.UnitPath.emplace_back(Folder);
+      if (Colon == std::string_view::npos) break;
+      Begin = Colon + 1;
+    }
+    break;
   }
 }
 
@@ -139,6 +150,7 @@ void CheckCombination(const TExportOptions& Options) {
   }
   if (Options.FollowLinks)
     throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
+  if (!Options.UnitPath.empty()) throw EUsageError("--unit-path is for --site, where it decides which file a unit's link leads to");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
@@ -226,8 +238,10 @@ std::string HelpText() {
          "                       [--syntax classic|modern] [--dialect auto|delphi|fpc]\n"
          "                       [--encoding NAME] [--keep-extension] [-j N] [-q]\n"
          "                       [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
-         "                       [--encoding NAME] [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--unit-path DIR[:DIR...]]\n"
+         "                       [--settings FILE | --scheme NAME] [--syntax classic|modern]\n"
+         "                       [--dialect auto|delphi|fpc] [--encoding NAME] [-j N] [-q]\n"
+         "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text, LaTeX or PDF, or lists their tokens. A PATH of - is\n"
@@ -297,6 +311,11 @@ std::string HelpText() {
          "                      an index.html per folder and one style.css\n"
          "  --follow-links      also publish the files that links in the trees lead to\n"
          "                      outside all the trees given (listed as skipped without)\n"
+         "  --unit-path DIR[:DIR...]\n"
+         "                      folders of the trees that decide, in this order, which\n"
+         "                      of several files of one unit name a link leads to\n"
+         "                      (before the nearest file); a folder below one of the\n"
+         "                      trees, or a path below a tree's top\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"

@@ -37,6 +37,9 @@ struct TExportOptions {
   const TSourceEncoding* Encoding = nullptr;
   bool KeepExtension = false;             // "--keep-extension": -d names x.pas x.pas.html
   bool FollowLinks = false;               // "--follow-links": --site publishes links that lead out of its trees
+  // "--unit-path DIR[:DIR...]" (given again: more folders): folders of the
+  // --site trees that decide, in this order, between files of one unit name.
+  std::vector<std::string> UnitPath;
   bool Quiet = false;
   bool ShowHelp = false;
   bool ShowVersion = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "cli/BatchPlan.h"
 #include "cli/JobRunner.h"
 #include "cli/OutputFile.h"
+#include "export/SiteLinks.h"
 #include "export/SiteMap.h"
 #include "export/SitePages.h"
 #include "tokenizer/LoadSource.h"
@@ -146,6 +148,37 @@ TSitePlan PlanSite(const TExportOptions& Options, unsigned Threads) {
   return Plan;
 }
 
+// The site folders of --unit-path: each DIR a folder on disk inside one of
+// the trees given, or a path below a tree's top; a site path is the same
+// path below its tree's top.
+std::vector<std::string> UnitPathFolders(const TExportOptions& Options) {
+  std::vector<fs::path> Trees;
+  for (const std::string& PathText : Options.Paths) {
+    std::error_code Ec;
+    if (fs::is_directory(PathText, Ec)) Trees.push_back(Resolved(PathText));
+  }
+  std::vector<std::string> Folders;
+  for (const std::string& Dir : Options.UnitPath) {
+    std::optional<std::string> Folder;
+    const auto Below = [&](const fs::path& Path) -> std::optional<std::string> {
+      std::error_code Ec;
+      if (!fs::is_directory(Path, Ec)) return std::nullopt;
+      const fs::path Full = Resolved(Path);
+      for (const fs::path& Tree : Trees)
+        if (IsInside(Full, Tree)) {
+          const std::string Relative = Full.lexically_relative(Tree).generic_string();
+          return Relative == "." ? std::string() : Relative;
+        }
+      return std::nullopt;
+    };
+    Folder = Below(Dir);
+    for (std::size_t T = 0; !Folder && T < Trees.size() && fs::path(Dir).is_relative(); ++T) Folder = Below(Trees[T] / Dir);
+    if (!Folder) throw EUsageError("--unit-path " + Dir + ": not a folder inside the trees given");
+    Folders.push_back(*Folder);
+  }
+  return Folders;
+}
+
 std::string TopNameOf(const std::string& SiteDir) {
   const std::string Name = Resolved(SiteDir).filename().string();
   return Name.empty() ? std::string("top") : Name;
@@ -178,8 +211,15 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
 }
 
 // One vector per worker for all its files: a fresh one per file would cost
-// a page fault for every few hundred tokens (site_bench.sh).
+// a page fault for every few hundred tokens (site_bench.sh). A worker that
+// met a very large file gives its room back after it, so that all cores
+// together do not keep the largest files' streams each.
 thread_local std::vector<TTokenView> WorkerTokens;
+constexpr std::size_t KeptTokens = 1 << 18;
+
+void ReleaseLargeTokens() {
+  if (WorkerTokens.capacity() > KeptTokens) std::vector<TTokenView>().swap(WorkerTokens);
+}
 
 // An include file of the site read in its includer's dialect.
 struct TInclude {
@@ -187,20 +227,88 @@ struct TInclude {
   TDialectState Dialect;
 };
 
-// One source's page; fills File for the index, and Includes with the
-// site's files it includes under the modern syntax.
+// What the first pass learns of every file, before any page is written:
+// its names and summary for the links, and the dialect its includes are
+// read in.
+struct TSiteFacts {
+  std::vector<std::vector<TSiteName>> Names;
+  std::vector<TFileSummary> Summaries;
+  std::vector<std::vector<TInclude>> Includes;  // under the modern syntax only
+  std::vector<std::optional<TDialectState>> Inherited;  // none: the file's own
+  std::vector<std::string> Problems;  // why a file could not be read in the first pass
+};
+
+TDialectState DialectOf(const TSiteFacts& Facts, const TSiteSource& Source, std::size_t Index,
+                        TDialectChoice Dialect) {
+  return Facts.Inherited[Index] ? *Facts.Inherited[Index] : DialectForPath(Source.Input, Dialect);
+}
+
+// The first pass over one file: read, tokenized and scanned, nothing written.
+struct TScanJob {
+  const TSiteMap& Map;
+  TSyntax Syntax;
+  const TSourceEncoding* Encoding;
+  TDialectChoice Dialect;
+  TSiteFacts& Facts;
+
+  TJobResult operator()(const TSiteSource& Source, std::size_t Index) const {
+    TJobResult Result;
+    try {
+      TSourceText Text;
+      try {
+        Text = LoadSourceAs(Source.Input, Encoding).Text.WithSyntax(Syntax).WithDialect(
+            DialectOf(Facts, Source, Index, Dialect));
+      } catch (const EFileError& E) {
+        Facts.Problems[Index] = E.Reason();
+        return Result;  // the page pass reports it
+      }
+      std::vector<TTokenView>& Tokens = WorkerTokens;
+      ReadAllTokens(Text, Tokens);
+      const TUnitStructure Structure = ScanStructure(Tokens);
+      Facts.Names[Index] = DeclaredNames(Structure);
+      Facts.Summaries[Index] = SummarizeFile(Structure, Facts.Names[Index]);
+      Facts.Includes[Index].clear();
+      if (Syntax == TSyntax::Modern)
+        // Every file the name may stand for takes the dialect, not only the
+        // nearest, which the link goes to: "unxconst.inc" from rtl/unix is
+        // each target's own.
+        for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect()))
+          for (const std::size_t Target : Map.Candidates(TReferenceKind::Include, Include.Name, Index))
+            if (Target != Index) Facts.Includes[Index].push_back({Target, Include.Dialect});
+      ReleaseLargeTokens();
+    } catch (const std::bad_alloc&) {
+      // Run again alone; if memory runs out then too, the file goes without
+      // names and links, and its page says what it has to say.
+      std::vector<TTokenView>().swap(WorkerTokens);
+      Facts.Names[Index] = {};
+      Facts.Summaries[Index] = {};
+      Result.OutOfMemory = true;
+    } catch (const std::exception& E) {
+      Facts.Problems[Index] = E.what();
+    }
+    return Result;
+  }
+};
+
+// How the files of the site stand to each other once the first pass is done.
+struct TSiteRelations {
+  std::vector<std::vector<std::string>> UsedBy;
+  std::vector<std::vector<std::string>> IncludedBy;
+  std::vector<std::vector<std::string>> SameName;  // units only
+};
+
+// One source's page; fills File for the index.
 struct TPageJob {
   const TSiteMap& Map;
+  const TSiteIndex& Index;
+  const TSiteRelations& Relations;
+  const TSiteFacts& Facts;
   const fs::path& Site;
   const std::string& TopName;
   const TStyleTable& Styles;
   TSyntax Syntax;
   const TSourceEncoding* Encoding;
   TDialectChoice Dialect;
-  // Per file, the dialect its includers read it in; none for a file that no
-  // file includes, which is read in its own.
-  const std::vector<std::optional<TDialectState>>& Inherited;
-  std::vector<std::vector<TInclude>>& Includes;
   std::vector<std::uint64_t>& Links; // per file, so that a page written again counts once
   std::atomic<bool>& MemoryShort; // a page ran out of memory
 
@@ -218,7 +326,23 @@ struct TPageJob {
     }
   }
 
-  TJobResult Write(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
+  // The title of a unit's link with several files of its name: the others.
+  std::string OthersTitle(std::string_view Name, std::size_t Target, std::size_t From) const {
+    const std::vector<std::size_t> All = Map.Candidates(TReferenceKind::Unit, Name, From);
+    if (All.size() < 2) return {};
+    std::vector<std::string_view> Others;
+    for (const std::size_t Other : All)
+      if (Other != Target) Others.push_back(Map.Path(Other));
+    std::sort(Others.begin(), Others.end());
+    std::string Title = std::to_string(All.size()) + " files answer to " + std::string(Name) + "; also ";
+    for (std::size_t I = 0; I < Others.size(); ++I) {
+      if (I > 0) Title += ", ";
+      Title += Others[I];
+    }
+    return EscapeHtml(Title);
+  }
+
+  TJobResult Write(const TSiteSource& Source, std::size_t FileIndex, TSiteFile& File) const {
     TJobResult Result;
     File.Path = Source.SitePath;
     const std::string Output = (Site / PagePath(Source.SitePath)).string();
@@ -226,8 +350,7 @@ struct TPageJob {
     TSourceText Text;
     try {
       const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
-      Text = Loaded.Text.WithSyntax(Syntax).WithDialect(Inherited[Index] ? *Inherited[Index]
-                                                                         : DialectForPath(Source.Input, Dialect));
+      Text = Loaded.Text.WithSyntax(Syntax).WithDialect(DialectOf(Facts, Source, FileIndex, Dialect));
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
         Result.Warning = Source.Input + ": " + Warning;
     } catch (const EFileError& E) {
@@ -248,36 +371,36 @@ struct TPageJob {
     const std::string Page = PagePath(Source.SitePath);
     std::vector<THtmlLink> PageLinks;
     for (const TSourceReference& Reference : FindReferences(Tokens)) {
-      const std::size_t Target = Map.Resolve(Reference.Kind, Reference.Text, Index);
-      if (Target != TSiteMap::NoFile)
-        PageLinks.push_back({Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target))), {}, {}});
+      const std::size_t Target = Map.Resolve(Reference.Kind, Reference.Text, FileIndex);
+      if (Target == TSiteMap::NoFile) continue;
+      THtmlLink Link{Reference.Text, RelativeHref(Page, PagePath(Map.Path(Target))), {}, {}};
+      if (Reference.Kind == TReferenceKind::Unit) Link.Title = OthersTitle(Reference.Text, Target, FileIndex);
+      PageLinks.push_back(std::move(Link));
     }
     const std::size_t FileLinks = PageLinks.size();
+    // Scanned again rather than kept from the first pass: the structures
+    // of a whole tree would not fit beside each other.
     const TUnitStructure Structure = ScanStructure(Tokens);
-    File.Names = DeclaredNames(Structure);
-    for (const TSiteName& Name : File.Names) {
-      THtmlLink Anchor;
-      Anchor.Text = Structure.Items()[static_cast<std::size_t>(Name.Item)].Name;
-      Anchor.Id = Name.Anchor;
-      Anchor.Class = {};
-      PageLinks.push_back(std::move(Anchor));
-    }
-    std::sort(PageLinks.begin(), PageLinks.end(),
-              [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
-    Includes[Index].clear();
-    if (Syntax == TSyntax::Modern)
-      // Every file the name may stand for takes the dialect, not only the
-      // nearest, which the link goes to: "unxconst.inc" from rtl/unix is
-      // each target's own.
-      for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect()))
-        for (const std::size_t Target : Map.Candidates(TReferenceKind::Include, Include.Name, Index))
-          if (Target != Index) Includes[Index].push_back({Target, Include.Dialect});
+    // The first pass's names, unless the file changed since.
+    const std::vector<TSiteName>& Known = Facts.Names[FileIndex];
+    const bool Same = std::all_of(Known.begin(), Known.end(), [&](const TSiteName& Name) {
+      return static_cast<std::size_t>(Name.Item) < Structure.Items().size() &&
+             Structure.Items()[static_cast<std::size_t>(Name.Item)].NameAt.Line + 1 == static_cast<std::int32_t>(Name.Line);
+    });
+    std::vector<TSiteName> Fresh;
+    if (!Same) Fresh = DeclaredNames(Structure);
+    const std::span<const TSiteName> Names = Same ? std::span<const TSiteName>(Known) : std::span<const TSiteName>(Fresh);
+    AddNameLinks(Tokens, Structure, Names, Index, static_cast<std::uint32_t>(FileIndex),
+                 [&](std::uint32_t To) { return RelativeHref(Page, PagePath(Map.Path(To))); }, PageLinks);
+    const TPageRelations PageRelations{Relations.UsedBy[FileIndex], Relations.IncludedBy[FileIndex],
+                                       Relations.SameName[FileIndex]};
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
-      WriteSourcePage(Place, Text, Tokens, PageLinks, File.Names, File.Bytes, Sink, Styles);
+      WriteSourcePage(Place, Text, Tokens, PageLinks, Names, File.Bytes, Sink, Styles, PageRelations);
     });
     // Counted once the page is done: a page written again after running
     // out of memory would count its links twice.
-    Links[Index] = FileLinks;
+    Links[FileIndex] = FileLinks;
+    ReleaseLargeTokens();
     // Memory ran out on some thread: what this one keeps for its next page
     // goes back, so that the page run again alone finds it.
     if (MemoryShort.load(std::memory_order_relaxed)) std::vector<TTokenView>().swap(WorkerTokens);
@@ -295,11 +418,108 @@ TDialectState Preferred(TDialectState A, TDialectState B) {
   return Rank(B) > Rank(A) ? B : A;
 }
 
+// The first pass over every file, again over the include files whose
+// includers read them in another dialect than they were read in, and the
+// files they include in turn, until no dialect changes (a chain of
+// includes a few deep at most; a cycle stops after a few rounds). So every
+// page is written once, in its final dialect.
+bool ScanSite(const TSitePlan& Plan, const TScanJob& Job, unsigned ThreadCount) {
+  TSiteFacts& Facts = Job.Facts;
+  const std::size_t Count = Plan.Sources.size();
+  bool Ok = RunJobs(Count, ThreadCount, false, [&](std::size_t Index) { return Job(Plan.Sources[Index], Index); });
+  for (int Round = 0; Round < 8; ++Round) {
+    std::vector<std::optional<TDialectState>> Wanted(Count);
+    for (const std::vector<TInclude>& From : Facts.Includes)
+      for (const TInclude& Include : From)
+        Wanted[Include.Target] =
+            Wanted[Include.Target] ? Preferred(*Wanted[Include.Target], Include.Dialect) : Include.Dialect;
+    std::vector<std::size_t> Again;
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+      if (!Wanted[Index] || !Facts.Problems[Index].empty()) continue;
+      if (*Wanted[Index] == DialectOf(Facts, Plan.Sources[Index], Index, Job.Dialect)) continue;
+      Facts.Inherited[Index] = Wanted[Index];
+      Again.push_back(Index);
+    }
+    if (Again.empty()) break;
+    Ok = RunJobs(Again.size(), ThreadCount, false,
+                 [&](std::size_t I) { return Job(Plan.Sources[Again[I]], Again[I]); }) &&
+         Ok;
+  }
+  // The calling thread ran jobs again alone: what it kept is the site's index's now.
+  std::vector<TTokenView>().swap(WorkerTokens);
+  return Ok;
+}
+
+// Which files each file's uses and includes stand for, who uses and
+// includes whom, and the index of the site's names.
+struct TSiteLinks {
+  TSiteRelations Relations;
+  std::vector<std::uint32_t> UsedByCount;
+  std::unique_ptr<TSiteIndex> Index;
+};
+
+TSiteLinks LinkSite(const TSiteMap& Map, const TSiteFacts& Facts) {
+  const std::size_t Count = Map.Size();
+  std::vector<std::vector<std::uint32_t>> Uses(Count), Includes(Count);
+  std::vector<std::vector<std::uint32_t>> Users(Count), Includers(Count);
+  const auto Add = [](std::vector<std::uint32_t>& To, std::uint32_t File) {
+    if (std::find(To.begin(), To.end(), File) == To.end()) To.push_back(File);
+  };
+  for (std::size_t File = 0; File < Count; ++File) {
+    const auto From = static_cast<std::uint32_t>(File);
+    for (const TFileSummary::TUse& Use : Facts.Summaries[File].Uses) {
+      const std::size_t Target = Map.Resolve(TReferenceKind::Unit, Use.Name, File);
+      Uses[File].push_back(Target == TSiteMap::NoFile ? TSiteIndex::NoFile : static_cast<std::uint32_t>(Target));
+      if (Target != TSiteMap::NoFile && Target != File) Add(Users[Target], From);
+    }
+    for (const TFileSummary::TInclude& Include : Facts.Summaries[File].Includes) {
+      const std::size_t Target = Map.Resolve(TReferenceKind::Include, Include.Name, File);
+      Includes[File].push_back(Target == TSiteMap::NoFile ? TSiteIndex::NoFile : static_cast<std::uint32_t>(Target));
+      if (Target != TSiteMap::NoFile && Target != File) Add(Includers[Target], From);
+    }
+  }
+  TSiteLinks Links;
+  TSiteRelations& Relations = Links.Relations;
+  Relations.UsedBy.resize(Count);
+  Relations.IncludedBy.resize(Count);
+  Relations.SameName.resize(Count);
+  Links.UsedByCount.resize(Count);
+  // An include file is read as part of its nearest includer.
+  std::vector<std::uint32_t> Includer(Count, TSiteIndex::NoFile);
+  const auto PathsOf = [&](const std::vector<std::uint32_t>& Files) {
+    std::vector<std::string> Paths;
+    for (const std::uint32_t File : Files) Paths.push_back(Map.Path(File));
+    std::sort(Paths.begin(), Paths.end());
+    return Paths;
+  };
+  for (std::size_t File = 0; File < Count; ++File) {
+    Relations.UsedBy[File] = PathsOf(Users[File]);
+    Relations.IncludedBy[File] = PathsOf(Includers[File]);
+    Links.UsedByCount[File] = static_cast<std::uint32_t>(Users[File].size() + Includers[File].size());
+    if (!Includers[File].empty()) {
+      const std::vector<std::size_t> Candidates(Includers[File].begin(), Includers[File].end());
+      Includer[File] = static_cast<std::uint32_t>(Map.Nearest(Candidates, File));
+    }
+    if (Facts.Summaries[File].HasHeader) {
+      const std::string_view Name = SiteFileName(Map.Path(File));
+      const std::string_view Stem = Name.substr(0, Name.rfind('.'));
+      std::vector<std::uint32_t> Others;
+      for (const std::size_t Other : Map.Candidates(TReferenceKind::Unit, Stem, File))
+        if (Other != File) Others.push_back(static_cast<std::uint32_t>(Other));
+      Relations.SameName[File] = PathsOf(Others);
+    }
+  }
+  Links.Index = std::make_unique<TSiteIndex>(Facts.Names, Facts.Summaries, std::move(Uses), std::move(Includes),
+                                             Includer);
+  return Links;
+}
+
 } // namespace
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
                       bool ShowProgress) {
   const TSitePlan Plan = PlanSite(Options, ThreadCount);
+  std::vector<std::string> UnitPath = UnitPathFolders(Options);
   TSiteReport Report;
   for (const std::string& Error : Plan.Errors) ReportLine(Error);
   for (const std::string& Skipped : Plan.Skipped) ReportLine(Skipped);
@@ -323,45 +543,44 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   std::vector<std::string> Paths;
   Paths.reserve(Plan.Sources.size());
   for (const TSiteSource& Source : Plan.Sources) Paths.push_back(Source.SitePath);
-  const TSiteMap Map(std::move(Paths));
+  TSiteMap Map(std::move(Paths));
+  Map.SetUnitPath(std::move(UnitPath));
 
   const std::size_t Count = Plan.Sources.size();
+  TSiteFacts Facts;
+  Facts.Names.resize(Count);
+  Facts.Summaries.resize(Count);
+  Facts.Includes.resize(Count);
+  Facts.Inherited.resize(Count);
+  Facts.Problems.resize(Count);
+  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts};
+  Report.Ok = ScanSite(Plan, ScanJob, ThreadCount) && Report.Ok;
+  Facts.Includes = {};
+  TSiteLinks SiteLinks;
+  try {
+    SiteLinks = LinkSite(Map, Facts);
+  } catch (const std::bad_alloc&) {
+    // The pages are still worth writing, with their file links alone; the
+    // trees as a whole were not converted, and the exit status says so.
+    std::string Trees;
+    for (const std::string& Path : Options.Paths) Trees += (Trees.empty() ? "" : ", ") + Path;
+    ReportLine(Trees + ": not enough memory to link the names of its pages; they link only the files they name");
+    Report.Ok = false;
+    SiteLinks = {};
+    for (std::vector<TSiteName>& Names : Facts.Names) std::vector<TSiteName>().swap(Names);
+    for (TFileSummary& Summary : Facts.Summaries) Summary = {};
+    SiteLinks = LinkSite(Map, Facts);
+  }
+
   std::vector<TSiteFile> Files(Count);
   std::vector<std::uint64_t> Links(Count, 0);
-  std::vector<std::optional<TDialectState>> Inherited(Count);
-  std::vector<std::vector<TInclude>> Includes(Count);
   std::atomic<bool> MemoryShort{false};
-  const TPageJob PageJob{Map,           Site,      TopName,  Styles, Options.Syntax, Options.Encoding,
-                         Options.Dialect, Inherited, Includes, Links,  MemoryShort};
+  const TPageJob PageJob{Map,         *SiteLinks.Index, SiteLinks.Relations, Facts, Site, TopName, Styles,
+                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, MemoryShort};
   Report.Ok = RunJobs(Count, ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
-  // Include files are written again in their includers' dialect, and the
-  // files they include in turn, until no dialect changes (a chain of
-  // includes a few deep at most; a cycle stops after a few rounds).
-  for (int Round = 0; Round < 8; ++Round) {
-    std::vector<std::optional<TDialectState>> Wanted(Count);
-    for (const std::vector<TInclude>& From : Includes)
-      for (const TInclude& Include : From)
-        Wanted[Include.Target] =
-            Wanted[Include.Target] ? Preferred(*Wanted[Include.Target], Include.Dialect) : Include.Dialect;
-    std::vector<std::size_t> Again;
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-      if (!Wanted[Index] || !Files[Index].Problem.empty()) continue;
-      const TDialectState Was =
-          Inherited[Index] ? *Inherited[Index] : DialectForPath(Plan.Sources[Index].Input, Options.Dialect);
-      if (*Wanted[Index] == Was) continue;
-      Inherited[Index] = Wanted[Index];
-      Again.push_back(Index);
-    }
-    if (Again.empty()) break;
-    Report.Ok = RunJobs(Again.size(), ThreadCount, false,
-                        [&](std::size_t I) {
-                          const std::size_t Index = Again[I];
-                          return PageJob(Plan.Sources[Index], Index, Files[Index]);
-                        }) &&
-                Report.Ok;
-  }
+  for (std::size_t Index = 0; Index < Count; ++Index) Files[Index].UsedBy = SiteLinks.UsedByCount[Index];
 
   const std::vector<TFolderIndex> Indexes = BuildFolderIndexes(Files);
   Report.Ok = RunJobs(Indexes.size(), ThreadCount, false,
@@ -380,6 +599,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                       }) &&
               Report.Ok;
 
+  // The names go with the files only now: the index read them while the pages were written.
+  for (std::size_t Index = 0; Index < Count; ++Index) Files[Index].Names = std::move(Facts.Names[Index]);
   Report.Pages = Files.size();
   for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;
   for (const TSiteFile& File : Files) Report.Bytes += File.Bytes;

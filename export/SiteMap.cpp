@@ -86,8 +86,18 @@ TSiteMap::TSiteMap(std::vector<std::string> Paths) : FPaths(std::move(Paths)) {
 }
 
 std::size_t TSiteMap::Resolve(TReferenceKind Kind, std::string_view Name, std::size_t From) const {
-  return Nearest(Candidates(Kind, Name, From), From);
+  const std::vector<std::size_t> Found = Candidates(Kind, Name, From);
+  if (Kind == TReferenceKind::Unit && Found.size() > 1)
+    for (const std::string& Folder : FUnitPath) {
+      std::vector<std::size_t> There;
+      for (const std::size_t File : Found)
+        if (SiteFolder(FPaths[File]) == Folder) There.push_back(File);
+      if (!There.empty()) return Nearest(There, From);
+    }
+  return Nearest(Found, From);
 }
+
+void TSiteMap::SetUnitPath(std::vector<std::string> Folders) { FUnitPath = std::move(Folders); }
 
 std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const {
   std::vector<std::size_t> Candidates;

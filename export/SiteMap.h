@@ -38,7 +38,9 @@ public:
   // from From's folder ("../inc/x.inc", "\" read as "/"), leads to a site
   // file names that file alone.
   //
-  // Among several candidates the nearest wins, by these rules in turn:
+  // Among several candidates of a unit, one in a folder of the unit path
+  // (SetUnitPath) wins first, the earliest folder's; else, and for the
+  // other kinds, the nearest wins, by these rules in turn:
   //   1. one in From's own folder;
   //   2. the one whose folder shares the most leading folders with From's;
   //   3. the one in the fewest folders;
@@ -51,8 +53,17 @@ public:
   // target, so each of them may be the one included.
   std::vector<std::size_t> Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const;
 
-private:
+  // The nearest of Candidates to From by the rules above (the unit path
+  // left out); NoFile for none.
   std::size_t Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const;
+
+  // Folders: site folders ("" for the top), in the order they are searched,
+  // as a compiler's unit path is: a unit in one of them is the one meant,
+  // not one in a folder below it.
+  void SetUnitPath(std::vector<std::string> Folders);
+
+private:
+  std::vector<std::string> FUnitPath;
 
   std::vector<std::string> FPaths;
   std::unordered_map<std::string, std::size_t> FByPath;                // lower-case path

@@ -1,6 +1,5 @@
 #include "export/SiteNames.h"
 
-#include <unordered_map>
 
 #include "files/Names.h"
 
@@ -48,22 +47,49 @@ std::string AnchorText(std::string_view Qualified) {
 std::vector<TSiteName> DeclaredNames(const TUnitStructure& Structure) {
   const std::vector<TStructureItem>& Items = Structure.Items();
   std::vector<TSiteName> Names;
-  // How often each anchor was given so far, by its lower-case text.
-  std::unordered_map<std::string, std::uint32_t> Given;
+  // Per item, its entry of Names; -1 for none.
+  std::vector<std::int32_t> NameOf(Items.size(), -1);
+  // How often each anchor was given so far, by a hash of its lower-case
+  // text: open addressing, twice as many slots as items. Two anchors of one
+  // hash would only number the second needlessly, still unique.
+  std::size_t Slots = 16;
+  while (Slots < 2 * Items.size()) Slots *= 2;
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Count = 0;
+  };
+  std::vector<TSlot> Given(Slots);
   for (std::int32_t I = 0; I < static_cast<std::int32_t>(Items.size()); ++I) {
     if (!GetsAnchor(Items, I)) continue;
-    const TStructureItem& Item = Items[I];
+    const TStructureItem& Item = Items[static_cast<std::size_t>(I)];
     TSiteName Name;
-    Name.Name = Structure.QualifiedName(I);
-    Name.Kind = std::string(ItemKindName(Item.Kind));
+    // The qualified name from the nearest named item around, when that has
+    // one of its own; a method body's class and the rarer shapes from the scanner.
+    std::int32_t Up = Item.Parent;
+    while (Up >= 0 && Items[static_cast<std::size_t>(Up)].Name.empty()) Up = Items[static_cast<std::size_t>(Up)].Parent;
+    if (!Item.Scope.empty() || (Up >= 0 && NameOf[static_cast<std::size_t>(Up)] < 0)) {
+      Name.Name = Structure.QualifiedName(I);
+    } else if (Up >= 0) {
+      const std::string& Outer = Names[static_cast<std::size_t>(NameOf[static_cast<std::size_t>(Up)])].Name;
+      Name.Name.reserve(Outer.size() + 1 + Item.Name.size());
+      Name.Name.append(Outer).append(1, '.').append(Item.Name);
+    } else {
+      Name.Name = Item.Name;
+    }
+    Name.Kind = ItemKindName(Item.Kind);
     Name.Line = static_cast<std::uint32_t>(Item.NameAt.Line + 1);
     Name.Anchor = AnchorText(Name.Name);
-    const std::uint32_t Seen = ++Given[LowerAscii(Name.Anchor)];
-    if (Seen > 1) {
+    std::uint64_t Hash = 14695981039346656037ull;
+    for (const char C : Name.Anchor) Hash = (Hash ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
+    std::size_t Slot = static_cast<std::size_t>(Hash) & (Slots - 1);
+    while (Given[Slot].Count != 0 && Given[Slot].Hash != Hash) Slot = (Slot + 1) & (Slots - 1);
+    Given[Slot].Hash = Hash;
+    if (++Given[Slot].Count > 1) {
       Name.Anchor += '-';
-      Name.Anchor += std::to_string(Seen);
+      Name.Anchor += std::to_string(Given[Slot].Count);
     }
     Name.Item = I;
+    NameOf[static_cast<std::size_t>(I)] = static_cast<std::int32_t>(Names.size());
     Names.push_back(std::move(Name));
   }
   return Names;

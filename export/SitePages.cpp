@@ -194,11 +194,30 @@ void AppendOutline(TByteSink& Sink, std::span<const TSiteName> Names) {
   AppendLine(Sink, "</details>");
 }
 
+// "<p class="Class">What N: a, b</p>", each a link to its page; nothing
+// for none.
+void AppendRelation(TByteSink& Sink, std::string_view Page, std::string_view Class, std::string_view What,
+                    std::span<const std::string> Paths) {
+  if (Paths.empty()) return;
+  Sink.Append("<p class=\"");
+  Sink.Append(Class);
+  Sink.Append("\">");
+  Sink.Append(What);
+  Sink.Put(' ');
+  AppendNumber(Sink, Paths.size());
+  Sink.Append(":");
+  for (std::size_t I = 0; I < Paths.size(); ++I) {
+    Sink.Append(I == 0 ? " " : ", ");
+    AppendLink(Sink, RelativeHref(Page, PagePath(Paths[I])), Paths[I]);
+  }
+  AppendLine(Sink, "</p>");
+}
+
 } // namespace
 
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
                      std::span<const THtmlLink> Links, std::span<const TSiteName> Names, std::uint64_t Bytes,
-                     TByteSink& Sink, const TStyleTable& Styles) {
+                     TByteSink& Sink, const TStyleTable& Styles, const TPageRelations& Relations) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
@@ -211,6 +230,9 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
   AppendUp(Sink, Page, SiteFolder(Place.SitePath));
   AppendLine(Sink, "</p>");
+  AppendRelation(Sink, Page, "used", "Used by", Relations.UsedBy);
+  AppendRelation(Sink, Page, "used", "Included by", Relations.IncludedBy);
+  AppendRelation(Sink, Page, "same", "Other files of this unit name", Relations.SameName);
   AppendOutline(Sink, Names);
   WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links, THtmlNames::Site);
   AppendLine(Sink, "</body>");
@@ -273,7 +295,7 @@ std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files) {
       Own.Bytes = File->Bytes;
       Own.Lines = File->Lines;
       Own.Unreadable = File->Problem.empty() ? 0 : 1;
-      Index.Entries.push_back({Name, false, Own, File->Problem});
+      Index.Entries.push_back({Name, false, Own, File->Problem, File->UsedBy});
     }
     Indexes.push_back(std::move(Index));
   }
@@ -302,7 +324,7 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
   }
 
   AppendLine(Sink, "<table class=\"index\">");
-  AppendLine(Sink, "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th></tr>");
+  AppendLine(Sink, "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th><th>Used by</th></tr>");
   for (const TIndexEntry& Entry : Index.Entries) {
     const std::string Path = Index.Folder.empty() ? Entry.Name : Index.Folder + "/" + Entry.Name;
     if (Entry.Folder) {
@@ -323,6 +345,8 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
       AppendCell(Sink, Entry.Totals.Lines);
       AppendCell(Sink, Entry.Totals.Bytes);
     }
+    if (Entry.Folder) Sink.Append("<td></td>");
+    else AppendCell(Sink, Entry.UsedBy);
     AppendLine(Sink, "</tr>");
   }
   AppendLine(Sink, "</table>");
@@ -353,6 +377,11 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "left: 0; right: 0; height: 1.2em; height: 1lh; background: #FFFF99; mix-blend-mode: multiply; "
       "pointer-events: none;}",
       "a.ref {color: inherit; text-decoration: underline;}",
+      // A name's link is quiet until pointed at: most names of a page are links.
+      "pre a {color: inherit; text-decoration: none;}",
+      "pre a:hover {text-decoration: underline;}",
+      "pre a.ref {text-decoration: underline;}",
+      ".used, .same {color: #404040; font-size: 90%;}",
       ".crumbs {font-size: 110%; margin-bottom: 0.5em;}",
       ".facts, .trees, .total {color: #404040;}",
       "a.up {margin-left: 1em;}",
