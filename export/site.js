@@ -2,7 +2,8 @@
 // and puts it in the address (page.html#L12); a click with Shift marks the
 // lines from the one marked before to this one (#L12-L20). An address with
 // a line or a range marks it when the page opens, and so do the back and
-// forward buttons.
+// forward buttons; an address of a name's declaration (#TFoo.Bar, from the
+// outline or a name's link) marks the line the declaration is on.
 //
 // The page works without this script: the style sheet marks the line an
 // address names (:target), and each number is shown by the style sheet. The
@@ -27,11 +28,24 @@
     return /^L\d+$/.test(element.id) ? element : null;
   }
 
+  // The line an element of the block is on: the anchor that opens it.
+  function lineOf(element) {
+    while (element && element.parentNode !== block) element = element.parentNode;
+    for (; element; element = element.previousSibling)
+      if (numberOf(element)) return parseInt(element.id.slice(1), 10);
+    return 0;
+  }
+
   // The lines an address names, first to last, or null. A range that ends
   // past the last line ends at it; one given last line first is turned.
   function rangeOf(hash) {
     var match = /^#L(\d+)(?:-L?(\d+))?$/.exec(hash);
-    if (!match) return null;
+    if (!match) {
+      var name = null;
+      try { name = decodeURIComponent(hash.slice(1)); } catch (malformed) { return null; }
+      var n = name ? lineOf(document.getElementById(name)) : 0;
+      return n ? [n, n] : null;
+    }
     var first = parseInt(match[1], 10);
     var last = match[2] === undefined ? first : parseInt(match[2], 10);
     if (last < first) { var swap = first; first = last; last = swap; }

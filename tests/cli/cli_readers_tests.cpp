@@ -216,13 +216,15 @@ std::string MarkedLines(const std::string& Chromium, const TTempFolder& Dir, con
 
 // Line permalinks in a real browser: an address with a range marks its
 // lines whole, a click on a number marks its line and puts it in the
-// address, a click with Shift extends the mark either way. Without the
-// script an address's single line is still marked by the style sheet.
+// address, a click with Shift extends the mark either way; the address of
+// a declaration marks its line. Without the script an address's single
+// line is still marked by the style sheet.
 TEST(BrowserReadsHtml, SitePermalinksMarkTheirLinesWhole) {
   const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
   if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
   TTempFolder Dir;
   const std::string Page = ReadBytes(FixtureSiteMain(Dir));
+  const std::string Defs = ReadBytes(Dir / "www/app/app defs.inc.html");  // "const Name = 'app';" on line 2
   const std::string ScriptTag = "<script src=\"../site.js\" defer></script>\r\n";
   ASSERT_NE(Page.find(ScriptTag), std::string::npos);
   std::string WithoutScript = Page;
@@ -230,25 +232,27 @@ TEST(BrowserReadsHtml, SitePermalinksMarkTheirLinesWhole) {
 
   struct TCase {
     const char* Name;
-    bool Script;
+    const std::string& Page;
     std::string Hash;
     std::vector<std::pair<int, bool>> Clicks;
     std::string Expected;
   };
   const TCase Cases[] = {
-      {"range, then clicks", true, "#L3-L5", {{8, false}, {10, true}, {6, true}},
+      {"range, then clicks", Page, "#L3-L5", {{8, false}, {10, true}, {6, true}},
        "#L3-L5 3 4 5\n#L8 8\n#L8-L10 8 9 10\n#L6-L8 6 7 8"},
-      {"one line", true, "#L12", {}, "#L12 12"},
-      {"a range given last line first, past the end", true, "#L40-L11", {}, "#L40-L11 11 12"},
-      {"Shift before any mark", true, "", {{4, true}}, "\n#L4 4"},
-      {"no such line", true, "#L99", {}, "#L99"},
-      {"one line without the script", false, "#L4", {}, "#L4 4"},
-      {"a range without the script", false, "#L3-L5", {}, "#L3-L5"},
+      {"one line", Page, "#L12", {}, "#L12 12"},
+      {"a range given last line first, past the end", Page, "#L40-L11", {}, "#L40-L11 11 12"},
+      {"Shift before any mark", Page, "", {{4, true}}, "\n#L4 4"},
+      {"no such line", Page, "#L99", {}, "#L99"},
+      {"a declaration", Defs, "#Name", {{1, true}}, "#Name 2\n#L1-L2 1 2"},
+      {"no such name, a bad escape", Defs, "#Gone%", {}, "#Gone%"},
+      {"one line without the script", WithoutScript, "#L4", {}, "#L4 4"},
+      {"a range without the script", WithoutScript, "#L3-L5", {}, "#L3-L5"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     int Exit = 0;
-    const std::string Marks = MarkedLines(Chromium, Dir, Case.Script ? Page : WithoutScript, Case.Hash, Case.Clicks, Exit);
+    const std::string Marks = MarkedLines(Chromium, Dir, Case.Page, Case.Hash, Case.Clicks, Exit);
     ASSERT_EQ(Exit, 0);
     EXPECT_EQ(Marks, Case.Expected);
   }
