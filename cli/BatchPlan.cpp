@@ -50,8 +50,8 @@ std::string WithExtension(std::string_view Relative, std::string_view Extension)
   return Named;
 }
 
-std::string OutputName(const std::string& Relative, TOutputFormat Format, bool KeepExtension) {
-  const std::string_view Extension = OutputExtension(Format);
+std::string OutputName(const std::string& Relative, const TOutputFormat& Format, bool KeepExtension) {
+  const std::string_view Extension = Format.Extension;
   if (KeepExtension) return std::string(Relative).append(Extension);
   return WithExtension(Relative, Extension);
 }
@@ -76,8 +76,8 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
     std::string Message = ShownPath(Jobs[First].Input) + " and " + ShownPath(Jobs[i].Input) +
                           " would both be written to " + Jobs[i].Output;
     if (!Options.KeepExtension && Planned[First].Relative != Planned[i].Relative) {
-      Message += "; --keep-extension names them " + OutputName(Planned[First].Relative, Options.Format, true) +
-                 " and " + OutputName(Planned[i].Relative, Options.Format, true);
+      Message += "; --keep-extension names them " + OutputName(Planned[First].Relative, *Options.Format, true) +
+                 " and " + OutputName(Planned[i].Relative, *Options.Format, true);
     }
     throw EUsageError(Message);
   }
@@ -153,7 +153,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   std::vector<TPlannedOutput> Planned;
   std::vector<std::optional<TFileFacts>> Known;
   const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
-    std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
+    std::string Output = OutputName(Relative, *Options.Format, Options.KeepExtension);
     Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax,
                          Options.Encoding, Options.Dialect});
     Planned.push_back({std::move(Relative), std::move(Output)});

@@ -3,45 +3,42 @@
 #include <charconv>
 #include <string>
 
+#include "export/HtmlClassNames.h"
+
 namespace {
 
-constexpr unsigned FormatBit(TOutputFormat Format) { return 1u << static_cast<unsigned>(Format); }
-constexpr unsigned AnyDocument = FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) |
-                                 FormatBit(TOutputFormat::Ansi) | FormatBit(TOutputFormat::Ansi256) |
-                                 FormatBit(TOutputFormat::Latex);
-
-enum class TValue { None, LineStart, Font, FontSize, TabWidth };
+enum class TValue { None, LineStart, Font, FontSize, TabWidth, ClassPrefix };
 
 struct TLayoutOptionInfo {
   std::string_view Name;
   std::string_view Alias;    // a second spelling, or empty
   TLayoutOption Option;
   TValue Value;
-  unsigned Formats;          // FormatBit of each format it applies to
 };
 
+// Which formats take each is in their rows (cli/OutputFormats.cpp).
 constexpr TLayoutOptionInfo LayoutOptions[] = {
-    {"--line-numbers", "-n", loLineNumbers, TValue::None,
-     FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) | FormatBit(TOutputFormat::Pdf)},
-    {"--line-start", "", loLineStart, TValue::LineStart, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
-    {"--anchors", "", loAnchors, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--fragment", "", loFragment, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Latex)},
-    {"--inline-styles", "", loInlineStyles, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--print-style", "", loPrintStyle, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--font", "", loFont, TValue::Font, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
-    {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
-    {"--backgrounds", "", loBackgrounds, TValue::None, FormatBit(TOutputFormat::Rtf)},
-    {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument | FormatBit(TOutputFormat::Pdf)},
-    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None, AnyDocument},
+    {"--line-numbers", "-n", loLineNumbers, TValue::None},
+    {"--line-start", "", loLineStart, TValue::LineStart},
+    {"--anchors", "", loAnchors, TValue::None},
+    {"--fragment", "", loFragment, TValue::None},
+    {"--inline-styles", "", loInlineStyles, TValue::None},
+    {"--class-prefix", "", loClassPrefix, TValue::ClassPrefix},
+    {"--print-style", "", loPrintStyle, TValue::None},
+    {"--font", "", loFont, TValue::Font},
+    {"--font-size", "", loFontSize, TValue::FontSize},
+    {"--backgrounds", "", loBackgrounds, TValue::None},
+    {"--tab-width", "", loTabWidth, TValue::TabWidth},
+    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None},
 };
 
-// The names of the formats in Formats, in the order of TOutputFormat.
-std::string FormatList(unsigned Formats) {
+// The names of the formats that take Option, in the table's order.
+std::string FormatsTaking(TLayoutOption Option) {
   std::string List;
-  for (unsigned Bit = 0; Bit < 32; ++Bit) {
-    if (!(Formats & (1u << Bit))) continue;
+  for (const TOutputFormat& Format : OutputFormats()) {
+    if (!(Format.Layout & Option)) continue;
     if (!List.empty()) List += ", ";
-    List += FormatName(static_cast<TOutputFormat>(Bit));
+    List += Format.Name;
   }
   return List;
 }
@@ -110,6 +107,12 @@ void StoreValue(TExportOptions& Options, const TLayoutOptionInfo& Info, std::str
     Document.TabWidth = Width;
     break;
   }
+  case TValue::ClassPrefix:
+    if (!IsClassPrefix(Value))
+      throw EUsageError(Name + " needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit "
+                               "nor - and a digit, not '" + Given + "'");
+    Document.ClassNames = THtmlClassNames::Prefixed(Value);
+    break;
   }
 }
 
@@ -153,10 +156,13 @@ bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I
 
 void CheckLayoutOptions(const TExportOptions& Options) {
   for (const TLayoutOptionInfo& Info : LayoutOptions) {
-    if (!(Options.LayoutGiven & Info.Option) || (Info.Formats & FormatBit(Options.Format))) continue;
-    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(FormatName(Options.Format)) +
-                      " (only to " + FormatList(Info.Formats) + ")");
+    if (!(Options.LayoutGiven & Info.Option) || (Options.Format->Layout & Info.Option)) continue;
+    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(Options.Format->Name) +
+                      " (only to " + FormatsTaking(Info.Option) + ")");
   }
+  // Style attributes leave no class to prefix.
+  if ((Options.LayoutGiven & loClassPrefix) && Options.Document.InlineStyles)
+    throw EUsageError("--class-prefix and --inline-styles cannot be used together: inline styles use no classes");
   if (!Options.PrintStyle) return;
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
   if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");

@@ -352,7 +352,7 @@ struct TPageJob {
       const TLoadedSource Loaded = LoadSourceAs(Source.Input, Encoding);
       Text = Loaded.Text.WithSyntax(Syntax).WithDialect(DialectOf(Facts, Source, FileIndex, Dialect));
       if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-        Result.Warning = Source.Input + ": " + Warning;
+        Result.Warnings.push_back(Source.Input + ": " + Warning);
     } catch (const EFileError& E) {
       return Unreadable(Source, Output, Place, E.Reason(), File);
     } catch (const std::bad_alloc&) {

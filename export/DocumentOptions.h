@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "export/HtmlClassNames.h"
+
 struct TDocumentOptions {
   // A number before every line, counted from LineStart. Line numbers, anchor
   // ids and nothing else use LineStart.
@@ -18,6 +20,9 @@ struct TDocumentOptions {
   bool Fragment = false;
   // HTML: style attributes on each element instead of classes and a sheet.
   bool InlineStyles = false;
+  // HTML: the names of the classes of the page, its block and its style
+  // sheet; the standard ones unless a prefix or a site's pages set others.
+  THtmlClassNames ClassNames;
   // HTML and RTF: the font family; empty for each format's own.
   std::string FontName;
   // RTF: the font size in half points; 0 for the format's own (10 pt).

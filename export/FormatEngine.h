@@ -35,9 +35,8 @@
 //
 // Adding a format is one such class in a file of its own, with its
 // document's head and tail (AnsiExport.cpp is the smallest), and the
-// exporter's entries for it: its name and extension (cli/ExportOptions.cpp),
-// its document (cli/Exporter.cpp) and the layout options it takes
-// (cli/LayoutOptions.cpp).
+// exporter's row for it in cli/OutputFormats.cpp: its name, extension,
+// help, the layout options it takes and its document.
 //
 // The engine takes one of three roads per document, chosen once:
 //  - the kernel over whole batches, where the markup fits the kernel's

@@ -103,18 +103,25 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
     const TStyleInfo& Info = StyleInfos[Index];
     if (!Info.HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)) continue;
     Sink.Append("    .");
-    Sink.Append(Info.HtmlClass);
+    Sink.Append(Options.ClassNames.Name(Index));
     Sink.Append(" {");
     Sink.Append(Declarations(Info, Styles[Index], Options));
     AppendLine(Sink, "}");
   }
-  Sink.Append("    .border {");
+  Sink.Append("    .");
+  Sink.Append(Options.ClassNames.Name(THtmlClassNames::Border));
+  Sink.Append(" {");
   Sink.Append(BorderDeclarations(Styles));
   AppendLine(Sink, "}");
   if (!Options.LineNumbers) return;
-  Sink.Append("    .gutter {");
+  const std::string_view Gutter = Options.ClassNames.Name(THtmlClassNames::Gutter);
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  Sink.Append(" {");
   AppendGutterRule(Sink, Styles);
-  AppendLine(Sink, "    .gutter::before {content: attr(data-line);}");
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  AppendLine(Sink, "::before {content: attr(data-line);}");
 }
 
 // The site's rules: each style's element, reset from what a browser gives
@@ -122,38 +129,32 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
 // style's looks; the gutter counts its lines, whose anchors are the block's
 // only empty links.
 void AppendSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
-  const TStyleInfo& Default = StyleInfos[siDefault];
-  Sink.Append("pre.");
-  Sink.Append(Default.HtmlClass);
+  // The block, as its head names it.
+  const std::string Block = "pre." + std::string(Options.ClassNames.Name(siDefault));
+  Sink.Append(Block);
   Sink.Append(" {");
-  Sink.Append(Declarations(Default, Styles[siDefault], Options));
+  Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
   AppendLine(Sink, " counter-reset: line;}");
   std::string Elements;
   for (const TStyleIndex Index : StylesByHtmlLine) {
     if (Index == siDefault) continue;
     if (!Elements.empty()) Elements += ", ";
-    Elements.append("pre.").append(Default.HtmlClass).append(" ").append(StyleInfos[Index].SiteElement);
+    Elements.append(Block).append(" ").append(StyleInfos[Index].SiteElement);
   }
   Sink.Append(Elements);
   AppendLine(Sink, " {font: inherit; text-decoration: none;}");
-  Sink.Append("pre.");
-  Sink.Append(Default.HtmlClass);
-  Sink.Append(" q::before, pre.");
-  Sink.Append(Default.HtmlClass);
-  AppendLine(Sink, " q::after {content: none;}");
+  AppendLine(Sink, Block + " q::before, " + Block + " q::after {content: none;}");
   for (const TStyleIndex Index : StylesByHtmlLine) {
     if (Index == siDefault || (!StyleInfos[Index].HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)))
       continue;
-    Sink.Append("pre.");
-    Sink.Append(Default.HtmlClass);
+    Sink.Append(Block);
     Sink.Put(' ');
     Sink.Append(StyleInfos[Index].SiteElement);
     Sink.Append(" {");
     Sink.Append(Declarations(StyleInfos[Index], Styles[Index], Options));
     AppendLine(Sink, "}");
   }
-  Sink.Append("pre.");
-  Sink.Append(Default.HtmlClass);
+  Sink.Append(Block);
   Sink.Append(" > a:empty::before {counter-increment: line; content: counter(line); ");
   AppendGutterRule(Sink, Styles);
 }
@@ -245,7 +246,7 @@ public:
         FCloseTags[static_cast<std::size_t>(Kind)] = "</" + std::string(Info.SiteElement) + ">";
       } else {
         if (Options.InlineStyles) Tags.append("<span style=\"").append(Declarations(Info, Styles[Info.Index], Options));
-        else Tags.append("<span class=\"").append(Info.HtmlClass);
+        else Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
         Tags.append("\">");
         FCloseTags[static_cast<std::size_t>(Kind)] = CloseTag;
       }
@@ -270,6 +271,9 @@ public:
         FMarkup.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
       }
     }
+    // Made only where used: a tree of small pages feels every allocation.
+    if (Options.LineNumbers && !Options.InlineStyles)
+      FGutterClass.append(" class=\"").append(Options.ClassNames.Name(THtmlClassNames::Gutter)).append("\" data-line=\"");
     if (Options.LineNumbers && Options.InlineStyles) {
       const std::uint64_t LineCount = Source.LineCount();
       const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
@@ -307,7 +311,7 @@ public:
       Sink.Append("\">");
       Sink.Append(Number);
     } else if (FOptions.LineNumbers) {
-      Sink.Append(" class=\"gutter\" data-line=\"");
+      Sink.Append(FGutterClass);
       Sink.Append(Number);
       Sink.Append("\">");
     } else {
@@ -387,6 +391,7 @@ private:
   THtmlNames FNames;
   // What ends a run of each kind that has one; empty for the others.
   std::array<std::string, TokenKindCount> FCloseTags;
+  std::string FGutterClass; // ' class="gutter" data-line="'
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
@@ -409,14 +414,18 @@ void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTab
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
     AppendLine(Sink, "\">");
   } else if (Options.LineNumbers) {
-    Sink.Append("<pre class=\"default\" style=\"");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    Sink.Append("\" style=\"");
     Sink.Append(GutterWidthProperty);
     Sink.Append(": ");
     const std::uint64_t Last = Options.LineStart + (Source.Empty() ? 0 : Source.LineCount() - 1);
     AppendNumber(Sink, DigitCount(Last));
     AppendLine(Sink, "\">");
   } else {
-    AppendLine(Sink, "<pre class=\"default\">");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    AppendLine(Sink, "\">");
   }
 }
 
@@ -481,7 +490,9 @@ private:
       Sink.Append(BorderDeclarations(FStyles));
       AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     } else {
-      AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+      Sink.Append("<table class=\"");
+      Sink.Append(FOptions.ClassNames.Name(THtmlClassNames::Border));
+      AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     }
     Sink.Append(BlockMargin);
   }

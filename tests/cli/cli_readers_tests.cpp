@@ -292,6 +292,48 @@ TEST(BrowserReadsHtml, SitePagePrintsEachLinesNumber) {
   EXPECT_EQ(Numbered, Expected);
 }
 
+// "rgb(R, G, B)", as a browser gives a computed colour, of the colour
+// after "Selector {Property: #" in Sheet.
+std::string SheetColor(const std::string& Sheet, const std::string& Selector, const std::string& Property) {
+  const std::size_t Rule = Sheet.find(Selector + " {");
+  const std::size_t At = Rule == std::string::npos ? Rule : Sheet.find(Property + ": #", Rule);
+  if (At == std::string::npos) return "(no " + Selector + " " + Property + ")";
+  const std::string Hex = Sheet.substr(At + Property.size() + 3, 6);
+  return "rgb(" + std::to_string(std::stoi(Hex.substr(0, 2), nullptr, 16)) + ", " +
+         std::to_string(std::stoi(Hex.substr(2, 2), nullptr, 16)) + ", " +
+         std::to_string(std::stoi(Hex.substr(4, 2), nullptr, 16)) + ")";
+}
+
+// Two fragments of two schemes in one page, each beside its own style
+// sheet, one with prefixed classes: each block keeps its own colours,
+// where plain classes would take the later sheet's for both.
+TEST(BrowserReadsHtml, APrefixedFragmentBesideAPlainOneKeepsItsColours) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("u.pas", "x := 1; { comment }\n");
+  const TRunResult Sheet = RunExporter({"--print-style", "-n"});
+  const TRunResult Block = RunExporter({"--fragment", "-n", Source.string()});
+  const TRunResult DarkSheet = RunExporter({"--print-style", "-n", "--scheme", "dark", "--class-prefix", "dk"});
+  const TRunResult DarkBlock = RunExporter({"--fragment", "-n", "--scheme", "dark", "--class-prefix", "dk", Source.string()});
+  for (const TRunResult* Run : {&Sheet, &Block, &DarkSheet, &DarkBlock}) ASSERT_EQ(Run->Exit, 0) << Run->Err;
+  const std::string Page = "<!DOCTYPE html>\n<html><head><style>\n" + Sheet.Out + DarkSheet.Out +
+                           "</style></head><body>\n" + Block.Out + DarkBlock.Out +
+                           ProbeScript("var looks = []; document.querySelectorAll('pre').forEach(function (pre) {\n"
+                                       "  var c = pre.querySelector('span[class$=\"comment\"]');\n"
+                                       "  looks.push(getComputedStyle(pre).backgroundColor + '/' + getComputedStyle(c).color); });\n"
+                                       "report('looks', looks.join(' '));\n") +
+                           "</body></html>\n";
+  int Exit = 0;
+  const std::string Dom = DumpDom(Chromium, Dir.Write("two.html", Page), Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  const std::string Plain = SheetColor(Sheet.Out, ".default", "background") + "/" + SheetColor(Sheet.Out, ".comment", "color");
+  const std::string Dark =
+      SheetColor(DarkSheet.Out, ".dk-default", "background") + "/" + SheetColor(DarkSheet.Out, ".dk-comment", "color");
+  ASSERT_NE(Plain, Dark);
+  EXPECT_EQ(TextArea(Dom, "looks"), Plain + " " + Dark);
+}
+
 // The samples of one text in UTF-16 LE, UTF-16 BE and Windows-1251: the
 // browser shows that text, in its characters, for each page.
 struct TEncodedSample {
@@ -451,6 +493,53 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
                                              "\\usepackage{xcolor}\n\\begin{document}\nSome text.\n" +
                                                  Fragment.Out + "More text.\n\\end{document}\n");
   EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+}
+
+// The fonts of a compiled LaTeX document: outlines all (no Type 3 bitmap
+// font), embedded, and a bold face exactly when a style is bold.
+TEST(PdfLatexCompiles, InOutlineFontsWithABoldFaceForBoldStyles) {
+  const std::string PdfLatex = FindProgram("pdflatex");
+  const std::string PdfFonts = FindProgram("pdffonts");
+  if (PdfLatex.empty() || PdfFonts.empty())
+    GTEST_SKIP() << "pdflatex or pdffonts is not installed (tests/readers.sh installs them)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("u.pas", "unit U; { caf\xC3\xA9 \xE2\x82\xAC }\ninterface\nconst S = 'x';\nend.\n");
+  const fs::path NoBold = Dir.Write("nobold.ini", "[Styles]\nresBold=0\nasmBold=0\ncomBold=0\nstrBold=0\nnumBold=0\n"
+                                                  "symBold=0\nPreBold=0\n");
+  struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Bold;
+  } const Cases[] = {{"bold", {}, true}, {"plain", {"--settings", NoBold.string()}, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const fs::path Tex = Dir / (std::string(Case.Name) + ".tex");
+    std::vector<std::string> Args = Case.Args;
+    Args.insert(Args.end(), {"-f", "latex", "-o", Tex.string(), Source.string()});
+    const TRunResult Run = RunExporter(Args);
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    ASSERT_EQ(CompileLatex(PdfLatex, Tex), "");
+    int Exit = 0;
+    fs::path Pdf = Tex;
+    const std::string Fonts = Shell(Quote(PdfFonts) + " " + Quote(Pdf.replace_extension(".pdf").string()), Exit);
+    ASSERT_EQ(Exit, 0) << Fonts;
+    // After the two heading lines, one line a font: name, type, encoding, emb ...
+    std::istringstream Lines(Fonts);
+    std::string Line;
+    std::getline(Lines, Line);
+    std::getline(Lines, Line);
+    int Count = 0;
+    bool BoldFace = false;
+    while (std::getline(Lines, Line)) {
+      ++Count;
+      EXPECT_EQ(Line.find("Type 3"), std::string::npos) << Fonts;
+      EXPECT_NE(Line.find(" Type 1 "), std::string::npos) << Line;
+      EXPECT_NE(Line.find(" yes "), std::string::npos) << "not embedded: " << Line;
+      BoldFace = BoldFace || Line.find("Bold") != std::string::npos;
+    }
+    EXPECT_GT(Count, 0) << Fonts;
+    EXPECT_EQ(BoldFace, Case.Bold) << Fonts;
+  }
 }
 
 // A tags file of a tree read by Vim, started from a folder of its own:

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "styles/ColorSchemes.h"
 #include "tests/cli/cli_test_support.h"
@@ -31,11 +32,23 @@ std::string Offered(const std::string& Words, int Current) {
   return Text;
 }
 
+// The names after -f, as the program lists them for a format it does not
+// know: "html rtf ... pdf".
+std::string FormatsTheProgramTakes() {
+  const TRunResult Run = RunExporter({"-f", "odt", "x.pas"});
+  const std::size_t From = Run.Err.find("(use "), To = Run.Err.find(')', From);
+  if (From == std::string::npos || To == std::string::npos) return "no list in: " + Run.Err;
+  std::string Names = Run.Err.substr(From + 5, To - From - 5);
+  for (const std::string_view Joint : {", ", " or "})
+    for (std::size_t At; (At = Names.find(Joint)) != std::string::npos;) Names.replace(At, Joint.size(), " ");
+  return Names;
+}
+
 TEST(ExportCompletion, OffersTheSchemesFormatsEncodingsAndOptionsTheProgramTakes) {
   std::string Keys;
   for (const TColorScheme& Scheme : ColorSchemes()) Keys += (Keys.empty() ? "" : " ") + std::string(Scheme.Key);
   EXPECT_EQ(Offered("tintwell-export --scheme ''", 2), Keys);
-  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex tags outline pdf");
+  EXPECT_EQ(Offered("tintwell-export -f ''", 2), FormatsTheProgramTakes());
   EXPECT_EQ(Offered("tintwell-export --syntax ''", 2), "classic modern");
   std::string Encodings;
   for (const TSourceEncoding& Encoding : SourceEncodings())
