@@ -1,10 +1,10 @@
 #include "cli/SiteExport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -179,6 +179,14 @@ std::vector<std::string> UnitPathFolders(const TExportOptions& Options) {
   return Folders;
 }
 
+// The start of the message for a site whose names did not fit in memory:
+// the trees as a whole were not converted.
+std::string NamesShort(const TExportOptions& Options) {
+  std::string Trees;
+  for (const std::string& Path : Options.Paths) Trees += (Trees.empty() ? "" : ", ") + Path;
+  return Trees + ": not enough memory for the names of its pages";
+}
+
 std::string TopNameOf(const std::string& SiteDir) {
   const std::string Name = Resolved(SiteDir).filename().string();
   return Name.empty() ? std::string("top") : Name;
@@ -210,16 +218,63 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
   return Result;
 }
 
-// One vector per worker for all its files: a fresh one per file would cost
-// a page fault for every few hundred tokens (site_bench.sh). A worker that
-// met a very large file gives its room back after it, so that all cores
-// together do not keep the largest files' streams each.
-thread_local std::vector<TTokenView> WorkerTokens;
-constexpr std::size_t KeptTokens = 1 << 18;
+// The token streams of the jobs, handed from one job to the next rather
+// than freed: a stream of a few million tokens made again for every large
+// file costs a page fault per 128 tokens each time (on fpc-source 791,000
+// faults and 6.6 s on one core, site_bench.sh), while a stream kept by
+// each worker thread would keep the largest file's stream once per core
+// (the 1 GB peak of all cores). The pool keeps a few, the largest.
+class TTokenPool {
+public:
+  std::vector<TTokenView> Take() {
+    const std::lock_guard<std::mutex> Lock(FLock);
+    if (FFree.empty()) return {};
+    std::vector<TTokenView> Tokens = std::move(FFree.back());
+    FFree.pop_back();
+    return Tokens;
+  }
 
-void ReleaseLargeTokens() {
-  if (WorkerTokens.capacity() > KeptTokens) std::vector<TTokenView>().swap(WorkerTokens);
-}
+  void Give(std::vector<TTokenView>&& Tokens) {
+    const std::lock_guard<std::mutex> Lock(FLock);
+    FFree.push_back(std::move(Tokens));
+    // Largest last, for the next Take.
+    std::sort(FFree.begin(), FFree.end(), [](const auto& A, const auto& B) { return A.capacity() < B.capacity(); });
+    if (FFree.size() > Kept) FFree.erase(FFree.begin());
+  }
+
+  void Clear() {
+    const std::lock_guard<std::mutex> Lock(FLock);
+    FFree.clear();
+  }
+
+private:
+  static constexpr std::size_t Kept = 4;
+  std::mutex FLock;
+  std::vector<std::vector<TTokenView>> FFree;
+};
+
+// A stream from the pool for one job, given back when the job ends.
+class TPooledTokens {
+public:
+  explicit TPooledTokens(TTokenPool& Pool) : FPool(Pool), FTokens(Pool.Take()) {}
+  ~TPooledTokens() {
+    if (!FDropped) FPool.Give(std::move(FTokens));
+  }
+  TPooledTokens(const TPooledTokens&) = delete;
+  TPooledTokens& operator=(const TPooledTokens&) = delete;
+  std::vector<TTokenView>& operator*() { return FTokens; }
+  // Memory ran out: the stream goes, and what the pool keeps with it.
+  void Drop() {
+    FDropped = true;
+    std::vector<TTokenView>().swap(FTokens);
+    FPool.Clear();
+  }
+
+private:
+  TTokenPool& FPool;
+  std::vector<TTokenView> FTokens;
+  bool FDropped = false;
+};
 
 // An include file of the site read in its includer's dialect.
 struct TInclude {
@@ -231,7 +286,7 @@ struct TInclude {
 // its names and summary for the links, and the dialect its includes are
 // read in.
 struct TSiteFacts {
-  std::vector<std::vector<TSiteName>> Names;
+  std::vector<TDeclaredNames> Names;
   std::vector<TFileSummary> Summaries;
   std::vector<std::vector<TInclude>> Includes;  // under the modern syntax only
   std::vector<std::optional<TDialectState>> Inherited;  // none: the file's own
@@ -250,9 +305,11 @@ struct TScanJob {
   const TSourceEncoding* Encoding;
   TDialectChoice Dialect;
   TSiteFacts& Facts;
+  TTokenPool& Pool;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index) const {
     TJobResult Result;
+    TPooledTokens Pooled(Pool);
     try {
       TSourceText Text;
       try {
@@ -262,10 +319,10 @@ struct TScanJob {
         Facts.Problems[Index] = E.Reason();
         return Result;  // the page pass reports it
       }
-      std::vector<TTokenView>& Tokens = WorkerTokens;
+      std::vector<TTokenView>& Tokens = *Pooled;
       ReadAllTokens(Text, Tokens);
       const TUnitStructure Structure = ScanStructure(Tokens);
-      Facts.Names[Index] = DeclaredNames(Structure);
+      Facts.Names[Index] = TDeclaredNames(Structure);
       Facts.Summaries[Index] = SummarizeFile(Structure, Facts.Names[Index]);
       Facts.Includes[Index].clear();
       if (Syntax == TSyntax::Modern)
@@ -275,11 +332,10 @@ struct TScanJob {
         for (const TIncludeDialect& Include : IncludeDialects(Tokens, Text.Dialect()))
           for (const std::size_t Target : Map.Candidates(TReferenceKind::Include, Include.Name, Index))
             if (Target != Index) Facts.Includes[Index].push_back({Target, Include.Dialect});
-      ReleaseLargeTokens();
     } catch (const std::bad_alloc&) {
       // Run again alone; if memory runs out then too, the file goes without
       // names and links, and its page says what it has to say.
-      std::vector<TTokenView>().swap(WorkerTokens);
+      Pooled.Drop();
       Facts.Names[Index] = {};
       Facts.Summaries[Index] = {};
       Result.OutOfMemory = true;
@@ -310,14 +366,14 @@ struct TPageJob {
   const TSourceEncoding* Encoding;
   TDialectChoice Dialect;
   std::vector<std::uint64_t>& Links; // per file, so that a page written again counts once
-  std::atomic<bool>& MemoryShort; // a page ran out of memory
+  TTokenPool& Pool;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
+    TPooledTokens Pooled(Pool);
     try {
-      return Write(Source, Index, File);
+      return Write(Source, Index, File, *Pooled);
     } catch (const std::bad_alloc&) {
-      MemoryShort = true;
-      std::vector<TTokenView>().swap(WorkerTokens);
+      Pooled.Drop();
       // The real cause, not the page it was writing.
       TJobResult Result;
       Result.Message = Source.Input + ": not enough memory to convert it";
@@ -342,7 +398,8 @@ struct TPageJob {
     return EscapeHtml(Title);
   }
 
-  TJobResult Write(const TSiteSource& Source, std::size_t FileIndex, TSiteFile& File) const {
+  TJobResult Write(const TSiteSource& Source, std::size_t FileIndex, TSiteFile& File,
+                   std::vector<TTokenView>& Tokens) const {
     TJobResult Result;
     File.Path = Source.SitePath;
     const std::string Output = (Site / PagePath(Source.SitePath)).string();
@@ -366,7 +423,6 @@ struct TPageJob {
     File.Lines = Text.LineCount();
     Result.InputBytes = File.Bytes;
 
-    std::vector<TTokenView>& Tokens = WorkerTokens;
     ReadAllTokens(Text, Tokens);
     const std::string Page = PagePath(Source.SitePath);
     std::vector<THtmlLink> PageLinks;
@@ -382,14 +438,15 @@ struct TPageJob {
     // of a whole tree would not fit beside each other.
     const TUnitStructure Structure = ScanStructure(Tokens);
     // The first pass's names, unless the file changed since.
-    const std::vector<TSiteName>& Known = Facts.Names[FileIndex];
-    const bool Same = std::all_of(Known.begin(), Known.end(), [&](const TSiteName& Name) {
-      return static_cast<std::size_t>(Name.Item) < Structure.Items().size() &&
-             Structure.Items()[static_cast<std::size_t>(Name.Item)].NameAt.Line + 1 == static_cast<std::int32_t>(Name.Line);
-    });
-    std::vector<TSiteName> Fresh;
-    if (!Same) Fresh = DeclaredNames(Structure);
-    const std::span<const TSiteName> Names = Same ? std::span<const TSiteName>(Known) : std::span<const TSiteName>(Fresh);
+    const TDeclaredNames& Known = Facts.Names[FileIndex];
+    bool Same = true;
+    for (std::size_t N = 0; N < Known.Size() && Same; ++N)
+      Same = static_cast<std::size_t>(Known.Item(N)) < Structure.Items().size() &&
+             Structure.Items()[static_cast<std::size_t>(Known.Item(N))].NameAt.Line + 1 ==
+                 static_cast<std::int32_t>(Known.Line(N));
+    TDeclaredNames Fresh;
+    if (!Same) Fresh = TDeclaredNames(Structure);
+    const TDeclaredNames& Names = Same ? Known : Fresh;
     AddNameLinks(Tokens, Structure, Names, Index, static_cast<std::uint32_t>(FileIndex),
                  [&](std::uint32_t To) { return RelativeHref(Page, PagePath(Map.Path(To))); }, PageLinks);
     const TPageRelations PageRelations{Relations.UsedBy[FileIndex], Relations.IncludedBy[FileIndex],
@@ -400,10 +457,6 @@ struct TPageJob {
     // Counted once the page is done: a page written again after running
     // out of memory would count its links twice.
     Links[FileIndex] = FileLinks;
-    ReleaseLargeTokens();
-    // Memory ran out on some thread: what this one keeps for its next page
-    // goes back, so that the page run again alone finds it.
-    if (MemoryShort.load(std::memory_order_relaxed)) std::vector<TTokenView>().swap(WorkerTokens);
     return Result;
   }
 };
@@ -445,8 +498,8 @@ bool ScanSite(const TSitePlan& Plan, const TScanJob& Job, unsigned ThreadCount) 
                  [&](std::size_t I) { return Job(Plan.Sources[Again[I]], Again[I]); }) &&
          Ok;
   }
-  // The calling thread ran jobs again alone: what it kept is the site's index's now.
-  std::vector<TTokenView>().swap(WorkerTokens);
+  // What the pool keeps is the site's index's now.
+  Job.Pool.Clear();
   return Ok;
 }
 
@@ -553,7 +606,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   Facts.Includes.resize(Count);
   Facts.Inherited.resize(Count);
   Facts.Problems.resize(Count);
-  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts};
+  TTokenPool Pool;
+  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts, Pool};
   Report.Ok = ScanSite(Plan, ScanJob, ThreadCount) && Report.Ok;
   Facts.Includes = {};
   TSiteLinks SiteLinks;
@@ -562,21 +616,18 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   } catch (const std::bad_alloc&) {
     // The pages are still worth writing, with their file links alone; the
     // trees as a whole were not converted, and the exit status says so.
-    std::string Trees;
-    for (const std::string& Path : Options.Paths) Trees += (Trees.empty() ? "" : ", ") + Path;
-    ReportLine(Trees + ": not enough memory to link the names of its pages; they link only the files they name");
+    ReportLine(NamesShort(Options) + "; they link only the files they name");
     Report.Ok = false;
     SiteLinks = {};
-    for (std::vector<TSiteName>& Names : Facts.Names) std::vector<TSiteName>().swap(Names);
+    for (TDeclaredNames& Names : Facts.Names) Names = {};
     for (TFileSummary& Summary : Facts.Summaries) Summary = {};
     SiteLinks = LinkSite(Map, Facts);
   }
 
   std::vector<TSiteFile> Files(Count);
   std::vector<std::uint64_t> Links(Count, 0);
-  std::atomic<bool> MemoryShort{false};
   const TPageJob PageJob{Map,         *SiteLinks.Index, SiteLinks.Relations, Facts, Site, TopName, Styles,
-                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, MemoryShort};
+                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, Pool};
   Report.Ok = RunJobs(Count, ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
@@ -600,7 +651,17 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
               Report.Ok;
 
   // The names go with the files only now: the index read them while the pages were written.
-  for (std::size_t Index = 0; Index < Count; ++Index) Files[Index].Names = std::move(Facts.Names[Index]);
+  SiteLinks.Index.reset();
+  try {
+    for (std::size_t Index = 0; Index < Count; ++Index) {
+      Files[Index].Names = Facts.Names[Index].Expanded();
+      Facts.Names[Index] = {};
+    }
+  } catch (const std::bad_alloc&) {
+    for (TSiteFile& File : Files) std::vector<TSiteName>().swap(File.Names);
+    ReportLine(NamesShort(Options) + "; they are not listed");
+    Report.Ok = false;
+  }
   Report.Pages = Files.size();
   for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;
   for (const TSiteFile& File : Files) Report.Bytes += File.Bytes;

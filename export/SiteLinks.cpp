@@ -1,7 +1,8 @@
 #include "export/SiteLinks.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <limits>
+#include <utility>
 
 #include "files/Names.h"
 
@@ -29,7 +30,7 @@ constexpr std::uint64_t RoutineSeed = 0x9E3779B97F4A7C15ull;
 
 } // namespace
 
-TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSiteName> Names) {
+TFileSummary SummarizeFile(const TUnitStructure& Structure, const TDeclaredNames& Names) {
   const std::vector<TStructureItem>& Items = Structure.Items();
   TFileSummary Summary;
   for (const TStructureItem& Item : Items) {
@@ -39,8 +40,8 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSit
       Summary.Includes.push_back({std::string(Item.Name), Item.Section == TSection::Interface,
                                   Item.Section == TSection::None});
   }
-  for (std::uint32_t N = 0; N < Names.size(); ++N) {
-    const TStructureItem& Item = Items[static_cast<std::size_t>(Names[N].Item)];
+  for (std::uint32_t N = 0; N < Names.Size(); ++N) {
+    const TStructureItem& Item = Items[static_cast<std::size_t>(Names.Item(N))];
     TDecl Decl;
     Decl.Name = N;
     const bool TopEnumValue = Item.Kind == TItemKind::EnumValue && Item.Parent >= 0 &&
@@ -52,19 +53,22 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSit
       Decl.Flags |= TFileSummary::dfTop;
       if (Section == TSection::Interface) Decl.Flags |= TFileSummary::dfInterface;
       if (Section == TSection::None) Decl.Flags |= TFileSummary::dfFragment;
-      if (TopEnumValue) Decl.Skip = static_cast<std::uint16_t>(Names[N].Name.size() - Item.Name.size());
+      if (TopEnumValue) Decl.Skip = static_cast<std::uint16_t>(Names.Name(N).size() - Item.Name.size());
     }
     if (IsRoutine(Item.Kind)) {
       Decl.Flags |= TFileSummary::dfRoutine;
       if ((Item.Flags & ifBody) != 0) Decl.Flags |= TFileSummary::dfBody;
     }
     if (Item.Parent >= 0 && IsTypeKind(Items[static_cast<std::size_t>(Item.Parent)].Kind)) Decl.Flags |= TFileSummary::dfMember;
+    if ((Decl.Flags & TFileSummary::dfTop) != 0) Decl.TopHash = NameHash(Names.Name(N).substr(Decl.Skip), PlainSeed);
+    if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0)
+      Decl.QualifiedHash = NameHash(Names.Name(N), RoutineSeed);
     if (Decl.Flags != 0) Summary.Decls.push_back(Decl);
   }
   return Summary;
 }
 
-TSiteIndex::TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<const TFileSummary> Summaries,
+TSiteIndex::TSiteIndex(std::span<const TDeclaredNames> Names, std::span<const TFileSummary> Summaries,
                        std::vector<std::vector<std::uint32_t>> Uses, std::vector<std::vector<std::uint32_t>> Includes,
                        std::span<const std::uint32_t> Includer)
     : FNames(Names) {
@@ -90,28 +94,30 @@ TSiteIndex::TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<
     std::size_t Next;   // its next include to follow
   };
   std::vector<TStep> Stack;
+  // Every entry as it is made, and its hash.
+  std::vector<TEntry> Entries;
+  std::vector<std::uint64_t> Hashes;
   for (std::uint32_t Root = 0; Root < Count; ++Root) {
     if (FRoot[Root] != Root) continue;
-    std::uint32_t Order = 0;
     // Every file of the unit in text order, each once: a file's names,
     // then the files it includes, where its directives stand.
     auto Enter = [&](std::uint32_t File, bool Interface) {
       Seen[File] = Root;
       Stack.push_back({File, Interface, 0});
       for (const TDecl& Decl : Summaries[File].Decls) {
-        const TSiteName& Name = Names[File][Decl.Name];
         if ((Decl.Flags & TFileSummary::dfTop) != 0) {
           const bool InInterface = (Decl.Flags & TFileSummary::dfInterface) != 0 ||
                                    ((Decl.Flags & TFileSummary::dfFragment) != 0 && Interface);
-          FEntries.push_back({NameHash(std::string_view(Name.Name).substr(Decl.Skip), PlainSeed), Root, File,
-                              Decl.Name, Order++, static_cast<std::uint8_t>(InInterface ? TFileSummary::dfInterface : 0),
-                              Decl.Skip});
+          Hashes.push_back(Decl.TopHash);
+          Entries.push_back({Root, File, Decl.Name, Decl.Skip,
+                             static_cast<std::uint8_t>(InInterface ? TFileSummary::dfInterface : 0)});
         }
-        if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0)
-          FEntries.push_back({NameHash(Name.Name, RoutineSeed), Root, File, Decl.Name, Order++,
-                              static_cast<std::uint8_t>(Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfBody |
-                                                                      TFileSummary::dfMember)),
-                              0});
+        if ((Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember)) != 0) {
+          Hashes.push_back(Decl.QualifiedHash);
+          Entries.push_back({Root, File, Decl.Name, 0,
+                             static_cast<std::uint8_t>(Decl.Flags & (TFileSummary::dfRoutine | TFileSummary::dfBody |
+                                                                     TFileSummary::dfMember))});
+        }
       }
       const std::vector<std::uint32_t>& Used = Uses[File];
       for (const std::uint32_t Unit : Used)
@@ -131,21 +137,53 @@ TSiteIndex::TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<
       Enter(Target, Directives[J].InInterface || (Directives[J].InFragment && Step.Interface));
     }
   }
-  std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& A, const TEntry& B) {
-    return std::tie(A.Hash, A.Root, A.Order) < std::tie(B.Hash, B.Root, B.Order);
-  });
+  // Grouped by hash with their order kept: the entries were made root by
+  // root, so each hash's stay in root order, as the lookups read them. A
+  // stable radix sort of the hashes reads and writes in runs; a table of
+  // heads filled entry by entry took a cache miss or two each.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> Keyed(Entries.size()), Sorted(Entries.size());
+  for (std::size_t E = 0; E < Entries.size(); ++E) Keyed[E] = {Hashes[E], static_cast<std::uint32_t>(E)};
+  std::vector<std::uint32_t> Counts(1 << 16);
+  for (int Shift = 0; Shift < 64; Shift += 16) {
+    std::fill(Counts.begin(), Counts.end(), 0);
+    for (const auto& Pair : Keyed) ++Counts[(Pair.first >> Shift) & 0xFFFF];
+    std::uint32_t Next = 0;
+    for (std::uint32_t& Count : Counts) Next += std::exchange(Count, Next);
+    for (const auto& Pair : Keyed) Sorted[Counts[(Pair.first >> Shift) & 0xFFFF]++] = Pair;
+    Keyed.swap(Sorted);
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(Sorted);
+  FEntries.resize(Entries.size());
+  std::size_t Runs = 0;
+  for (std::size_t E = 0; E < Keyed.size(); ++E) {
+    FEntries[E] = Entries[Keyed[E].second];
+    if (E == 0 || Keyed[E].first != Keyed[E - 1].first) ++Runs;
+  }
+  std::size_t Slots = 16;
+  while (Slots < 2 * Runs) Slots *= 2;
+  FHeads.assign(Slots, THead{});
+  for (std::size_t E = 0; E < Keyed.size();) {
+    std::size_t End = E + 1;
+    while (End < Keyed.size() && Keyed[End].first == Keyed[E].first) ++End;
+    std::size_t Slot = static_cast<std::size_t>(Keyed[E].first) & (Slots - 1);
+    while (FHeads[Slot].Count != 0) Slot = (Slot + 1) & (Slots - 1);
+    FHeads[Slot] = {Keyed[E].first, static_cast<std::uint32_t>(E), static_cast<std::uint32_t>(End - E)};
+    E = End;
+  }
 }
 
 std::span<const TSiteIndex::TEntry> TSiteIndex::Matching(std::uint64_t Hash) const {
-  const auto [Begin, End] = std::equal_range(FEntries.begin(), FEntries.end(), Hash, [](const auto& A, const auto& B) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(A)>, TEntry>) return A.Hash < B;
-    else return A < B.Hash;
-  });
-  return {Begin, End};
+  if (FHeads.empty()) return {};
+  const std::size_t Mask = FHeads.size() - 1;
+  for (std::size_t Slot = static_cast<std::size_t>(Hash) & Mask;; Slot = (Slot + 1) & Mask) {
+    const THead& Head = FHeads[Slot];
+    if (Head.Count == 0) return {};
+    if (Head.Hash == Hash) return std::span<const TEntry>(FEntries).subspan(Head.Begin, Head.Count);
+  }
 }
 
 bool TSiteIndex::Matches(const TEntry& Entry, std::string_view Name) const {
-  return EqualNoCase(std::string_view(FNames[Entry.File][Entry.Name].Name).substr(Entry.Skip), Name);
+  return EqualNoCase(FNames[Entry.File].Name(Entry.Name).substr(Entry.Skip), Name);
 }
 
 namespace {
@@ -203,13 +241,6 @@ std::optional<TNameTarget> TSiteIndex::FindMember(std::string_view Qualified, st
 
 namespace {
 
-struct TNoCaseHash {
-  std::size_t operator()(std::string_view Name) const { return static_cast<std::size_t>(NameHash(Name, PlainSeed)); }
-};
-struct TNoCaseEqual {
-  bool operator()(std::string_view A, std::string_view B) const { return EqualNoCase(A, B); }
-};
-
 // Kinds that declare a name the scanner's Lookup may find.
 bool DeclaresName(TItemKind Kind) {
   switch (Kind) {
@@ -233,6 +264,92 @@ std::int32_t UnpairedBody(const TUnitStructure& Structure, std::int32_t Scope) {
   return -1;
 }
 
+// A name's hash in any letter case, never 0 (the free slot's key).
+std::uint64_t NameKeyOf(std::string_view Name) {
+  const std::uint64_t Hash = NameHash(Name, PlainSeed);
+  return Hash == 0 ? 1 : Hash;
+}
+
+std::uint64_t Mix(std::uint64_t A, std::uint64_t B) {
+  const std::uint64_t Mixed = (A ^ (B * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  return Mixed == 0 ? 1 : Mixed;
+}
+
+// A map from nonzero 64-bit keys (hashes of names: two names of one hash
+// on one page would share an answer, which 64 bits make vanishingly rare),
+// open addressing, grown at half full; a pointer into it lasts until the
+// next Insert.
+template <class TValue>
+class TCache {
+public:
+  const TValue* Find(std::uint64_t Key) const {
+    if (FKeys.empty()) return nullptr;
+    for (std::size_t Slot = Key & (FKeys.size() - 1);; Slot = (Slot + 1) & (FKeys.size() - 1)) {
+      if (FKeys[Slot] == Key) return &FValues[Slot];
+      if (FKeys[Slot] == 0) return nullptr;
+    }
+  }
+  TValue* Find(std::uint64_t Key) { return const_cast<TValue*>(static_cast<const TCache&>(*this).Find(Key)); }
+
+  const TValue& Insert(std::uint64_t Key, TValue Value) {
+    if (2 * (FCount + 1) > FKeys.size()) Grow();
+    std::size_t Slot = Key & (FKeys.size() - 1);
+    while (FKeys[Slot] != 0 && FKeys[Slot] != Key) Slot = (Slot + 1) & (FKeys.size() - 1);
+    if (FKeys[Slot] == 0) ++FCount;
+    FKeys[Slot] = Key;
+    FValues[Slot] = std::move(Value);
+    return FValues[Slot];
+  }
+
+private:
+  void Grow() {
+    std::vector<std::uint64_t> Keys(std::max<std::size_t>(64, 2 * FKeys.size()), 0);
+    std::vector<TValue> Values(Keys.size());
+    for (std::size_t I = 0; I < FKeys.size(); ++I) {
+      if (FKeys[I] == 0) continue;
+      std::size_t Slot = FKeys[I] & (Keys.size() - 1);
+      while (Keys[Slot] != 0) Slot = (Slot + 1) & (Keys.size() - 1);
+      Keys[Slot] = FKeys[I];
+      Values[Slot] = std::move(FValues[I]);
+    }
+    FKeys = std::move(Keys);
+    FValues = std::move(Values);
+  }
+
+  std::vector<std::uint64_t> FKeys;
+  std::vector<TValue> FValues;
+  std::size_t FCount = 0;
+};
+
+class THashSet {
+public:
+  explicit THashSet(std::size_t Expected) {
+    std::size_t Slots = 64;
+    while (Slots < 2 * Expected) Slots *= 2;
+    FKeys.assign(Slots, 0);
+  }
+  void Insert(std::uint64_t Key) {
+    std::size_t Slot = Key & (FKeys.size() - 1);
+    while (FKeys[Slot] != 0 && FKeys[Slot] != Key) Slot = (Slot + 1) & (FKeys.size() - 1);
+    FKeys[Slot] = Key;
+  }
+  bool Contains(std::uint64_t Key) const {
+    for (std::size_t Slot = Key & (FKeys.size() - 1);; Slot = (Slot + 1) & (FKeys.size() - 1)) {
+      if (FKeys[Slot] == Key) return true;
+      if (FKeys[Slot] == 0) return false;
+    }
+  }
+
+private:
+  std::vector<std::uint64_t> FKeys;  // more slots than keys: one is always free
+};
+
+// What a name in the code stands for.
+struct TMeaning {
+  enum TKind : std::uint8_t { None, Here, Elsewhere } Kind = None;
+  TNameTarget Target;  // Here: Target.Name is an entry of the page's names
+};
+
 // A "." that selects a member, not the ".." of a range.
 bool SelectsMember(const TTokenView& Token) {
   const std::string_view Text = Token.Text;
@@ -242,20 +359,24 @@ bool SelectsMember(const TTokenView& Token) {
 } // namespace
 
 std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructure& Structure,
-                         std::span<const TSiteName> Names, const TSiteIndex& Index, std::uint32_t File,
+                         const TDeclaredNames& Names, const TSiteIndex& Index, std::uint32_t File,
                          const std::function<std::string(std::uint32_t To)>& PageHref, std::vector<THtmlLink>& Links) {
   const std::vector<TStructureItem>& Items = Structure.Items();
   std::vector<std::int32_t> AnchorOf(Items.size(), -1);  // per item, its entry of Names
-  for (std::size_t N = 0; N < Names.size(); ++N) AnchorOf[static_cast<std::size_t>(Names[N].Item)] = static_cast<std::int32_t>(N);
-  // Names this page declares anywhere: only those can the scanner's scopes find.
-  std::unordered_map<std::string_view, bool, TNoCaseHash, TNoCaseEqual> DeclaredHere;
-  for (const TStructureItem& Item : Items)
-    if (DeclaresName(Item.Kind) && !Item.Name.empty()) DeclaredHere.emplace(Item.Name, true);
+  for (std::size_t N = 0; N < Names.Size(); ++N) AnchorOf[static_cast<std::size_t>(Names.Item(N))] = static_cast<std::int32_t>(N);
+  // Names this page declares anywhere, by hash: only those can the
+  // scanner's scopes find, and Lookup itself compares the names.
+  THashSet DeclaredHere(Items.size());
+  bool UnpairedBodies = false;
+  for (const TStructureItem& Item : Items) {
+    if (DeclaresName(Item.Kind) && !Item.Name.empty()) DeclaredHere.Insert(NameKeyOf(Item.Name));
+    if (Item.Kind == TItemKind::Routine && !Item.Scope.empty() && Item.Counterpart < 0) UnpairedBodies = true;
+  }
   // The declaring tokens, by where their bytes lie.
   std::vector<std::pair<const char*, std::uint32_t>> Declaring;
-  Declaring.reserve(Names.size());
-  for (std::uint32_t N = 0; N < Names.size(); ++N)
-    Declaring.emplace_back(Items[static_cast<std::size_t>(Names[N].Item)].Name.data(), N);
+  Declaring.reserve(Names.Size());
+  for (std::uint32_t N = 0; N < Names.Size(); ++N)
+    Declaring.emplace_back(Items[static_cast<std::size_t>(Names.Item(N))].Name.data(), N);
   std::sort(Declaring.begin(), Declaring.end());
 
   const std::size_t FileLinks = Links.size();
@@ -265,33 +386,48 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     Taken.push_back(Links[L].Text.data() + Links[L].Text.size());
   }
   std::sort(Taken.begin(), Taken.end());
+  // The tokens come in text order, and so does this cursor.
+  std::size_t Passed = 0;  // of Taken, the bounds at or before the token
   const auto InReference = [&](const char* At) {
+    while (Passed < Taken.size() && Taken[Passed] <= At) ++Passed;
     // Odd: between a start and its end.
-    return ((std::upper_bound(Taken.begin(), Taken.end(), At) - Taken.begin()) & 1) != 0;
+    return (Passed & 1) != 0;
   };
 
-  // Per target file, its page's address; per name, what the other files give.
-  std::unordered_map<std::uint32_t, std::string> Hrefs;
-  const auto HrefOf = [&](const TNameTarget& Target) {
+  // The address of each declaration linked, made once per page.
+  std::vector<std::string> Hrefs;
+  TCache<std::uint32_t> HrefOfTarget;  // by file and name: an index into Hrefs
+  std::vector<std::string> PageHrefs(0);
+  TCache<std::uint32_t> PageOfFile;
+  const auto HrefOf = [&](const TNameTarget& Target) -> const std::string& {
+    const std::uint64_t Key = (static_cast<std::uint64_t>(Target.File) << 32 | Target.Name) + 1;
+    if (const std::uint32_t* Known = HrefOfTarget.Find(Key)) return Hrefs[*Known];
     std::string Href;
     if (Target.File != File) {
-      auto It = Hrefs.find(Target.File);
-      if (It == Hrefs.end()) It = Hrefs.emplace(Target.File, PageHref(Target.File)).first;
-      Href = It->second;
+      const std::uint32_t* Page = PageOfFile.Find(Target.File + 1ull);
+      if (Page == nullptr) {
+        PageHrefs.push_back(PageHref(Target.File));
+        Page = &PageOfFile.Insert(Target.File + 1ull, static_cast<std::uint32_t>(PageHrefs.size() - 1));
+      }
+      Href = PageHrefs[*Page];
     }
     Href += '#';
-    Href += Index.NameOf(Target).Anchor;
-    return Href;
+    Index.AppendAnchor(Target, Href);
+    Hrefs.push_back(std::move(Href));
+    HrefOfTarget.Insert(Key, static_cast<std::uint32_t>(Hrefs.size() - 1));
+    return Hrefs.back();
   };
-  using TFound = std::unordered_map<std::string_view, std::optional<TNameTarget>, TNoCaseHash, TNoCaseEqual>;
-  TFound Elsewhere;
-  // The members of the class of the unpaired method body MembersOf.
-  TFound Members;
-  std::int32_t MembersOf = -1;
-  std::string ClassPrefix;
+  // What a name means where it stands, by the innermost item around it,
+  // whether a "." selects it, and its name: the same for every place of
+  // one routine, so each is looked up once.
+  TCache<TMeaning> Meanings;
+  // What the other files give for a name, the same all over the page.
+  TCache<std::optional<TNameTarget>> Elsewhere;
 
   std::size_t Made = 0;
   std::size_t NextDeclaring = 0;
+  std::int32_t Scope = -1;  // the innermost item around the places before ScopeUntil
+  TPlace ScopeUntil{0, 0};
   const TTokenView* Previous = nullptr;  // the last token that is not blank or a comment
   for (const TTokenView& Token : Tokens) {
     if (Token.Kind == tkSpace || Token.Kind == tkComment || Token.Kind == tkEndOfLine || Token.Kind == tkPreprocessor)
@@ -306,17 +442,17 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
       const auto [At, N] = Declaring[NextDeclaring++];
       if (At < Begin) continue;
       Declares = true;
-      const TSiteName& Name = Names[N];
-      const std::size_t ItemIndex = static_cast<std::size_t>(Name.Item);
+      const std::size_t ItemIndex = static_cast<std::size_t>(Names.Item(N));
       const TStructureItem& Item = Items[ItemIndex];
       THtmlLink Anchor;
       Anchor.Text = Item.Name;
-      Anchor.Id = Name.Anchor;
+      Anchor.Id = Names.Anchor(N);
       Anchor.Class = {};
       if (Item.Counterpart >= 0 && AnchorOf[static_cast<std::size_t>(Item.Counterpart)] >= 0) {
-        Anchor.Href = "#" + Names[static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Item.Counterpart)])].Anchor;
+        Anchor.Href += '#';
+        Names.AppendAnchor(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Item.Counterpart)]), Anchor.Href);
       } else if (IsRoutine(Item.Kind)) {
-        const std::optional<TNameTarget> Other = Index.OtherHalf(Name.Name, (Item.Flags & ifBody) == 0, File);
+        const std::optional<TNameTarget> Other = Index.OtherHalf(Names.Name(N), (Item.Flags & ifBody) == 0, File);
         if (Other && !(Other->File == File && Other->Name == N)) Anchor.Href = HrefOf(*Other);
       }
       if (!Anchor.Href.empty()) ++Made;
@@ -325,55 +461,68 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
     if (Declares || Token.Kind != tkIdentifier || InReference(Begin)) continue;
 
     const std::string_view Text = Token.Text;
-    if (DeclaredHere.count(Text) != 0) {
-      const std::int32_t Found = Structure.Lookup(Text, {Token.Line, Token.Column});
-      if (Found >= 0) {
-        const TStructureItem& Item = Items[static_cast<std::size_t>(Found)];
-        const bool Member = Item.Parent >= 0 && IsTypeKind(Items[static_cast<std::size_t>(Item.Parent)].Kind);
-        const std::int32_t N = AnchorOf[static_cast<std::size_t>(Found)];
-        if (N >= 0 && (!AfterDot || Member)) {
-          THtmlLink Link;
-          Link.Text = Text;
-          Link.Href = "#" + Names[static_cast<std::size_t>(N)].Anchor;
-          Link.Class = {};
-          Links.push_back(std::move(Link));
-          ++Made;
+    const std::uint64_t NameKey = NameKeyOf(Text);
+    const TPlace At{Token.Line, Token.Column};
+    // The innermost item around a place changes only where an item begins
+    // or the one found ends: found again only there.
+    if (!(At < ScopeUntil)) {
+      Scope = Structure.ItemAt(At);
+      const auto Next = std::upper_bound(Items.begin(), Items.end(), At,
+                                         [](TPlace Place, const TStructureItem& Item) { return Place < Item.Start; });
+      ScopeUntil = Next == Items.end() ? TPlace{std::numeric_limits<std::int32_t>::max(), 0} : Next->Start;
+      if (Scope >= 0) ScopeUntil = std::min(ScopeUntil, Items[static_cast<std::size_t>(Scope)].End);
+    }
+    const std::uint64_t Key = Mix(NameKey, (static_cast<std::uint64_t>(Scope + 1) << 1) | (AfterDot ? 1 : 0));
+    const TMeaning* Meaning = Meanings.Find(Key);
+    if (Meaning == nullptr) {
+      TMeaning Found;
+      bool Settled = false;
+      if (DeclaredHere.Contains(NameKey)) {
+        const std::int32_t Item = Structure.Lookup(Text, At);
+        if (Item >= 0) {
+          // Declared by the page's own scopes, even where it has no anchor
+          // (a local, a parameter): no other file's name is meant.
+          Settled = true;
+          const TStructureItem& Declared = Items[static_cast<std::size_t>(Item)];
+          const bool Member = Declared.Parent >= 0 && IsTypeKind(Items[static_cast<std::size_t>(Declared.Parent)].Kind);
+          const std::int32_t N = AnchorOf[static_cast<std::size_t>(Item)];
+          if (N >= 0 && (!AfterDot || Member)) Found = {TMeaning::Here, TNameTarget{File, static_cast<std::uint32_t>(N)}};
         }
-        // Declared by the page's own scopes, even where it has no anchor
-        // (a local, a parameter): no other file's name is meant.
-        continue;
       }
-    }
-    if (AfterDot) continue;
-    std::optional<TNameTarget> Target;
-    // A method body of a class declared in another file of the unit sees
-    // its class's members: "TStringList." and the name.
-    const std::int32_t Body = UnpairedBody(Structure, Structure.ItemAt({Token.Line, Token.Column}));
-    if (Body >= 0 && AnchorOf[static_cast<std::size_t>(Body)] >= 0) {
-      if (Body != MembersOf) {
-        MembersOf = Body;
-        Members.clear();
-        const std::string& Qualified = Names[static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Body)])].Name;
-        ClassPrefix = Qualified.substr(0, Qualified.rfind('.') + 1);
+      if (!Settled && !AfterDot) {
+        // A method body of a class declared in another file of the unit
+        // sees its class's members: "TStringList." and the name.
+        const std::int32_t Body = UnpairedBodies ? UnpairedBody(Structure, Scope) : -1;
+        if (Body >= 0 && AnchorOf[static_cast<std::size_t>(Body)] >= 0) {
+          const std::string_view Qualified = Names.Name(static_cast<std::size_t>(AnchorOf[static_cast<std::size_t>(Body)]));
+          std::string Member(Qualified.substr(0, Qualified.rfind('.') + 1));
+          Member += Text;
+          if (const std::optional<TNameTarget> Target = Index.FindMember(Member, File))
+            Found = {TMeaning::Elsewhere, *Target};
+        }
+        if (Found.Kind == TMeaning::None) {
+          const std::optional<TNameTarget>* Known = Elsewhere.Find(NameKey);
+          if (Known == nullptr) Known = &Elsewhere.Insert(NameKey, Index.Find(Text, File));
+          if (*Known) Found = {TMeaning::Elsewhere, **Known};
+        }
       }
-      auto Member = Members.find(Text);
-      if (Member == Members.end()) Member = Members.emplace(Text, Index.FindMember(ClassPrefix + std::string(Text), File)).first;
-      Target = Member->second;
+      Meaning = &Meanings.Insert(Key, Found);
     }
-    if (!Target) {
-      auto Cached = Elsewhere.find(Text);
-      if (Cached == Elsewhere.end()) Cached = Elsewhere.emplace(Text, Index.Find(Text, File)).first;
-      Target = Cached->second;
-    }
-    if (!Target) continue;
+    if (Meaning->Kind == TMeaning::None) continue;
     THtmlLink Link;
     Link.Text = Text;
-    Link.Href = HrefOf(*Target);
+    if (Meaning->Kind == TMeaning::Here) {
+      Link.Href += '#';
+      Names.AppendAnchor(Meaning->Target.Name, Link.Href);
+    } else {
+      Link.Href = HrefOf(Meaning->Target);
+    }
     Link.Class = {};
     Links.push_back(std::move(Link));
     ++Made;
   }
-  std::sort(Links.begin(), Links.end(),
-            [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
+  // Both runs are in text order: the file references as found, the names token by token.
+  std::inplace_merge(Links.begin(), Links.begin() + static_cast<std::ptrdiff_t>(FileLinks), Links.end(),
+                     [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
   return Made;
 }

@@ -23,10 +23,11 @@
 //
 // Limits, since nothing here knows types: a name after a "." is linked only
 // to a member of a type of the page's own unit (where the scanner's scopes
-// place it); inherited members are not found; overloads are one name (the first declaration wins); the
-// System unit, which every unit uses without naming it, is not searched;
-// conditional code is read in all its branches, so the first branch's
-// declaration is the one linked.
+// place it); inherited members are not found; overloads are one name (the
+// first declaration wins); the System unit, which every unit uses without
+// naming it, is searched only where a uses clause names it; conditional
+// code is read in all its branches, so the first branch's declaration is
+// the one linked.
 //
 // A routine's heading and its body link to each other: within a page by
 // the scanner's pairs, across the files of one unit (a heading in
@@ -59,12 +60,16 @@ struct TFileSummary {
     bool InFragment;   // the directive stands outside every section
   };
   // A declaration that other files may name. Name: index into the file's
-  // TSiteFile::Names; Skip: bytes of its qualified name before the name
+  // names; Skip: bytes of its qualified name before the name
   // itself ("TColor." of the enum value "TColor.clRed").
   struct TDecl {
     std::uint32_t Name = 0;
     std::uint16_t Skip = 0;
     std::uint8_t Flags = 0;  // TDeclFlags
+    // The hashes the index files it under, made on the pass's threads:
+    // of the name itself (dfTop) and of the qualified name (dfRoutine, dfMember).
+    std::uint64_t TopHash = 0;
+    std::uint64_t QualifiedHash = 0;
   };
   enum TDeclFlags : std::uint8_t {
     dfTop = 1,        // declared at unit level: found by its plain name
@@ -79,8 +84,8 @@ struct TFileSummary {
   std::vector<TDecl> Decls;
 };
 
-// Names: DeclaredNames of the same structure.
-TFileSummary SummarizeFile(const TUnitStructure& Structure, std::span<const TSiteName> Names);
+// Names: those of the same structure.
+TFileSummary SummarizeFile(const TUnitStructure& Structure, const TDeclaredNames& Names);
 
 // A declaration of the site: Names[Name] of file File.
 struct TNameTarget {
@@ -95,18 +100,19 @@ class TSiteIndex {
 public:
   static constexpr std::uint32_t NoFile = static_cast<std::uint32_t>(-1);
 
-  // Per file: Names its DeclaredNames, Summaries its summary, Uses the files
+  // Per file: Names its declared names, Summaries its summary, Uses the files
   // its uses names stand for (NoFile for none; one per TFileSummary::Uses),
   // Includes the files of its includes (one per TFileSummary::Includes),
   // Includer the includer it is read as part of (NoFile: none).
-  TSiteIndex(std::span<const std::vector<TSiteName>> Names, std::span<const TFileSummary> Summaries,
+  TSiteIndex(std::span<const TDeclaredNames> Names, std::span<const TFileSummary> Summaries,
              std::vector<std::vector<std::uint32_t>> Uses, std::vector<std::vector<std::uint32_t>> Includes,
              std::span<const std::uint32_t> Includer);
 
   // The file whose unit File is read as part of: itself when it has a header
   // or no includer.
   std::uint32_t RootOf(std::uint32_t File) const { return FRoot[File]; }
-  const TSiteName& NameOf(const TNameTarget& Target) const { return FNames[Target.File][Target.Name]; }
+  std::string_view NameOf(const TNameTarget& Target) const { return FNames[Target.File].Name(Target.Name); }
+  void AppendAnchor(const TNameTarget& Target, std::string& Out) const { FNames[Target.File].AppendAnchor(Target.Name, Out); }
 
   // The declaration that Name, written in File and not declared by File's
   // own scopes, stands for by rules 2 and 3 above; nothing when none.
@@ -122,28 +128,34 @@ public:
 
 private:
   struct TEntry {
-    std::uint64_t Hash;
     std::uint32_t Root;
     std::uint32_t File;
     std::uint32_t Name;
-    std::uint32_t Order;   // within its root, the order of the unit's files and their names
-    std::uint8_t Flags;    // dfInterface as the unit sees it, dfRoutine, dfBody
     std::uint16_t Skip;
+    std::uint8_t Flags;  // dfInterface as the unit sees it, dfRoutine, dfBody, dfMember
+  };
+  // The entries of one hash: FEntries[Begin, Begin + Count), by root and,
+  // within a root, in the order of the unit's files and their names.
+  struct THead {
+    std::uint64_t Hash = 0;
+    std::uint32_t Begin = 0;
+    std::uint32_t Count = 0;  // 0: a free slot
   };
   std::span<const TEntry> Matching(std::uint64_t Hash) const;
   bool Matches(const TEntry& Entry, std::string_view Name) const;
 
-  std::span<const std::vector<TSiteName>> FNames;
+  std::span<const TDeclaredNames> FNames;
   std::vector<std::uint32_t> FRoot;
   std::vector<std::vector<std::uint32_t>> FUses;  // per root: the units its files use, in text order
-  std::vector<TEntry> FEntries;                   // by Hash, then Root, then Order
+  std::vector<TEntry> FEntries;  // grouped by hash (FHeads)
+  std::vector<THead> FHeads;     // open addressing, a power of two of slots
 };
 
 // The anchors and name links of the page of File, added to Links (which
 // holds its file references, none of which a name link may overlap); sorts
 // Links into text order. Tokens: the page's whole stream; Structure its
-// scan and Names DeclaredNames of it; PageHref: the address of file To's
+// scan and Names its names; PageHref: the address of file To's
 // page from File's. Returns the name links made (anchors alone not counted).
 std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructure& Structure,
-                         std::span<const TSiteName> Names, const TSiteIndex& Index, std::uint32_t File,
+                         const TDeclaredNames& Names, const TSiteIndex& Index, std::uint32_t File,
                          const std::function<std::string(std::uint32_t To)>& PageHref, std::vector<THtmlLink>& Links);

@@ -1,5 +1,6 @@
 #include "export/SiteNames.h"
 
+#include <algorithm>
 
 #include "files/Names.h"
 
@@ -25,12 +26,13 @@ bool GetsAnchor(const std::vector<TStructureItem>& Items, std::int32_t Index) {
   return true;
 }
 
-} // namespace
-
-std::string AnchorText(std::string_view Qualified) {
+void AppendAnchorText(std::string& Anchor, std::string_view Qualified) {
   static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string Anchor;
-  Anchor.reserve(Qualified.size());
+  // Nearly every name is letters, digits and dots alone: one copy.
+  if (std::all_of(Qualified.begin(), Qualified.end(), [](char C) { return IsAnchorByte(static_cast<unsigned char>(C)); })) {
+    Anchor.append(Qualified);
+    return;
+  }
   for (const char C : Qualified) {
     const auto Byte = static_cast<unsigned char>(C);
     if (IsAnchorByte(Byte)) {
@@ -41,13 +43,20 @@ std::string AnchorText(std::string_view Qualified) {
       Anchor += Hex[Byte & 15];
     }
   }
+}
+
+} // namespace
+
+std::string AnchorText(std::string_view Qualified) {
+  std::string Anchor;
+  Anchor.reserve(Qualified.size());
+  AppendAnchorText(Anchor, Qualified);
   return Anchor;
 }
 
-std::vector<TSiteName> DeclaredNames(const TUnitStructure& Structure) {
+TDeclaredNames::TDeclaredNames(const TUnitStructure& Structure) {
   const std::vector<TStructureItem>& Items = Structure.Items();
-  std::vector<TSiteName> Names;
-  // Per item, its entry of Names; -1 for none.
+  // Per item, its entry; -1 for none.
   std::vector<std::int32_t> NameOf(Items.size(), -1);
   // How often each anchor was given so far, by a hash of its lower-case
   // text: open addressing, twice as many slots as items. Two anchors of one
@@ -59,38 +68,68 @@ std::vector<TSiteName> DeclaredNames(const TUnitStructure& Structure) {
     std::uint32_t Count = 0;
   };
   std::vector<TSlot> Given(Slots);
+  std::string Qualified;
   for (std::int32_t I = 0; I < static_cast<std::int32_t>(Items.size()); ++I) {
     if (!GetsAnchor(Items, I)) continue;
     const TStructureItem& Item = Items[static_cast<std::size_t>(I)];
-    TSiteName Name;
     // The qualified name from the nearest named item around, when that has
     // one of its own; a method body's class and the rarer shapes from the scanner.
     std::int32_t Up = Item.Parent;
     while (Up >= 0 && Items[static_cast<std::size_t>(Up)].Name.empty()) Up = Items[static_cast<std::size_t>(Up)].Parent;
     if (!Item.Scope.empty() || (Up >= 0 && NameOf[static_cast<std::size_t>(Up)] < 0)) {
-      Name.Name = Structure.QualifiedName(I);
+      Qualified = Structure.QualifiedName(I);
     } else if (Up >= 0) {
-      const std::string& Outer = Names[static_cast<std::size_t>(NameOf[static_cast<std::size_t>(Up)])].Name;
-      Name.Name.reserve(Outer.size() + 1 + Item.Name.size());
-      Name.Name.append(Outer).append(1, '.').append(Item.Name);
+      Qualified.assign(Name(static_cast<std::size_t>(NameOf[static_cast<std::size_t>(Up)]))).append(1, '.').append(Item.Name);
     } else {
-      Name.Name = Item.Name;
+      Qualified.assign(Item.Name);
     }
-    Name.Kind = ItemKindName(Item.Kind);
-    Name.Line = static_cast<std::uint32_t>(Item.NameAt.Line + 1);
-    Name.Anchor = AnchorText(Name.Name);
+    // The hash of the anchor's text in lower case, without making it.
     std::uint64_t Hash = 14695981039346656037ull;
-    for (const char C : Name.Anchor) Hash = (Hash ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull;
+    const auto Mix = [&](char C) { Hash = (Hash ^ static_cast<unsigned char>(LowerAscii(C))) * 1099511628211ull; };
+    for (const char C : Qualified) {
+      if (IsAnchorByte(static_cast<unsigned char>(C))) {
+        Mix(C);
+      } else {
+        Mix('~');
+        Mix(static_cast<char>(static_cast<unsigned char>(C) >> 4));
+        Mix(static_cast<char>(C & 15));
+      }
+    }
     std::size_t Slot = static_cast<std::size_t>(Hash) & (Slots - 1);
     while (Given[Slot].Count != 0 && Given[Slot].Hash != Hash) Slot = (Slot + 1) & (Slots - 1);
     Given[Slot].Hash = Hash;
-    if (++Given[Slot].Count > 1) {
-      Name.Anchor += '-';
-      Name.Anchor += std::to_string(Given[Slot].Count);
-    }
-    Name.Item = I;
-    NameOf[static_cast<std::size_t>(I)] = static_cast<std::int32_t>(Names.size());
-    Names.push_back(std::move(Name));
+    const std::uint32_t Seen = ++Given[Slot].Count;
+    NameOf[static_cast<std::size_t>(I)] = static_cast<std::int32_t>(FEntries.size());
+    FEntries.push_back({static_cast<std::uint32_t>(FText.size()), static_cast<std::uint32_t>(Qualified.size()),
+                        Seen > 1 ? Seen : 0, static_cast<std::uint32_t>(Item.NameAt.Line + 1), I, Item.Kind});
+    FText += Qualified;
+  }
+}
+
+void TDeclaredNames::AppendAnchor(std::size_t N, std::string& Out) const {
+  AppendAnchorText(Out, Name(N));
+  if (FEntries[N].Suffix != 0) {
+    Out += '-';
+    Out += std::to_string(FEntries[N].Suffix);
+  }
+}
+
+std::string TDeclaredNames::Anchor(std::size_t N) const {
+  std::string Out;
+  AppendAnchor(N, Out);
+  return Out;
+}
+
+std::vector<TSiteName> TDeclaredNames::Expanded() const {
+  std::vector<TSiteName> Names(Size());
+  for (std::size_t N = 0; N < Size(); ++N) {
+    Names[N].Name = Name(N);
+    Names[N].Kind = Kind(N);
+    Names[N].Line = Line(N);
+    Names[N].Anchor = Anchor(N);
+    Names[N].Item = Item(N);
   }
   return Names;
 }
+
+std::vector<TSiteName> DeclaredNames(const TUnitStructure& Structure) { return TDeclaredNames(Structure).Expanded(); }

@@ -39,5 +39,37 @@ struct TSiteName {
 // The names Structure declares, in the order of the text.
 std::vector<TSiteName> DeclaredNames(const TUnitStructure& Structure);
 
+// The same names in one block of text and a small entry each, for keeping
+// those of every page of a large tree at once; each anchor is made again
+// when asked for.
+class TDeclaredNames {
+public:
+  TDeclaredNames() = default;
+  explicit TDeclaredNames(const TUnitStructure& Structure);
+
+  std::size_t Size() const { return FEntries.size(); }
+  std::string_view Name(std::size_t N) const { return std::string_view(FText).substr(FEntries[N].Offset, FEntries[N].Length); }
+  std::string_view Kind(std::size_t N) const { return ItemKindName(FEntries[N].Kind); }
+  std::uint32_t Line(std::size_t N) const { return FEntries[N].Line; }
+  std::int32_t Item(std::size_t N) const { return FEntries[N].Item; }
+  // Appends the anchor of name N to Out.
+  void AppendAnchor(std::size_t N, std::string& Out) const;
+  std::string Anchor(std::size_t N) const;
+
+  std::vector<TSiteName> Expanded() const;
+
+private:
+  struct TEntry {
+    std::uint32_t Offset;
+    std::uint32_t Length;
+    std::uint32_t Suffix;  // 0: the bare anchor; else the number after "-"
+    std::uint32_t Line;
+    std::int32_t Item;
+    TItemKind Kind;
+  };
+  std::string FText;
+  std::vector<TEntry> FEntries;
+};
+
 // Qualified as an anchor (the encoding above, no suffix).
 std::string AnchorText(std::string_view Qualified);

@@ -349,10 +349,10 @@ TEST_P(ExporterUnderAMemoryLimit, EightJobsSucceedWhereOneDoes) {
     if (One.Exit == 127) continue; // the program itself cannot be loaded
     if (One.Exit != 0) {
       EXPECT_EQ(One.Exit, 1) << Limit;
-      // A site may also run short while it links the names of all its pages.
+      // A site may also run short while it keeps the names of all its pages.
       const auto SaysWhy = [&](const std::string& Err) {
         return Err.find(": not enough memory to convert it\n") != std::string::npos ||
-               (Mode == "--site" && Err.find(Input + ": not enough memory to link the names of its pages") != std::string::npos);
+               (Mode == "--site" && Err.find(Input + ": not enough memory for the names of its pages") != std::string::npos);
       };
       EXPECT_TRUE(SaysWhy(One.Err)) << Limit << ": " << One.Err;
       // Eight may do with less than one; when they fail, they say why.
