@@ -150,25 +150,28 @@ void AppendCount(TByteSink& Sink, std::size_t Count, std::string_view One, std::
 // script). A name declared more than once (a forward declaration, a
 // heading in the interface, the branches of an {$IFDEF}) is listed once,
 // at its last declaration: the one with the body or the type's members.
-void AppendOutline(TByteSink& Sink, std::span<const TSiteName> Names) {
+void AppendOutline(TByteSink& Sink, const TDeclaredNames& Names) {
+  std::vector<TOutlineGroup> Groups(Names.Size());
   std::unordered_map<std::string, std::size_t> Last;  // by the lower-case name
-  for (std::size_t I = 0; I < Names.size(); ++I)
-    if (GroupOf(Names[I].Kind) != TOutlineGroup::None) Last[LowerAscii(Names[I].Name)] = I;
+  for (std::size_t I = 0; I < Names.Size(); ++I) {
+    Groups[I] = GroupOf(Names.Kind(I));
+    if (Groups[I] != TOutlineGroup::None) Last[LowerAscii(Names.Name(I))] = I;
+  }
   if (Last.empty()) return;
-  std::vector<const TSiteName*> Types, Routines;
-  for (std::size_t I = 0; I < Names.size(); ++I) {
-    const TOutlineGroup Group = GroupOf(Names[I].Kind);
-    if (Group == TOutlineGroup::None || Last[LowerAscii(Names[I].Name)] != I) continue;
-    (Group == TOutlineGroup::Types ? Types : Routines).push_back(&Names[I]);
+  std::vector<std::size_t> Types, Routines;
+  for (std::size_t I = 0; I < Names.Size(); ++I) {
+    if (Groups[I] == TOutlineGroup::None || Last[LowerAscii(Names.Name(I))] != I) continue;
+    (Groups[I] == TOutlineGroup::Types ? Types : Routines).push_back(I);
   }
   Sink.Append("<details class=\"outline\"><summary>Outline: ");
   if (!Types.empty()) AppendCount(Sink, Types.size(), "type", "types");
   if (!Types.empty() && !Routines.empty()) Sink.Append(", ");
   if (!Routines.empty()) AppendCount(Sink, Routines.size(), "routine", "routines");
   AppendLine(Sink, "</summary>");
-  const std::pair<std::string_view, const std::vector<const TSiteName*>*> Groups[] = {{"Types", &Types},
-                                                                                    {"Routines", &Routines}};
-  for (const auto& [Title, List] : Groups) {
+  const std::pair<std::string_view, const std::vector<std::size_t>*> Lists[] = {{"Types", &Types},
+                                                                              {"Routines", &Routines}};
+  std::string Anchor;
+  for (const auto& [Title, List] : Lists) {
     if (List->empty()) continue;
     Sink.Append("<div class=\"group\">");
     Sink.Append(Title);
@@ -176,15 +179,17 @@ void AppendOutline(TByteSink& Sink, std::span<const TSiteName> Names) {
     AppendLine(Sink, "<ul>");
     // An item's end tag is left out, as HTML allows, and a routine's kind,
     // which its list says: a large unit lists thousands.
-    for (const TSiteName* Name : *List) {
+    for (const std::size_t I : *List) {
+      Anchor.clear();
+      Names.AppendAnchor(I, Anchor);
       Sink.Append("<li><a href=\"#");
-      Sink.Append(Name->Anchor);
+      Sink.Append(Anchor);
       Sink.Append("\">");
-      AppendEscapedHtml(Sink, Name->Name);
+      AppendEscapedHtml(Sink, Names.Name(I));
       Sink.Append("</a>");
       if (List == &Types) {
         Sink.Append(" <i>");
-        Sink.Append(Name->Kind);
+        Sink.Append(Names.Kind(I));
         Sink.Append("</i>");
       }
       Sink.Append(CrLf);
@@ -216,7 +221,7 @@ void AppendRelation(TByteSink& Sink, std::string_view Page, std::string_view Cla
 } // namespace
 
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const THtmlLink> Links, std::span<const TSiteName> Names, std::uint64_t Bytes,
+                     std::span<const THtmlLink> Links, const TDeclaredNames& Names, std::uint64_t Bytes,
                      TByteSink& Sink, const TStyleTable& Styles, const TPageRelations& Relations) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);

@@ -35,7 +35,7 @@ struct TSitePlace {
 // makes a link to the line. Links: as
 // WriteHtmlBlock takes them. Bytes: the file's size. The character set
 // declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Names:
-// what the page declares (DeclaredNames), whose types and routines the
+// what the page declares, whose types and routines the
 // page's outline lists above the block, each a link to its anchor; no
 // outline when it has none. Throws what the sink throws; flushes it at the
 // end.
@@ -47,7 +47,7 @@ struct TPageRelations {
   std::span<const std::string> SameName;    // ... of the other files of its unit name
 };
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const THtmlLink> Links, std::span<const TSiteName> Names, std::uint64_t Bytes,
+                     std::span<const THtmlLink> Links, const TDeclaredNames& Names, std::uint64_t Bytes,
                      TByteSink& Sink, const TStyleTable& Styles, const TPageRelations& Relations = {});
 
 // The page of a source that could not be read, so that links to it still
