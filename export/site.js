@@ -39,7 +39,7 @@
   // The lines an address names, first to last, or null. A range that ends
   // past the last line ends at it; one given last line first is turned.
   function rangeOf(hash) {
-    var match = /^#L(\d+)(?:-L?(\d+))?$/.exec(hash);
+    var match = /^#L(\d+)(?:-L(\d+))?$/.exec(hash);
     if (!match) {
       var name = null;
       try { name = decodeURIComponent(hash.slice(1)); } catch (malformed) { return null; }

@@ -244,6 +244,8 @@ TEST(BrowserReadsHtml, SitePermalinksMarkTheirLinesWhole) {
       {"a range given last line first, past the end", Page, "#L40-L11", {}, "#L40-L11 11 12"},
       {"Shift before any mark", Page, "", {{4, true}}, "\n#L4 4"},
       {"no such line", Page, "#L99", {}, "#L99"},
+      // The form of a name's second anchor ("X-2"), not a range.
+      {"L3-2 is no range", Page, "#L3-2", {}, "#L3-2"},
       {"a declaration", Defs, "#Name", {{1, true}}, "#Name 2\n#L1-L2 1 2"},
       {"no such name, a bad escape", Defs, "#Gone%", {}, "#Gone%"},
       {"one line without the script", WithoutScript, "#L4", {}, "#L4 4"},

@@ -420,6 +420,23 @@ TEST(Site, PagesOutlineTheirTypesAndRoutines) {
   EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
 }
 
+// A name declared as "L2" would take the id of line 2 and its links would
+// lead there: its anchor keeps off the lines' form, and every id of the
+// page is its own.
+TEST(Site, ANameLikeALinesAnchorKeepsOffTheLines) {
+  TTempFolder Dir;
+  Dir.Write("src/La.pas", "unit La;\ninterface\nconst L2 = 1;\nimplementation\nprocedure P;\nbegin\n  Writeln(L2);\nend;\nend.\n");
+  const fs::path Site = Dir / "www";
+  const TRunResult Run = RunExporter({"-q", "--site", Site.string(), (Dir / "src").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const std::string Html = ReadBytes(Site / "La.pas.html");
+  std::vector<std::string> Ids = IdsOf(Html);
+  std::sort(Ids.begin(), Ids.end());
+  EXPECT_EQ(std::adjacent_find(Ids.begin(), Ids.end()), Ids.end()) << Html;
+  EXPECT_NE(Html.find("<a id=L3></a><b>const</b> <span id=\"~4C2\">L2</span>"), std::string::npos) << Html;
+  EXPECT_NE(Html.find("Writeln<s>(</s><a href=\"#~4C2\">L2</a>"), std::string::npos) << Html;
+}
+
 TEST(Site, TheSameBytesWithOneJobAndWithEight) {
   TTempFolder One, Eight;
   const fs::path A = WriteFixtureSite(One, "1");
