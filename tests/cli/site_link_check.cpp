@@ -232,9 +232,18 @@ TLinkCheck CheckSite(const fs::path& Root) {
 
   std::vector<std::pair<std::size_t, std::string>> Broken;  // by the link's order
   std::vector<TPending> Pending;
+  std::vector<std::string> Repeated;  // ids a page gives twice
   for (const fs::path& Page : Pages) {
     const std::string PageName = Page.lexically_relative(Top).generic_string();
-    for (const TPageLink& Link : LinksOf(Read(Page))) {
+    const std::string Html = Read(Page);
+    // An id given twice leads a link to the first alone.
+    std::vector<std::string> Ids = IdsOf(Html);
+    std::sort(Ids.begin(), Ids.end());
+    for (auto It = Ids.begin(); (It = std::adjacent_find(It, Ids.end())) != Ids.end();) {
+      Repeated.push_back(PageName + ": id " + *It + " given more than once");
+      It = std::upper_bound(It, Ids.end(), *It);
+    }
+    for (const TPageLink& Link : LinksOf(Html)) {
       const std::size_t Order = Result.Checked++;
       const std::string Where = PageName + ": " + Link.Href;
       auto Fail = [&](const std::string& Reason) { Broken.emplace_back(Order, Where + ": " + Reason); };
@@ -284,6 +293,8 @@ TLinkCheck CheckSite(const fs::path& Root) {
   }
   std::stable_sort(Broken.begin(), Broken.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
   for (auto& [Order, Line] : Broken) Result.Broken.push_back(std::move(Line));
+  Result.Broken.insert(Result.Broken.end(), std::make_move_iterator(Repeated.begin()),
+                       std::make_move_iterator(Repeated.end()));
   return Result;
 }
 

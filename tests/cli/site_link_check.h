@@ -27,7 +27,9 @@ std::vector<TPageLink> LinksOf(const std::string& Html);
 std::vector<std::string> IdsOf(const std::string& Html);
 
 struct TLinkCheck {
-  std::vector<std::string> Broken; // "PAGE: HREF: REASON", PAGE relative to the site's top, in page order
+  // "PAGE: HREF: REASON", PAGE relative to the site's top, in page order;
+  // then "PAGE: id ID given more than once", for each id a page repeats.
+  std::vector<std::string> Broken;
   std::size_t Pages = 0;           // the .html files read
   std::size_t Checked = 0;         // the hrefs and srcs checked
 };
@@ -36,7 +38,8 @@ struct TLinkCheck {
 // dropped, percent-decoded, taken from the page's folder, it must name a
 // regular file below Root (not above it, not a folder); its fragment, if
 // any, must be an id of that file (an address of only "#L12" means the
-// page itself), or for "L<first>-L<last>" both ends must be.
+// page itself), or for "L<first>-L<last>" both ends must be. No page may
+// give one id twice: a link would lead to the first alone.
 TLinkCheck CheckSite(const std::filesystem::path& Root);
 
 // The same, for the tests: the broken links, and the count checked.
