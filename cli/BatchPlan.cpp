@@ -52,7 +52,9 @@ std::string WithExtension(std::string_view Relative, std::string_view Extension)
 
 std::string OutputName(const std::string& Relative, const TOutputFormat& Format, bool KeepExtension) {
   const std::string_view Extension = Format.Extension;
-  if (KeepExtension) return std::string(Relative).append(Extension);
+  // A form has its unit's name (Unit1.dfm beside Unit1.pas), so it keeps
+  // its extension rather than make every form unit a conflict.
+  if (KeepExtension || IsFormName(Relative)) return std::string(Relative).append(Extension);
   return WithExtension(Relative, Extension);
 }
 
@@ -123,9 +125,10 @@ std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path)
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
 std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
-                                      unsigned Threads) {
+                                      unsigned Threads, bool Forms) {
   TWalkRules Rules;
-  Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
+  if (Forms) Rules.Wanted = [](std::string_view Name) { return IsSourceName(Name); };
+  else Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
   Rules.LookUp = true;
   return WalkFolder(Folder, Rules, Errors, Threads);
 }
@@ -165,7 +168,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
     if (IsStandardInput(PathText)) {
       Make(PathText, Title(Path), std::string(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads)) {
+      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads, Options.Format->Structure == nullptr)) {
         std::string Title = Options.Title ? *Options.Title : Found.Relative.substr(Found.Relative.rfind('/') + 1);
         Make(std::move(Found.Input), std::move(Title), std::move(Found.Relative));
         Known.back() = Found.Facts;

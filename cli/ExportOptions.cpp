@@ -204,9 +204,9 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
 namespace {
 
 // ".pas .pp .inc ...": the names a folder walk takes.
-std::string ExtensionList() {
+std::string ExtensionList(std::span<const std::string_view> Extensions) {
   std::string List;
-  for (const std::string_view Extension : PascalSourceExtensions()) {
+  for (const std::string_view Extension : Extensions) {
     if (!List.empty()) List += ' ';
     List += Extension;
   }
@@ -294,10 +294,11 @@ std::string HelpText() {
          "                      which names them relative to its own folder\n"
          "  -d DIR              " +
          HelpColumn("write one output per input into DIR, named like the input with the extension " +
-                    OutputExtensionList() + "; a folder among the PATHs is") +
+                    OutputExtensionList() + "; a folder among the PATHs is searched for " +
+                    ExtensionList(PascalSourceExtensions()) + " files and " + ExtensionList(FormExtensions()) +
+                    " forms (any letter case), and its tree is mirrored in DIR; a form keeps its extension "
+                    "(Unit1.dfm.html beside Unit1.html)") +
          "\n"
-         "                      searched for " + ExtensionList() + " files\n"
-         "                      (any letter case) and its tree is mirrored in DIR\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
          "                      and x.inc do not both want x.html\n"
@@ -375,6 +376,17 @@ std::string HelpText() {
          "                      U+FEFF) of a UTF-8 source through as they are, instead\n"
          "                      of showing each as a mark such as <U+202E> (every\n"
          "                      format but tokens, which always keeps them)\n"
+         "  --lines FIRST:LAST  write only these lines of the file (from 1; FIRST: to the\n"
+         "                      end, :LAST from the start, or one line), read from the\n"
+         "                      file's start so that they keep their colors and, with\n"
+         "                      -n, their numbers; several are taken in the file's\n"
+         "                      order, joined where they overlap, with nothing between\n"
+         "                      them; a range ends at the last line at the latest, and\n"
+         "                      one that begins past it is an error (every format but\n"
+         "                      tags and outline)\n"
+         "  --mark-lines LIST   draw the lines of LIST (such as 3,10-12) on a mark\n"
+         "                      background made from the default one (html, rtf, ansi,\n"
+         "                      ansi256, latex, pdf)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
          "2 for a command line that cannot be carried out. Warnings leave it as it is:\n"

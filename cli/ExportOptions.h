@@ -64,6 +64,8 @@ enum TLayoutOption : unsigned {
   loTabWidth = 1u << 9,
   loNoHiddenMarks = 1u << 10,
   loClassPrefix = 1u << 11,
+  loLines = 1u << 12,
+  loMarkLines = 1u << 13,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cli/ExportStyles.h"
@@ -12,6 +13,7 @@
 #include "cli/SiteExport.h"
 #include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
+#include "export/Excerpt.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
 #include "export/PieceExport.h"
@@ -51,8 +53,14 @@ int PrintToStdout(const std::string& Text) {
 // one for starting the threads.
 constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
 
-void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads) {
-  if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
+// An excerpt, and a document with marked lines, are written by one thread:
+// their lines are few next to the large documents the pieces are for, and a
+// piece would not know that the piece before opened its first line's mark.
+void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
+                   const TDocumentOptions& Options) {
+  if (!Options.Lines.empty()) WriteExcerpt(Document, Sink, Options.Lines);
+  else if (!Options.MarkLines.empty()) WriteWhole(Document, Sink);
+  else if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
   else WriteWhole(Document, Sink);
 }
 
@@ -77,19 +85,26 @@ TJobResult OutOfMemory(const TExportJob& Job) {
   return Result;
 }
 
-TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Document,
+TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Given,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
+  // With line ranges, the options with them fitted to this file.
+  const bool Ranges = !Given.Lines.empty() || !Given.MarkLines.empty();
+  std::optional<TDocumentOptions> Fitted;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
-    // Pages are laid out by lines.
-    const TLineTable Table =
-        Document.LineNumbers || Format.Pages ? TLineTable::Built : TLineTable::Skipped;
+    // Pages are laid out by lines, and an excerpt and marks found by them.
+    const TLineTable Table = Given.LineNumbers || Format.Pages || Ranges ? TLineTable::Built : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
+    if (Ranges) {
+      Fitted.emplace(Given);
+      FitLineRanges(Fitted->Lines, Source.LineCount(), "--lines");
+      FitLineRanges(Fitted->MarkLines, Source.LineCount(), "--mark-lines");
+    }
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
       Result.Warnings.push_back(ShownPath(Job.Input) + ": " + Warning);
   } catch (const EFileError& E) {
@@ -103,6 +118,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
   }
   Result.InputBytes = Source.Size();
 
+  const TDocumentOptions& Document = Fitted ? *Fitted : Given;
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
@@ -116,7 +132,7 @@ TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const
       const std::unique_ptr<TDocumentWriter> Writer = Format.Document(Request);
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        WriteDocument(*Writer, Sink, Threads);
+        WriteDocument(*Writer, Sink, Threads, Document);
       });
       AddWarnings(Result, Job, Writer->Warnings());
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class TValue { None, LineStart, Font, FontSize, TabWidth, ClassPrefix };
+enum class TValue { None, LineStart, Font, FontSize, TabWidth, ClassPrefix, Lines, MarkLines };
 
 struct TLayoutOptionInfo {
   std::string_view Name;
@@ -30,7 +30,14 @@ constexpr TLayoutOptionInfo LayoutOptions[] = {
     {"--backgrounds", "", loBackgrounds, TValue::None},
     {"--tab-width", "", loTabWidth, TValue::TabWidth},
     {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None},
+    {"--lines", "", loLines, TValue::Lines},
+    {"--mark-lines", "", loMarkLines, TValue::MarkLines},
 };
+
+// Options that may be given more than once, each adding to the last.
+constexpr bool Repeats(TLayoutOption Option) { return Option == loLines || Option == loMarkLines; }
+
+constexpr std::uint32_t MaxLineNumber = 999999999;
 
 // The names of the formats that take Option, in the table's order.
 std::string FormatsTaking(TLayoutOption Option) {
@@ -48,6 +55,42 @@ bool ParseWhole(std::string_view Text, std::uint32_t Min, std::uint32_t Max, std
   const char* const End = Text.data() + Text.size();
   auto [Ptr, Ec] = std::from_chars(Text.data(), End, Value);
   return !Text.empty() && Ec == std::errc() && Ptr == End && Value >= Min && Value <= Max;
+}
+
+// "A:B", "A:" (to the last line), ":B" (from the first) or "A" alone.
+bool ParseLineRange(std::string_view Text, TLineRange& Range) {
+  const std::size_t Colon = Text.find(':');
+  std::uint32_t First = 1, Last = 0;
+  if (Colon == std::string_view::npos) {
+    if (!ParseWhole(Text, 1, MaxLineNumber, First)) return false;
+    Last = First;
+  } else {
+    const std::string_view From = Text.substr(0, Colon), To = Text.substr(Colon + 1);
+    if (From.empty() && To.empty()) return false;
+    if (!From.empty() && !ParseWhole(From, 1, MaxLineNumber, First)) return false;
+    if (!To.empty() && (!ParseWhole(To, 1, MaxLineNumber, Last) || Last < First)) return false;
+  }
+  Range = {First, Last};
+  return true;
+}
+
+// "3,10-12": lines and ranges of them, split by commas.
+bool ParseLineList(std::string_view Text, std::vector<TLineRange>& Ranges) {
+  if (Text.empty()) return false;
+  for (;;) {
+    const std::size_t Comma = Text.find(',');
+    const std::string_view Item = Text.substr(0, Comma);
+    const std::size_t Dash = Item.find('-');
+    std::uint32_t First = 0, Last = 0;
+    if (!ParseWhole(Item.substr(0, Dash), 1, MaxLineNumber, First)) return false;
+    Last = First;
+    if (Dash != std::string_view::npos &&
+        (!ParseWhole(Item.substr(Dash + 1), 1, MaxLineNumber, Last) || Last < First))
+      return false;
+    Ranges.push_back({First, Last});
+    if (Comma == std::string_view::npos) return true;
+    Text.remove_prefix(Comma + 1);
+  }
 }
 
 // Points as "10" or "10.5": RTF counts the size in half points.
@@ -113,6 +156,19 @@ void StoreValue(TExportOptions& Options, const TLayoutOptionInfo& Info, std::str
                                "nor - and a digit, not '" + Given + "'");
     Document.ClassNames = THtmlClassNames::Prefixed(Value);
     break;
+  case TValue::Lines: {
+    TLineRange Range;
+    if (!ParseLineRange(Value, Range))
+      throw EUsageError(Name + " needs lines from 1 as FIRST:LAST, FIRST: or :LAST, the first not after the last, not '" +
+                        Given + "'");
+    Document.Lines.push_back(Range);
+    break;
+  }
+  case TValue::MarkLines:
+    if (!ParseLineList(Value, Document.MarkLines))
+      throw EUsageError(Name + " needs lines from 1 such as 3,10-12, each range's first not after its last, not '" +
+                        Given + "'");
+    break;
   }
 }
 
@@ -136,7 +192,7 @@ bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I
     } else {
       continue;
     }
-    if (HasValue && (Options.LayoutGiven & Info.Option))
+    if (HasValue && !Repeats(Info.Option) && (Options.LayoutGiven & Info.Option))
       throw EUsageError(std::string(Info.Name) + " given twice");
     Options.LayoutGiven |= Info.Option;
     switch (Info.Option) {
@@ -167,4 +223,6 @@ void CheckLayoutOptions(const TExportOptions& Options) {
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
   if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");
   if (Options.Document.InlineStyles) throw EUsageError("--print-style and --inline-styles cannot be used together");
+  if (Options.LayoutGiven & (loLines | loMarkLines))
+    throw EUsageError("--print-style writes the style sheet alone; --lines and --mark-lines choose lines of a source");
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr unsigned TextLayout = loTabWidth | loNoHiddenMarks;
+constexpr unsigned TextLayout = loTabWidth | loNoHiddenMarks | loLines | loMarkLines;
 
 // New formats go at the end, so that the lists in messages keep their order.
 constexpr TOutputFormat Formats[] = {
@@ -23,7 +23,7 @@ constexpr TOutputFormat Formats[] = {
      .Layout = TextLayout | loLineNumbers | loLineStart | loFont | loFontSize | loBackgrounds,
      .Document = [](const TFormatRequest& R) { return RtfDocument(R.Source, R.Styles, R.Options); }},
     {.Name = "tokens", .Extension = ".tokens", .Description = "one line per token:\nLINE<TAB>COLUMN<TAB>KIND<TAB>TEXT",
-     .HelpOrder = 2, .Document = [](const TFormatRequest& R) { return TokenListDocument(R.Source); }},
+     .HelpOrder = 2, .Layout = loLines, .Document = [](const TFormatRequest& R) { return TokenListDocument(R.Source); }},
     {.Name = "ansi", .Extension = ".ansi", .Description = "text with 24-bit color escapes for a terminal",
      .HelpOrder = 1, .Layout = TextLayout,
      .Document = [](const TFormatRequest& R) { return AnsiDocument(R.Source, R.Styles, TAnsiColors::TrueColor, R.Options); }},
@@ -39,11 +39,13 @@ constexpr TOutputFormat Formats[] = {
      .HelpOrder = 2, .Structure = &OutlineStructure},
     {.Name = "pdf", .Extension = ".pdf",
      .Description = "A4 pages with a header and \"page N of M\",\nlong lines wrapped, the font embedded", .HelpOrder = 3,
-     .Layout = loLineNumbers | loTabWidth,
+     .Layout = loLineNumbers | loTabWidth | loLines | loMarkLines,
      .Pages = [](const TFormatRequest& R, TByteSink& Sink) {
        TPageGeometry Geometry;
        Geometry.LineNumbers = R.Options.LineNumbers;
        if (R.Options.TabWidth > 0) Geometry.TabWidth = R.Options.TabWidth;
+       Geometry.Lines = R.Options.Lines;
+       Geometry.MarkLines = R.Options.MarkLines;
        return WritePdf(R.Source, Sink, R.Title, R.Styles, Geometry);
      }},
 };

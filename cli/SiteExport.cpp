@@ -298,6 +298,11 @@ TDialectState DialectOf(const TSiteFacts& Facts, const TSiteSource& Source, std:
   return Facts.Inherited[Index] ? *Facts.Inherited[Index] : DialectForPath(Source.Input, Dialect);
 }
 
+// A form declares nothing: its "object" and "end" are no Pascal's.
+TUnitStructure StructureOf(const TSourceText& Text, std::span<const TTokenView> Tokens) {
+  return Text.Dialect().Dialect == TDialect::Form ? TUnitStructure() : ScanStructure(Tokens);
+}
+
 // The first pass over one file: read, tokenized and scanned, nothing written.
 struct TScanJob {
   const TSiteMap& Map;
@@ -321,7 +326,7 @@ struct TScanJob {
       }
       std::vector<TTokenView>& Tokens = *Pooled;
       ReadAllTokens(Text, Tokens);
-      const TUnitStructure Structure = ScanStructure(Tokens);
+      const TUnitStructure Structure = StructureOf(Text, Tokens);
       Facts.Names[Index] = TDeclaredNames(Structure);
       Facts.Summaries[Index] = SummarizeFile(Structure, Facts.Names[Index]);
       Facts.Includes[Index].clear();
@@ -436,7 +441,7 @@ struct TPageJob {
     const std::size_t FileLinks = PageLinks.size();
     // Scanned again rather than kept from the first pass: the structures
     // of a whole tree would not fit beside each other.
-    const TUnitStructure Structure = ScanStructure(Tokens);
+    const TUnitStructure Structure = StructureOf(Text, Tokens);
     // The first pass's names, unless the file changed since.
     const TDeclaredNames& Known = Facts.Names[FileIndex];
     bool Same = true;

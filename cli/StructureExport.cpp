@@ -162,7 +162,7 @@ int AllToOne(const TExportOptions& Options, const TStructureFormat& Format, unsi
   for (const std::string& Path : Options.Paths) {
     std::error_code Ec;
     if (!IsStandardInput(Path) && fs::is_directory(Path, Ec)) {
-      for (TFoundSource& Found : FindSources(Path, Errors, Threads)) Inputs.push_back(std::move(Found.Input));
+      for (TFoundSource& Found : FindSources(Path, Errors, Threads, false)) Inputs.push_back(std::move(Found.Input));
     } else {
       Inputs.push_back(Path);
     }

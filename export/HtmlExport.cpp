@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
@@ -13,6 +14,7 @@
 #include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
 #include "styles/HiddenMarkStyle.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -228,55 +230,17 @@ public:
               std::span<const THtmlLink> Links, std::string_view Bytes, std::int32_t FirstLine, THtmlNames Names)
       : FOptions(Options), FSpecials(Bytes), FLinks(Links),
         FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)), FNames(Names) {
-    // The open tags, then every markup, each in one buffer with its place
-    // kept.
-    std::string Tags;
-    struct TSpan {
-      std::uint32_t Offset = 0;
-      std::uint32_t Length = 0;
-    };
-    std::array<TSpan, TokenKindCount> OpenTags{}; // empty for a kind written bare
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
-      if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
-      const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
-      const std::size_t Begin = Tags.size();
-      if (Names == THtmlNames::Site) {
-        Tags.append("<").append(Info.SiteElement).append(">");
-        FCloseTags[static_cast<std::size_t>(Kind)] = "</" + std::string(Info.SiteElement) + ">";
-      } else {
-        if (Options.InlineStyles) Tags.append("<span style=\"").append(Declarations(Info, Styles[Info.Index], Options));
-        else Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
-        Tags.append("\">");
-        FCloseTags[static_cast<std::size_t>(Kind)] = CloseTag;
-      }
-      OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
-                                                  static_cast<std::uint32_t>(Tags.size() - Begin)};
-    }
-    const auto TagOf = [&](int Kind) {
-      const TSpan Span = OpenTags[static_cast<std::size_t>(Kind)];
-      return std::string_view(Tags).substr(Span.Offset, Span.Length);
-    };
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FMarkup.SetAfter(static_cast<std::size_t>(Kind),
-                       static_cast<std::uint8_t>(TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind)));
-    FMarkup.Reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
-    std::string Markup;
-    for (int Open = 0; Open < TokenKindCount; ++Open) {
-      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-        if (Kind == Open) continue;
-        Markup.clear();
-        Markup.append(FCloseTags[static_cast<std::size_t>(Open)]);
-        Markup.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
-        FMarkup.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
-      }
+    SetMarkup(FMarkup, Styles, Options, std::nullopt);
+    if (!Options.MarkLines.empty()) {
+      const TColor Mark = LineMarkColor(Styles);
+      SetMarkup(FMarkedMarkup, Styles, Options, Mark);
+      FMarkOpen = "<span style=\"background: " + ColorToHtml(Mark) + ";\">";
     }
     // Made only where used: a tree of small pages feels every allocation.
     if (Options.LineNumbers && !Options.InlineStyles)
       FGutterClass.append(" class=\"").append(Options.ClassNames.Name(THtmlClassNames::Gutter)).append("\" data-line=\"");
     if (Options.LineNumbers && Options.InlineStyles) {
-      const std::uint64_t LineCount = Source.LineCount();
-      const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
+      const std::size_t Digits = DigitCount(Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())});
       FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(Digits) +
                            "ch; color: " + ColorToHtml(Styles[siDefault].FgColor) + ";";
     }
@@ -287,6 +251,17 @@ public:
   template <class TRun>
   void WithText(TRun&& Run) {
     Run(FSpecials, AppendEscapedHtml);
+  }
+
+  // A marked line is a span of the mark's background around its text, in
+  // which the spans of styles without a background of their own take the
+  // mark's too.
+  const TMarkupTable<States>& MarkedMarkup() const { return FMarkedMarkup; }
+  void BeginMark(TByteSink& Sink) { Sink.Append(FMarkOpen); }
+  void EndMark(TByteSink& Sink, std::uint8_t& State) const {
+    Sink.Append(FCloseTags[State]);
+    State = tkIdentifier;
+    Sink.Append(CloseTag);
   }
 
   // The line's number or anchor.
@@ -355,6 +330,66 @@ public:
   }
 
 private:
+  // The markup of every transition into Table: consecutive tokens of one
+  // kind share a span (in the site's names the style's element), any other
+  // closes it; with Mark, the spans of styles that have the page's
+  // background get Mark's instead. Fills FCloseTags.
+  void SetMarkup(TMarkupTable<States>& Table, const TStyleTable& Styles, const TDocumentOptions& Options,
+                 std::optional<TColor> Mark) {
+    // The open tags, then every markup, each in one buffer with its place
+    // kept.
+    std::string Tags;
+    struct TSpan {
+      std::uint32_t Offset = 0;
+      std::uint32_t Length = 0;
+    };
+    std::array<TSpan, TokenKindCount> OpenTags{}; // empty for a kind written bare
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
+      if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
+      const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
+      TTokenStyle Look = Styles[Info.Index];
+      const bool Marked = Mark && Look.BkColor == Styles[siDefault].BkColor;
+      if (Marked) Look.BkColor = *Mark;
+      const std::size_t Begin = Tags.size();
+      if (FNames == THtmlNames::Site) {
+        Tags.append("<").append(Info.SiteElement);
+        if (Marked) Tags.append(" style=\"background: ").append(ColorToHtml(*Mark)).append(";\"");
+        Tags.append(">");
+        FCloseTags[static_cast<std::size_t>(Kind)] = "</" + std::string(Info.SiteElement) + ">";
+      } else {
+        if (Options.InlineStyles) {
+          Tags.append("<span style=\"").append(Declarations(Info, Look, Options));
+        } else {
+          Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
+          if (Marked) Tags.append("\" style=\"background: ").append(ColorToHtml(*Mark)).append(";");
+        }
+        Tags.append("\">");
+        FCloseTags[static_cast<std::size_t>(Kind)] = CloseTag;
+      }
+      OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
+                                                  static_cast<std::uint32_t>(Tags.size() - Begin)};
+    }
+    const auto TagOf = [&](int Kind) {
+      const TSpan Span = OpenTags[static_cast<std::size_t>(Kind)];
+      return std::string_view(Tags).substr(Span.Offset, Span.Length);
+    };
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      Table.SetAfter(static_cast<std::size_t>(Kind),
+                     static_cast<std::uint8_t>(TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind)));
+    Table.Reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
+    std::string Markup;
+    for (int Open = 0; Open < TokenKindCount; ++Open) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        if (Kind == Open) continue;
+        Markup.clear();
+        Markup.append(FCloseTags[static_cast<std::size_t>(Open)]);
+        Markup.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
+        Table.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
+      }
+    }
+  }
+
   static void AppendAttribute(TByteSink& Sink, std::string_view Name, std::string_view Value) {
     if (Value.empty()) return;
     Sink.Put(' ');
@@ -388,10 +423,12 @@ private:
   bool FInLink = false;
   TLineCounter FLine;
   std::string FInlineGutterStyle;
+  TMarkupTable<States> FMarkedMarkup; // with marked lines only
+  std::string FMarkOpen;
+  std::string FGutterClass; // ' class="gutter" data-line="'
   THtmlNames FNames;
   // What ends a run of each kind that has one; empty for the others.
   std::array<std::string, TokenKindCount> FCloseTags;
-  std::string FGutterClass; // ' class="gutter" data-line="'
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
@@ -402,7 +439,8 @@ void WriteHtmlBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOp
                    std::string_view Bytes, std::int32_t FirstLine, THtmlNames Names, TFeed&& Feed) {
   THtmlFormat Format(Styles, Options, Source, Links, Bytes, FirstLine, Names);
   TFormatEngine Engine(Sink, Format,
-                       {Options.TabWidth, Encoding, Options.AnchorsOn() && !Source.Empty(), !Links.empty()});
+                       {Options.TabWidth, Encoding, Options.AnchorsOn() && !Source.Empty(), !Links.empty(),
+                        Options.MarkLines});
   Feed(Engine);
 }
 
@@ -419,7 +457,7 @@ void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTab
     Sink.Append("\" style=\"");
     Sink.Append(GutterWidthProperty);
     Sink.Append(": ");
-    const std::uint64_t Last = Options.LineStart + (Source.Empty() ? 0 : Source.LineCount() - 1);
+    const std::uint64_t Last = Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())};
     AppendNumber(Sink, DigitCount(Last));
     AppendLine(Sink, "\">");
   } else {
@@ -450,7 +488,7 @@ public:
     // before wrote this piece's first one.
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     const auto Feed = [&](auto& Engine) {
-      if (Piece.First) Engine.Start();
+      if (Piece.First) Engine.Start(Piece.FirstLine);
       FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
     };
     WriteHtmlBody(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered, THtmlNames::Page, Feed);

@@ -13,6 +13,7 @@
 #include "export/OutputCharset.h"
 #include "export/ReplacedChars.h"
 #include "export/TokenWriter.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -41,8 +42,9 @@ public:
   static constexpr bool ScanFindsTabs = true;
 
   // Bytes: where every token lies; Lines: their lines, for the notes of
-  // what could not be set.
-  TLatexFormat(const TStyleTable& Styles, TTextEncoding Encoding, std::string_view Bytes, TLineOfByte Lines)
+  // what could not be set; Marks: the document has marked lines.
+  TLatexFormat(const TStyleTable& Styles, TTextEncoding Encoding, std::string_view Bytes, TLineOfByte Lines,
+               bool Marks = false)
       : FPlain(Bytes), FChars(Encoding), FLines(Lines) {
     const TTokenStyle& Default = Styles[siDefault];
     std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
@@ -80,6 +82,19 @@ public:
                     Close[static_cast<std::size_t>(Opened)] + Opening);
       }
     }
+    if (Marks) {
+      FClose = Close;
+      FMarkOpen = "{\\setlength{\\fboxsep}{0pt}\\colorbox[HTML]{" + HexColor(LineMarkColor(Styles)) + "}{";
+    }
+  }
+
+  // A marked line's text in a box of the mark's background, around the
+  // groups of its tokens; a token's own background is a box inside it.
+  void BeginMark(TByteSink& Sink) const { Sink.Append(FMarkOpen); }
+  void EndMark(TByteSink& Sink, std::uint8_t& State) const {
+    Sink.Append(FClose[State]);
+    State = tkIdentifier;
+    Sink.Append("}}");
   }
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
@@ -118,6 +133,8 @@ private:
   TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;
   TMarkupTable<States> FMarkup;
   TCharacterStream FChars;
+  std::array<std::string, TokenKindCount> FClose; // what closes each group, with marked lines only
+  std::string FMarkOpen;
   TLineOfByte FLines;
   TReplacementNotes FReplaced;
 };
@@ -159,8 +176,9 @@ public:
   }
 
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TLatexFormat Format(FStyles, FEncoding, Piece.Bytes, TLineOfByte(Source(), Piece));
-    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding});
+    TLatexFormat Format(FStyles, FEncoding, Piece.Bytes, TLineOfByte(Source(), Piece), !FOptions.MarkLines.empty());
+    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding,
+                                        false, false, FOptions.MarkLines});
     // A mark is plain text in the group in force; Verbatim takes its angle
     // brackets as they are.
     FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), TTextMark{Sink});

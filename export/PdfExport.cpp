@@ -14,6 +14,7 @@
 
 #include "export/ReplacedChars.h"
 #include "export/TrueTypeFont.h"
+#include "styles/LineMarkStyle.h"
 #include "files/FileError.h"
 
 namespace {
@@ -250,6 +251,7 @@ std::vector<TWriteWarning> WritePdf(const TSourceText& Source, TByteSink& Sink, 
   const double Descent = -Regular.Descent() * Size / Regular.UnitsPerEm();
   const double Baseline = (RowHeight + Ascent - Descent) / 2;
   const TColor Paper = ColorToRGB(Styles[siDefault].BkColor);
+  const TColor Mark = LineMarkColor(Styles);
 
   std::string Resources = "/Resources << /Font << ";
   for (int F = 0; F < FaceCount; ++F)
@@ -351,10 +353,14 @@ std::vector<TWriteWarning> WritePdf(const TSourceText& Source, TByteSink& Sink, 
       Content += Rgb(Paper) + " rg\n";
       AppendOperator(Content, {0, 0, Geometry.Width, Geometry.Height}, "re f");
     }
-    // Backgrounds of runs whose style has one of its own.
+    // Backgrounds of marked rows, then of runs whose style has one of its own.
     for (std::size_t R = 0; R < Rows.size(); ++R) {
       double X = Left + Facts.GutterCells * Cell;
       const double Y = Top - (PageHeaderRows + static_cast<double>(R) + 1) * RowHeight;
+      if (Rows[R].Marked) {
+        Content += Rgb(Mark) + " rg\n";
+        AppendOperator(Content, {X, Y, Cell * Facts.Columns, RowHeight}, "re f");
+      }
       for (std::uint32_t K = 0; K < Rows[R].RunCount; ++K) {
         const TPageRun& Run = Page.Runs[Rows[R].FirstRun + K];
         const TColor Back = ColorToRGB(Styles[Run.Style].BkColor);

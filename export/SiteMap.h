@@ -34,9 +34,14 @@ public:
   // extension is the unit's name, dots included ("System.SysUtils" is
   // System.SysUtils.pas); for a package, the .dpk files of its name; for an
   // include, the files of the name's last part, extension included when it
-  // has one, else of any extension. An include whose folder part, taken
-  // from From's folder ("../inc/x.inc", "\" read as "/"), leads to a site
-  // file names that file alone.
+  // has one, else of any extension, forms (files/Names.h) excepted. An
+  // include whose folder part, taken from From's folder ("../inc/x.inc",
+  // "\" read as "/"), leads to a site file names that file alone. A
+  // resource is found by the same rules, forms included; one with "*" in
+  // its name, each "*" being From's file name without its extension, is
+  // the file of that name beside From alone ("*.dfm" from a/Unit1.pas is
+  // a/Unit1.dfm); one without an extension is a compiled resource, never a
+  // page.
   //
   // Among several candidates of a unit, one in a folder of the unit path
   // (SetUnitPath) wins first, the earliest folder's; else, and for the
@@ -63,6 +68,11 @@ public:
   void SetUnitPath(std::vector<std::string> Folders);
 
 private:
+  // An include's candidates.
+  std::vector<std::size_t> FileCandidates(std::string_view Name, std::size_t From) const;
+  // The file at Name taken from From's folder, or NoFile.
+  std::size_t AtPath(std::size_t From, std::string_view Name) const;
+
   std::vector<std::string> FUnitPath;
 
   std::vector<std::string> FPaths;

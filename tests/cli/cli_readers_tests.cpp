@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/ReadFile.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/TokenStyles.h"
 #include "tests/cli/cli_test_support.h"
 
@@ -488,6 +489,15 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
   }
+  // Every line marked, every byte in a marked line's box, and an excerpt.
+  for (const fs::path& Source : {Sources.front(), Sources[Sources.size() - 2], Sources.back()}) {
+    SCOPED_TRACE(Source.string() + " marked");
+    const fs::path Tex = Dir / (Source.stem().string() + ".marked.tex");
+    const TRunResult Run =
+        RunExporter({"-f", "latex", "--lines", "2:", "--mark-lines", "1-1000", "-o", Tex.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+  }
   // The fragment in a document of the reader's own.
   const TRunResult Fragment = RunExporter({"-f", "latex", "--fragment", Sources.front().string()});
   ASSERT_EQ(Fragment.Exit, 0) << Fragment.Err;
@@ -689,4 +699,62 @@ TEST(PopplerReadsPdf, TextFontsAndTheCommentsBackground) {
                                    static_cast<int>((Back >> 16) & 0xFF)};
   EXPECT_EQ(At(2, 2), Comment);
   EXPECT_EQ(At(0, 4), (std::array<int, 3>{255, 255, 255}));
+}
+
+namespace {
+
+std::array<int, 3> RgbOf(TColor Color) {
+  return {static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF), static_cast<int>((Color >> 16) & 0xFF)};
+}
+
+} // namespace
+
+// An excerpt's pages read back as its lines with their own numbers, and a
+// marked row is drawn in the mark's colour past its text, an unmarked one
+// on the paper.
+TEST(PopplerReadsPdf, AnExcerptsLinesAndItsMarkedRow) {
+  const std::string PdfToText = FindProgram("pdftotext");
+  const std::string PdfToPpm = FindProgram("pdftoppm");
+  if (PdfToText.empty() || PdfToPpm.empty()) GTEST_SKIP() << "poppler-utils is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("Ex.pas", "{ one\ntwo\nthree }\nx := 4;\ny := 5;\n");
+  const fs::path Pdf = Dir / "Ex.pdf";
+  const TRunResult Run =
+      RunExporter({"-f", "pdf", "-n", "--lines", "2:3", "--lines", "5", "--mark-lines", "3", "-o", Pdf.string(), Source.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  int Exit = 0;
+  const std::string Text = Shell(Quote(PdfToText) + " -layout " + Quote(Pdf.string()) + " -", Exit);
+  ASSERT_EQ(Exit, 0);
+  EXPECT_EQ(SqueezedLines(Text, true), (std::vector<std::string>{"2 two", "3 three }", "5 y := 5;"}));
+  const std::string Page = Shell(Quote(PdfToPpm) + " -r 72 -f 1 -l 1 " + Quote(Pdf.string()), Exit);
+  ASSERT_EQ(Exit, 0);
+  const double Margin = 42.52, Cell = 9 * 0.6, Row = 9 * 1.2;
+  // Column 20 of the text, past every line's end, after a gutter of two cells.
+  const auto At = [&](int Shown) {
+    return PixelOf(Page, static_cast<int>(Margin + (2 + 20 + 0.5) * Cell), static_cast<int>(Margin + (2 + Shown + 0.5) * Row));
+  };
+  EXPECT_EQ(At(0), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(At(1), RgbOf(LineMarkColor(DefaultStyles())));
+  EXPECT_EQ(At(2), (std::array<int, 3>{255, 255, 255}));
+}
+
+// A marked paragraph is shaded in the mark's colour, the others are not.
+TEST(OfficeReadsRtf, MarkedLinesAreShadedParagraphs) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("mk.pas", "first := 1;\n{ marked }\nend.\n");
+  const fs::path Rtf = Dir / "mk.rtf";
+  const TRunResult Run = RunExporter({"-f", "rtf", "-n", "--mark-lines", "2", "-o", Rtf.string(), Source.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  std::string Page = OfficeConvert(Office, Dir, Rtf, "html", ".html");
+  for (char& C : Page) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  std::string Mark = ColorToHtml(LineMarkColor(DefaultStyles()));
+  for (char& C : Mark) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  const std::size_t Shaded = Page.find(Mark);
+  ASSERT_NE(Shaded, std::string::npos) << Page;
+  EXPECT_EQ(Page.find(Mark, Shaded + 1), std::string::npos) << "one paragraph only: " << Page;
+  EXPECT_LT(Shaded, Page.find("marked"));
+  EXPECT_GT(Shaded, Page.find("first"));
+  EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), "1 first := 1;\n2 { marked }\n3 end.\n");
 }

@@ -494,6 +494,41 @@ TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
   EXPECT_NE(ReadBytes(Site / "Good.pas.html").find("<a class=\"ref\" href=\"Gone.pas.html\">Gone</a>"), std::string::npos);
 }
 
+// A unit's {$R *.dfm} leads to the page of its form beside it, "*" being
+// the unit's name; a form of another folder, a compiled resource and the
+// range check switch lead nowhere. A binary form gets the page of an
+// unreadable file, which says why.
+TEST(Site, UnitsLinkToTheirForms) {
+  TTempFolder Dir;
+  Dir.Write("src/Unit1.pas", "unit Unit1;\n{$R *.dfm}\n{$R *.res}\n{$R Shared.lfm}{$R+}\nend.\n");
+  Dir.Write("src/Unit1.dfm", "object Form1: TForm1\n  Caption = 'x'\nend\n");
+  Dir.Write("src/lib/Shared.lfm", "object S: TS\nend\n");
+  Dir.Write("src/lib/Unit2.pas", "unit Unit2;\n{$R *.dfm}\nend.\n");
+  Dir.Write("src/Old.dfm", std::string("TPF0\x06TForm1\0\0", 13));
+  const fs::path Site = Dir / "www";
+
+  const TRunResult Run = RunExporter({"-q", "--site", Site.string(), (Dir / "src").string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Old.dfm").string() +
+                         ": A binary form (TPF0); convert it to text first\n");
+  EXPECT_EQ(FilesBelow(Site),
+            (std::vector<std::string>{"Old.dfm.html", "Unit1.dfm.html", "Unit1.pas.html", "index.html",
+                                      "lib/Shared.lfm.html", "lib/Unit2.pas.html", "lib/index.html", "site.js",
+                                      "style.css"}));
+  const std::string Unit = ReadBytes(Site / "Unit1.pas.html");
+  EXPECT_EQ(LinesStartingWith(Unit, "<a id=L2>"),
+            std::vector<std::string>{"<a id=L2></a><em>{$R </em><a class=\"ref\" href=\"Unit1.dfm.html\"><em>*.dfm</em></a>"
+                                     "<em>}</em>"});
+  EXPECT_NE(Unit.find("<a class=\"ref\" href=\"lib/Shared.lfm.html\">"), std::string::npos) << Unit;
+  EXPECT_EQ(Unit.find(".res.html"), std::string::npos) << Unit;
+  EXPECT_EQ(ReadBytes(Site / "lib/Unit2.pas.html").find("class=\"ref\""), std::string::npos);
+  EXPECT_NE(ReadBytes(Site / "Unit1.dfm.html").find("<b>object</b> Form1"), std::string::npos);
+  EXPECT_NE(ReadBytes(Site / "Old.dfm.html").find("could not be read: A binary form (TPF0)"), std::string::npos);
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+  EXPECT_GE(Checked, 2u);
+}
+
 // What a link brings in from outside the trees given stays out of the site
 // unless asked for; links within them are published as the files.
 TEST(Site, LeavesOutLinksThatLeadOutOfTheTreesGiven) {

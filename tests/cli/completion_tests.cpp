@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "files/Names.h"
 #include "styles/ColorSchemes.h"
 #include "tests/cli/cli_test_support.h"
 #include "tokenizer/SourceEncoding.h"
@@ -16,7 +18,8 @@ namespace {
 
 // The words bash would offer after Words, the last of them being completed.
 std::string Offered(const std::string& Words, int Current) {
-  const std::string Script = "source '" TW_COMPLETION "'; COMP_WORDS=(" + Words +
+  // bash-completion turns extglob on for the scripts it loads.
+  const std::string Script = "shopt -s extglob; source '" TW_COMPLETION "'; COMP_WORDS=(" + Words +
                              "); COMP_CWORD=" + std::to_string(Current) +
                              "; _tintwell_export; echo \"${COMPREPLY[*]}\"";
   std::string Command = "bash -c '";
@@ -56,6 +59,36 @@ TEST(ExportCompletion, OffersTheSchemesFormatsEncodingsAndOptionsTheProgramTakes
   EXPECT_EQ(Offered("tintwell-export --encoding ''", 2), Encodings);
   EXPECT_EQ(Offered("tintwell-export --sch", 1), "--scheme");
   EXPECT_EQ(Offered("tintwell-export --se", 1), "--settings");
+}
+
+// A file to convert is offered by every extension a folder walk takes, in
+// either letter case, and no other file is.
+TEST(ExportCompletion, OffersTheSourcesAndFormsAFolderWalkTakes) {
+  TTempFolder Dir;
+  std::vector<std::string> Wanted;
+  const auto Add = [&](std::span<const std::string_view> Extensions) {
+    for (const std::string_view Extension : Extensions) {
+      std::string Upper(Extension);
+      for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+      for (const std::string& Name : {"a" + std::string(Extension), "B" + Upper}) {
+        Dir.Write(Name, "x");
+        Wanted.push_back((Dir / Name).string());
+      }
+    }
+  };
+  Add(PascalSourceExtensions());
+  Add(FormExtensions());
+  for (const char* Other : {"c.txt", "d.pas.bak", "e.res"}) Dir.Write(Other, "x");
+  std::string Offers = Offered("tintwell-export '" + Dir.Path().string() + "/'", 1);
+  std::vector<std::string> Got;
+  for (std::size_t At = 0; At < Offers.size();) {
+    const std::size_t End = std::min(Offers.find(' ', At), Offers.size());
+    Got.push_back(Offers.substr(At, End - At));
+    At = End + 1;
+  }
+  std::sort(Got.begin(), Got.end());
+  std::sort(Wanted.begin(), Wanted.end());
+  EXPECT_EQ(Got, Wanted);
 }
 
 // Every option the help text names is offered, so that an option added to the
