@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times tintwell-export --site on a tree of real sources, on one core and on
 # all of them, and prints MB/s of source, the peak memory of each, the pages
-# written, the links made, the site's size against its sources', and what
-# the link checker finds broken in it. Not run by CI.
+# written, the links to files and to declarations and the anchors made, the
+# site's size against its sources', and what the link checker finds broken
+# in it. Not run by CI.
 #
 #   bash bench/site_bench.sh [BUILD_DIR]      (default: build)
 #
@@ -82,10 +83,13 @@ for label in "${labels[@]}"; do
   pages=$(find "$scratch/site" -name '*.html' ! -name index.html | wc -l)
   indexes=$(find "$scratch/site" -name index.html | wc -l)
   links=$(grep -rho 'class="ref"' "$scratch/site" | wc -l)
+  # A name's link has an address with an anchor and no class; a declaration carries an id.
+  name_links=$(grep -rhoE '<a (id="[^"]*" )?href="[^"]*#' "$scratch/site" | wc -l)
+  anchors=$(grep -rhoE '<(span|a) id="[^L"][^"]*"' "$scratch/site" | wc -l)
   site_bytes=$(du -sb "$scratch/site" | cut -f1)
   page_bytes=$(find "$scratch/site" -name '*.html' ! -name index.html -printf '%s\n' | awk '{s += $1} END {print s + 0}')
-  printf '%-8s site: %d pages, %d indexes, %d links, %.1f MB written (%.2f times the sources; the pages alone %.2f)\n' \
-    "$label" "$pages" "$indexes" "$links" "$(echo "$site_bytes / 1000000" | bc -l)" \
+  printf '%-8s site: %d pages, %d indexes, %d links, %d name links, %d anchors, %.1f MB written (%.2f times the sources; the pages alone %.2f)\n' \
+    "$label" "$pages" "$indexes" "$links" "$name_links" "$anchors" "$(echo "$site_bytes / 1000000" | bc -l)" \
     "$(echo "$site_bytes / $bytes" | bc -l)" "$(echo "$page_bytes / $bytes" | bc -l)"
   if [ "$checker" != none ] && [ -x "$checker" ]; then
     printf '%-8s links: %s\n' "$label" "$("$checker" "$scratch/site" | tail -n 1)"

@@ -1,6 +1,7 @@
 #include "cli/SiteExport.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/BatchPlan.h"
 #include "cli/JobRunner.h"
@@ -276,6 +281,58 @@ private:
   bool FDropped = false;
 };
 
+// The large files in conversion at once, counted by their bytes: each
+// takes some thirty times its size while it is converted (its token stream
+// above all), and a tree's largest files often stand side by side, as
+// fpc-source's collations and code pages do, so that all cores took them
+// at once (1.4 GB at the peak, site_bench.sh). A file below LargeFile
+// bytes passes freely; one larger than the budget waits until it is alone.
+class TLargeFileGate {
+public:
+  static constexpr std::uint64_t LargeFile = 256 << 10;
+  static constexpr std::uint64_t Budget = 8 << 20;
+
+  // Bytes: the file's size; 0 when it is not known.
+  void Enter(std::uint64_t Bytes) {
+    if (Bytes < LargeFile) return;
+    std::unique_lock<std::mutex> Lock(FLock);
+    FRoom.wait(Lock, [&] { return FInFlight == 0 || FInFlight + Bytes <= Budget; });
+    FInFlight += Bytes;
+  }
+
+  void Leave(std::uint64_t Bytes) {
+    if (Bytes < LargeFile) return;
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FInFlight -= Bytes;
+    }
+    FRoom.notify_all();
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FRoom;
+  std::uint64_t FInFlight = 0;
+};
+
+// A file's passage through the gate for one job.
+class TGatePass {
+public:
+  TGatePass(TLargeFileGate& Gate, const std::string& Path) : FGate(Gate) {
+    std::error_code Ec;
+    const std::uintmax_t Size = fs::file_size(Path, Ec);
+    FBytes = Ec ? 0 : Size;
+    FGate.Enter(FBytes);
+  }
+  ~TGatePass() { FGate.Leave(FBytes); }
+  TGatePass(const TGatePass&) = delete;
+  TGatePass& operator=(const TGatePass&) = delete;
+
+private:
+  TLargeFileGate& FGate;
+  std::uint64_t FBytes = 0;
+};
+
 // An include file of the site read in its includer's dialect.
 struct TInclude {
   std::size_t Target;
@@ -298,11 +355,6 @@ TDialectState DialectOf(const TSiteFacts& Facts, const TSiteSource& Source, std:
   return Facts.Inherited[Index] ? *Facts.Inherited[Index] : DialectForPath(Source.Input, Dialect);
 }
 
-// A form declares nothing: its "object" and "end" are no Pascal's.
-TUnitStructure StructureOf(const TSourceText& Text, std::span<const TTokenView> Tokens) {
-  return Text.Dialect().Dialect == TDialect::Form ? TUnitStructure() : ScanStructure(Tokens);
-}
-
 // The first pass over one file: read, tokenized and scanned, nothing written.
 struct TScanJob {
   const TSiteMap& Map;
@@ -311,9 +363,11 @@ struct TScanJob {
   TDialectChoice Dialect;
   TSiteFacts& Facts;
   TTokenPool& Pool;
+  TLargeFileGate& Gate;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index) const {
     TJobResult Result;
+    const TGatePass Pass(Gate, Source.Input);
     TPooledTokens Pooled(Pool);
     try {
       TSourceText Text;
@@ -324,9 +378,14 @@ struct TScanJob {
         Facts.Problems[Index] = E.Reason();
         return Result;  // the page pass reports it
       }
+      // Only the modern syntax's includes need the whole stream; the scanner
+      // reads the text in a window of its own otherwise.
       std::vector<TTokenView>& Tokens = *Pooled;
-      ReadAllTokens(Text, Tokens);
-      const TUnitStructure Structure = StructureOf(Text, Tokens);
+      if (Syntax == TSyntax::Modern) ReadAllTokens(Text, Tokens);
+      // A form declares nothing: its "object" and "end" are no Pascal's.
+      const TUnitStructure Structure = Text.Dialect().Dialect == TDialect::Form ? TUnitStructure()
+                                       : Syntax == TSyntax::Modern              ? ScanStructure(Tokens)
+                                                                                : ScanStructure(Text);
       Facts.Names[Index] = TDeclaredNames(Structure);
       Facts.Summaries[Index] = SummarizeFile(Structure, Facts.Names[Index]);
       Facts.Includes[Index].clear();
@@ -372,8 +431,10 @@ struct TPageJob {
   TDialectChoice Dialect;
   std::vector<std::uint64_t>& Links; // per file, so that a page written again counts once
   TTokenPool& Pool;
+  TLargeFileGate& Gate;
 
   TJobResult operator()(const TSiteSource& Source, std::size_t Index, TSiteFile& File) const {
+    const TGatePass Pass(Gate, Source.Input);
     TPooledTokens Pooled(Pool);
     try {
       return Write(Source, Index, File, *Pooled);
@@ -441,7 +502,9 @@ struct TPageJob {
     const std::size_t FileLinks = PageLinks.size();
     // Scanned again rather than kept from the first pass: the structures
     // of a whole tree would not fit beside each other.
-    const TUnitStructure Structure = StructureOf(Text, Tokens);
+    // A form declares nothing: its "object" and "end" are no Pascal's.
+    const TUnitStructure Structure =
+        Text.Dialect().Dialect == TDialect::Form ? TUnitStructure() : ScanStructure(Tokens);
     // The first pass's names, unless the file changed since.
     const TDeclaredNames& Known = Facts.Names[FileIndex];
     bool Same = true;
@@ -572,6 +635,16 @@ TSiteLinks LinkSite(const TSiteMap& Map, const TSiteFacts& Facts) {
   return Links;
 }
 
+// Gives the memory that a pass freed back to the system. The first pass's
+// scans free their items between the names they keep, which leaves holes
+// that the allocator keeps: on fpc-source about 120 MB of the one-core
+// peak (site_bench.sh, /usr/bin/time -v).
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
@@ -612,8 +685,10 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   Facts.Inherited.resize(Count);
   Facts.Problems.resize(Count);
   TTokenPool Pool;
-  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts, Pool};
+  TLargeFileGate Gate;
+  const TScanJob ScanJob{Map, Options.Syntax, Options.Encoding, Options.Dialect, Facts, Pool, Gate};
   Report.Ok = ScanSite(Plan, ScanJob, ThreadCount) && Report.Ok;
+  ReturnFreedMemory();
   Facts.Includes = {};
   TSiteLinks SiteLinks;
   try {
@@ -632,7 +707,7 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   std::vector<TSiteFile> Files(Count);
   std::vector<std::uint64_t> Links(Count, 0);
   const TPageJob PageJob{Map,         *SiteLinks.Index, SiteLinks.Relations, Facts, Site, TopName, Styles,
-                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, Pool};
+                         Options.Syntax, Options.Encoding, Options.Dialect,    Links, Pool, Gate};
   Report.Ok = RunJobs(Count, ThreadCount, ShowProgress,
                       [&](std::size_t Index) { return PageJob(Plan.Sources[Index], Index, Files[Index]); }) &&
               Report.Ok;
@@ -657,6 +732,8 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
 
   // The names go with the files only now: the index read them while the pages were written.
   SiteLinks.Index.reset();
+  std::vector<TFileSummary>().swap(Facts.Summaries);
+  ReturnFreedMemory();
   try {
     for (std::size_t Index = 0; Index < Count; ++Index) {
       Files[Index].Names = Facts.Names[Index].Expanded();

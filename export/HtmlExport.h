@@ -59,8 +59,8 @@ enum class THtmlNames : std::uint8_t { Page, Site };
 struct THtmlLink {
   std::string_view Text;
   std::string Href;
-  std::string Id;
-  std::string Title;
+  std::string Id{};
+  std::string Title{};
   std::string_view Class = "ref";
 };
 

@@ -65,6 +65,8 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, const TDeclaredNames
       Decl.QualifiedHash = NameHash(Names.Name(N), RoutineSeed);
     if (Decl.Flags != 0) Summary.Decls.push_back(Decl);
   }
+  // Kept for the whole run, beside every other file's.
+  Summary.Decls.shrink_to_fit();
   return Summary;
 }
 

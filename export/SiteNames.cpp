@@ -115,6 +115,9 @@ TDeclaredNames::TDeclaredNames(const TUnitStructure& Structure) {
                         Seen > 1 ? Seen : 0, static_cast<std::uint32_t>(Item.NameAt.Line + 1), I, Item.Kind});
     FText += Qualified;
   }
+  // Kept for the whole run, beside every other page's.
+  FEntries.shrink_to_fit();
+  FText.shrink_to_fit();
 }
 
 void TDeclaredNames::AppendAnchor(std::size_t N, std::string& Out) const {
