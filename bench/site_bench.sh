@@ -82,10 +82,11 @@ for label in "${labels[@]}"; do
   "$program" -q --site "$scratch/site" "$corpus" || true
   pages=$(find "$scratch/site" -name '*.html' ! -name index.html | wc -l)
   indexes=$(find "$scratch/site" -name index.html | wc -l)
-  links=$(grep -rho 'class="ref"' "$scratch/site" | wc -l)
+  # grep finds nothing in a site without them, which is no failure.
+  links=$({ grep -rho 'class="ref"' "$scratch/site" || true; } | wc -l)
   # A name's link has an address with an anchor and no class; a declaration carries an id.
-  name_links=$(grep -rhoE '<a (id="[^"]*" )?href="[^"]*#' "$scratch/site" | wc -l)
-  anchors=$(grep -rhoE '<(span|a) id="[^L"][^"]*"' "$scratch/site" | wc -l)
+  name_links=$({ grep -rhoE '<a (id="[^"]*" )?href="[^"]*#' "$scratch/site" || true; } | wc -l)
+  anchors=$({ grep -rhoE '<(span|a) id="[^L"][^"]*"' "$scratch/site" || true; } | wc -l)
   site_bytes=$(du -sb "$scratch/site" | cut -f1)
   page_bytes=$(find "$scratch/site" -name '*.html' ! -name index.html -printf '%s\n' | awk '{s += $1} END {print s + 0}')
   printf '%-8s site: %d pages, %d indexes, %d links, %d name links, %d anchors, %.1f MB written (%.2f times the sources; the pages alone %.2f)\n' \
