@@ -152,15 +152,18 @@ void AppendCount(TByteSink& Sink, std::size_t Count, std::string_view One, std::
 // at its last declaration: the one with the body or the type's members.
 void AppendOutline(TByteSink& Sink, const TDeclaredNames& Names) {
   std::vector<TOutlineGroup> Groups(Names.Size());
-  std::unordered_map<std::string, std::size_t> Last;  // by the lower-case name
+  // By the group and the lower-case name: a type and a routine of one name
+  // are two entries.
+  const auto KeyOf = [&](std::size_t I) { return static_cast<char>('0' + static_cast<int>(Groups[I])) + LowerAscii(Names.Name(I)); };
+  std::unordered_map<std::string, std::size_t> Last;
   for (std::size_t I = 0; I < Names.Size(); ++I) {
     Groups[I] = GroupOf(Names.Kind(I));
-    if (Groups[I] != TOutlineGroup::None) Last[LowerAscii(Names.Name(I))] = I;
+    if (Groups[I] != TOutlineGroup::None) Last[KeyOf(I)] = I;
   }
   if (Last.empty()) return;
   std::vector<std::size_t> Types, Routines;
   for (std::size_t I = 0; I < Names.Size(); ++I) {
-    if (Groups[I] == TOutlineGroup::None || Last[LowerAscii(Names.Name(I))] != I) continue;
+    if (Groups[I] == TOutlineGroup::None || Last[KeyOf(I)] != I) continue;
     (Groups[I] == TOutlineGroup::Types ? Types : Routines).push_back(I);
   }
   Sink.Append("<details class=\"outline\"><summary>Outline: ");

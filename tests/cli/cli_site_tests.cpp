@@ -382,13 +382,15 @@ std::string OutlineOf(const std::string& Html) {
 
 // The outline above a page's block: its types and routines, closed until a
 // reader opens it, each once at its last declaration (a forward type and a
-// routine's heading come before what they declare), names escaped, every
-// entry leading to its anchor; a page that declares neither has none.
+// routine's heading come before what they declare; a type and a routine of
+// one name are two), names escaped, every entry leading to its anchor; a
+// page that declares neither has none.
 TEST(Site, PagesOutlineTheirTypesAndRoutines) {
   TTempFolder Dir;
   Dir.Write("src/U.pas",
             "unit U;\ninterface\ntype\n  TFwd = class;\n  TFwd = class\n    procedure M;\n  end;\n"
-            "  TList = array of TFwd;\nconst C = 1;\nprocedure Free(A: Integer);\noperator < (A, B: TFwd): Boolean;\n"
+            "  TList = array of TFwd;\n  TRun = Integer;\nconst C = 1;\nprocedure Free(A: Integer);\n"
+            "operator < (A, B: TFwd): Boolean;\nprocedure TRun;\n"
             "implementation\nprocedure Free(A: Integer); begin end;\nprocedure TFwd.M; begin end;\n"
             "operator < (A, B: TFwd): Boolean; begin Result := False; end;\nend.\n");
   Dir.Write("src/OneType.pas", "unit OneType;\ninterface\ntype TA = record end;\nimplementation\nend.\n");
@@ -398,11 +400,13 @@ TEST(Site, PagesOutlineTheirTypesAndRoutines) {
   ASSERT_EQ(Run.Exit, 0) << Run.Err;
   const std::pair<std::string, std::string> Cases[] = {
       {"U.pas.html",
-       "<details class=\"outline\"><summary>Outline: 2 types, 3 routines</summary>\r\n"
+       "<details class=\"outline\"><summary>Outline: 3 types, 4 routines</summary>\r\n"
        "<div class=\"group\">Types</div>\r\n<ul>\r\n"
-       "<li><a href=\"#TFwd-2\">TFwd</a> <i>class</i>\r\n<li><a href=\"#TList\">TList</a> <i>type</i>\r\n</ul>\r\n"
+       "<li><a href=\"#TFwd-2\">TFwd</a> <i>class</i>\r\n<li><a href=\"#TList\">TList</a> <i>type</i>\r\n"
+       "<li><a href=\"#TRun\">TRun</a> <i>type</i>\r\n</ul>\r\n"
        "<div class=\"group\">Routines</div>\r\n<ul>\r\n"
-       "<li><a href=\"#Free-2\">Free</a>\r\n<li><a href=\"#TFwd.M-2\">TFwd.M</a>\r\n<li><a href=\"#~3C-2\">&lt;</a>\r\n"
+       "<li><a href=\"#TRun-2\">TRun</a>\r\n<li><a href=\"#Free-2\">Free</a>\r\n<li><a href=\"#TFwd.M-2\">TFwd.M</a>\r\n"
+       "<li><a href=\"#~3C-2\">&lt;</a>\r\n"
        "</ul>\r\n</details>\r\n"},
       {"OneType.pas.html",
        "<details class=\"outline\"><summary>Outline: 1 type</summary>\r\n<div class=\"group\">Types</div>\r\n<ul>\r\n"
