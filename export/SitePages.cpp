@@ -154,7 +154,9 @@ void AppendOutline(TByteSink& Sink, const TDeclaredNames& Names) {
   std::vector<TOutlineGroup> Groups(Names.Size());
   // By the group and the lower-case name: a type and a routine of one name
   // are two entries.
-  const auto KeyOf = [&](std::size_t I) { return static_cast<char>('0' + static_cast<int>(Groups[I])) + LowerAscii(Names.Name(I)); };
+  const auto KeyOf = [&](std::size_t I) {
+    return static_cast<char>('0' + static_cast<int>(Groups[I])) + LowerAscii(Names.Name(I));
+  };
   std::unordered_map<std::string, std::size_t> Last;
   for (std::size_t I = 0; I < Names.Size(); ++I) {
     Groups[I] = GroupOf(Names.Kind(I));
