@@ -231,6 +231,10 @@ TJobResult Unreadable(const TSiteSource& Source, const std::string& Output, cons
 // (the 1 GB peak of all cores). The pool keeps a few, the largest.
 class TTokenPool {
 public:
+  // Room for every stream given back, so that giving one back, which a
+  // destructor does, never needs memory.
+  TTokenPool() { FFree.reserve(Kept + 1); }
+
   std::vector<TTokenView> Take() {
     const std::lock_guard<std::mutex> Lock(FLock);
     if (FFree.empty()) return {};

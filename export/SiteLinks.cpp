@@ -34,7 +34,10 @@ TFileSummary SummarizeFile(const TUnitStructure& Structure, const TDeclaredNames
   const std::vector<TStructureItem>& Items = Structure.Items();
   TFileSummary Summary;
   for (const TStructureItem& Item : Items) {
-    if (IsHeader(Item.Kind)) Summary.HasHeader = true;
+    if (IsHeader(Item.Kind)) {
+      Summary.HasHeader = true;
+      Summary.UnitName = Item.Name;
+    }
     else if (Item.Kind == TItemKind::UsedUnit) Summary.Uses.push_back({std::string(Item.Name)});
     else if (Item.Kind == TItemKind::Include)
       Summary.Includes.push_back({std::string(Item.Name), Item.Section == TSection::Interface,
@@ -89,6 +92,8 @@ TSiteIndex::TSiteIndex(std::span<const TDeclaredNames> Names, std::span<const TF
   }
 
   FUses.resize(Count);
+  FUnitNames.resize(Count);
+  for (std::uint32_t File = 0; File < Count; ++File) FUnitNames[File] = Summaries[File].UnitName;
   std::vector<std::uint32_t> Seen(Count, NoFile);  // the root whose walk met the file last
   struct TStep {
     std::uint32_t File;
@@ -215,11 +220,17 @@ std::optional<TNameTarget> TSiteIndex::Find(std::string_view Name, std::uint32_t
   if (First) return First;
   const std::vector<std::uint32_t>& Used = FUses[Root];
   for (auto Unit = Used.rbegin(); Unit != Used.rend(); ++Unit)
-    for (const TEntry& Entry : OfRoot(Entries, *Unit))
-      if ((Entry.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember | TFileSummary::dfInterface)) ==
-              TFileSummary::dfInterface &&
-          Matches(Entry, Name))
-        return TNameTarget{Entry.File, Entry.Name};
+    if (const std::optional<TNameTarget> Found = InInterface(Entries, *Unit, Name)) return Found;
+  return std::nullopt;
+}
+
+std::optional<TNameTarget> TSiteIndex::InInterface(std::span<const TEntry> Entries, std::uint32_t Unit,
+                                                   std::string_view Name) const {
+  for (const TEntry& Entry : OfRoot(Entries, Unit))
+    if ((Entry.Flags & (TFileSummary::dfRoutine | TFileSummary::dfMember | TFileSummary::dfInterface)) ==
+            TFileSummary::dfInterface &&
+        Matches(Entry, Name))
+      return TNameTarget{Entry.File, Entry.Name};
   return std::nullopt;
 }
 
@@ -431,10 +442,16 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
   std::int32_t Scope = -1;  // the innermost item around the places before ScopeUntil
   TPlace ScopeUntil{0, 0};
   const TTokenView* Previous = nullptr;  // the last token that is not blank or a comment
+  const TTokenView* BeforeThat = nullptr;
   for (const TTokenView& Token : Tokens) {
     if (Token.Kind == tkSpace || Token.Kind == tkComment || Token.Kind == tkEndOfLine || Token.Kind == tkPreprocessor)
       continue;
     const bool AfterDot = Previous != nullptr && SelectsMember(*Previous);
+    // "Unit.Name" and "Self.Name": the one word before the dot.
+    const std::string_view Qualifier =
+        AfterDot && Previous->Text == "." && BeforeThat != nullptr && BeforeThat->Kind == tkIdentifier ? BeforeThat->Text
+                                                                                                    : std::string_view();
+    BeforeThat = Previous;
     Previous = &Token;
     const char* const Begin = Token.Text.data();
     const char* const End = Begin + Token.Text.size();
@@ -474,7 +491,8 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
       ScopeUntil = Next == Items.end() ? TPlace{std::numeric_limits<std::int32_t>::max(), 0} : Next->Start;
       if (Scope >= 0) ScopeUntil = std::min(ScopeUntil, Items[static_cast<std::size_t>(Scope)].End);
     }
-    const std::uint64_t Key = Mix(NameKey, (static_cast<std::uint64_t>(Scope + 1) << 1) | (AfterDot ? 1 : 0));
+    std::uint64_t Key = Mix(NameKey, (static_cast<std::uint64_t>(Scope + 1) << 1) | (AfterDot ? 1 : 0));
+    if (!Qualifier.empty()) Key = Mix(Key, NameKeyOf(Qualifier));
     const TMeaning* Meaning = Meanings.Find(Key);
     if (Meaning == nullptr) {
       TMeaning Found;
@@ -491,7 +509,12 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
           if (N >= 0 && (!AfterDot || Member)) Found = {TMeaning::Here, TNameTarget{File, static_cast<std::uint32_t>(N)}};
         }
       }
-      if (!Settled && !AfterDot) {
+      const bool OfSelf = EqualNoCase(Qualifier, "Self");
+      if (!Settled && AfterDot && !Qualifier.empty() && !OfSelf) {
+        if (const std::optional<TNameTarget> Target = Index.FindInUnit(Text, Qualifier, File))
+          Found = {TMeaning::Elsewhere, *Target};
+      }
+      if (!Settled && (!AfterDot || OfSelf)) {
         // A method body of a class declared in another file of the unit
         // sees its class's members: "TStringList." and the name.
         const std::int32_t Body = UnpairedBodies ? UnpairedBody(Structure, Scope) : -1;
@@ -502,7 +525,7 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
           if (const std::optional<TNameTarget> Target = Index.FindMember(Member, File))
             Found = {TMeaning::Elsewhere, *Target};
         }
-        if (Found.Kind == TMeaning::None) {
+        if (Found.Kind == TMeaning::None && !AfterDot) {
           const std::optional<TNameTarget>* Known = Elsewhere.Find(NameKey);
           if (Known == nullptr) Known = &Elsewhere.Insert(NameKey, Index.Find(Text, File));
           if (*Known) Found = {TMeaning::Elsewhere, **Known};
@@ -527,4 +550,14 @@ std::size_t AddNameLinks(std::span<const TTokenView> Tokens, const TUnitStructur
   std::inplace_merge(Links.begin(), Links.begin() + static_cast<std::ptrdiff_t>(FileLinks), Links.end(),
                      [](const THtmlLink& A, const THtmlLink& B) { return A.Text.data() < B.Text.data(); });
   return Made;
+}
+
+std::optional<TNameTarget> TSiteIndex::FindInUnit(std::string_view Name, std::string_view Unit, std::uint32_t File) const {
+  const auto Entries = Matching(NameHash(Name, PlainSeed));
+  if (Entries.empty()) return std::nullopt;
+  const std::vector<std::uint32_t>& Used = FUses[FRoot[File]];
+  // The last clause naming the unit, as for a name alone.
+  for (auto It = Used.rbegin(); It != Used.rend(); ++It)
+    if (EqualNoCase(FUnitNames[*It], Unit)) return InInterface(Entries, *It, Name);
+  return std::nullopt;
 }

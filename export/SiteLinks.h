@@ -21,9 +21,13 @@
 // (stringl.inc's "procedure TStringList.Sort"), the class's own members are
 // found too, by their qualified names.
 //
-// Limits, since nothing here knows types: a name after a "." is linked only
-// to a member of a type of the page's own unit (where the scanner's scopes
-// place it); inherited members are not found; overloads are one name (the
+// A name after a unit's name and a dot ("SysUtils.IntToStr") is looked
+// for in that unit's interface, when the page's unit uses it; after "Self."
+// as a member of the method's class.
+//
+// Limits, since nothing here knows types: any other name after a "." is
+// linked only to a member of a type of the page's own unit (where the
+// scanner's scopes place it); inherited members are not found; overloads are one name (the
 // first declaration wins); the System unit, which every unit uses without
 // naming it, is searched only where a uses clause names it; conditional
 // code is read in all its branches, so the first branch's declaration is
@@ -51,6 +55,7 @@ struct TFileSummary {
   // A unit, program, library or package header; without one the file is a
   // fragment, read as part of its includer.
   bool HasHeader = false;
+  std::string UnitName;  // the header's name ("System.SysUtils"); empty without one
   struct TUse {
     std::string Name;  // the unit's dotted name as written
   };
@@ -121,6 +126,10 @@ public:
   // in File: its body when WantBody, else its heading; nothing when File's
   // unit has none.
   std::optional<TNameTarget> OtherHalf(std::string_view Qualified, bool WantBody, std::uint32_t File) const;
+  // The declaration of Name in the interface of Unit (a unit's name as
+  // written, "SysUtils" of "SysUtils.IntToStr") where File's unit uses it;
+  // nothing when it does not use it or its interface has no such name.
+  std::optional<TNameTarget> FindInUnit(std::string_view Name, std::string_view Unit, std::uint32_t File) const;
   // The member Qualified ("TStringList.FCount") of a type of File's unit,
   // for the method bodies of an include whose class is declared in another
   // file of the unit; nothing when none.
@@ -143,10 +152,13 @@ private:
   };
   std::span<const TEntry> Matching(std::uint64_t Hash) const;
   bool Matches(const TEntry& Entry, std::string_view Name) const;
+  // Among Entries, the declaration of Name in the interface of Unit.
+  std::optional<TNameTarget> InInterface(std::span<const TEntry> Entries, std::uint32_t Unit, std::string_view Name) const;
 
   std::span<const TDeclaredNames> FNames;
   std::vector<std::uint32_t> FRoot;
   std::vector<std::vector<std::uint32_t>> FUses;  // per root: the units its files use, in text order
+  std::vector<std::string> FUnitNames;             // per file: TFileSummary::UnitName
   std::vector<TEntry> FEntries;  // grouped by hash (FHeads)
   std::vector<THead> FHeads;     // open addressing, a power of two of slots
 };

@@ -699,7 +699,7 @@ TEST(Site, NamesLinkToTheirDeclarations) {
   const std::pair<std::string, std::vector<TExpectedLink>> Cases[] = {
       // The used units' interfaces: Extra is used after Base, so its Limit
       // wins; Hidden (Extra's implementation) and Unknown stay plain; a
-      // local's uses lead to its declaration in the page.
+      // variable's uses lead to its declaration in the page.
       {"app/Main.pas.html",
        {{"TThing", "../core/basetypes.inc.html#TThing"},
         {"TOther", "../core/Extra.pas.html#TOther"},
@@ -707,7 +707,12 @@ TEST(Site, NamesLinkToTheirDeclarations) {
         {"TThing", "../core/basetypes.inc.html#TThing"},
         {"Log", "../core/Base.pas.html#Log"},
         {"Limit", "../core/Extra.pas.html#Limit"},
-        {"PlatName", "../os/amiga/Plat.pas.html#PlatName"}}},
+        {"PlatName", "../os/amiga/Plat.pas.html#PlatName"},
+        // A used unit's name before the dot picks that unit's Limit; a
+        // variable's does not, and nothing here knows its type.
+        {"Limit", "../core/Base.pas.html#Limit"},
+        {"Limit", "../core/Extra.pas.html#Limit"},
+        {"Thing", "#Thing"}}},
       // The other order: Base's Limit.
       {"app/Other.pas.html", {{"Limit", "../core/Base.pas.html#Limit"}}},
       // An include is read as part of its unit: its class from the other
@@ -716,6 +721,7 @@ TEST(Site, NamesLinkToTheirDeclarations) {
       {"core/basebodies.inc.html",
        {{"TThing", "basetypes.inc.html#TThing"},
         {"Run", "basetypes.inc.html#TThing.Run"},
+        {"FCount", "basetypes.inc.html#TThing.FCount"},
         {"FCount", "basetypes.inc.html#TThing.FCount"},
         {"Log", "Base.pas.html#Log"}}},
       {"core/basetypes.inc.html", {{"Run", "basebodies.inc.html#TThing.Run"}}},
@@ -778,8 +784,9 @@ TEST(Site, TheUnitPathDecidesBetweenFilesOfOneUnitName) {
                         "\">Plat</a>"),
               std::string::npos);
     const std::vector<TExpectedLink> Links = NameLinksOf(Main);
-    ASSERT_FALSE(Links.empty());
-    EXPECT_EQ(Links.back(), (TExpectedLink{"PlatName", Case.Plat + "#PlatName"}));
+    const auto Plat = std::find_if(Links.begin(), Links.end(), [](const TExpectedLink& L) { return L.Text == "PlatName"; });
+    ASSERT_NE(Plat, Links.end());
+    EXPECT_EQ(Plat->Href, Case.Plat + "#PlatName");
   }
   // Each file of the name lists the other.
   const fs::path Site = WriteNamesSite(Dir);

@@ -10,4 +10,5 @@ begin
   Thing := TThing.Create;
   Log('start');
   Writeln(Limit, Hidden, Unknown, PlatName);
+  Writeln(Base.Limit, Extra.Limit, Thing.Limit);
 end.
