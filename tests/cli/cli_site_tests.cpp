@@ -358,6 +358,7 @@ TEST(SiteLinkChecker, FindsEachKindOfBrokenLink) {
       {"<script>var s = '<a href=\"gone.html\">';</script><!-- <a href=\"gone.html\"> --><a href=\"#L3\">x</a>",
        "a.html: #L3: no element with id L3"},
       {"<a id=L7 href=\"b/page.html\">x</a><span id=\"L7\">", "a.html: id L7 given more than once"},
+      {"<form action=\"search.html\"><input name=q></form>", "a.html: search.html: no such file"},
   };
   for (const TCase& Case : Cases) {
     TTempFolder Dir;

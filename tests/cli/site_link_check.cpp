@@ -197,8 +197,9 @@ struct TPending {
 std::vector<TPageLink> LinksOf(const std::string& Html) {
   std::vector<TPageLink> Links;
   ForEachTag(Html, [&](const TTag& Tag, std::size_t End) {
-    for (const char* Attribute : {"href", "src"}) {
+    for (const char* Attribute : {"href", "src", "action"}) {
       const std::string* Value = Tag.Find(Attribute);
+      if (Value != nullptr && std::string_view(Attribute) == "action" && Tag.Name != "form") continue;
       if (Value == nullptr) continue;
       TPageLink Link;
       Link.Href = DecodeEntities(*Value);
