@@ -13,9 +13,9 @@
 #include "tokenizer/DocumentCharacters.h"
 #include "tokenizer/Utf8.h"
 
-// search.js as bytes, generated from export/site/search.js at build time.
-extern const unsigned char SiteSearchScriptBytes[];
-extern const std::size_t SiteSearchScriptSize;
+// export/site/search.js, built into the program (tintwell_embed_file in
+// CMakeLists.txt).
+std::string_view SiteSearchScriptText();
 
 namespace {
 
@@ -488,9 +488,7 @@ std::vector<std::string> WriteSearchIndex(std::span<const TSearchFile> Files, co
   return Paths;
 }
 
-std::string_view SearchPageScript() {
-  return {reinterpret_cast<const char*>(SiteSearchScriptBytes), SiteSearchScriptSize};
-}
+std::string_view SearchPageScript() { return SiteSearchScriptText(); }
 
 void AppendSearchBox(TByteSink& Sink, std::string_view Page) {
   Sink.Append("<form class=\"search\" action=\"");
