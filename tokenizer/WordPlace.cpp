@@ -552,6 +552,26 @@ struct TWordPlaceSteps {
     for (std::size_t Key = 0; Key < Row.size(); ++Key) Row[Key] = StepOf(First + Key, PlainWord);
     return Row;
   }();
+  // Half a row of known words, in halves for the same reason.
+  template <std::size_t Key, std::size_t Half> static constexpr std::array<TStep, 64> CodeWordHalf = [] {
+    std::array<TStep, 64> Row{};
+    for (std::size_t I = 0; I < Row.size() && Half * 64 + I < WordPlaceWords::Count; ++I)
+      Row[I] = StepOf(Key, [I](TWordPlace& Place, TDialect Dialect, bool& Peeked) {
+        return Place.WordRules(static_cast<std::uint8_t>(Half * 64 + I), Dialect, [&Peeked] {
+          Peeked = true;
+          return TNextToken{};
+        });
+      });
+    return Row;
+  }();
+  template <std::size_t Key> static constexpr std::array<TStep, 128> CodeWordRow() {
+    std::array<TStep, 128> Row{};
+    for (std::size_t I = 0; I < 64; ++I) {
+      Row[I] = CodeWordHalf<Key, 0>[I];
+      Row[64 + I] = CodeWordHalf<Key, 1>[I];
+    }
+    return Row;
+  }
   template <std::size_t Key> static constexpr std::array<TStep, TWordPlace::scCount> SymbolRow = [] {
     std::array<TStep, TWordPlace::scCount> Row{};
     for (std::size_t Class = 0; Class < Row.size(); ++Class)
@@ -571,6 +591,10 @@ struct TWordPlaceSteps {
     return Steps;
   }
   template <std::size_t... Keys>
+  static constexpr std::array<std::array<TStep, 128>, 16> CodeWords(std::index_sequence<Keys...>) {
+    return {{CodeWordRow<Keys>()...}};
+  }
+  template <std::size_t... Keys>
   static constexpr std::array<std::array<TStep, TWordPlace::scCount>, TWordPlace::StepKeys>
   Symbols(std::index_sequence<Keys...>) {
     return {{SymbolRow<Keys>...}};
@@ -579,5 +603,8 @@ struct TWordPlaceSteps {
 
 constinit const std::array<TWordPlace::TStep, TWordPlace::StepKeys> TWordPlace::PlainWordSteps =
     TWordPlaceSteps::PlainWords(std::make_index_sequence<StepKeys / 16>{});
+static_assert(WordPlaceWords::Count <= 128);
+constinit const std::array<std::array<TWordPlace::TStep, 128>, 16> TWordPlace::CodeWordSteps =
+    TWordPlaceSteps::CodeWords(std::make_index_sequence<16>{});
 constinit const std::array<std::array<TWordPlace::TStep, TWordPlace::scCount>, TWordPlace::StepKeys>
     TWordPlace::SymbolSteps = TWordPlaceSteps::Symbols(std::make_index_sequence<StepKeys>{});

@@ -204,6 +204,9 @@ private:
   // known ones and for each class of symbol; 0 where a step depends on more
   // than the key.
   static const std::array<TStep, StepKeys> PlainWordSteps;
+  // And for every known word where Expect is exNone, whose keys are the
+  // first 16; for the words the fast table leaves.
+  static const std::array<std::array<TStep, 128>, 16> CodeWordSteps;
   static const std::array<std::array<TStep, scCount>, StepKeys> SymbolSteps;
 
   static constexpr std::array<std::uint8_t, 256> SymbolClasses = [] {
@@ -312,10 +315,11 @@ private:
 [[gnu::always_inline]] inline bool TWordPlace::Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek,
                                                     const unsigned char* After, const unsigned char* LineEnd) {
   // Kernel: most words of code change nothing but Prev, and are decided
-  // by one look-up; in a declaration a word that is none of the known ones
-  // (a parameter's name or type, a routine's name) by one look-up of the
-  // rules' step (Tokenize/BatchModern in bench/core_bench.cpp: 1.2 ms of
-  // 24 with the symbols' table).
+  // by one look-up, most others ("begin", "end", "procedure") by one
+  // look-up of the rules' step (0.8 ms of 23.6); in a declaration a word
+  // that is none of the known ones (a parameter's name or type, a
+  // routine's name) by one look-up of its step (1.2 ms of 24 with the
+  // symbols' table; Tokenize/BatchModern in bench/core_bench.cpp).
   if (Expect == exNone) {
     if (Prev == pvDot && Word != WordPlaceWords::Asm) {
       Prev = pvOperand;
@@ -326,6 +330,7 @@ private:
       Prev = static_cast<TPrev>(Fast & fwPrev);
       return (Fast & fwReserved) != 0;
     }
+    if (const TStep Step = CodeWordSteps[StepKey()][Word]; Step & stSettled) return Take(Step);
   } else if (Word == WordPlaceWords::None) {
     if (const TStep Step = PlainWordSteps[StepKey()]; Step & stSettled) return Take(Step);
   }
