@@ -39,11 +39,11 @@ protected:
   }
 
 private:
-  // Folders count as Pascal: they are never dimmed or hidden.
+  // Folders count as Pascal: they are never dimmed or hidden. So do the
+  // forms, which belong to their units.
   bool IsPascal(const QModelIndex& Source) const {
     const auto* Files = static_cast<const QFileSystemModel*>(sourceModel());
-    return !Source.isValid() || Files->isDir(Source) ||
-           IsPascalSourceName(Files->fileName(Source).toStdString());
+    return !Source.isValid() || Files->isDir(Source) || IsSourceName(Files->fileName(Source).toStdString());
   }
 
   bool FPascalOnly = false;

@@ -66,14 +66,20 @@ const QString HiddenCharsText = QStringLiteral("This file contains bidirectional
 
 const QString PascalFilesFilter = QStringLiteral("Pascal Files");
 
-// Delphi's own two first, then every Pascal source the exporter's folder
-// walk takes, then anything at all.
-QString OpenFilter() {
+// "*.pas;*.dpr;...".
+QString Patterns(std::span<const std::string_view> Extensions) {
   QStringList Patterns;
-  for (const std::string_view Extension : PascalSourceExtensions())
+  for (const std::string_view Extension : Extensions)
     Patterns << QLatin1Char('*') + QString::fromLatin1(Extension.data(), Extension.size());
+  return Patterns.join(u';');
+}
+
+// Delphi's own two first, then every Pascal source the exporter's folder
+// walk takes, its forms, then anything at all.
+QString OpenFilter() {
   return QStringLiteral("Delphi Files (*.pas;*.dpr)|*.pas;*.dpr|") + PascalFilesFilter + u'|' +
-         Patterns.join(u';') + QStringLiteral("|All Files (*)|*");
+         Patterns(PascalSourceExtensions()) + QStringLiteral("|Form Files|") + Patterns(FormExtensions()) +
+         QStringLiteral("|All Files (*)|*");
 }
 
 

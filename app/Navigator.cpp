@@ -267,6 +267,11 @@ void TNavigator::Hover(int Line, int Byte, bool On) {
           break;
         }
     if (FLink.empty())
+      if (const std::string_view Form = FormNameAt(Line, Byte); !Form.empty())
+        FLink.emplace_back(FView->LineOffset(Line) + static_cast<std::uint32_t>(
+                                                         Form.data() - FDocument.Line(static_cast<std::size_t>(Line)).data()),
+                           static_cast<std::uint32_t>(Form.size()));
+    if (FLink.empty())
       if (const std::optional<TNameAt> Word = NameAt(Line, Byte)) FLink.emplace_back(Word->Offset, Word->Length);
   }
   UpdateMarks();
@@ -314,6 +319,39 @@ std::optional<TNavigator::TTarget> TNavigator::InUsedUnits(const std::string& Na
   return std::nullopt;
 }
 
+std::string_view TNavigator::FormNameAt(int Line, int Byte) const {
+  if (Line < 0 || static_cast<std::size_t>(Line) >= FDocument.LineCount()) return {};
+  // Directives are no items of the structure, so the document is read for
+  // them, and only for a line that may hold one.
+  if (FDocument.Line(static_cast<std::size_t>(Line)).find("{$") == std::string_view::npos) return {};
+  TTokenizer Parser(FDocument);
+  TTokenView Batch[256];
+  while (const std::size_t Count = Parser.NextTokens(Batch, std::size(Batch)))
+    for (std::size_t I = 0; I < Count; ++I) {
+      const TTokenView& Token = Batch[I];
+      if (Token.Line > Line) return {};
+      if (Token.Line < Line || Token.Kind != tkPreprocessor) continue;
+      // A caret just after the directive still points at it.
+      const int Start = Token.Column - 1;
+      if (Byte < Start || Byte > Start + static_cast<int>(Token.Text.size())) continue;
+      const std::string_view Name = ResourceFileName(Token.Text);
+      return IsFormName(Name) ? Name : std::string_view();
+    }
+  return {};
+}
+
+std::optional<TNavigator::TTarget> TNavigator::FormAt(int Line, int Byte, QString* Why, bool& Named) const {
+  const std::string_view Name = FormNameAt(Line, Byte);
+  if (Name.empty()) return std::nullopt;
+  Named = true;
+  std::string File = FindReferencedFile(TReferenceKind::Resource, Name, FFile, FSearch);
+  if (File.empty()) {
+    if (Why) *Why = QStringLiteral("Form %1 was not found").arg(Text(Name));
+    return std::nullopt;
+  }
+  return TTarget{std::move(File), 0, 0, std::nullopt};
+}
+
 std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QString* Why) const {
   if (!FStructure) {
     if (Why) *Why = QStringLiteral("The structure of this file is not known yet");
@@ -337,6 +375,9 @@ std::optional<TNavigator::TTarget> TNavigator::TargetAt(int Line, int Byte, QStr
     }
     return InUsedUnits(std::string(Item.Name), Why);
   }
+  bool FormNamed = false;
+  if (std::optional<TTarget> Form = FormAt(Line, Byte, Why, FormNamed)) return Form;
+  if (FormNamed) return std::nullopt;
   const std::optional<TNameAt> Word = NameAt(Line, Byte);
   if (!Word) {
     if (Why) *Why = QStringLiteral("No name here to follow");

@@ -135,6 +135,12 @@ private:
   };
   std::optional<TTarget> TargetAt(int Line, int Byte, QString* Why) const;
   std::optional<TTarget> InUsedUnits(const std::string& Name, QString* Why) const;
+  // The name that a "{$R *.dfm}" (or .lfm, .fmx) at the place gives its
+  // form, a view into the document; empty where no such directive stands.
+  std::string_view FormNameAt(int Line, int Byte) const;
+  // The form it names. Named becomes whether such a directive stands
+  // there, found or not.
+  std::optional<TTarget> FormAt(int Line, int Byte, QString* Why, bool& Named) const;
 
   QMainWindow& FWindow;
   TSourceView* FView = nullptr;

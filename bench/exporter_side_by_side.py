@@ -86,7 +86,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--core", default="8", help="the one core every run is pinned to (taskset -c)")
     parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens", "ansi", "ansi256", "latex"])
+    parser.add_argument("--format", default="html", choices=["html", "rtf", "tokens", "ansi", "ansi256", "latex", "pdf"])
     parser.add_argument("--tree", action="store_true", help="FILE is a folder, converted twice with -d")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--split", action="store_true", help="FILE with -j 1 against -j N on the cores of --cores")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times tintwell-export --site on a tree of real sources, on one core and on
-# all of them, and prints MB/s of source, the pages written and the links
-# made. Not run by CI.
+# all of them, and prints MB/s of source, the pages written, the links to
+# files and to declarations and the anchors made. Not run by CI.
 #
 #   bash bench/site_bench.sh [BUILD_DIR]      (default: build)
 #
@@ -67,11 +67,14 @@ rm -rf "$scratch/site"
 pages=$(find "$scratch/site" -name '*.html' ! -name index.html | wc -l)
 indexes=$(find "$scratch/site" -name index.html | wc -l)
 links=$(grep -rho 'class="ref"' "$scratch/site" | wc -l)
+# A name's link has an address with an anchor and no class; a declaration carries an id.
+name_links=$(grep -rhoE '<a (id="[^"]*" )?href="[^"]*#' "$scratch/site" | wc -l)
+anchors=$(grep -rhoE '<(span|a) id="[^L"][^"]*"' "$scratch/site" | wc -l)
 site_bytes=$(du -sb "$scratch/site" | cut -f1)
 
 printf 'corpus: %s, %d files, %.1f MB\n' "$corpus" "$files" "$(echo "$bytes / 1000000" | bc -l)"
-printf 'site: %d pages, %d indexes, %d links, %.1f MB written\n' "$pages" "$indexes" "$links" \
-  "$(echo "$site_bytes / 1000000" | bc -l)"
+printf 'site: %d pages, %d indexes, %d links, %d name links, %d anchors, %.1f MB written\n' "$pages" "$indexes" \
+  "$links" "$name_links" "$anchors" "$(echo "$site_bytes / 1000000" | bc -l)"
 printf '%-8s %-22s %10s %10s\n' build run 'median s' 'MB/s'
 for label in "${labels[@]}"; do
   for what in one all; do

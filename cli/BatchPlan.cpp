@@ -50,9 +50,11 @@ std::string WithExtension(std::string_view Relative, std::string_view Extension)
   return Named;
 }
 
-std::string OutputName(const std::string& Relative, TOutputFormat Format, bool KeepExtension) {
-  const std::string_view Extension = OutputExtension(Format);
-  if (KeepExtension) return std::string(Relative).append(Extension);
+std::string OutputName(const std::string& Relative, const TOutputFormat& Format, bool KeepExtension) {
+  const std::string_view Extension = Format.Extension;
+  // A form has its unit's name (Unit1.dfm beside Unit1.pas), so it keeps
+  // its extension rather than make every form unit a conflict.
+  if (KeepExtension || IsFormName(Relative)) return std::string(Relative).append(Extension);
   return WithExtension(Relative, Extension);
 }
 
@@ -76,8 +78,8 @@ void CheckDistinctOutputs(const std::vector<TExportJob>& Jobs, const std::vector
     std::string Message = ShownPath(Jobs[First].Input) + " and " + ShownPath(Jobs[i].Input) +
                           " would both be written to " + Jobs[i].Output;
     if (!Options.KeepExtension && Planned[First].Relative != Planned[i].Relative) {
-      Message += "; --keep-extension names them " + OutputName(Planned[First].Relative, Options.Format, true) +
-                 " and " + OutputName(Planned[i].Relative, Options.Format, true);
+      Message += "; --keep-extension names them " + OutputName(Planned[First].Relative, *Options.Format, true) +
+                 " and " + OutputName(Planned[i].Relative, *Options.Format, true);
     }
     throw EUsageError(Message);
   }
@@ -123,9 +125,10 @@ std::string ReadablePath(const std::string& Path) { return IsStandardInput(Path)
 std::string ShownPath(const std::string& Path) { return IsStandardInput(Path) ? "standard input" : Path; }
 
 std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
-                                      unsigned Threads) {
+                                      unsigned Threads, bool Forms) {
   TWalkRules Rules;
-  Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
+  if (Forms) Rules.Wanted = [](std::string_view Name) { return IsSourceName(Name); };
+  else Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
   Rules.LookUp = true;
   return WalkFolder(Folder, Rules, Errors, Threads);
 }
@@ -153,7 +156,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
   std::vector<TPlannedOutput> Planned;
   std::vector<std::optional<TFileFacts>> Known;
   const auto Make = [&](std::string Input, std::string Title, std::string Relative) {
-    std::string Output = OutputName(Relative, Options.Format, Options.KeepExtension);
+    std::string Output = OutputName(Relative, *Options.Format, Options.KeepExtension);
     Plan.Jobs.push_back({std::move(Input), JoinPath(OutputDir, Output), std::move(Title), Options.Syntax,
                          Options.Encoding, Options.Dialect});
     Planned.push_back({std::move(Relative), std::move(Output)});
@@ -165,7 +168,7 @@ TBatchPlan PlanBatch(const TExportOptions& Options, unsigned Threads) {
     if (IsStandardInput(PathText)) {
       Make(PathText, Title(Path), std::string(StandardInputName));
     } else if (fs::is_directory(Path, Ec)) {
-      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads)) {
+      for (TFoundSource& Found : FindSources(PathText, Plan.Errors, Threads, Options.Format->Structure == nullptr)) {
         std::string Title = Options.Title ? *Options.Title : Found.Relative.substr(Found.Relative.rfind('/') + 1);
         Make(std::move(Found.Input), std::move(Title), std::move(Found.Relative));
         Known.back() = Found.Facts;

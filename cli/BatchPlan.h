@@ -1,7 +1,8 @@
 #pragma once
 // Turns the PATHs of the command line into a list of conversions: folders are
-// searched for Pascal sources, every input gets its output name, and the
-// conflicts that would lose data are found before anything is written.
+// searched for Pascal sources and forms, every input gets its output name,
+// and the conflicts that would lose data are found before anything is
+// written.
 
 #include <cstdint>
 #include <optional>
@@ -50,7 +51,8 @@ std::string ReadablePath(const std::string& Path);
 // An input as messages name it: "standard input" for "-", else Path.
 std::string ShownPath(const std::string& Path);
 
-// The Pascal sources below Folder, as -d finds them (WalkFolder), each
-// looked up.
+// The Pascal sources below Folder, with the forms unless Forms is false, as
+// -d finds them (WalkFolder), each looked up. The declarations of tags and
+// outline come from Pascal alone.
 std::vector<TFoundSource> FindSources(const std::string& Folder, std::vector<std::string>& Errors,
-                                      unsigned Threads = 1);
+                                      unsigned Threads = 1, bool Forms = true);

@@ -2,6 +2,7 @@
 
 #include "files/Names.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "cli/LayoutOptions.h"
@@ -13,35 +14,21 @@
 
 namespace {
 
-// Every output format: its -f name and the extension of its files for -d.
-struct TFormatInfo {
-  TOutputFormat Format;
-  std::string_view Name;
-  std::string_view Extension;
-};
-
-constexpr TFormatInfo Formats[] = {
-    {TOutputFormat::Html, "html", ".html"},     {TOutputFormat::Rtf, "rtf", ".rtf"},
-    {TOutputFormat::Tokens, "tokens", ".tokens"}, {TOutputFormat::Ansi, "ansi", ".ansi"},
-    {TOutputFormat::Ansi256, "ansi256", ".ansi"}, {TOutputFormat::Latex, "latex", ".tex"},
-    {TOutputFormat::Tags, "tags", ".tags"},       {TOutputFormat::Outline, "outline", ".outline.json"},
-    {TOutputFormat::Pdf, "pdf", ".pdf"},
-};
-
-const TFormatInfo& InfoOf(TOutputFormat Format) {
-  for (const TFormatInfo& Info : Formats)
-    if (Info.Format == Format) return Info;
-  return Formats[0];
+// "a, b or c".
+std::string ListWithOr(const std::vector<std::string_view>& Items) {
+  std::string List;
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    List += i == 0 ? "" : i + 1 == Items.size() ? " or " : ", ";
+    List += Items[i];
+  }
+  return List;
 }
 
-TOutputFormat ParseFormat(std::string_view Value) {
-  std::string Names;
-  for (const TFormatInfo& Info : Formats) {
-    if (Value == Info.Name) return Info.Format;
-    Names += Names.empty() ? "" : &Info == &Formats[std::size(Formats) - 1] ? " or " : ", ";
-    Names += Info.Name;
-  }
-  throw EUsageError("unknown format '" + std::string(Value) + "' (use " + Names + ")");
+const TOutputFormat* ParseFormat(std::string_view Value) {
+  if (const TOutputFormat* Format = FindOutputFormat(Value)) return Format;
+  std::vector<std::string_view> Names;
+  for (const TOutputFormat& Format : OutputFormats()) Names.push_back(Format.Name);
+  throw EUsageError("unknown format '" + std::string(Value) + "' (use " + ListWithOr(Names) + ")");
 }
 
 TSyntax ParseSyntax(std::string_view Value) {
@@ -70,7 +57,7 @@ unsigned ParseJobs(std::string_view Value) {
 }
 
 // Options that take a value, in every spelling the command line accepts.
-enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding };
+enum class TValueOption { Format, Output, Dir, Settings, Scheme, Title, Jobs, Syntax, Dialect, Site, Encoding, UnitPath };
 
 struct TOptionName {
   std::string_view Name;
@@ -89,6 +76,7 @@ constexpr TOptionName LongValueOptions[] = {
     {"--dialect", TValueOption::Dialect},
     {"--site", TValueOption::Site},
     {"--encoding", TValueOption::Encoding},
+    {"--unit-path", TValueOption::UnitPath},
 };
 
 void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
@@ -116,6 +104,16 @@ void Store(TExportOptions& Options, TValueOption Option, std::string_view Name,
   case TValueOption::Dialect: Options.Dialect = ParseDialect(Value); break;
   case TValueOption::Site: Once(Options.SiteDir); break;
   case TValueOption::Encoding: Options.Encoding = ParseEncoding(Value); break;
+  case TValueOption::UnitPath:
+    for (std::size_t Begin = 0;;) {
+      const std::size_t Colon = Value.find(':', Begin);
+      const std::string_view Folder = Value.substr(Begin, Colon == std::string_view::npos ? Colon : Colon - Begin);
+      if (Folder.empty()) throw EUsageError("--unit-path needs folders separated by ':', not '" + std::string(Value) + "'");
+      Options.UnitPath.emplace_back(Folder);
+      if (Colon == std::string_view::npos) break;
+      Begin = Colon + 1;
+    }
+    break;
   }
 }
 
@@ -131,7 +129,7 @@ void CheckCombination(const TExportOptions& Options) {
     for (const std::string& Path : Options.Paths)
       if (Path == "-") throw EUsageError("--site reads files and folders; standard input cannot be one of its PATHs");
     if (Options.OutputFile || Options.OutputDir) throw EUsageError("--site cannot be used with -o or -d");
-    if (Options.Format != TOutputFormat::Html) throw EUsageError("--site writes HTML pages; -f cannot choose another format");
+    if (Options.Format != &DefaultOutputFormat()) throw EUsageError("--site writes HTML pages; -f cannot choose another format");
     if (Options.Title) throw EUsageError("--site titles each page with its path; --title cannot be used with it");
     if (Options.LayoutGiven != 0)
       throw EUsageError("--site pages have line numbers and anchors of their own; layout options cannot be used with it");
@@ -139,15 +137,16 @@ void CheckCombination(const TExportOptions& Options) {
   }
   if (Options.FollowLinks)
     throw EUsageError("--follow-links is for --site; -d and -o always follow links to files");
+  if (!Options.UnitPath.empty()) throw EUsageError("--unit-path is for --site, where it decides which file a unit's link leads to");
   if (Options.OutputFile && Options.OutputDir) throw EUsageError("-o and -d cannot be used together");
   if (Options.Scheme && Options.SettingsFile)
     throw EUsageError("--scheme and --settings cannot be used together");
   // Tags and outlines gather every input into one output.
-  const bool OneOutput = Options.Format == TOutputFormat::Tags || Options.Format == TOutputFormat::Outline;
+  const bool OneOutput = Options.Format->Structure != nullptr;
   if (Options.Paths.size() > 1 && !Options.OutputDir && !OneOutput)
     throw EUsageError("several inputs need -d DIR for their outputs");
   if (OneOutput && Options.Title) throw EUsageError("--title gives a page its title; -f " +
-                                                    std::string(FormatName(Options.Format)) + " has none");
+                                                    std::string(Options.Format->Name) + " has none");
 }
 
 } // namespace
@@ -202,20 +201,70 @@ TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool 
   return Options;
 }
 
-std::string_view OutputExtension(TOutputFormat Format) { return InfoOf(Format).Extension; }
-
-std::string_view FormatName(TOutputFormat Format) { return InfoOf(Format).Name; }
-
 namespace {
 
 // ".pas .pp .inc ...": the names a folder walk takes.
-std::string ExtensionList() {
+std::string ExtensionList(std::span<const std::string_view> Extensions) {
   std::string List;
-  for (const std::string_view Extension : PascalSourceExtensions()) {
+  for (const std::string_view Extension : Extensions) {
     if (!List.empty()) List += ' ';
     List += Extension;
   }
   return List;
+}
+
+// The formats in the order --help lists them.
+std::vector<const TOutputFormat*> FormatsInHelpOrder() {
+  std::vector<const TOutputFormat*> Listed;
+  for (const TOutputFormat& Format : OutputFormats()) Listed.push_back(&Format);
+  std::stable_sort(Listed.begin(), Listed.end(),
+                   [](const TOutputFormat* A, const TOutputFormat* B) { return A->HelpOrder < B->HelpOrder; });
+  return Listed;
+}
+
+// The lines of -f's list: each name in a column of its own.
+std::string FormatLines() {
+  std::string Lines;
+  for (const TOutputFormat* Format : FormatsInHelpOrder()) {
+    Lines += std::string(24, ' ');
+    Lines += Format->Name;
+    Lines += std::string(Format->Name.size() < 9 ? 9 - Format->Name.size() : 1, ' ');
+    for (const char C : Format->Description) Lines += C == '\n' ? "\n" + std::string(33, ' ') : std::string(1, C);
+    Lines += '\n';
+  }
+  return Lines;
+}
+
+// ".html, .rtf, ... or .pdf": the extensions of -d's outputs.
+std::string OutputExtensionList() {
+  std::vector<std::string_view> Extensions;
+  for (const TOutputFormat* Format : FormatsInHelpOrder())
+    if (std::find(Extensions.begin(), Extensions.end(), Format->Extension) == Extensions.end())
+      Extensions.push_back(Format->Extension);
+  return ListWithOr(Extensions);
+}
+
+// Text wrapped into help's second column, its lines as long as fit in 79
+// columns; the first goes after the option's name, the rest are indented.
+std::string HelpColumn(std::string_view Text) {
+  constexpr std::size_t Indent = 22, Width = 79;
+  std::string Lines;
+  std::size_t Column = Indent;
+  while (!Text.empty()) {
+    const std::size_t Blank = Text.find(' ');
+    const std::string_view Word = Text.substr(0, Blank);
+    Text.remove_prefix(Blank == std::string_view::npos ? Text.size() : Blank + 1);
+    if (Column > Indent && Column + 1 + Word.size() > Width) {
+      Lines += '\n' + std::string(Indent, ' ');
+      Column = Indent;
+    } else if (Column > Indent) {
+      Lines += ' ';
+      ++Column;
+    }
+    Lines += Word;
+    Column += Word.size();
+  }
+  return Lines;
 }
 
 } // namespace
@@ -226,36 +275,30 @@ std::string HelpText() {
          "                       [--syntax classic|modern] [--dialect auto|delphi|fpc]\n"
          "                       [--encoding NAME] [--keep-extension] [-j N] [-q]\n"
          "                       [LAYOUT OPTIONS] [PATH...]\n"
-         "       tintwell-export --site DIR [--follow-links] [--settings FILE]\n"
-         "                       [--encoding NAME] [-j N] [-q] PATH...\n"
+         "       tintwell-export --site DIR [--follow-links] [--unit-path DIR[:DIR...]]\n"
+         "                       [--settings FILE | --scheme NAME] [--syntax classic|modern]\n"
+         "                       [--dialect auto|delphi|fpc] [--encoding NAME] [-j N] [-q]\n"
+         "                       PATH...\n"
          "       tintwell-export --print-style [--settings FILE] [-n] [--font NAME]\n"
+         "                       [--class-prefix P]\n"
          "Converts Delphi (Object Pascal) sources into highlighted HTML pages, RTF\n"
          "documents, terminal text, LaTeX or PDF, or lists their tokens. A PATH of - is\n"
          "standard input, which is also read when no PATH is given and it is not a\n"
          "terminal.\n"
          "\n"
-         "  -f FORMAT           output format (default: html):\n"
-         "                        html     an HTML page\n"
-         "                        rtf      an RTF document\n"
-         "                        ansi     text with 24-bit color escapes for a terminal\n"
-         "                        ansi256  the same with the nearest of 256 xterm colors\n"
-         "                        latex    a LaTeX document (fancyvrb and xcolor)\n"
-         "                        tokens   one line per token:\n"
-         "                                 LINE<TAB>COLUMN<TAB>KIND<TAB>TEXT\n"
-         "                        tags     a tags file of the declarations, for\n"
-         "                                 editors (Vim's :tag)\n"
-         "                        outline  the declarations as a JSON document\n"
-         "                        pdf      A4 pages with a header and \"page N of M\",\n"
-         "                                 long lines wrapped, the font embedded\n"
+         "  -f FORMAT           output format (default: " + std::string(DefaultOutputFormat().Name) + "):\n" +
+         FormatLines() +
          "  -o FILE             write the one input's output to FILE (- for standard\n"
          "                      output, the default for a single input); for tags and\n"
          "                      outline, all the PATHs (folders searched) go into FILE,\n"
          "                      which names them relative to its own folder\n"
-         "  -d DIR              write one output per input into DIR, named like the input\n"
-         "                      with the extension .html, .rtf, .ansi, .tex, .tokens,\n"
-         "                      .tags, .outline.json or .pdf; a folder among the PATHs is\n"
-         "                      searched for " + ExtensionList() + " files\n"
-         "                      (any letter case) and its tree is mirrored in DIR\n"
+         "  -d DIR              " +
+         HelpColumn("write one output per input into DIR, named like the input with the extension " +
+                    OutputExtensionList() + "; a folder among the PATHs is searched for " +
+                    ExtensionList(PascalSourceExtensions()) + " files and " + ExtensionList(FormExtensions()) +
+                    " forms (any letter case), and its tree is mirrored in DIR; a form keeps its extension "
+                    "(Unit1.dfm.html beside Unit1.html)") +
+         "\n"
          "  --keep-extension    with -d, add the extension to the input's name instead of\n"
          "                      replacing its own (x.pas gives x.pas.html), so that x.pas\n"
          "                      and x.inc do not both want x.html\n"
@@ -293,10 +336,18 @@ std::string HelpText() {
          "  --site DIR          write a browsable site of the PATHs into DIR: a page per\n"
          "                      source, its tree mirrored and its extension kept\n"
          "                      (x.pas.html), with numbered lines and every unit of a\n"
-         "                      uses clause and every include file a link to its page;\n"
-         "                      an index.html per folder and one style.css\n"
+         "                      uses clause and every include file a link to its page,\n"
+         "                      every declared name an anchor (x.pas.html#TFoo.Bar) and\n"
+         "                      every name a link to its declaration, found by name;\n"
+         "                      each page lists who uses or includes it; an index.html\n"
+         "                      per folder and one style.css\n"
          "  --follow-links      also publish the files that links in the trees lead to\n"
          "                      outside all the trees given (listed as skipped without)\n"
+         "  --unit-path DIR[:DIR...]\n"
+         "                      folders of the trees that decide, in this order, which\n"
+         "                      of several files of one unit name a link leads to\n"
+         "                      (before the nearest file): folders inside the trees,\n"
+         "                      as paths or relative to a tree's top (rtl/unix)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
          "  -n, --line-numbers  number the lines (html, rtf)\n"
@@ -308,6 +359,11 @@ std::string HelpText() {
          "                      (latex), to paste into a document of one's own\n"
          "  --inline-styles     style attributes instead of classes and a style sheet\n"
          "                      (html, for mail and pasting)\n"
+         "  --class-prefix P    class names P-comment, P-string ... instead of comment,\n"
+         "                      string ..., in the page, the fragment and the style\n"
+         "                      sheet, so that blocks of two styles can share a page;\n"
+         "                      P: ASCII letters, digits, - and _, not starting with a\n"
+         "                      digit (html)\n"
          "  --print-style       write the page's style sheet for the current colors to\n"
          "                      standard output and exit (html)\n"
          "  --font NAME         font family (html, rtf; RTF default: Courier New)\n"
@@ -320,9 +376,23 @@ std::string HelpText() {
          "                      U+FEFF) of a UTF-8 source through as they are, instead\n"
          "                      of showing each as a mark such as <U+202E> (every\n"
          "                      format but tokens, which always keeps them)\n"
+         "  --lines FIRST:LAST  write only these lines of the file (from 1; FIRST: to the\n"
+         "                      end, :LAST from the start, or one line), read from the\n"
+         "                      file's start so that they keep their colors and, with\n"
+         "                      -n, their numbers; several are taken in the file's\n"
+         "                      order, joined where they overlap, with nothing between\n"
+         "                      them; a range ends at the last line at the latest, and\n"
+         "                      one that begins past it is an error (every format but\n"
+         "                      tags and outline)\n"
+         "  --mark-lines LIST   draw the lines of LIST (such as 3,10-12) on a mark\n"
+         "                      background made from the default one (html, rtf, ansi,\n"
+         "                      ansi256, latex, pdf)\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when any file failed,\n"
-         "2 for a command line that cannot be carried out.\n";
+         "2 for a command line that cannot be carried out. Warnings leave it as it is:\n"
+         "a character that latex cannot set or the pdf font lacks is written as ? or\n"
+         "as the font's missing-glyph box, and standard error names FILE:LINE for the\n"
+         "first three lines that hold one and counts the rest.\n";
 }
 
 std::string VersionText() { return "tintwell-export (Tintwell) " TW_VERSION "\n"; }

@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/OutputFormats.h"
 #include "export/DocumentOptions.h"
 #include "tokenizer/Dialect.h"
 #include "tokenizer/SourceEncoding.h"
 #include "tokenizer/Syntax.h"
-
-enum class TOutputFormat { Html, Rtf, Tokens, Ansi, Ansi256, Latex, Tags, Outline, Pdf };
 
 // A command line that cannot be carried out as given; exit status 2.
 class EUsageError : public std::runtime_error {
@@ -22,7 +21,7 @@ public:
 };
 
 struct TExportOptions {
-  TOutputFormat Format = TOutputFormat::Html;
+  const TOutputFormat* Format = &DefaultOutputFormat(); // "-f": a row of cli/OutputFormats.h
   std::optional<std::string> OutputFile;  // "-o"; "-" is standard output
   std::optional<std::string> OutputDir;   // "-d"
   std::optional<std::string> SiteDir;     // "--site": a browsable site of the PATHs (cli/SiteExport.h)
@@ -37,6 +36,9 @@ struct TExportOptions {
   const TSourceEncoding* Encoding = nullptr;
   bool KeepExtension = false;             // "--keep-extension": -d names x.pas x.pas.html
   bool FollowLinks = false;               // "--follow-links": --site publishes links that lead out of its trees
+  // "--unit-path DIR[:DIR...]" (given again: more folders): folders of the
+  // --site trees that decide, in this order, between files of one unit name.
+  std::vector<std::string> UnitPath;
   bool Quiet = false;
   bool ShowHelp = false;
   bool ShowVersion = false;
@@ -61,6 +63,9 @@ enum TLayoutOption : unsigned {
   loBackgrounds = 1u << 8,
   loTabWidth = 1u << 9,
   loNoHiddenMarks = 1u << 10,
+  loClassPrefix = 1u << 11,
+  loLines = 1u << 12,
+  loMarkLines = 1u << 13,
 };
 
 // Args excludes the program name. Throws EUsageError for unknown options,
@@ -73,12 +78,6 @@ enum TLayoutOption : unsigned {
 // the file.
 // With --help or --version nothing else is checked.
 TExportOptions ParseCommandLine(const std::vector<std::string_view>& Args, bool InputIsTerminal = true);
-
-// Extension of the output files for -d: ".html", ".rtf", ".tokens", ".ansi",
-// ".tex", ".tags" or ".outline.json".
-std::string_view OutputExtension(TOutputFormat Format);
-// The format's name after -f: "html", "rtf", ...
-std::string_view FormatName(TOutputFormat Format);
 
 std::string HelpText();
 std::string VersionText();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "cli/ExportStyles.h"
@@ -12,15 +13,11 @@
 #include "cli/SiteExport.h"
 #include "cli/StructureExport.h"
 #include "cli/WorkUnits.h"
-#include "export/AnsiExport.h"
+#include "export/Excerpt.h"
 #include "export/FileSink.h"
 #include "export/HtmlExport.h"
-#include "export/LatexExport.h"
-#include "export/PdfExport.h"
 #include "export/PieceExport.h"
-#include "export/RtfExport.h"
 #include "export/StreamError.h"
-#include "export/TokenList.h"
 #include "files/FileError.h"
 #include "files/ReplaceFile.h"
 #include "files/ThreadGroup.h"
@@ -50,31 +47,20 @@ int PrintToStdout(const std::string& Text) {
   return 0;
 }
 
-std::unique_ptr<TDocumentWriter> MakeDocument(TOutputFormat Format, const TDocumentOptions& Document,
-                                              const TSourceText& Source, const std::string& Title,
-                                              const TStyleTable& Styles) {
-  switch (Format) {
-  case TOutputFormat::Html: return HtmlDocument(Source, Title, Styles, Document);
-  case TOutputFormat::Rtf: return RtfDocument(Source, Styles, Document);
-  case TOutputFormat::Tokens: return TokenListDocument(Source);
-  case TOutputFormat::Ansi: return AnsiDocument(Source, Styles, TAnsiColors::TrueColor, Document);
-  case TOutputFormat::Ansi256: return AnsiDocument(Source, Styles, TAnsiColors::Xterm256, Document);
-  case TOutputFormat::Latex: return LatexDocument(Source, Styles, Document);
-  case TOutputFormat::Tags:
-  case TOutputFormat::Outline: break;  // not documents: cli/StructureExport.h
-  case TOutputFormat::Pdf: break;      // pages, not a stream of lines: export/PdfExport.h
-  }
-  return nullptr;
-}
-
 // A document this large is written by several threads when it has them:
 // two pieces at least, each of which takes a thread several milliseconds
 // on its own (bench/exporter_side_by_side.py --split), against well under
 // one for starting the threads.
 constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
 
-void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads) {
-  if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
+// An excerpt, and a document with marked lines, are written by one thread:
+// their lines are few next to the large documents the pieces are for, and a
+// piece would not know that the piece before opened its first line's mark.
+void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Threads,
+                   const TDocumentOptions& Options) {
+  if (!Options.Lines.empty()) WriteExcerpt(Document, Sink, Options.Lines);
+  else if (!Options.MarkLines.empty()) WriteWhole(Document, Sink);
+  else if (Threads > 1 && Document.Source().Size() >= PieceWorkBytes) WriteInPieces(Document, Sink, Threads);
   else WriteWhole(Document, Sink);
 }
 
@@ -82,6 +68,13 @@ void WriteDocument(const TDocumentWriter& Document, TByteSink& Sink, unsigned Th
 } // namespace
 
 namespace {
+
+// "x.pas:12: WHAT" for a warning of line 12.
+void AddWarnings(TJobResult& Result, const TExportJob& Job, const std::vector<TWriteWarning>& Warnings) {
+  for (const TWriteWarning& Warning : Warnings)
+    Result.Warnings.push_back(ShownPath(Job.Input) + (Warning.Line == 0 ? "" : ":" + std::to_string(Warning.Line)) +
+                              ": " + Warning.Text);
+}
 
 // What a conversion that ran out of memory reports: the input it could not
 // convert and the real cause, not the output it was writing.
@@ -92,21 +85,28 @@ TJobResult OutOfMemory(const TExportJob& Job) {
   return Result;
 }
 
-TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+TJobResult ConvertOnce(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Given,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads, bool& Started) {
   TJobResult Result;
   TSourceText Source;
+  // With line ranges, the options with them fitted to this file.
+  const bool Ranges = !Given.Lines.empty() || !Given.MarkLines.empty();
+  std::optional<TDocumentOptions> Fitted;
   try {
     // The writers go through the text once and need its line table only
     // for the width of the line numbers.
-    // Pages are laid out by lines.
-    const TLineTable Table =
-        Document.LineNumbers || Format == TOutputFormat::Pdf ? TLineTable::Built : TLineTable::Skipped;
+    // Pages are laid out by lines, and an excerpt and marks found by them.
+    const TLineTable Table = Given.LineNumbers || Format.Pages || Ranges ? TLineTable::Built : TLineTable::Skipped;
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Job.Input), Job.Encoding, TFileKinds::AnyReadable, Table, Threads);
     Source = Loaded.Text.WithSyntax(Job.Syntax)
                  .WithDialect(DialectForPath(Job.Input == "-" ? std::string() : Job.Input, Job.Dialect));
+    if (Ranges) {
+      Fitted.emplace(Given);
+      FitLineRanges(Fitted->Lines, Source.LineCount(), "--lines");
+      FitLineRanges(Fitted->MarkLines, Source.LineCount(), "--mark-lines");
+    }
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Job.Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Job.Input) + ": " + Warning);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Job.Input) + ": " + E.Reason();
     return Result;
@@ -118,30 +118,28 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
   }
   Result.InputBytes = Source.Size();
 
+  const TDocumentOptions& Document = Fitted ? *Fitted : Given;
   const std::string OutputName = Job.Output.empty() ? "standard output" : Job.Output;
   try {
     if (MakeFolders && !Job.Output.empty()) EnsureFolderOf(Job.Output);
-    if (Format == TOutputFormat::Pdf) {
-      // Laid out in pages from the top, in one piece.
+    const TFormatRequest Request{Source, Job.Title, Styles, Document};
+    if (Format.Pages) {
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        TPageGeometry Geometry;
-        Geometry.LineNumbers = Document.LineNumbers;
-        if (Document.TabWidth > 0) Geometry.TabWidth = Document.TabWidth;
-        WritePdf(Source, Sink, Job.Title, Styles, Geometry);
-        Sink.Flush();
+        AddWarnings(Result, Job, Format.Pages(Request, Sink));
       });
     } else {
-      const std::unique_ptr<TDocumentWriter> Writer = MakeDocument(Format, Document, Source, Job.Title, Styles);
+      const std::unique_ptr<TDocumentWriter> Writer = Format.Document(Request);
       WriteOutput(Job.Output, [&](TByteSink& Sink) {
         Started = Started || Job.Output.empty();
-        WriteDocument(*Writer, Sink, Threads);
+        WriteDocument(*Writer, Sink, Threads, Document);
       });
+      AddWarnings(Result, Job, Writer->Warnings());
     }
   } catch (const EFileError& E) {
     // A font that cannot be read is named, not the output.
     const bool Font = !E.FileName().empty() && E.FileName() != Job.Output && E.FileName() != OutputName &&
-                      Format == TOutputFormat::Pdf && E.FileName().find(".tt") != std::string::npos;
+                      Format.Pages && E.FileName().find(".tt") != std::string::npos;
     Result.Message = (Font ? E.FileName() : OutputName) + ": " + E.Reason();
   } catch (const std::bad_alloc&) {
     const std::uint64_t Bytes = Result.InputBytes;
@@ -155,7 +153,7 @@ TJobResult ConvertOnce(const TExportJob& Job, TOutputFormat Format, const TDocum
 
 } // namespace
 
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+TJobResult ConvertFile(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Document,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads) {
   // Threads that each need memory of their own for their pieces: fewer of
   // them may fit where all of them did not, down to one. A file output is
@@ -201,7 +199,7 @@ int RunExporter(int argc, char** argv) {
                     std::to_string(Report.Bytes) + " bytes of source\n");
       return Report.Ok ? 0 : 1;
     }
-    if (IsStructureFormat(Options.Format))
+    if (Options.Format->Structure)
       return WriteStructureExport(Options, Threads, !Options.Quiet && ::isatty(STDERR_FILENO));
     Plan = PlanBatch(Options, Threads);
   } catch (const EUsageError& E) {
@@ -212,9 +210,9 @@ int RunExporter(int argc, char** argv) {
   if (Plan.Jobs.empty()) return Ok ? 0 : 1;
 
   if (Plan.Jobs.size() == 1) {
-    const TJobResult Result = ConvertFile(Plan.Jobs.front(), Options.Format, Options.Document, Styles,
+    const TJobResult Result = ConvertFile(Plan.Jobs.front(), *Options.Format, Options.Document, Styles,
                                           Options.OutputDir.has_value(), Threads);
-    if (!Result.Warning.empty()) ReportLine(Result.Warning);
+    for (const std::string& Warning : Result.Warnings) ReportLine(Warning);
     if (!Result.Message.empty()) ReportLine(Result.Message);
     return Ok && Result.Message.empty() ? 0 : 1;
   }
@@ -224,7 +222,7 @@ int RunExporter(int argc, char** argv) {
   const bool MakeFolders = Options.OutputDir.has_value();
   Ok = RunJobs(FolderSlices(Plan.Jobs, ThreadCount), ThreadCount, ShowProgress,
                [&](std::size_t Index) {
-                 return ConvertFile(Plan.Jobs[Index], Options.Format, Options.Document, Styles, MakeFolders);
+                 return ConvertFile(Plan.Jobs[Index], *Options.Format, Options.Document, Styles, MakeFolders);
                }) &&
        Ok;
   return Ok ? 0 : 1;

@@ -18,5 +18,5 @@ int RunExporter(int argc, char** argv);
 // One input to one output. Never throws: failures come back as the message.
 // MakeFolders: create the output's missing folders first (for -d). Threads:
 // how many may write a large document's pieces.
-TJobResult ConvertFile(const TExportJob& Job, TOutputFormat Format, const TDocumentOptions& Document,
+TJobResult ConvertFile(const TExportJob& Job, const TOutputFormat& Format, const TDocumentOptions& Document,
                        const TStyleTable& Styles, bool MakeFolders, unsigned Threads = 1);

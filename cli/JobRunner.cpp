@@ -126,7 +126,7 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
     }
     // The reporter wakes on its own every ProgressInterval; waking it for
     // every file would cost a context switch per file.
-    bool Wake = !Result.Message.empty() || !Result.Warning.empty();
+    bool Wake = !Result.Message.empty() || !Result.Warnings.empty();
     {
       std::lock_guard Lock(Mutex);
       DoneBytes += Result.InputBytes;
@@ -191,7 +191,7 @@ bool RunJobs(const TWorkUnits& Units, unsigned ThreadCount, bool ShowProgress,
     while (Reported < Count && Finished[Reported]) {
       TJobResult& Result = Results[Reported];
       Failed = Failed || !Result.Message.empty();
-      if (!Result.Warning.empty()) Messages.push_back(std::move(Result.Warning));
+      for (std::string& Warning : Result.Warnings) Messages.push_back(std::move(Warning));
       if (!Result.Message.empty()) Messages.push_back(std::move(Result.Message));
       ++Reported;
     }

@@ -13,7 +13,9 @@ struct TWorkUnits;
 
 struct TJobResult {
   std::string Message;       // "PATH: REASON", empty when the conversion succeeded
-  std::string Warning;       // "PATH: WHAT", reported like a message but no failure
+  // "PATH: WHAT" or "PATH:LINE: WHAT", each reported like a message but no
+  // failure, in this order, before the message.
+  std::vector<std::string> Warnings;
   std::uint64_t InputBytes = 0;
   // The job failed for want of memory, which it may have alone.
   bool OutOfMemory = false;

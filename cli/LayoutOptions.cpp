@@ -3,45 +3,49 @@
 #include <charconv>
 #include <string>
 
+#include "export/HtmlClassNames.h"
+
 namespace {
 
-constexpr unsigned FormatBit(TOutputFormat Format) { return 1u << static_cast<unsigned>(Format); }
-constexpr unsigned AnyDocument = FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) |
-                                 FormatBit(TOutputFormat::Ansi) | FormatBit(TOutputFormat::Ansi256) |
-                                 FormatBit(TOutputFormat::Latex);
-
-enum class TValue { None, LineStart, Font, FontSize, TabWidth };
+enum class TValue { None, LineStart, Font, FontSize, TabWidth, ClassPrefix, Lines, MarkLines };
 
 struct TLayoutOptionInfo {
   std::string_view Name;
   std::string_view Alias;    // a second spelling, or empty
   TLayoutOption Option;
   TValue Value;
-  unsigned Formats;          // FormatBit of each format it applies to
 };
 
+// Which formats take each is in their rows (cli/OutputFormats.cpp).
 constexpr TLayoutOptionInfo LayoutOptions[] = {
-    {"--line-numbers", "-n", loLineNumbers, TValue::None,
-     FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf) | FormatBit(TOutputFormat::Pdf)},
-    {"--line-start", "", loLineStart, TValue::LineStart, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
-    {"--anchors", "", loAnchors, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--fragment", "", loFragment, TValue::None, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Latex)},
-    {"--inline-styles", "", loInlineStyles, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--print-style", "", loPrintStyle, TValue::None, FormatBit(TOutputFormat::Html)},
-    {"--font", "", loFont, TValue::Font, FormatBit(TOutputFormat::Html) | FormatBit(TOutputFormat::Rtf)},
-    {"--font-size", "", loFontSize, TValue::FontSize, FormatBit(TOutputFormat::Rtf)},
-    {"--backgrounds", "", loBackgrounds, TValue::None, FormatBit(TOutputFormat::Rtf)},
-    {"--tab-width", "", loTabWidth, TValue::TabWidth, AnyDocument | FormatBit(TOutputFormat::Pdf)},
-    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None, AnyDocument},
+    {"--line-numbers", "-n", loLineNumbers, TValue::None},
+    {"--line-start", "", loLineStart, TValue::LineStart},
+    {"--anchors", "", loAnchors, TValue::None},
+    {"--fragment", "", loFragment, TValue::None},
+    {"--inline-styles", "", loInlineStyles, TValue::None},
+    {"--class-prefix", "", loClassPrefix, TValue::ClassPrefix},
+    {"--print-style", "", loPrintStyle, TValue::None},
+    {"--font", "", loFont, TValue::Font},
+    {"--font-size", "", loFontSize, TValue::FontSize},
+    {"--backgrounds", "", loBackgrounds, TValue::None},
+    {"--tab-width", "", loTabWidth, TValue::TabWidth},
+    {"--no-hidden-marks", "", loNoHiddenMarks, TValue::None},
+    {"--lines", "", loLines, TValue::Lines},
+    {"--mark-lines", "", loMarkLines, TValue::MarkLines},
 };
 
-// The names of the formats in Formats, in the order of TOutputFormat.
-std::string FormatList(unsigned Formats) {
+// Options that may be given more than once, each adding to the last.
+constexpr bool Repeats(TLayoutOption Option) { return Option == loLines || Option == loMarkLines; }
+
+constexpr std::uint32_t MaxLineNumber = 999999999;
+
+// The names of the formats that take Option, in the table's order.
+std::string FormatsTaking(TLayoutOption Option) {
   std::string List;
-  for (unsigned Bit = 0; Bit < 32; ++Bit) {
-    if (!(Formats & (1u << Bit))) continue;
+  for (const TOutputFormat& Format : OutputFormats()) {
+    if (!(Format.Layout & Option)) continue;
     if (!List.empty()) List += ", ";
-    List += FormatName(static_cast<TOutputFormat>(Bit));
+    List += Format.Name;
   }
   return List;
 }
@@ -51,6 +55,42 @@ bool ParseWhole(std::string_view Text, std::uint32_t Min, std::uint32_t Max, std
   const char* const End = Text.data() + Text.size();
   auto [Ptr, Ec] = std::from_chars(Text.data(), End, Value);
   return !Text.empty() && Ec == std::errc() && Ptr == End && Value >= Min && Value <= Max;
+}
+
+// "A:B", "A:" (to the last line), ":B" (from the first) or "A" alone.
+bool ParseLineRange(std::string_view Text, TLineRange& Range) {
+  const std::size_t Colon = Text.find(':');
+  std::uint32_t First = 1, Last = 0;
+  if (Colon == std::string_view::npos) {
+    if (!ParseWhole(Text, 1, MaxLineNumber, First)) return false;
+    Last = First;
+  } else {
+    const std::string_view From = Text.substr(0, Colon), To = Text.substr(Colon + 1);
+    if (From.empty() && To.empty()) return false;
+    if (!From.empty() && !ParseWhole(From, 1, MaxLineNumber, First)) return false;
+    if (!To.empty() && (!ParseWhole(To, 1, MaxLineNumber, Last) || Last < First)) return false;
+  }
+  Range = {First, Last};
+  return true;
+}
+
+// "3,10-12": lines and ranges of them, split by commas.
+bool ParseLineList(std::string_view Text, std::vector<TLineRange>& Ranges) {
+  if (Text.empty()) return false;
+  for (;;) {
+    const std::size_t Comma = Text.find(',');
+    const std::string_view Item = Text.substr(0, Comma);
+    const std::size_t Dash = Item.find('-');
+    std::uint32_t First = 0, Last = 0;
+    if (!ParseWhole(Item.substr(0, Dash), 1, MaxLineNumber, First)) return false;
+    Last = First;
+    if (Dash != std::string_view::npos &&
+        (!ParseWhole(Item.substr(Dash + 1), 1, MaxLineNumber, Last) || Last < First))
+      return false;
+    Ranges.push_back({First, Last});
+    if (Comma == std::string_view::npos) return true;
+    Text.remove_prefix(Comma + 1);
+  }
 }
 
 // Points as "10" or "10.5": RTF counts the size in half points.
@@ -110,6 +150,25 @@ void StoreValue(TExportOptions& Options, const TLayoutOptionInfo& Info, std::str
     Document.TabWidth = Width;
     break;
   }
+  case TValue::ClassPrefix:
+    if (!IsClassPrefix(Value))
+      throw EUsageError(Name + " needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit "
+                               "nor - and a digit, not '" + Given + "'");
+    Document.ClassNames = THtmlClassNames::Prefixed(Value);
+    break;
+  case TValue::Lines: {
+    TLineRange Range;
+    if (!ParseLineRange(Value, Range))
+      throw EUsageError(Name + " needs lines from 1 as FIRST:LAST, FIRST: or :LAST, the first not after the last, not '" +
+                        Given + "'");
+    Document.Lines.push_back(Range);
+    break;
+  }
+  case TValue::MarkLines:
+    if (!ParseLineList(Value, Document.MarkLines))
+      throw EUsageError(Name + " needs lines from 1 such as 3,10-12, each range's first not after its last, not '" +
+                        Given + "'");
+    break;
   }
 }
 
@@ -133,7 +192,7 @@ bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I
     } else {
       continue;
     }
-    if (HasValue && (Options.LayoutGiven & Info.Option))
+    if (HasValue && !Repeats(Info.Option) && (Options.LayoutGiven & Info.Option))
       throw EUsageError(std::string(Info.Name) + " given twice");
     Options.LayoutGiven |= Info.Option;
     switch (Info.Option) {
@@ -153,12 +212,17 @@ bool ParseLayoutOption(const std::vector<std::string_view>& Args, std::size_t& I
 
 void CheckLayoutOptions(const TExportOptions& Options) {
   for (const TLayoutOptionInfo& Info : LayoutOptions) {
-    if (!(Options.LayoutGiven & Info.Option) || (Info.Formats & FormatBit(Options.Format))) continue;
-    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(FormatName(Options.Format)) +
-                      " (only to " + FormatList(Info.Formats) + ")");
+    if (!(Options.LayoutGiven & Info.Option) || (Options.Format->Layout & Info.Option)) continue;
+    throw EUsageError(std::string(Info.Name) + " does not apply to -f " + std::string(Options.Format->Name) +
+                      " (only to " + FormatsTaking(Info.Option) + ")");
   }
+  // Style attributes leave no class to prefix.
+  if ((Options.LayoutGiven & loClassPrefix) && Options.Document.InlineStyles)
+    throw EUsageError("--class-prefix and --inline-styles cannot be used together: inline styles use no classes");
   if (!Options.PrintStyle) return;
   if (!Options.Paths.empty()) throw EUsageError("--print-style takes no input files");
   if (Options.OutputFile || Options.OutputDir) throw EUsageError("--print-style writes to standard output only");
   if (Options.Document.InlineStyles) throw EUsageError("--print-style and --inline-styles cannot be used together");
+  if (Options.LayoutGiven & (loLines | loMarkLines))
+    throw EUsageError("--print-style writes the style sheet alone; --lines and --mark-lines choose lines of a source");
 }

@@ -26,13 +26,51 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // One source's part of an output.
 struct TScanned {
   std::vector<TTagEntry> Tags;
   std::string Outline;  // its entry of the outline document
 };
+
+struct TStructureFormat {
+  // Adds one source's declarations, Name being how the output names it.
+  void (*Scan)(const TUnitStructure& Structure, const std::string& Name, const TSourceText& Source, TScanned& Into);
+  // The parts in the order of the inputs, as one output.
+  void (*Write)(std::vector<TScanned>& Parts, TByteSink& Sink);
+};
+
+const TStructureFormat TagsStructure = {
+    [](const TUnitStructure& Structure, const std::string& Name, const TSourceText&, TScanned& Into) {
+      AddTagEntries(Structure, Name, Into.Tags);
+    },
+    [](std::vector<TScanned>& Parts, TByteSink& Sink) {
+      std::vector<TTagEntry> All;
+      for (TScanned& Part : Parts)
+        for (TTagEntry& Entry : Part.Tags) All.push_back(std::move(Entry));
+      WriteTagsFile(All, TW_VERSION, Sink);
+    }};
+
+const TStructureFormat OutlineStructure = {
+    [](const TUnitStructure& Structure, const std::string& Name, const TSourceText& Source, TScanned& Into) {
+      TMemorySink Sink;
+      const bool Utf8 = IsValidUtf8(std::string_view(Source.Data(), Source.Size()));
+      AppendOutlineFile(Structure, Name, Utf8, true, Sink);
+      Into.Outline = Sink.Bytes();
+    },
+    [](std::vector<TScanned>& Parts, TByteSink& Sink) {
+      StartOutline(Sink);
+      bool First = true;
+      for (const TScanned& Part : Parts) {
+        if (Part.Outline.empty()) continue;
+        // Each part was written as a first entry; the rest need their comma.
+        if (!First) Sink.Append(",");
+        Sink.Append(Part.Outline);
+        First = false;
+      }
+      FinishOutline(Sink);
+    }};
+
+namespace {
 
 fs::path Absolute(const fs::path& Path) {
   std::error_code Ec;
@@ -49,24 +87,16 @@ std::string NameFrom(const fs::path& Folder, const std::string& Input) {
 
 // Reads and scans one source into Into. Never throws.
 TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSyntax Syntax, TDialectChoice Dialect,
-                const std::string& Name, TOutputFormat Format, TScanned& Into) {
+                const std::string& Name, const TStructureFormat& Format, TScanned& Into) {
   TJobResult Result;
   try {
     const TLoadedSource Loaded = LoadSourceAs(ReadablePath(Input), Encoding, TFileKinds::AnyReadable, TLineTable::Skipped);
     const TSourceText Source =
         Loaded.Text.WithSyntax(Syntax).WithDialect(DialectForPath(IsStandardInput(Input) ? "" : Input, Dialect));
     if (const std::string Warning = DecodeWarning(Loaded.Decoding); !Warning.empty())
-      Result.Warning = ShownPath(Input) + ": " + Warning;
+      Result.Warnings.push_back(ShownPath(Input) + ": " + Warning);
     Result.InputBytes = Source.Size();
-    const TUnitStructure Structure = ScanStructure(Source);
-    if (Format == TOutputFormat::Tags) {
-      AddTagEntries(Structure, Name, Into.Tags);
-    } else {
-      TMemorySink Sink;
-      const bool Utf8 = IsValidUtf8(std::string_view(Source.Data(), Source.Size()));
-      AppendOutlineFile(Structure, Name, Utf8, true, Sink);
-      Into.Outline = Sink.Bytes();
-    }
+    Format.Scan(ScanStructure(Source), Name, Source, Into);
   } catch (const EFileError& E) {
     Result.Message = ShownPath(Input) + ": " + E.Reason();
   } catch (const std::bad_alloc&) {
@@ -77,31 +107,11 @@ TJobResult Scan(const std::string& Input, const TSourceEncoding* Encoding, TSynt
   return Result;
 }
 
-void WriteScanned(std::vector<TScanned>& Parts, TOutputFormat Format, TByteSink& Sink) {
-  if (Format == TOutputFormat::Tags) {
-    std::vector<TTagEntry> All;
-    for (TScanned& Part : Parts)
-      for (TTagEntry& Entry : Part.Tags) All.push_back(std::move(Entry));
-    WriteTagsFile(All, TW_VERSION, Sink);
-    return;
-  }
-  StartOutline(Sink);
-  bool First = true;
-  for (const TScanned& Part : Parts) {
-    if (Part.Outline.empty()) continue;
-    // Each part was written as a first entry; the rest need their comma.
-    if (!First) Sink.Append(",");
-    Sink.Append(Part.Outline);
-    First = false;
-  }
-  FinishOutline(Sink);
-}
-
 // Writes one output, reporting a failure; false when it failed.
-bool Write(const std::string& Output, std::vector<TScanned>& Parts, TOutputFormat Format, bool MakeFolders) {
+bool Write(const std::string& Output, std::vector<TScanned>& Parts, const TStructureFormat& Format, bool MakeFolders) {
   try {
     if (MakeFolders && !Output.empty()) EnsureFolderOf(Output);
-    WriteOutput(Output, [&](TByteSink& Sink) { WriteScanned(Parts, Format, Sink); });
+    WriteOutput(Output, [&](TByteSink& Sink) { Format.Write(Parts, Sink); });
     return true;
   } catch (const EFileError& E) {
     ReportLine((Output.empty() ? std::string("standard output") : Output) + ": " + E.Reason());
@@ -111,7 +121,7 @@ bool Write(const std::string& Output, std::vector<TScanned>& Parts, TOutputForma
   return false;
 }
 
-int EachToItsOwn(const TExportOptions& Options, unsigned Threads, bool ShowProgress) {
+int EachToItsOwn(const TExportOptions& Options, const TStructureFormat& Format, unsigned Threads, bool ShowProgress) {
   TBatchPlan Plan = PlanBatch(Options, Threads);
   for (const std::string& Error : Plan.Errors) ReportLine(Error);
   bool Ok = Plan.Errors.empty();
@@ -123,12 +133,11 @@ int EachToItsOwn(const TExportOptions& Options, unsigned Threads, bool ShowProgr
                  std::vector<TScanned> Parts(1);
                  const fs::path Folder = Absolute(Job.Output).parent_path();
                  TJobResult Result =
-                     Scan(Job.Input, Job.Encoding, Job.Syntax, Job.Dialect, NameFrom(Folder, Job.Input), Options.Format,
-                          Parts[0]);
+                     Scan(Job.Input, Job.Encoding, Job.Syntax, Job.Dialect, NameFrom(Folder, Job.Input), Format, Parts[0]);
                  if (!Result.Message.empty()) return Result;
                  try {
                    EnsureFolderOf(Job.Output);
-                   WriteOutput(Job.Output, [&](TByteSink& Sink) { WriteScanned(Parts, Options.Format, Sink); });
+                   WriteOutput(Job.Output, [&](TByteSink& Sink) { Format.Write(Parts, Sink); });
                  } catch (const EFileError& E) {
                    Result.Message = Job.Output + ": " + E.Reason();
                  } catch (const std::exception& E) {
@@ -144,7 +153,7 @@ struct TSourceToScan {
   std::string Input;
 };
 
-int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress) {
+int AllToOne(const TExportOptions& Options, const TStructureFormat& Format, unsigned Threads, bool ShowProgress) {
   const std::string Output = Options.OutputFile && *Options.OutputFile != "-" ? *Options.OutputFile : "";
   const fs::path Folder = Output.empty() ? Absolute(fs::current_path()) : Absolute(Output).parent_path();
 
@@ -153,7 +162,7 @@ int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress)
   for (const std::string& Path : Options.Paths) {
     std::error_code Ec;
     if (!IsStandardInput(Path) && fs::is_directory(Path, Ec)) {
-      for (TFoundSource& Found : FindSources(Path, Errors, Threads)) Inputs.push_back(std::move(Found.Input));
+      for (TFoundSource& Found : FindSources(Path, Errors, Threads, false)) Inputs.push_back(std::move(Found.Input));
     } else {
       Inputs.push_back(Path);
     }
@@ -171,7 +180,7 @@ int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress)
   const auto ThreadCount = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(Threads, Inputs.size())));
   bool Ok = RunJobs(Inputs.size(), ThreadCount, ShowProgress, [&](std::size_t Index) {
     TJobResult Result = Scan(Inputs[Index], Options.Encoding, Options.Syntax, Options.Dialect, NameFrom(Folder, Inputs[Index]),
-                             Options.Format, Parts[Index]);
+                             Format, Parts[Index]);
     Read[Index] = Result.Message.empty();
     return Result;
   });
@@ -179,14 +188,14 @@ int AllToOne(const TExportOptions& Options, unsigned Threads, bool ShowProgress)
   // A source that could not be read is left out and the others written;
   // when none could be, an earlier output is kept rather than emptied.
   if (!Inputs.empty() && std::find(Read.begin(), Read.end(), 1) == Read.end()) return 1;
-  Ok = Write(Output, Parts, Options.Format, false) && Ok;
+  Ok = Write(Output, Parts, Format, false) && Ok;
   return Ok ? 0 : 1;
 }
 
 } // namespace
 
-bool IsStructureFormat(TOutputFormat Format) { return Format == TOutputFormat::Tags || Format == TOutputFormat::Outline; }
-
 int WriteStructureExport(const TExportOptions& Options, unsigned Threads, bool ShowProgress) {
-  return Options.OutputDir ? EachToItsOwn(Options, Threads, ShowProgress) : AllToOne(Options, Threads, ShowProgress);
+  const TStructureFormat& Format = *Options.Format->Structure;
+  return Options.OutputDir ? EachToItsOwn(Options, Format, Threads, ShowProgress)
+                           : AllToOne(Options, Format, Threads, ShowProgress);
 }

@@ -12,8 +12,11 @@
 
 #include "cli/ExportOptions.h"
 
-// Tags or Outline.
-bool IsStructureFormat(TOutputFormat Format);
+// How a tags file and an outline gather the declarations, for their rows in
+// cli/OutputFormats.cpp.
+struct TStructureFormat;
+extern const TStructureFormat TagsStructure;
+extern const TStructureFormat OutlineStructure;
 
 // Options.Format is one of them. Returns the exit status; reports every
 // file that cannot be read and every folder that cannot be searched, and

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "export/ControlChars.h"
@@ -14,6 +15,7 @@
 #include "export/MarkupTable.h"
 #include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -71,14 +73,18 @@ void AppendColor(std::string& Text, std::string_view Layer, TColor Color, TAnsiC
 }
 
 // The sequence that sets a style from any state (it resets first), or empty
-// for a style that looks like the terminal's own.
-std::string Sequence(const TTokenStyle& Style, const TTokenStyle& Default, TAnsiColors Colors) {
+// for a style that looks like the terminal's own. On a marked line (Mark)
+// a style without a background of its own takes the mark's, and is never
+// the terminal's own look.
+std::string Sequence(const TTokenStyle& Style, const TTokenStyle& Default, TAnsiColors Colors,
+                     std::optional<TColor> Mark = std::nullopt) {
   std::string Text = "\x1b[0";
   const std::size_t Bare = Text.size();
   if (Style.Bold) Text += ";1";
   if (Style.Italic) Text += ";3";
   if (Style.FgColor != Default.FgColor) AppendColor(Text, "38", Style.FgColor, Colors);
   if (Style.BkColor != Default.BkColor) AppendColor(Text, "48", Style.BkColor, Colors);
+  else if (Mark) AppendColor(Text, "48", *Mark, Colors);
   if (Text.size() == Bare) return {};
   return Text + 'm';
 }
@@ -99,16 +105,22 @@ public:
   static constexpr std::size_t EntryBytes = 48;
   static constexpr bool ScanFindsTabs = true;
 
-  // Bytes: where every token lies.
-  TAnsiFormat(const TStyleTable& Styles, TAnsiColors Colors, TTextEncoding Encoding, std::string_view Bytes)
+  // Bytes: where every token lies; Marks: the document has marked lines.
+  TAnsiFormat(const TStyleTable& Styles, TAnsiColors Colors, TTextEncoding Encoding, std::string_view Bytes,
+              bool Marks = false)
       : FPlain(Bytes), FChars(Encoding) {
     std::array<std::string, TokenKindCount> Sequences; // empty: the terminal's own look
+    std::array<std::string, TokenKindCount> MarkedSequences;
+    const TColor Mark = LineMarkColor(Styles);
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
       if (Style <= siDefault) continue;
       Sequences[static_cast<std::size_t>(Kind)] = Sequence(Styles[static_cast<std::size_t>(Style)], Styles[siDefault], Colors);
+      if (Marks)
+        MarkedSequences[static_cast<std::size_t>(Kind)] =
+            Sequence(Styles[static_cast<std::size_t>(Style)], Styles[siDefault], Colors, Mark);
     }
-    std::array<std::string, Looks> LookSequence;
+    std::array<std::string, Looks> LookSequence, MarkedLook;
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
       const auto K = static_cast<std::size_t>(Kind);
       if (Kind == tkSpace) {
@@ -120,15 +132,25 @@ public:
       while (Sequences[Same] != Sequences[K]) ++Same;
       FMarkup.SetAfter(K, static_cast<std::uint8_t>(Same + 1));
       LookSequence[Same + 1] = Sequences[K];
+      MarkedLook[Same + 1] = MarkedSequences[K];
     }
-    for (std::size_t Look = 0; Look < Looks; ++Look) {
-      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-        const auto K = static_cast<std::size_t>(Kind);
-        const std::uint8_t After = FMarkup.After(K);
-        if (Kind == tkEndOfLine) FMarkup.Set(Look, K, Look == 0 ? "\n" : std::string(Reset) + "\n");
-        else if (After != FMarkup.Keep && After != Look) FMarkup.Set(Look, K, After == 0 ? std::string(Reset) : LookSequence[After]);
-      }
+    SetTransitions(FMarkup, LookSequence, std::string(Reset));
+    if (Marks) {
+      FMarkBack = Sequence({Styles[siDefault].BkColor, Styles[siDefault].FgColor, false, false}, Styles[siDefault],
+                           Colors, Mark);
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+        FMarkedMarkup.SetAfter(static_cast<std::size_t>(Kind), FMarkup.After(static_cast<std::size_t>(Kind)));
+      SetTransitions(FMarkedMarkup, MarkedLook, FMarkBack);
     }
+  }
+
+  // A marked line has the mark's background from its start; every sequence
+  // on it, which resets first, sets it again, and its end resets it.
+  const TMarkupTable<States>& MarkedMarkup() const { return FMarkedMarkup; }
+  void BeginMark(TByteSink& Sink) const { Sink.Append(FMarkBack); }
+  static void EndMark(TByteSink& Sink, std::uint8_t& State) {
+    Sink.Append(Reset);
+    State = 0;
   }
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
@@ -148,9 +170,25 @@ public:
   }
 
 private:
+  // The sequence before each kind in each look, with Plain the one into the
+  // terminal's own look.
+  void SetTransitions(TMarkupTable<States>& Table, const std::array<std::string, Looks>& LookSequence,
+                      const std::string& Plain) const {
+    for (std::size_t Look = 0; Look < Looks; ++Look) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        const std::uint8_t After = FMarkup.After(K);
+        if (Kind == tkEndOfLine) Table.Set(Look, K, Look == 0 ? "\n" : std::string(Reset) + "\n");
+        else if (After != FMarkup.Keep && After != Look) Table.Set(Look, K, After == 0 ? Plain : LookSequence[After]);
+      }
+    }
+  }
+
   TScanAhead<&FindUnprintableOrAnyOf<>> FPlain;
   TMarkupTable<States> FMarkup;
   TCharacterStream FChars;
+  TMarkupTable<States> FMarkedMarkup; // with marked lines only
+  std::string FMarkBack; // the mark's background alone, from the terminal's own look
 };
 
 } // namespace
@@ -181,8 +219,8 @@ public:
 
   void Head(TByteSink&) const override {}
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TAnsiFormat Format(FStyles, FColors, FEncoding, Piece.Bytes);
-    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth, FEncoding});
+    TAnsiFormat Format(FStyles, FColors, FEncoding, Piece.Bytes, !FOptions.MarkLines.empty());
+    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth, FEncoding, false, false, FOptions.MarkLines});
     // Reverse video boxes the mark in the colors in force and ends without
     // touching them, so the engine's idea of the look stays true.
     FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "export/OutputCharset.h"
 
@@ -15,7 +16,8 @@ public:
   explicit TCharacterStream(TTextEncoding Encoding) : FUtf8(Encoding == TTextEncoding::Utf8) {}
 
   // Calls Plain(Run) for each run of bytes 0x20..0x7E and tabs, and
-  // Other(Code) for each other character, in their order in Text.
+  // Other(Code) for each other character, in their order in Text; or
+  // Other(Code, Last), Last the character's last byte, where Other takes it.
   template <class TPlain, class TOther>
   void Split(std::string_view Text, TPlain&& Plain, TOther&& Other) {
     std::size_t Run = 0;
@@ -24,14 +26,21 @@ public:
       if ((Byte >= 0x20 && Byte < 0x7F) || Byte == '\t') continue;
       if (I > Run) Plain(Text.substr(Run, I - Run));
       Run = I + 1;
-      if (Byte < 0x80) Other(char32_t(Byte));
-      else if (!FUtf8) Other(Cp1252ToUtf16(Byte));
-      else if (char32_t Code; FReader.Feed(Byte, Code)) Other(Code);
+      const char* const Last = Text.data() + I;
+      if (Byte < 0x80) Hand(Other, char32_t(Byte), Last);
+      else if (!FUtf8) Hand(Other, Cp1252ToUtf16(Byte), Last);
+      else if (char32_t Code; FReader.Feed(Byte, Code)) Hand(Other, Code, Last);
     }
     if (Text.size() > Run) Plain(Text.substr(Run));
   }
 
 private:
+  template <class TOther>
+  static void Hand(TOther& Other, char32_t Code, const char* Last) {
+    if constexpr (std::is_invocable_v<TOther&, char32_t, const char*>) Other(Code, Last);
+    else Other(Code);
+  }
+
   bool FUtf8;
   TUtf8Reader FReader;
 };

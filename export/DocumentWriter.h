@@ -9,11 +9,22 @@
 // A writer keeps its own copies of what it was made with (the source's
 // handle shares its bytes).
 
+#include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "export/ByteSink.h"
 #include "export/TokenWriter.h"
 #include "tokenizer/SourceText.h"
+
+// A warning about a document's text; Line 0 for one that names no line.
+struct TWriteWarning {
+  std::size_t Line = 0; // from 1
+  std::string Text;
+
+  bool operator==(const TWriteWarning&) const = default;
+};
 
 class TDocumentWriter {
 public:
@@ -28,6 +39,10 @@ public:
   // Piece's lines (see TDocumentPiece); leaves Piece.Tokens at their end.
   virtual void Body(TByteSink& Sink, TDocumentPiece& Piece) const = 0;
   virtual void Tail(TByteSink& Sink) const = 0;
+  // What the writing had to change of the text (characters the format
+  // cannot hold), in the order of the text; asked once every piece is
+  // written.
+  virtual std::vector<TWriteWarning> Warnings() const { return {}; }
 
 protected:
   explicit TDocumentWriter(TSourceText Source) : FSource(std::move(Source)) {}

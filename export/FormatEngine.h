@@ -31,13 +31,21 @@
 //     // Writes Token itself and says so, or says no: an HTML link.
 //     template <class TEngine, class TConvert>
 //     bool TakesToken(TEngine& Engine, const TTokenView& Token, TConvert& Convert);
+//     // Marked lines (TBodyLayout::Marks): what opens the mark at a marked
+//     // line's start, before its prefix; what closes it before its line end,
+//     // leaving State as a line starts; the markup of the tokens on a marked
+//     // line where it differs (the same states and states after); and what
+//     // follows a marked line's end.
+//     void BeginMark(TByteSink& Sink);
+//     void EndMark(TByteSink& Sink, std::uint8_t& State);
+//     const TMarkupTable<States>& MarkedMarkup() const;
+//     void AfterMark(TByteSink& Sink);
 //   };
 //
 // Adding a format is one such class in a file of its own, with its
 // document's head and tail (AnsiExport.cpp is the smallest), and the
-// exporter's entries for it: its name and extension (cli/ExportOptions.cpp),
-// its document (cli/Exporter.cpp) and the layout options it takes
-// (cli/LayoutOptions.cpp).
+// exporter's row for it in cli/OutputFormats.cpp: its name, extension,
+// help, the layout options it takes and its document.
 //
 // The engine takes one of three roads per document, chosen once:
 //  - the kernel over whole batches, where the markup fits the kernel's
@@ -47,10 +55,11 @@
 //  - token by token, where the markup does not fit, tabs are expanded and
 //    the format's scan does not find them, or the format takes tokens
 //    itself (links).
-// All three write the same bytes. Marks of hidden characters
-// (HiddenMarks.h) are a feed in front of the engine, which hands it the
-// tokens they cut one at a time (Token, EndLine) and their widths for the
-// tab stops (AdvanceColumns).
+// All three write the same bytes. A document with marked lines goes token
+// by token on a road of its own, so that the three stay as they are.
+// Marks of hidden characters (HiddenMarks.h) are a feed in front of the
+// engine, which hands it the tokens they cut one at a time (Token,
+// EndLine) and their widths for the tab stops (AdvanceColumns).
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +67,7 @@
 #include <string_view>
 
 #include "export/ByteSink.h"
+#include "export/DocumentOptions.h"
 #include "export/MarkupTable.h"
 #include "export/TabStops.h"
 #include "export/OutputCharset.h"
@@ -70,6 +80,7 @@ struct TBodyLayout {
   TTextEncoding Encoding = TTextEncoding::Ascii; // for the columns of tab stops
   bool LinePrefixes = false; // the format's LinePrefix before each line
   bool TokenByToken = false; // the format takes some tokens itself
+  std::span<const TLineRange> Marks; // marked lines, fitted (export/Excerpt.h)
 };
 
 template <class TFormat>
@@ -79,20 +90,25 @@ public:
 
   TFormatEngine(TByteSink& Sink, TFormat& Format, const TBodyLayout& Layout)
       : FSink(Sink), FFormat(Format), FMarkup(Format.Markup()), FTabs(Layout.TabWidth, Layout.Encoding),
-        FLinePrefixes(Layout.LinePrefixes) {
+        FLinePrefixes(Layout.LinePrefixes), FMarks(Layout.Marks) {
+    if constexpr (requires { FFormat.MarkedMarkup(); }) FMarkedMarkup = &FFormat.MarkedMarkup();
     for (std::size_t State = 0; State < States; ++State)
       for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.Set(State, Kind, FMarkup.Markup(State, Kind));
     for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FKernel.SetAfter(Kind, FMarkup.After(Kind));
     static_assert(TMarkupTable<States>::Keep == TTransitionTable<States, TFormat::EntryBytes>::KeepState);
     const bool TextFits = !FTabs.Active() || TFormat::ScanFindsTabs;
-    FRoad = Layout.TokenByToken || !FKernel.Fits || !TextFits ? TRoad::Tokens
-            : FLinePrefixes                                  ? TRoad::Lines
-                                                             : TRoad::Kernel;
+    FRoad = !FMarks.empty()                                   ? TRoad::Marked
+            : Layout.TokenByToken || !FKernel.Fits || !TextFits ? TRoad::Tokens
+            : FLinePrefixes                                     ? TRoad::Lines
+                                                                : TRoad::Kernel;
   }
 
-  // Before the first token of the document: the first line's prefix.
-  void Start() {
-    if (FLinePrefixes) LinePrefix();
+  // Before the first token of the document: the first line's prefix;
+  // FirstLine: that line's index, for its mark.
+  void Start(std::int32_t FirstLine = 0) {
+    if (!FLinePrefixes) return;
+    if (FRoad == TRoad::Marked) OpenLine(FirstLine);
+    LinePrefix();
   }
 
   // Every token, line ends included, in the order of the text; Last for
@@ -109,15 +125,14 @@ public:
   // every token but a line end, and the line ends, with Last for the
   // document's last; the same bytes as the batches give.
   void Token(const TTokenView& Token) {
-    FFormat.WithText([&](auto& Scan, auto& Convert) { TokenOrTaken(Token, Scan, Convert); });
+    FFormat.WithText([&](auto& Scan, auto& Convert) {
+      if (FRoad == TRoad::Marked) MarkedToken(Token, Scan, Convert);
+      else TokenOrTaken(Token, Scan, Convert);
+    });
   }
   void EndLine(const TTokenView& Token, bool Last) {
-    FLineSeen = true;
-    if constexpr (requires { FFormat.WritesLastLineEnd(Token); }) {
-      if (Last && !FFormat.WritesLastLineEnd(Token)) return;
-    }
-    FSink.Append(Step(tkEndOfLine));
-    if (FLinePrefixes && !Last) LinePrefix();
+    if (FRoad == TRoad::Marked) LineEnd<true>(Token, Last);
+    else LineEnd<false>(Token, Last);
   }
   // Text of Columns characters went to the sink after the last token given,
   // in place of one character of the source.
@@ -141,7 +156,27 @@ public:
   TByteSink& Sink() { return FSink; }
 
 private:
-  enum class TRoad { Kernel, Lines, Tokens };
+  enum class TRoad { Kernel, Lines, Tokens, Marked };
+
+  // EndLine on a road known: the roads without marks do not pay for them
+  // per line (core_bench's WriteHtmlNumbered).
+  template <bool Marking>
+  void LineEnd(const TTokenView& Token, bool Last) {
+    FLineSeen = true;
+    bool Marked = false;
+    if constexpr (Marking) Marked = CloseLine(Token);
+    if constexpr (requires { FFormat.WritesLastLineEnd(Token); }) {
+      if (Last && !FFormat.WritesLastLineEnd(Token)) return;
+    }
+    FSink.Append(Step(tkEndOfLine));
+    if constexpr (Marking && requires { FFormat.AfterMark(FSink); }) {
+      if (Marked) FFormat.AfterMark(FSink);
+    }
+    if (FLinePrefixes && !Last) {
+      if constexpr (Marking) OpenLine(Token.Line + 1);
+      LinePrefix();
+    }
+  }
 
   template <class TScan, class TConvert>
   void Body(std::span<const TTokenView> Batch, bool Last, TScan& Scan, TConvert& Convert) {
@@ -151,20 +186,62 @@ private:
       // leave it out.
       const bool LastLineEnd = Last && Batch.back().Kind == tkEndOfLine;
       Kernel(LastLineEnd ? Batch.first(Batch.size() - 1) : Batch, Scan, Convert);
-      if (LastLineEnd) EndLine(Batch.back(), true);
+      if (LastLineEnd) LineEnd<false>(Batch.back(), true);
       return;
     }
     case TRoad::Lines:
       Lines(Batch, Last, Scan, Convert);
       return;
     case TRoad::Tokens:
-      for (std::size_t I = 0; I < Batch.size(); ++I) {
-        const TTokenView& Token = Batch[I];
-        if (Token.Kind == tkEndOfLine) EndLine(Token, Last && I + 1 == Batch.size());
-        else TokenOrTaken(Token, Scan, Convert);
-      }
+      EachToken<false>(Batch, Last, Scan, Convert);
+      return;
+    case TRoad::Marked:
+      EachToken<true>(Batch, Last, Scan, Convert);
       return;
     }
+  }
+
+  template <bool Marking, class TScan, class TConvert>
+  void EachToken(std::span<const TTokenView> Batch, bool Last, TScan& Scan, TConvert& Convert) {
+    for (std::size_t I = 0; I < Batch.size(); ++I) {
+      const TTokenView& Token = Batch[I];
+      if (Token.Kind == tkEndOfLine) LineEnd<Marking>(Token, Last && I + 1 == Batch.size());
+      else if constexpr (Marking) MarkedToken(Token, Scan, Convert);
+      else TokenOrTaken(Token, Scan, Convert);
+    }
+  }
+
+  // A token on the marked road: a marked line opens its mark before its
+  // first token, and its tokens take the marked markup.
+  template <class TScan, class TConvert>
+  void MarkedToken(const TTokenView& Token, TScan& Scan, TConvert& Convert) {
+    OpenLine(Token.Line);
+    FLastToken = Token;
+    if constexpr (requires { FFormat.TakesToken(*this, Token, Convert); }) {
+      if (FFormat.TakesToken(*this, Token, Convert)) return;
+    }
+    OneToken(Token, Scan, Convert);
+  }
+
+  void OpenLine(std::int32_t Line) {
+    if (FLineOpen) return;
+    FLineOpen = true;
+    if (Line < 0 || !InLineRanges(FMarks, static_cast<std::size_t>(Line))) return;
+    FMarkOpen = true;
+    FStepMarkup = FMarkedMarkup;
+    if constexpr (requires { FFormat.BeginMark(FSink); }) FFormat.BeginMark(FSink);
+  }
+
+  // Before a line end on the marked road: whether the line was marked, its
+  // mark closed (an empty line opens its mark here).
+  bool CloseLine(const TTokenView& LineEnd) {
+    OpenLine(LineEnd.Line);
+    FLineOpen = false;
+    if (!FMarkOpen) return false;
+    FMarkOpen = false;
+    FStepMarkup = &FMarkup;
+    if constexpr (requires { FFormat.EndMark(FSink, FState); }) FFormat.EndMark(FSink, FState);
+    return true;
   }
 
   template <class TScan, class TConvert>
@@ -188,7 +265,7 @@ private:
   [[gnu::noinline]] void Lines(std::span<const TTokenView> Batch, bool Last, TScan& Scan, TConvert& Convert) {
     ForEachLineOf(
         Batch, Last, [&](std::span<const TTokenView> Line) { Kernel(Line, Scan, Convert); },
-        [&](const TTokenView& Token, bool LastToken) { EndLine(Token, LastToken); });
+        [&](const TTokenView& Token, bool LastToken) { LineEnd<false>(Token, LastToken); });
   }
 
   template <class TScan, class TConvert>
@@ -216,7 +293,7 @@ private:
 
   // The markup before a token of Kind; moves to the state after it.
   std::string_view Step(TTokenKind Kind) {
-    const std::string_view Markup = FMarkup.Markup(FState, Kind);
+    const std::string_view Markup = FStepMarkup->Markup(FState, Kind);
     const std::uint8_t Next = FMarkup.After(Kind);
     FState = Next == FMarkup.Keep ? FState : Next;
     return Markup;
@@ -232,4 +309,9 @@ private:
   bool FLineSeen = false;
   TTokenView FLastToken; // the last given one at a time, for AdvanceColumns
   const bool FLinePrefixes;
+  const std::span<const TLineRange> FMarks;
+  const TMarkupTable<States>* FMarkedMarkup = &FMarkup; // on a marked line
+  const TMarkupTable<States>* FStepMarkup = &FMarkup;   // the one in force
+  bool FLineOpen = false; // a token of the line was written (marked road)
+  bool FMarkOpen = false; // the line's mark is open
 };

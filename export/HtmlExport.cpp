@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "export/ByteSearch.h"
 #include "export/DocumentWriter.h"
@@ -13,6 +14,7 @@
 #include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
 #include "styles/HiddenMarkStyle.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -93,23 +95,30 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
     const TStyleInfo& Info = StyleInfos[Index];
     if (!Info.HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)) continue;
     Sink.Append("    .");
-    Sink.Append(Info.HtmlClass);
+    Sink.Append(Options.ClassNames.Name(Index));
     Sink.Append(" {");
     Sink.Append(Declarations(Info, Styles[Index], Options));
     AppendLine(Sink, "}");
   }
-  Sink.Append("    .border {");
+  Sink.Append("    .");
+  Sink.Append(Options.ClassNames.Name(THtmlClassNames::Border));
+  Sink.Append(" {");
   Sink.Append(BorderDeclarations(Styles));
   AppendLine(Sink, "}");
   if (!Options.LineNumbers) return;
-  Sink.Append("    .gutter {");
+  const std::string_view Gutter = Options.ClassNames.Name(THtmlClassNames::Gutter);
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  Sink.Append(" {");
   Sink.Append(GutterLooks);
   Sink.Append(" width: calc(var(");
   Sink.Append(GutterWidthProperty);
   Sink.Append(", 4) * 1ch); color: ");
   Sink.Append(ColorToHtml(Styles[siDefault].FgColor));
   AppendLine(Sink, ";}");
-  AppendLine(Sink, "    .gutter::before {content: attr(data-line);}");
+  Sink.Append("    .");
+  Sink.Append(Gutter);
+  AppendLine(Sink, "::before {content: attr(data-line);}");
 }
 
 // The page's character set and how the title goes into it.
@@ -181,46 +190,17 @@ public:
               std::span<const THtmlLink> Links, std::string_view Bytes, std::int32_t FirstLine)
       : FOptions(Options), FSpecials(Bytes), FLinks(Links),
         FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)) {
-    // The open tags, then every markup, each in one buffer with its place
-    // kept.
-    std::string Tags;
-    struct TSpan {
-      std::uint32_t Offset = 0;
-      std::uint32_t Length = 0;
-    };
-    std::array<TSpan, TokenKindCount> OpenTags{}; // empty for a kind written bare
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
-      if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
-      const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
-      const std::size_t Begin = Tags.size();
-      if (Options.InlineStyles) Tags.append("<span style=\"").append(Declarations(Info, Styles[Info.Index], Options));
-      else Tags.append("<span class=\"").append(Info.HtmlClass);
-      Tags.append("\">");
-      OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
-                                                  static_cast<std::uint32_t>(Tags.size() - Begin)};
+    SetMarkup(FMarkup, Styles, Options, std::nullopt);
+    if (!Options.MarkLines.empty()) {
+      const TColor Mark = LineMarkColor(Styles);
+      SetMarkup(FMarkedMarkup, Styles, Options, Mark);
+      FMarkOpen = "<span style=\"background: " + ColorToHtml(Mark) + ";\">";
     }
-    const auto TagOf = [&](int Kind) {
-      const TSpan Span = OpenTags[static_cast<std::size_t>(Kind)];
-      return std::string_view(Tags).substr(Span.Offset, Span.Length);
-    };
-    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
-      FMarkup.SetAfter(static_cast<std::size_t>(Kind),
-                       static_cast<std::uint8_t>(TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind)));
-    FMarkup.Reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
-    std::string Markup;
-    for (int Open = 0; Open < TokenKindCount; ++Open) {
-      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-        if (Kind == Open) continue;
-        Markup.clear();
-        if (Open != tkIdentifier) Markup.append(CloseTag);
-        Markup.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
-        FMarkup.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
-      }
-    }
+    // Made only where used: a tree of small pages feels every allocation.
+    if (Options.LineNumbers && !Options.InlineStyles)
+      FGutterClass.append(" class=\"").append(Options.ClassNames.Name(THtmlClassNames::Gutter)).append("\" data-line=\"");
     if (Options.LineNumbers && Options.InlineStyles) {
-      const std::uint64_t LineCount = Source.LineCount();
-      const std::size_t Digits = DigitCount(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1));
+      const std::size_t Digits = DigitCount(Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())});
       FInlineGutterStyle = std::string(GutterLooks) + " width: " + std::to_string(Digits) +
                            "ch; color: " + ColorToHtml(Styles[siDefault].FgColor) + ";";
     }
@@ -231,6 +211,17 @@ public:
   template <class TRun>
   void WithText(TRun&& Run) {
     Run(FSpecials, AppendEscapedHtml);
+  }
+
+  // A marked line is a span of the mark's background around its text, in
+  // which the spans of styles without a background of their own take the
+  // mark's too.
+  const TMarkupTable<States>& MarkedMarkup() const { return FMarkedMarkup; }
+  void BeginMark(TByteSink& Sink) { Sink.Append(FMarkOpen); }
+  static void EndMark(TByteSink& Sink, std::uint8_t& State) {
+    if (State != tkIdentifier) Sink.Append(CloseTag);
+    State = tkIdentifier;
+    Sink.Append(CloseTag);
   }
 
   // The line's number or anchor.
@@ -248,7 +239,7 @@ public:
       Sink.Append("\">");
       Sink.Append(Number);
     } else if (FOptions.LineNumbers) {
-      Sink.Append(" class=\"gutter\" data-line=\"");
+      Sink.Append(FGutterClass);
       Sink.Append(Number);
       Sink.Append("\">");
     } else {
@@ -274,9 +265,7 @@ public:
         if (Before > 0) Engine.WriteText(Token.Kind, Text.substr(0, Before), Token, Convert);
         Text.remove_prefix(Before);
         CloseSpan(Engine);
-        Sink.Append("<a class=\"ref\" href=\"");
-        Sink.Append(FLinks[FNext].Href);
-        Sink.Append("\">");
+        OpenLink(Sink, FLinks[FNext]);
         FInLink = true;
       }
       const char* const LinkEnd = Link.data() + Link.size();
@@ -285,7 +274,7 @@ public:
       Text.remove_prefix(Inside);
       if (Text.data() != LinkEnd) return true;  // the link goes on in the next token
       CloseSpan(Engine);
-      Sink.Append("</a>");
+      Sink.Append(FLinks[FNext].Href.empty() ? CloseTag : std::string_view("</a>"));
       FInLink = false;
       ++FNext;
     }
@@ -294,6 +283,75 @@ public:
   }
 
 private:
+  // The markup of every transition into Table: consecutive tokens of one
+  // kind share a span, any other closes it; with Mark, the spans of styles
+  // that have the page's background get Mark's instead.
+  static void SetMarkup(TMarkupTable<States>& Table, const TStyleTable& Styles, const TDocumentOptions& Options,
+                        std::optional<TColor> Mark) {
+    // The open tags, then every markup, each in one buffer with its place
+    // kept.
+    std::string Tags;
+    struct TSpan {
+      std::uint32_t Offset = 0;
+      std::uint32_t Length = 0;
+    };
+    std::array<TSpan, TokenKindCount> OpenTags{}; // empty for a kind written bare
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+      const int Style = StyleByKind[static_cast<std::size_t>(Kind)];
+      if (Style < 0 || !HasSpan(StyleInfos[static_cast<std::size_t>(Style)], Styles)) continue;
+      const TStyleInfo& Info = StyleInfos[static_cast<std::size_t>(Style)];
+      TTokenStyle Look = Styles[Info.Index];
+      const bool Marked = Mark && Look.BkColor == Styles[siDefault].BkColor;
+      if (Marked) Look.BkColor = *Mark;
+      const std::size_t Begin = Tags.size();
+      if (Options.InlineStyles) {
+        Tags.append("<span style=\"").append(Declarations(Info, Look, Options));
+      } else {
+        Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
+        if (Marked) Tags.append("\" style=\"background: ").append(ColorToHtml(*Mark)).append(";");
+      }
+      Tags.append("\">");
+      OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
+                                                  static_cast<std::uint32_t>(Tags.size() - Begin)};
+    }
+    const auto TagOf = [&](int Kind) {
+      const TSpan Span = OpenTags[static_cast<std::size_t>(Kind)];
+      return std::string_view(Tags).substr(Span.Offset, Span.Length);
+    };
+    for (int Kind = 0; Kind < TokenKindCount; ++Kind)
+      Table.SetAfter(static_cast<std::size_t>(Kind),
+                     static_cast<std::uint8_t>(TagOf(Kind).empty() ? tkIdentifier : static_cast<TTokenKind>(Kind)));
+    Table.Reserve(TokenKindCount * (Tags.size() + TokenKindCount * (CloseTag.size() + CrLf.size())));
+    std::string Markup;
+    for (int Open = 0; Open < TokenKindCount; ++Open) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        if (Kind == Open) continue;
+        Markup.clear();
+        if (Open != tkIdentifier) Markup.append(CloseTag);
+        Markup.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
+        Table.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
+      }
+    }
+  }
+
+  static void AppendAttribute(TByteSink& Sink, std::string_view Name, std::string_view Value) {
+    if (Value.empty()) return;
+    Sink.Put(' ');
+    Sink.Append(Name);
+    Sink.Append("=\"");
+    Sink.Append(Value);
+    Sink.Put('"');
+  }
+
+  static void OpenLink(TByteSink& Sink, const THtmlLink& Link) {
+    Sink.Append(Link.Href.empty() ? std::string_view("<span") : std::string_view("<a"));
+    AppendAttribute(Sink, "class", Link.Class);
+    AppendAttribute(Sink, "id", Link.Id);
+    AppendAttribute(Sink, "href", Link.Href);
+    AppendAttribute(Sink, "title", Link.Title);
+    Sink.Put('>');
+  }
+
   template <class TEngine>
   static void CloseSpan(TEngine& Engine) {
     if (Engine.State() == tkIdentifier) return;
@@ -309,6 +367,9 @@ private:
   bool FInLink = false;
   TLineCounter FLine;
   std::string FInlineGutterStyle;
+  TMarkupTable<States> FMarkedMarkup; // with marked lines only
+  std::string FMarkOpen;
+  std::string FGutterClass; // ' class="gutter" data-line="'
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
@@ -319,7 +380,8 @@ void WriteHtmlBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOp
                    std::string_view Bytes, std::int32_t FirstLine, TFeed&& Feed) {
   THtmlFormat Format(Styles, Options, Source, Links, Bytes, FirstLine);
   TFormatEngine Engine(Sink, Format,
-                       {Options.TabWidth, Encoding, Options.AnchorsOn() && !Source.Empty(), !Links.empty()});
+                       {Options.TabWidth, Encoding, Options.AnchorsOn() && !Source.Empty(), !Links.empty(),
+                        Options.MarkLines});
   Feed(Engine);
 }
 
@@ -331,14 +393,18 @@ void AppendBlockHead(const TSourceText& Source, TByteSink& Sink, const TStyleTab
     Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
     AppendLine(Sink, "\">");
   } else if (Options.LineNumbers) {
-    Sink.Append("<pre class=\"default\" style=\"");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    Sink.Append("\" style=\"");
     Sink.Append(GutterWidthProperty);
     Sink.Append(": ");
-    const std::uint64_t Last = Options.LineStart + (Source.Empty() ? 0 : Source.LineCount() - 1);
+    const std::uint64_t Last = Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())};
     AppendNumber(Sink, DigitCount(Last));
     AppendLine(Sink, "\">");
   } else {
-    AppendLine(Sink, "<pre class=\"default\">");
+    Sink.Append("<pre class=\"");
+    Sink.Append(Options.ClassNames.Name(siDefault));
+    AppendLine(Sink, "\">");
   }
 }
 
@@ -363,7 +429,7 @@ public:
     // before wrote this piece's first one.
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
     WriteHtmlBody(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered, [&](auto& Engine) {
-      if (Piece.First) Engine.Start();
+      if (Piece.First) Engine.Start(Piece.FirstLine);
       FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
     });
   }
@@ -402,7 +468,9 @@ private:
       Sink.Append(BorderDeclarations(FStyles));
       AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     } else {
-      AppendLine(Sink, "<table class=\"border\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
+      Sink.Append("<table class=\"");
+      Sink.Append(FOptions.ClassNames.Name(THtmlClassNames::Border));
+      AppendLine(Sink, "\" width=\"680\" align=\"center\" cellpadding=\"10\"><tr><td>");
     }
     Sink.Append(BlockMargin);
   }

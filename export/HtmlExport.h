@@ -36,17 +36,25 @@ void WriteHtml(const TSourceText& Source, TByteSink& Sink, std::string_view Titl
 std::unique_ptr<TDocumentWriter> HtmlDocument(const TSourceText& Source, std::string_view Title,
                                               const TStyleTable& Styles, const TDocumentOptions& Options);
 
-// A stretch of a source's text that links to another page: Text is a view
-// into the source's bytes within one line; Href is written as it stands, so
-// it must hold no byte an attribute would read otherwise (RelativeHref in
-// export/SiteMap.h gives such addresses).
+// A stretch of a source's text that links to another page or carries an
+// anchor, or both: Text is a view into the source's bytes within one line.
+// Href, Id, Title and Class are written as they stand, so they must hold no
+// byte an attribute would read otherwise (RelativeHref in export/SiteMap.h
+// gives such addresses, AnchorText in export/SiteNames.h such ids; Title
+// escaped by EscapeHtml). An empty one is left out; Class is "ref" for a
+// link to a file, empty for a name's link, which the style sheet keeps
+// quiet.
 struct THtmlLink {
   std::string_view Text;
   std::string Href;
+  std::string Id{};
+  std::string Title{};
+  std::string_view Class = "ref";
 };
 
 // The <pre> block alone, as WriteHtml writes it with Options.Fragment, with
-// each of Links an <a class="ref"> element around its text. Tokens: Source's
+// each of Links an <a> element around its text (a <span> for an anchor
+// without an address: nothing to follow). Tokens: Source's
 // whole token stream, as ReadAllTokens gives it. Links are in the order of
 // the text and do not overlap. Encoding: DetectTextEncoding of Source. Does
 // not flush Sink.

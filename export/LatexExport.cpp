@@ -11,7 +11,9 @@
 #include "export/HiddenMarks.h"
 #include "export/MarkupTable.h"
 #include "export/OutputCharset.h"
+#include "export/ReplacedChars.h"
 #include "export/TokenWriter.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -39,9 +41,11 @@ public:
   static constexpr std::size_t EntryBytes = 128;
   static constexpr bool ScanFindsTabs = true;
 
-  // Bytes: where every token lies.
-  TLatexFormat(const TStyleTable& Styles, TTextEncoding Encoding, std::string_view Bytes)
-      : FPlain(Bytes), FChars(Encoding) {
+  // Bytes: where every token lies; Lines: their lines, for the notes of
+  // what could not be set; Marks: the document has marked lines.
+  TLatexFormat(const TStyleTable& Styles, TTextEncoding Encoding, std::string_view Bytes, TLineOfByte Lines,
+               bool Marks = false)
+      : FPlain(Bytes), FChars(Encoding), FLines(Lines) {
     const TTokenStyle& Default = Styles[siDefault];
     std::array<std::string, TokenKindCount> Open, Close; // empty for a kind written bare
     for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
@@ -78,21 +82,40 @@ public:
                     Close[static_cast<std::size_t>(Opened)] + Opening);
       }
     }
+    if (Marks) {
+      FClose = Close;
+      FMarkOpen = "{\\setlength{\\fboxsep}{0pt}\\colorbox[HTML]{" + HexColor(LineMarkColor(Styles)) + "}{";
+    }
+  }
+
+  // A marked line's text in a box of the mark's background, around the
+  // groups of its tokens; a token's own background is a box inside it.
+  void BeginMark(TByteSink& Sink) const { Sink.Append(FMarkOpen); }
+  void EndMark(TByteSink& Sink, std::uint8_t& State) const {
+    Sink.Append(FClose[State]);
+    State = tkIdentifier;
+    Sink.Append("}}");
   }
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
+  TReplacementNotes& Replaced() { return FReplaced; }
 
   template <class TRun>
   void WithText(TRun&& Run) {
     auto Convert = [this](TByteSink& Sink, std::string_view Text) {
       FChars.Split(
           Text, [&](std::string_view Plain) { AppendEscaped(Sink, Plain); },
-          [&](char32_t Code) {
+          [&](char32_t Code, const char* Last) {
             char Buffer[4];
             // The caret form of U+001C ends in a backslash, which needs escaping too.
-            if (IsControlChar(Code)) AppendEscaped(Sink, CaretForm(Code, Buffer));
-            else if (Typesets(Code)) AppendUtf8(Sink, Code);
-            else Sink.Put('?');
+            if (IsControlChar(Code)) {
+              AppendEscaped(Sink, CaretForm(Code, Buffer));
+            } else if (Typesets(Code)) {
+              AppendUtf8(Sink, Code);
+            } else {
+              Sink.Put('?');
+              FReplaced.Note(FLines(Last), Code);
+            }
           });
     };
     Run(FPlain, Convert);
@@ -110,6 +133,10 @@ private:
   TScanAhead<&FindUnprintableOrAnyOf<'\\', '{', '}'>> FPlain;
   TMarkupTable<States> FMarkup;
   TCharacterStream FChars;
+  std::array<std::string, TokenKindCount> FClose; // what closes each group, with marked lines only
+  std::string FMarkOpen;
+  TLineOfByte FLines;
+  TReplacementNotes FReplaced;
 };
 
 } // namespace
@@ -129,6 +156,12 @@ public:
                   "\\usepackage[T1]{fontenc}\n"
                   "\\usepackage[utf8]{inputenc}\n"
                   "\\usepackage{textcomp}\n"
+                  // TeX Gyre Cursor for all the text, page numbers too:
+                  // Computer Modern's typewriter face has no bold, and
+                  // without cm-super its T1 faces, the typewriter's and
+                  // the roman one of the page numbers, are bitmaps.
+                  "\\usepackage{tgcursor}\n"
+                  "\\renewcommand{\\familydefault}{\\ttdefault}\n"
                   "\\usepackage{fancyvrb}\n"
                   "\\usepackage{xcolor}\n"
                   "\\begin{document}\n"
@@ -143,11 +176,17 @@ public:
   }
 
   void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
-    TLatexFormat Format(FStyles, FEncoding, Piece.Bytes);
-    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding});
+    TLatexFormat Format(FStyles, FEncoding, Piece.Bytes, TLineOfByte(Source(), Piece), !FOptions.MarkLines.empty());
+    TFormatEngine Engine(Sink, Format, {FOptions.TabWidth == 0 ? LatexTabWidth : FOptions.TabWidth, FEncoding,
+                                        false, false, FOptions.MarkLines});
     // A mark is plain text in the group in force; Verbatim takes its angle
     // brackets as they are.
     FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), TTextMark{Sink});
+    FReplaced.Keep(Piece.FirstLine, std::move(Format.Replaced()));
+  }
+
+  std::vector<TWriteWarning> Warnings() const override {
+    return FReplaced.Warnings("cannot be set in LaTeX; written as ?", "cannot be set in LaTeX; each written as ?");
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -160,6 +199,8 @@ private:
   TDocumentOptions FOptions;
   TTextEncoding FEncoding;
   bool FMarks; // hidden characters are marked
+  // Noted by every writing of a piece, on whichever thread.
+  mutable TReplacedChars FReplaced;
 };
 
 } // namespace

@@ -41,12 +41,14 @@ TPageFacts MeasurePages(const TSourceText& Source, const TPageGeometry& Geometry
   const double Cell = Geometry.FontSize * Geometry.Advance;
   const double Row = Geometry.FontSize * Geometry.LineHeight;
   const std::size_t Lines = Source.HasLineTable() ? Source.LineCount() : 0;
-  Facts.GutterCells = Geometry.LineNumbers ? Digits(static_cast<std::int64_t>(std::max<std::size_t>(Lines, 1))) + 1 : 0;
+  const std::size_t LastNumber = Geometry.Lines.empty() ? std::max<std::size_t>(Lines, 1) : Geometry.Lines.back().Last;
+  Facts.GutterCells = Geometry.LineNumbers ? Digits(static_cast<std::int64_t>(LastNumber)) + 1 : 0;
   Facts.Columns = std::max(10, static_cast<int>(std::floor((Geometry.Width - 2 * Geometry.Margin) / Cell + Slack)) - Facts.GutterCells);
   Facts.RowsPerPage = std::max(1, static_cast<int>(std::floor((Geometry.Height - 2 * Geometry.Margin) / Row + Slack)) - PageHeaderRows);
   const bool Utf8 = IsUtf8Document(Source);
   std::int64_t Rows = 0;
   for (std::size_t Line = 0; Line < Lines; ++Line) {
+    if (!Geometry.Lines.empty() && !InLineRanges(Geometry.Lines, Line)) continue;
     std::int64_t Cells = 0;
     Decode(Source.Line(Line), Utf8, [&](char32_t Code) {
       Cells = Code == '\t' ? (Cells / Geometry.TabWidth + 1) * Geometry.TabWidth : Cells + 1;
@@ -73,7 +75,8 @@ void LayOutPages(const TSourceText& Source, const TPageGeometry& Geometry, const
       Current.Runs.clear();
       Current.Text.clear();
     }
-    Current.Rows.push_back({Line, Continued, static_cast<std::uint32_t>(Current.Runs.size()), 0});
+    const bool Marked = !Geometry.MarkLines.empty() && InLineRanges(Geometry.MarkLines, static_cast<std::size_t>(Line));
+    Current.Rows.push_back({Line, Continued, static_cast<std::uint32_t>(Current.Runs.size()), 0, Marked});
     Cell = 0;
   };
   const auto Put = [&](int Style, char32_t Code) {
@@ -92,7 +95,15 @@ void LayOutPages(const TSourceText& Source, const TPageGeometry& Geometry, const
     Page(Current);
     return;
   }
-  NewRow(false);
+  // An excerpt's lines are laid out alone, but every line is read, so that
+  // a comment opened above them still colors them.
+  const auto Shown = [&](std::int64_t Index) {
+    return Geometry.Lines.empty() || InLineRanges(Geometry.Lines, static_cast<std::size_t>(Index));
+  };
+  const std::int64_t LastShown =
+      Geometry.Lines.empty() ? INT64_MAX : static_cast<std::int64_t>(Geometry.Lines.back().Last) - 1;
+  bool InShown = Shown(0);
+  if (InShown) NewRow(false);
   TTokenizer Parser(Source);
   TTokenView Batch[256];
   while (const std::size_t Got = Parser.NextTokens(Batch, 256)) {
@@ -102,9 +113,15 @@ void LayOutPages(const TSourceText& Source, const TPageGeometry& Geometry, const
         if (Parser.Eof() && I + 1 == Got) break;
         ++Line;
         Column = 0;
-        NewRow(false);
+        if (Line > LastShown) {
+          Page(Current);
+          return;
+        }
+        InShown = Shown(Line);
+        if (InShown) NewRow(false);
         continue;
       }
+      if (!InShown) continue;
       const int Style = StyleOfKind(Token.Kind);
       Decode(Token.Text, Utf8, [&](char32_t Code) {
         if (Code == '\t') {

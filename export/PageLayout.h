@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/DocumentOptions.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
 
@@ -23,6 +24,10 @@ struct TPageGeometry {
   double LineHeight = 1.2; // of the font size
   bool LineNumbers = true;
   int TabWidth = 8;
+  // An excerpt and marked lines, fitted as the writers take them
+  // (export/Excerpt.h); empty for every line and none.
+  std::vector<TLineRange> Lines;
+  std::vector<TLineRange> MarkLines;
 };
 
 // Rows of a page above its text: the header (title, "page N of M") and a
@@ -43,6 +48,7 @@ struct TPageRow {
   std::int64_t Line = 0;   // 0-based source line
   bool Continued = false;  // a wrapped line's later row
   std::uint32_t FirstRun = 0, RunCount = 0;  // in TPage::Runs
+  bool Marked = false;     // on the mark background (TPageGeometry::MarkLines)
 };
 
 struct TPage {

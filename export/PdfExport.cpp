@@ -1,5 +1,7 @@
 #include "export/PdfExport.h"
 
+#include "export/ReplacedChars.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "export/ReplacedChars.h"
 #include "export/TrueTypeFont.h"
+#include "styles/LineMarkStyle.h"
 #include "files/FileError.h"
 
 namespace {
@@ -195,8 +199,8 @@ TPdfFonts FindPdfFonts() {
   return {};
 }
 
-void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TStyleTable& Styles,
-              const TPageGeometry& Asked, const TPdfFonts& Fonts) {
+std::vector<TWriteWarning> WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
+                                    const TStyleTable& Styles, const TPageGeometry& Asked, const TPdfFonts& Fonts) {
   if (Fonts.Regular.empty())
     throw EFOpenError("LiberationMono-Regular.ttf", "no monospace TrueType font was found (install fonts-liberation)");
   // Each face read once; a face that is missing takes the regular one.
@@ -247,6 +251,7 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
   const double Descent = -Regular.Descent() * Size / Regular.UnitsPerEm();
   const double Baseline = (RowHeight + Ascent - Descent) / 2;
   const TColor Paper = ColorToRGB(Styles[siDefault].BkColor);
+  const TColor Mark = LineMarkColor(Styles);
 
   std::string Resources = "/Resources << /Font << ";
   for (int F = 0; F < FaceCount; ++F)
@@ -258,7 +263,10 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
   std::map<TColor, std::string> ColorText;
   int Face = -1;
   TColor Ink = -1;
-  // Glyphs of Text in face F as a hex string, noting what they stand for.
+  // Characters of the source's text the font has no glyph for, and the
+  // source line of the text being shown (-1 for the header and numbers).
+  TReplacementNotes Missing;
+  std::int64_t ShownLine = -1;
   // Glyphs of Text in face F as a string of two bytes a glyph, noting what
   // they stand for. Bytes a literal string cannot hold as they are get
   // their escapes (a line end would be read as one).
@@ -272,9 +280,13 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
     Content.resize(Start + 4 * Text.size() + 8);
     char* Out = Content.data() + Start;
     *Out++ = '(';
+    bool Missed = false;
     for (const char32_t Code : Text) {
       const std::uint16_t Glyph = Font.GlyphOf(Code);
       if (char32_t& Set = Back[Glyph]; Set == 0) Set = Glyph == 0 ? U'\uFFFD' : Code;
+      // Noted after the loop: a call in it would cost every character
+      // (-f pdf of the corpus, bench/exporter_side_by_side.py --format pdf).
+      Missed |= Glyph == 0;
       for (const unsigned char Byte : {static_cast<unsigned char>(Glyph >> 8), static_cast<unsigned char>(Glyph)}) {
         switch (Byte) {
         case '(': case ')': case '\\': *Out++ = '\\'; *Out++ = static_cast<char>(Byte); break;
@@ -286,6 +298,9 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
     }
     for (const char C : std::string_view(") Tj\n")) *Out++ = C;
     Content.resize(static_cast<std::size_t>(Out - Content.data()));
+    if (Missed && ShownLine >= 0) [[unlikely]]
+      for (const char32_t Code : Text)
+        if (Font.GlyphOf(Code) == 0) Missing.Note(ShownLine, Code);
   };
   const auto Use = [&](int F, TColor Color) {
     if (F != Face) {
@@ -338,10 +353,14 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
       Content += Rgb(Paper) + " rg\n";
       AppendOperator(Content, {0, 0, Geometry.Width, Geometry.Height}, "re f");
     }
-    // Backgrounds of runs whose style has one of its own.
+    // Backgrounds of marked rows, then of runs whose style has one of its own.
     for (std::size_t R = 0; R < Rows.size(); ++R) {
       double X = Left + Facts.GutterCells * Cell;
       const double Y = Top - (PageHeaderRows + static_cast<double>(R) + 1) * RowHeight;
+      if (Rows[R].Marked) {
+        Content += Rgb(Mark) + " rg\n";
+        AppendOperator(Content, {X, Y, Cell * Facts.Columns, RowHeight}, "re f");
+      }
       for (std::uint32_t K = 0; K < Rows[R].RunCount; ++K) {
         const TPageRun& Run = Page.Runs[Rows[R].FirstRun + K];
         const TColor Back = ColorToRGB(Styles[Run.Style].BkColor);
@@ -375,11 +394,13 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
       }
       if (Row.RunCount == 0) continue;
       AppendOperator(Content, {1, 0, 0, 1, Left + Facts.GutterCells * Cell, Y}, "Tm");
+      ShownLine = Row.Line;
       for (std::uint32_t K = 0; K < Row.RunCount; ++K) {
         const TPageRun& Run = Page.Runs[Row.FirstRun + K];
         Use(StyleFace[static_cast<std::size_t>(Run.Style)], Styles[Run.Style].FgColor);
         Show(Face, Page.TextOf(Run));
       }
+      ShownLine = -1;
     }
     Content += "ET\n";
     const int PageObject = FirstPageObject + 2 * static_cast<int>(PageObjects.size());
@@ -420,4 +441,9 @@ void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Tit
   }
   Pdf.Finish();
   Sink.Flush();
+  TReplacedChars Replaced;
+  Replaced.Keep(0, std::move(Missing));
+  const std::string Font = FontName(Faces[0].Path);
+  return Replaced.Warnings("is not in the font " + Font + "; shown as its missing-glyph box",
+                           "are not in the font " + Font + "; each shown as its missing-glyph box");
 }

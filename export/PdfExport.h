@@ -7,8 +7,10 @@
 // pdftotext gives the source back.
 
 #include <string>
+#include <vector>
 
 #include "export/ByteSink.h"
+#include "export/DocumentWriter.h"
 #include "export/PageLayout.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/SourceText.h"
@@ -26,9 +28,11 @@ struct TPdfFonts {
 // DejaVu Sans Mono; every name empty when neither is found.
 TPdfFonts FindPdfFonts();
 
-// Writes Source to Sink and flushes it. Throws EFileError (files/FileError.h) when a font
+// Writes Source to Sink and flushes it; returns a warning for the lines
+// with characters the font has none of (export/ReplacedChars.h). Throws EFileError (files/FileError.h) when a font
 // file cannot be read or is no font, naming it; without a regular face
 // (Fonts.Regular empty) it throws EFOpenError saying which package to
 // install.
-void WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Title, const TStyleTable& Styles,
-              const TPageGeometry& Geometry = {}, const TPdfFonts& Fonts = FindPdfFonts());
+std::vector<TWriteWarning> WritePdf(const TSourceText& Source, TByteSink& Sink, const std::string& Title,
+                                    const TStyleTable& Styles, const TPageGeometry& Geometry = {},
+                                    const TPdfFonts& Fonts = FindPdfFonts());

@@ -11,6 +11,7 @@
 #include "export/MarkupTable.h"
 #include "export/OutputCharset.h"
 #include "export/TokenWriter.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/StyleInfo.h"
 
 namespace {
@@ -101,8 +102,11 @@ private:
 };
 
 // Color table entries: the eight foregrounds in ColorIndex order, then,
-// with backgrounds, the eight backgrounds in the same order.
+// with backgrounds, the eight backgrounds in the same order, then, with
+// marked lines, the mark's color.
 constexpr int BackgroundEntries = StyleCount;
+
+int MarkEntry(const TDocumentOptions& Options) { return Options.Backgrounds ? 2 * StyleCount : StyleCount; }
 
 // The format in force: foreground and background color (compared by value),
 // bold, italic.
@@ -113,22 +117,26 @@ struct TRtfLook {
   bool Italic;
 };
 
-// The control words that switch From to To: color, bold, italic, then
-// (with Backgrounds) background, with one blank after them; empty when
-// nothing changes. ColorIndex is To's entry in the color table.
+// The character background of color table entry Entry.
 //
 // A background is written two ways at once, since readers honour different
 // ones: as character shading (\chcbpat, which Word shows) and as the older
 // character background (\cb, which LibreOffice and WordPad show).
-std::string SwitchFormat(const TRtfLook& From, const TRtfLook& To, int ColorIndex, bool Backgrounds) {
+std::string CharacterBackground(int Entry) {
+  const std::string Number = std::to_string(Entry);
+  return "\\chshdng0\\chcbpat" + Number + "\\cb" + Number;
+}
+
+// The control words that switch From to To: color, bold, italic, then
+// (with Backgrounds) background, with one blank after them; empty when
+// nothing changes. ColorIndex is To's entry in the color table, BackEntry
+// that of its background (the style's, or on a marked line maybe the mark's).
+std::string SwitchFormat(const TRtfLook& From, const TRtfLook& To, int ColorIndex, bool Backgrounds, int BackEntry) {
   std::string Group;
   if (To.Color != From.Color) Group.append("\\cf").append(std::to_string(ColorIndex));
   if (To.Bold != From.Bold) Group.append(To.Bold ? "\\b" : "\\b0");
   if (To.Italic != From.Italic) Group.append(To.Italic ? "\\i" : "\\i0");
-  if (Backgrounds && To.Back != From.Back) {
-    const std::string Entry = std::to_string(BackgroundEntries + ColorIndex);
-    Group.append("\\chshdng0\\chcbpat").append(Entry).append("\\cb").append(Entry);
-  }
+  if (Backgrounds && To.Back != From.Back) Group.append(CharacterBackground(BackEntry));
   if (!Group.empty()) Group.push_back(' ');
   return Group;
 }
@@ -151,8 +159,8 @@ public:
   // Bytes: where every token lies; FirstLine: the index of the first line
   // whose number it writes.
   TRtfFormat(const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-             const TSourceText& Source, std::string_view Bytes, std::int32_t FirstLine)
-      : FSpecials(Bytes),
+             const TSourceText& Source, std::string_view Bytes, std::int32_t FirstLine, bool MoreFollows = false)
+      : FMoreFollows(MoreFollows), FSpecials(Bytes),
         // Only a document beyond ASCII asks this one, so an ASCII one is
         // spared its first scan.
         FSpecialsOrHigh(Encoding == TTextEncoding::Ascii ? std::string_view() : Bytes), FChars(Encoding),
@@ -167,20 +175,31 @@ public:
       else if (Kind == tkIdentifier || Kind == tkEndOfLine) FMarkup.SetAfter(K, Reset);
       else FMarkup.SetAfter(K, static_cast<std::uint8_t>(1 + StyleByKind[K]));
     }
-    for (std::size_t State = 0; State < States; ++State) {
-      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
-        const auto K = static_cast<std::size_t>(Kind);
-        const std::uint8_t After = FMarkup.After(K);
-        if (After == FMarkup.Keep) continue;
-        const int ColorIndex = After == Reset ? 0 : StyleInfos[After - 1u].ColorIndex;
-        std::string Markup = SwitchFormat(Looks[State], Looks[After], ColorIndex, Options.Backgrounds);
-        if (Kind == tkEndOfLine) Markup += "\r\n\\par ";
-        FMarkup.Set(State, K, Markup);
+    SetTransitions(FMarkup, Looks, Options, -1);
+    if (!Options.MarkLines.empty()) {
+      const int Mark = MarkEntry(Options);
+      FMarkOpen = "\\cbpat" + std::to_string(Mark) + ' ';
+      if (Options.Backgrounds) {
+        // A character background hides the paragraph's shading, so on a
+        // marked line the page's background is the mark's.
+        FMarkOpen += CharacterBackground(Mark) + ' ';
+        FMarkClose = CharacterBackground(BackgroundEntries) + ' ';
+        const TColor Page = Looks[Reset].Back;
+        for (TRtfLook& Look : Looks)
+          if (Look.Back == Page) Look.Back = LineMarkColor(Styles);
       }
+      for (std::size_t Kind = 0; Kind < TokenKindCount; ++Kind) FMarkedMarkup.SetAfter(Kind, FMarkup.After(Kind));
+      SetTransitions(FMarkedMarkup, Looks, Options, Options.Backgrounds ? Mark : -1);
     }
-    const std::uint64_t LineCount = Source.LineCount();
-    FDigits = std::to_string(Options.LineStart + (LineCount == 0 ? 0 : LineCount - 1)).size();
+    FDigits = std::to_string(Options.LineStart + std::uint64_t{LastShownLine(Options, Source.LineCount())}).size();
   }
+
+  // A marked line is a paragraph shaded in the mark's color, the last
+  // entry of the color table, which the next paragraph does not keep.
+  void BeginMark(TByteSink& Sink) const { Sink.Append(FMarkOpen); }
+  void EndMark(TByteSink& Sink, std::uint8_t&) const { Sink.Append(FMarkClose); }
+  static void AfterMark(TByteSink& Sink) { Sink.Append("\\pard "); }
+  const TMarkupTable<States>& MarkedMarkup() const { return FMarkedMarkup; }
 
   const TMarkupTable<States>& Markup() const { return FMarkup; }
 
@@ -208,16 +227,43 @@ public:
   // The last line gets no paragraph mark: the document's closing brace
   // follows its text. Only a document of one empty line, whose line end is
   // the first token of all, gets it even so.
-  static bool WritesLastLineEnd(const TTokenView& LineEnd) { return LineEnd.Line == 0 && LineEnd.Column == 1; }
+  // An excerpt's range that another follows ends its last line as any.
+  bool WritesLastLineEnd(const TTokenView& LineEnd) const {
+    return FMoreFollows || (LineEnd.Line == 0 && LineEnd.Column == 1);
+  }
 
 private:
+  // The control words before each kind in each state into Table; MarkEntry:
+  // the color table's entry for a background of Looks that is not a
+  // style's, or -1.
+  void SetTransitions(TMarkupTable<States>& Table, const std::array<TRtfLook, States>& Looks,
+                      const TDocumentOptions& Options, int MarkEntry) const {
+    for (std::size_t State = 0; State < States; ++State) {
+      for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
+        const auto K = static_cast<std::size_t>(Kind);
+        const std::uint8_t After = FMarkup.After(K);
+        if (After == FMarkup.Keep) continue;
+        const int ColorIndex = After == Reset ? 0 : StyleInfos[After - 1u].ColorIndex;
+        const bool Marked = MarkEntry >= 0 && Looks[After].Back == Looks[Reset].Back;
+        std::string Markup = SwitchFormat(Looks[State], Looks[After], ColorIndex, Options.Backgrounds,
+                                          Marked ? MarkEntry : BackgroundEntries + ColorIndex);
+        if (Kind == tkEndOfLine) Markup += "\r\n\\par ";
+        Table.Set(State, K, Markup);
+      }
+    }
+  }
+
   static constexpr std::uint8_t Reset = 0; // the first state
+  bool FMoreFollows;
   TSpecialScan<'\\', '{', '}'> FSpecials;
   TScanAhead<&FindRtfSpecialOrHigh> FSpecialsOrHigh; // for a document beyond ASCII
   TMarkupTable<States> FMarkup;
   TRtfCharacters FChars;
   TLineCounter FLine;
   std::size_t FDigits = 1;
+  std::string FMarkOpen;
+  std::string FMarkClose;
+  TMarkupTable<States> FMarkedMarkup; // with marked lines only
 };
 
 // The engine over the document's format for Piece, starting with the first
@@ -226,9 +272,10 @@ private:
 void WriteRtfBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
                   TTextEncoding Encoding, const TSourceText& Source, TDocumentPiece& Piece, std::int32_t FirstLine,
                   bool Marks) {
-  TRtfFormat Format(Styles, Options, Encoding, Source, Piece.Bytes, FirstLine);
-  TFormatEngine Engine(Sink, Format, {Options.TabWidth, Encoding, Options.LineNumbers && !Source.Empty(), false});
-  if (Piece.First) Engine.Start();
+  TRtfFormat Format(Styles, Options, Encoding, Source, Piece.Bytes, FirstLine, Piece.MoreFollows);
+  TFormatEngine Engine(Sink, Format,
+                       {Options.TabWidth, Encoding, Options.LineNumbers && !Source.Empty(), false, Options.MarkLines});
+  if (Piece.First) Engine.Start(Piece.FirstLine);
   // A mark is plain text in the format in force.
   FeedTokensMarking(Piece, Engine, Marks, Source.Data(), TTextMark{Sink});
 }
@@ -282,6 +329,10 @@ public:
         Sink.Append(ColorToRtf(FStyles[Index].BkColor));
         Sink.Put(';');
       }
+    }
+    if (!FOptions.MarkLines.empty()) {
+      Sink.Append(ColorToRtf(LineMarkColor(FStyles)));
+      Sink.Put(';');
     }
     Sink.Append("}");
     Sink.Append(CrLf);

@@ -15,6 +15,12 @@ std::string_view StemOf(std::string_view FileName) {
   return Dot == std::string_view::npos || Dot == 0 ? FileName : FileName.substr(0, Dot);
 }
 
+// The file name of a reference's name, "/" and "\\" both separating folders.
+std::string_view LastPart(std::string_view Name) {
+  const std::size_t LastSlash = Name.find_last_of("/\\");
+  return LastSlash == std::string_view::npos ? Name : Name.substr(LastSlash + 1);
+}
+
 std::string_view ExtensionOf(std::string_view FileName) {
   return FileName.substr(StemOf(FileName).size());
 }
@@ -86,8 +92,18 @@ TSiteMap::TSiteMap(std::vector<std::string> Paths) : FPaths(std::move(Paths)) {
 }
 
 std::size_t TSiteMap::Resolve(TReferenceKind Kind, std::string_view Name, std::size_t From) const {
-  return Nearest(Candidates(Kind, Name, From), From);
+  const std::vector<std::size_t> Found = Candidates(Kind, Name, From);
+  if (Kind == TReferenceKind::Unit && Found.size() > 1)
+    for (const std::string& Folder : FUnitPath) {
+      std::vector<std::size_t> There;
+      for (const std::size_t File : Found)
+        if (SiteFolder(FPaths[File]) == Folder) There.push_back(File);
+      if (!There.empty()) return Nearest(There, From);
+    }
+  return Nearest(Found, From);
 }
+
+void TSiteMap::SetUnitPath(std::vector<std::string> Folders) { FUnitPath = std::move(Folders); }
 
 std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const {
   std::vector<std::size_t> Candidates;
@@ -107,21 +123,44 @@ std::vector<std::size_t> TSiteMap::Candidates(TReferenceKind Kind, std::string_v
     Take(FByStem, Name, [](std::string_view Path) { return HasExtension(Path, {".dpk"}); });
     break;
   case TReferenceKind::Include: {
-    if (Name.find_first_of("/\\") != std::string_view::npos) {
-      if (const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name)) {
-        const auto It = FByPath.find(LowerAscii(*Joined));
-        if (It != FByPath.end()) return {It->second};
-      }
+    // A form is never Pascal to include: "{$I Unit1}" beside Unit1.dfm
+    // means Unit1.inc.
+    std::vector<std::size_t> Files = FileCandidates(Name, From);
+    std::erase_if(Files, [&](std::size_t File) { return IsFormName(FPaths[File]); });
+    return Files;
+  }
+  case TReferenceKind::Resource: {
+    // Without an extension it is a compiled resource (".res").
+    if (ExtensionOf(LastPart(Name)).empty()) break;
+    if (Name.find('*') == std::string_view::npos) return FileCandidates(Name, From);
+    // "*" stands for the name of the unit that names the resource, whose
+    // own form lies beside it: one of that name elsewhere is another's.
+    std::string Named;
+    for (const char C : Name) {
+      if (C == '*') Named.append(StemOf(SiteFileName(FPaths[From])));
+      else Named += C;
     }
-    const std::size_t LastSlash = Name.find_last_of("/\\");
-    const std::string_view Last = LastSlash == std::string_view::npos ? Name : Name.substr(LastSlash + 1);
-    const auto Any = [](std::string_view) { return true; };
-    if (ExtensionOf(Last).empty()) Take(FByStem, Last, Any);
-    else Take(FByName, Last, Any);
+    if (const std::size_t File = AtPath(From, Named); File != NoFile) return {File};
     break;
   }
   }
   return Candidates;
+}
+
+std::size_t TSiteMap::AtPath(std::size_t From, std::string_view Name) const {
+  const auto Joined = JoinRelative(SiteFolder(FPaths[From]), Name);
+  if (!Joined) return NoFile;
+  const auto It = FByPath.find(LowerAscii(*Joined));
+  return It == FByPath.end() ? NoFile : It->second;
+}
+
+std::vector<std::size_t> TSiteMap::FileCandidates(std::string_view Name, std::size_t From) const {
+  if (Name.find_first_of("/\\") != std::string_view::npos)
+    if (const std::size_t File = AtPath(From, Name); File != NoFile) return {File};
+  const std::string_view Last = LastPart(Name);
+  const auto& Index = ExtensionOf(Last).empty() ? FByStem : FByName;
+  const auto It = Index.find(LowerAscii(Last));
+  return It == Index.end() ? std::vector<std::size_t>() : It->second;
 }
 
 std::size_t TSiteMap::Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const {

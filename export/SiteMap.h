@@ -34,11 +34,18 @@ public:
   // extension is the unit's name, dots included ("System.SysUtils" is
   // System.SysUtils.pas); for a package, the .dpk files of its name; for an
   // include, the files of the name's last part, extension included when it
-  // has one, else of any extension. An include whose folder part, taken
-  // from From's folder ("../inc/x.inc", "\" read as "/"), leads to a site
-  // file names that file alone.
+  // has one, else of any extension, forms (files/Names.h) excepted. An
+  // include whose folder part, taken from From's folder ("../inc/x.inc",
+  // "\" read as "/"), leads to a site file names that file alone. A
+  // resource is found by the same rules, forms included; one with "*" in
+  // its name, each "*" being From's file name without its extension, is
+  // the file of that name beside From alone ("*.dfm" from a/Unit1.pas is
+  // a/Unit1.dfm); one without an extension is a compiled resource, never a
+  // page.
   //
-  // Among several candidates the nearest wins, by these rules in turn:
+  // Among several candidates of a unit, one in a folder of the unit path
+  // (SetUnitPath) wins first, the earliest folder's; else, and for the
+  // other kinds, the nearest wins, by these rules in turn:
   //   1. one in From's own folder;
   //   2. the one whose folder shares the most leading folders with From's;
   //   3. the one in the fewest folders;
@@ -51,8 +58,22 @@ public:
   // target, so each of them may be the one included.
   std::vector<std::size_t> Candidates(TReferenceKind Kind, std::string_view Name, std::size_t From) const;
 
-private:
+  // The nearest of Candidates to From by the rules above (the unit path
+  // left out); NoFile for none.
   std::size_t Nearest(const std::vector<std::size_t>& Candidates, std::size_t From) const;
+
+  // Folders: site folders ("" for the top), in the order they are searched,
+  // as a compiler's unit path is: a unit in one of them is the one meant,
+  // not one in a folder below it.
+  void SetUnitPath(std::vector<std::string> Folders);
+
+private:
+  // An include's candidates.
+  std::vector<std::size_t> FileCandidates(std::string_view Name, std::size_t From) const;
+  // The file at Name taken from From's folder, or NoFile.
+  std::size_t AtPath(std::size_t From, std::string_view Name) const;
+
+  std::vector<std::string> FUnitPath;
 
   std::vector<std::string> FPaths;
   std::unordered_map<std::string, std::size_t> FByPath;                // lower-case path

@@ -115,11 +115,30 @@ void AppendCell(TByteSink& Sink, std::uint64_t Value) {
   Sink.Append("</td>");
 }
 
+// "<p class="Class">What N: a, b</p>", each a link to its page; nothing
+// for none.
+void AppendRelation(TByteSink& Sink, std::string_view Page, std::string_view Class, std::string_view What,
+                    std::span<const std::string> Paths) {
+  if (Paths.empty()) return;
+  Sink.Append("<p class=\"");
+  Sink.Append(Class);
+  Sink.Append("\">");
+  Sink.Append(What);
+  Sink.Put(' ');
+  AppendNumber(Sink, Paths.size());
+  Sink.Append(":");
+  for (std::size_t I = 0; I < Paths.size(); ++I) {
+    Sink.Append(I == 0 ? " " : ", ");
+    AppendLink(Sink, RelativeHref(Page, PagePath(Paths[I])), Paths[I]);
+  }
+  AppendLine(Sink, "</p>");
+}
+
 } // namespace
 
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
                      std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
-                     const TStyleTable& Styles) {
+                     const TStyleTable& Styles, const TPageRelations& Relations) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
@@ -132,6 +151,9 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   Sink.Append(Source.LineCount() == 1 ? " line " : " lines ");
   AppendUp(Sink, Page, SiteFolder(Place.SitePath));
   AppendLine(Sink, "</p>");
+  AppendRelation(Sink, Page, "used", "Used by", Relations.UsedBy);
+  AppendRelation(Sink, Page, "used", "Included by", Relations.IncludedBy);
+  AppendRelation(Sink, Page, "same", "Other files of this unit name", Relations.SameName);
   WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");
@@ -193,7 +215,7 @@ std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files) {
       Own.Bytes = File->Bytes;
       Own.Lines = File->Lines;
       Own.Unreadable = File->Problem.empty() ? 0 : 1;
-      Index.Entries.push_back({Name, false, Own, File->Problem});
+      Index.Entries.push_back({Name, false, Own, File->Problem, File->UsedBy});
     }
     Indexes.push_back(std::move(Index));
   }
@@ -222,7 +244,7 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
   }
 
   AppendLine(Sink, "<table class=\"index\">");
-  AppendLine(Sink, "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th></tr>");
+  AppendLine(Sink, "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th><th>Used by</th></tr>");
   for (const TIndexEntry& Entry : Index.Entries) {
     const std::string Path = Index.Folder.empty() ? Entry.Name : Index.Folder + "/" + Entry.Name;
     if (Entry.Folder) {
@@ -243,6 +265,8 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
       AppendCell(Sink, Entry.Totals.Lines);
       AppendCell(Sink, Entry.Totals.Bytes);
     }
+    if (Entry.Folder) Sink.Append("<td></td>");
+    else AppendCell(Sink, Entry.UsedBy);
     AppendLine(Sink, "</tr>");
   }
   AppendLine(Sink, "</table>");
@@ -262,6 +286,11 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "padding: 10px; overflow-x: auto;}",
       ".gutter:target {background: #FFFF99;}",
       "a.ref {color: inherit; text-decoration: underline;}",
+      // A name's link is quiet until pointed at: most names of a page are links.
+      "pre a {color: inherit; text-decoration: none;}",
+      "pre a:hover {text-decoration: underline;}",
+      "pre a.ref {text-decoration: underline;}",
+      ".used, .same {color: #404040; font-size: 90%;}",
       ".crumbs {font-size: 110%; margin-bottom: 0.5em;}",
       ".facts, .trees, .total {color: #404040;}",
       "a.up {margin-left: 1em;}",

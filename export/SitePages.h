@@ -14,6 +14,7 @@
 
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
+#include "export/SiteNames.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/Tokenizer.h"
 
@@ -31,9 +32,16 @@ struct TSitePlace {
 // WriteHtmlBlock takes them. Bytes: the file's size. The character set
 // declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
 // what the sink throws; flushes it at the end.
+// Relations: who uses and includes the file, and which other files answer
+// to its unit name, listed above the block as links.
+struct TPageRelations {
+  std::span<const std::string> UsedBy;      // site paths of the files that use the unit, in byte order
+  std::span<const std::string> IncludedBy;  // ... that include the file
+  std::span<const std::string> SameName;    // ... of the other files of its unit name
+};
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
                      std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
-                     const TStyleTable& Styles);
+                     const TStyleTable& Styles, const TPageRelations& Relations = {});
 
 // The page of a source that could not be read, so that links to it still
 // lead somewhere: its crumbs and the reason.
@@ -45,6 +53,8 @@ struct TSiteFile {
   std::uint64_t Bytes = 0;
   std::uint64_t Lines = 0;
   std::string Problem;      // why it could not be read; empty when it was
+  std::vector<TSiteName> Names{};  // what the page declares, in text order (export/SiteNames.h)
+  std::uint64_t UsedBy = 0;      // the files that use or include it
 };
 
 // Counts over a file or a folder's whole tree.
@@ -60,6 +70,7 @@ struct TIndexEntry {
   bool Folder = false;
   TSiteTotals Totals;       // a file's own figures, a folder's over its tree
   std::string Problem;      // files only
+  std::uint64_t UsedBy = 0; // files only: the files that use or include it
 };
 
 struct TFolderIndex {

@@ -67,6 +67,10 @@ struct TDocumentPiece {
   std::int32_t FirstLine = 0;
   bool First = true;
   bool Last = true;
+  // An excerpt's range of lines (export/Excerpt.h) that another follows: it
+  // is written as a document of its own (First and Last), but its last line
+  // ends as any other, so that the next range starts a line of its own.
+  bool MoreFollows = false;
 };
 
 // The bytes in which every token of Source lies, in the order of the text.

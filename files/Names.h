@@ -22,3 +22,11 @@ std::span<const std::string_view> PascalSourceExtensions();
 // FileName (a name or a path) ends in one of PascalSourceExtensions, in any
 // letter case. A name that is only an extension (".pas") is not a source.
 bool IsPascalSourceName(std::string_view FileName);
+
+// The extensions of form files, with their dot: .dfm .lfm .fmx.
+std::span<const std::string_view> FormExtensions();
+// The same test for FormExtensions.
+bool IsFormName(std::string_view FileName);
+// A Pascal source or a form: what the folder walks of the exporter, the
+// site, the folder panel and find in files take.
+bool IsSourceName(std::string_view FileName);

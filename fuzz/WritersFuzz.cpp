@@ -5,7 +5,8 @@
 // The terminal's text, its sequences dropped, has a line per source line
 // holding that line's printable ASCII in order (other characters become
 // caret forms, UTF-8 and marks); LaTeX's body closes every group it opens
-// within its line.
+// within its line. An excerpt's page holds the whole page's lines of its
+// ranges, byte for byte, and marked lines change no text of any format.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "export/AnsiExport.h"
 #include "export/ByteSink.h"
+#include "export/Excerpt.h"
 #include "export/HtmlExport.h"
 #include "export/LatexExport.h"
 #include "export/RtfExport.h"
@@ -25,6 +27,21 @@
 #include "tokenizer/SourceText.h"
 
 namespace {
+
+// The lines of the page's <pre> block as they stand, without their CR LF.
+std::vector<std::string_view> HtmlBodyLines(std::string_view Page) {
+  const std::size_t Begin = Page.find("<pre");
+  const std::size_t End = Page.rfind("</pre>");
+  FUZZ_CHECK(Begin != std::string_view::npos && End != std::string_view::npos);
+  std::vector<std::string_view> Lines;
+  for (std::size_t At = Page.find("\r\n", Begin) + 2; At < End;) {
+    const std::size_t Break = Page.find("\r\n", At);
+    FUZZ_CHECK(Break != std::string_view::npos && Break < End);
+    Lines.push_back(Page.substr(At, Break - At));
+    At = Break + 2;
+  }
+  return Lines;
+}
 
 // The lines of the page's <pre> block, each ended by CR LF.
 std::string HtmlBodyText(std::string_view Page) {
@@ -40,9 +57,11 @@ std::string HtmlBodyText(std::string_view Page) {
       const std::size_t Close = Body.find('>', I);
       FUZZ_CHECK(Close != std::string_view::npos);
       const std::string_view Tag = Body.substr(I, Close + 1 - I);
-      // A token's span, or a hidden character's mark, which names it.
+      // A token's span, a hidden character's mark, which names it, or a
+      // marked line's.
       FUZZ_CHECK(Tag == "</span>" || Tag.substr(0, 13) == "<span class=\"" ||
-                 (Tag.substr(0, 13) == "<span style=\"" && Tag.find("\" title=\"&#x") != std::string_view::npos));
+                 (Tag.substr(0, 13) == "<span style=\"" && Tag.find("\" title=\"&#x") != std::string_view::npos) ||
+                 Tag.substr(0, 25) == "<span style=\"background: ");
       I = Close + 1;
     } else if (Body[I] == '&') {
       const std::size_t Semicolon = Body.find(';', I);
@@ -280,5 +299,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     WriteLatex(Source, Latex, Styles, Options);
     CheckLatexGroups(Latex.Bytes());
   }
+
+  if (Source.LineCount() == 0) return 0;
+  // The middle third and the last line; every third line marked.
+  const auto Count = static_cast<std::uint32_t>(Source.LineCount());
+  TDocumentOptions Options;
+  Options.Lines = {{Count, Count}, {Count / 3 + 1, 2 * Count / 3 + 1}};
+  FitLineRanges(Options.Lines, Count, "--lines");
+  TMemorySink Whole, Part;
+  WriteHtml(Source, Whole, "fuzz.pas", Styles, {});
+  WriteExcerpt(*HtmlDocument(Source, "fuzz.pas", Styles, Options), Part, Options.Lines);
+  const std::vector<std::string_view> All = HtmlBodyLines(Whole.Bytes());
+  const std::vector<std::string_view> Cut = HtmlBodyLines(Part.Bytes());
+  FUZZ_CHECK(All.size() == Count);
+  std::size_t At = 0;
+  for (const TLineRange& Range : Options.Lines)
+    for (std::uint32_t Line = Range.First; Line <= Range.Last; ++Line) FUZZ_CHECK(At < Cut.size() && Cut[At++] == All[Line - 1]);
+  FUZZ_CHECK(At == Cut.size());
+
+  Options.Lines.clear();
+  for (std::uint32_t Line = 1; Line <= Count; Line += 3) Options.MarkLines.push_back({Line, Line});
+  TMemorySink Html, Rtf, Ansi, Latex;
+  WriteHtml(Source, Html, "fuzz.pas", Styles, Options);
+  FUZZ_CHECK(HtmlBodyText(Html.Bytes()) == Marked(LinesCrLf, Marks));
+  WriteRtf(Source, Rtf, Styles, Options);
+  FUZZ_CHECK(RtfText(Rtf.Bytes()) == (Count == 1 && Lines.empty() ? "\n" : Marked(Lines, Marks)));
+  WriteAnsi(Source, Ansi, Styles, TAnsiColors::TrueColor, Options);
+  FUZZ_CHECK(AnsiLines(Ansi.Bytes()).size() == Count);
+  WriteLatex(Source, Latex, Styles, Options);
+  CheckLatexGroups(Latex.Bytes());
   return 0;
 }

@@ -30,6 +30,7 @@ run() {
 sources=(tests/data/*.pas tests/data/hidden/*.source examples/*.pas)
 run fuzz_lines "${sources[@]}"
 run fuzz_tokenizer "${sources[@]}"
+run fuzz_forms tests/data/forms/*.dfm tests/data/forms/*.lfm tests/data/forms/*.fmx
 run fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas
 run fuzz_writers "${sources[@]}"
 run fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc

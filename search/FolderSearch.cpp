@@ -146,7 +146,7 @@ TSearchTotals SearchFolder(const std::string& Folder, const TLineFinder& Finder,
                            const std::atomic<bool>& Stop, const TMatchSink& Sink) {
   TWalkRules Rules;
   Rules.SkipHidden = true;
-  if (Options.PascalOnly) Rules.Wanted = [](std::string_view Name) { return IsPascalSourceName(Name); };
+  if (Options.PascalOnly) Rules.Wanted = [](std::string_view Name) { return IsSourceName(Name); };
   std::vector<std::string> Errors;
   const std::vector<TFoundSource> Files = WalkFolder(Folder, Rules, Errors, std::max(1u, Options.Threads));
   for (std::string& Error : Errors) {

@@ -35,7 +35,7 @@ struct TSearchTotals {
 
 struct TSearchOptions {
   unsigned Threads = 1;     // at least one
-  bool PascalOnly = false;  // only names with a Pascal source extension
+  bool PascalOnly = false;  // only names with a Pascal source or form extension
   // Once this many matching lines are handed over (the file that reaches
   // it whole), the search ends as if stopped, with Limited set; 0: no limit.
   std::size_t LineLimit = 0;

@@ -14,6 +14,8 @@ packages=(
   chromium
   texlive-latex-base
   texlive-latex-recommended
+  # The LaTeX output's font, TeX Gyre Cursor.
+  tex-gyre
   openbox
   wmctrl
   vim

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "files/Names.h"
+
 namespace {
 
 constexpr char Lower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
@@ -60,6 +62,7 @@ std::optional<TDialectChoice> DialectChoiceFromName(std::string_view Name) {
 }
 
 TDialectState DialectForPath(std::string_view Path, TDialectChoice Choice) {
+  if (IsFormName(Path)) return DialectDefaults(TDialect::Form);
   if (Choice == TDialectChoice::Delphi) return DialectDefaults(TDialect::Delphi);
   if (Choice == TDialectChoice::FreePascal) return DialectDefaults(TDialect::FreePascal);
   const std::size_t Slash = Path.find_last_of("/\\");

@@ -11,12 +11,17 @@
 // "{$modeswitch nestedcomments-}" turns nesting off and
 // "{$modeswitch nestedcomments}" or "...+" on again. The classic syntax
 // knows no dialect.
+//
+// Form is no Pascal at all: the text of a form file (.dfm, .lfm, .fmx),
+// which the tokenizer reads by the form lexer (tokenizer/FormLexer.h)
+// under either syntax. It comes from the file's name alone; no directive
+// leads into it or out of it.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-enum class TDialect : std::uint8_t { Delphi, FreePascal };
+enum class TDialect : std::uint8_t { Delphi, FreePascal, Form };
 
 // The dialect at one place of a text, with whether comments nest there.
 struct TDialectState {
@@ -38,7 +43,8 @@ std::string_view DialectChoiceName(TDialectChoice Choice);
 // The choice of that name in any letter case; nullopt for any other text.
 std::optional<TDialectChoice> DialectChoiceFromName(std::string_view Name);
 
-// The dialect a file of that path starts in: the chosen one, or under Auto
+// The dialect a file of that path starts in: Form for a form file's name
+// (files/Names.h) whatever the choice, else the chosen one, or under Auto
 // Free Pascal for ".pp" and ".lpr" (any letter case) and Delphi for every
 // other name, none included (standard input).
 TDialectState DialectForPath(std::string_view Path, TDialectChoice Choice);

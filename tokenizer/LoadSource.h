@@ -17,8 +17,8 @@
 // (files/ReadFile.h), unless Kinds asks for regular files only: the viewer
 // does, so that a FIFO or a device cannot hold it up before its window
 // appears. Throws EFOpenError when it cannot be opened (missing, no access,
-// a folder, a kind that Kinds excludes) and EReadError when reading it
-// fails part way or it is too large. Table: whether the text gets its line
+// a folder, a kind that Kinds excludes, a form file that is a binary form)
+// and EReadError when reading it fails part way or it is too large. Table: whether the text gets its line
 // table (TSourceText::WithoutLineTable). Threads: how many may read parts
 // of a large file at once. A file with a UTF-16 byte order mark is
 // decoded to UTF-8 (tokenizer/SourceEncoding.h).

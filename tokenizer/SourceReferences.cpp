@@ -36,8 +36,10 @@ public:
     for (FIndex = 0; FIndex < FTokens.size(); ++FIndex) {
       const TTokenView& Token = FTokens[FIndex];
       if (Token.Kind == tkPreprocessor) {
-        const std::string_view Name = IncludedFileName(Token.Text);
-        if (!Name.empty()) FFound.push_back({TReferenceKind::Include, Name, Token.Line});
+        if (const std::string_view Name = IncludedFileName(Token.Text); !Name.empty())
+          FFound.push_back({TReferenceKind::Include, Name, Token.Line});
+        else if (const std::string_view Resource = ResourceFileName(Token.Text); !Resource.empty())
+          FFound.push_back({TReferenceKind::Resource, Resource, Token.Line});
       }
       if (Token.Kind == tkPreprocessor) FDirectiveSinceName = true;
       if (IsFiller(Token.Kind)) continue;
@@ -120,13 +122,17 @@ private:
 
 } // namespace
 
-std::string_view IncludedFileName(std::string_view Directive) {
+namespace {
+
+// The file that a directive of the short name Short or the long name Long
+// names: "{$I x.inc}", "{$INCLUDE 'x y.inc'}".
+std::string_view DirectiveFileName(std::string_view Directive, std::string_view Short, std::string_view Long) {
   if (Directive.size() < 2 || Directive[0] != '{' || Directive[1] != '$') return {};
   std::size_t Pos = 2;
   const std::size_t WordStart = Pos;
   while (Pos < Directive.size() && IsLetter(Directive[Pos])) ++Pos;
   const std::string_view Word = Directive.substr(WordStart, Pos - WordStart);
-  if (!EqualNoCase(Word, "i") && !EqualNoCase(Word, "include")) return {};
+  if (!EqualNoCase(Word, Short) && !EqualNoCase(Word, Long)) return {};
   if (Pos == Directive.size() || !IsBlank(Directive[Pos])) return {};
   while (Pos < Directive.size() && IsBlank(Directive[Pos])) ++Pos;
   if (Pos == Directive.size()) return {};
@@ -144,6 +150,12 @@ std::string_view IncludedFileName(std::string_view Directive) {
   if (Name.empty() || Name[0] == '%') return {};
   return Name;
 }
+
+} // namespace
+
+std::string_view IncludedFileName(std::string_view Directive) { return DirectiveFileName(Directive, "i", "include"); }
+
+std::string_view ResourceFileName(std::string_view Directive) { return DirectiveFileName(Directive, "r", "resource"); }
 
 void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens) {
   Tokens.clear();

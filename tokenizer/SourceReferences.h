@@ -17,14 +17,16 @@ enum class TReferenceKind : std::uint8_t {
   Unit,     // a name in a uses clause or in a package's contains clause
   Package,  // a name in a package's requires clause
   Include,  // the file of {$I name} or {$INCLUDE name}
+  Resource, // the file of {$R name} or {$RESOURCE name}: a form or a compiled resource
 };
 
 struct TSourceReference {
   TReferenceKind Kind = TReferenceKind::Unit;
   // The bytes of the source that name the file, a view into the tokens'
   // text: a unit's whole dotted name ("System.SysUtils", written without
-  // blanks between its parts), an include's file name as written in the
-  // directive (quotes excluded, folder part included: "inc/x.inc").
+  // blanks between its parts), an include's or a resource's file name as
+  // written in the directive (quotes excluded, folder part included:
+  // "inc/x.inc", "*.dfm").
   std::string_view Text;
   std::int32_t Line = 0;  // 0-based line the reference lies on
 };
@@ -51,12 +53,18 @@ void ReadAllTokens(const TSourceText& Source, std::vector<TTokenView>& Tokens);
 // An include directive names its file after "{$I" or "{$INCLUDE" (any letter
 // case) and at least one blank, either quoted or up to the next blank or
 // "}"; "{$I+}", "{$I-}" (the input-output check switch) and names beginning
-// with "%" (compile-time texts such as %DATE%) name no file.
+// with "%" (compile-time texts such as %DATE%) name no file. A resource
+// directive names its file the same way after "{$R" or "{$RESOURCE"
+// ("{$R+}" is the range check switch), the first of two names
+// ("{$R 'a.res' 'a.rc'}") included; a "*" in it stands for the unit's own
+// file name, for the reader of the reference to fill in.
 std::vector<TSourceReference> FindReferences(std::span<const TTokenView> Tokens);
 
 // The file name an include directive's text names (see above); empty when
 // it is no include directive. Directive: a tkPreprocessor token's text.
 std::string_view IncludedFileName(std::string_view Directive);
+// The same for a resource directive.
+std::string_view ResourceFileName(std::string_view Directive);
 
 // An include directive with the dialect at its place, which is the one the
 // file it names is read in: an include file has no {$mode} of its own.

@@ -2005,6 +2005,12 @@ void TStructureScan::LinkCounterparts() {
 TUnitStructure ScanStructure(std::span<const TTokenView> Tokens) { return TStructureScan(TTokenFeed(Tokens)).Run(); }
 
 TUnitStructure ScanStructure(const TSourceText& Source) {
+  // A form declares nothing; its "object" and "end" are no Pascal's.
+  if (Source.Dialect().Dialect == TDialect::Form) {
+    TUnitStructure Structure;
+    Structure.FSource = Source;
+    return Structure;
+  }
   TUnitStructure Structure = TStructureScan(TTokenFeed(Source)).Run();
   Structure.FSource = Source;
   return Structure;

@@ -62,6 +62,7 @@
 #include "tokenizer/Tokenizer.h"
 
 #include "tokenizer/DocumentCharacters.h"
+#include "tokenizer/FormLexer.h"
 #include "tokenizer/Utf8.h"
 #include "tokenizer/WordKey.h"
 
@@ -568,14 +569,17 @@ const std::uint8_t* ActionsFor(const TSourceText& Source) {
 TTokenizer::TTokenizer(TSourceText Source) : FSource(std::move(Source)) {
   const auto* const Base = reinterpret_cast<const unsigned char*>(FSource.Data());
   const bool Table = FSource.HasLineTable();
+  // A form never reaches the Pascal scan, so it need not be read for UTF-8.
+  const bool Form = FSource.Dialect().Dialect == TDialect::Form;
   FLines = {Base,
             Table ? FSource.Spans() : nullptr,
             Table ? FSource.Spans() + FSource.LineCount() : nullptr,
-            ActionsFor(FSource),
+            Form ? ClassicActions.data() : ActionsFor(FSource),
             Table,
             Base + FSource.Size(),
             FSource.Empty(),
-            FSource.Syntax() == TSyntax::Classic};
+            FSource.Syntax() == TSyntax::Classic && !Form,
+            Form};
   FState.NextSpan = FLines.Spans;
   FState.PlaceBase = PlaceBaseOf(nullptr, FState.PosY);
   if (FSource.Syntax() == TSyntax::Modern) FModern.Dialect = FSource.Dialect();
@@ -921,13 +925,47 @@ template <bool LineTable, bool Classic>
   return false;
 }
 
+// Kept out of line, so that the Pascal scan's callers do not take on the
+// registers the form's path needs (Tokenize/Batch in bench/core_bench.cpp).
+template <bool LineTable>
+[[gnu::noinline]] bool TTokenizer::ScanForm(TState& State, const TLines& Lines, TTokenView& Token) {
+  const unsigned char* const Start = State.Pos;
+  StorePlace(Token, Start, State.PlaceBase);
+  if (Start >= State.LineEnd) {
+    Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 0);
+    Token.Kind = tkEndOfLine;
+    if (!State.Eof) NextLine<LineTable>(State, Lines);
+    else if (Lines.NoLines) Token.Column = -1;
+    return true;
+  }
+  bool InBinary = State.Open == opBrace;
+  const TFormToken Found = ScanFormToken(Start - (Token.Column - 1), Start, State.LineEnd, InBinary);
+  State.Open = InBinary ? opBrace : opNone;
+  State.Pos = Found.End;
+  Token.Text = std::string_view(reinterpret_cast<const char*>(Start), static_cast<std::size_t>(Found.End - Start));
+  Token.Kind = Found.Kind;
+  return false;
+}
+
+template <bool LineTable>
+[[gnu::noinline]] std::size_t TTokenizer::FillForm(TTokenView* Tokens, std::size_t Count) {
+  std::size_t Filled = 0;
+  if (!FState.Eof)
+    while (Filled < Count)
+      if (ScanForm<LineTable>(FState, FLines, Tokens[Filled++]) && FState.Eof) break;
+  return Filled;
+}
+
 // Modern: what a token outside asm tells the place rules and the dialect.
 void TTokenizer::NextToken(TTokenView& Token) {
+  // A form is never Classic, so that the classic scan pays no test for it.
   if (FLines.LineTable) {
     if (FLines.Classic) Scan<true, true>(FState, FModern, FLines, Token);
+    else if (FLines.Form) [[unlikely]] ScanForm<true>(FState, FLines, Token);
     else Scan<true, false>(FState, FModern, FLines, Token);
   } else {
     if (FLines.Classic) Scan<false, true>(FState, FModern, FLines, Token);
+    else if (FLines.Form) [[unlikely]] ScanForm<false>(FState, FLines, Token);
     else Scan<false, false>(FState, FModern, FLines, Token);
   }
 }
@@ -956,6 +994,7 @@ std::size_t TTokenizer::Fill(TTokenView* Tokens, std::size_t Count) {
 }
 
 std::size_t TTokenizer::NextTokens(TTokenView* Tokens, std::size_t Count) {
+  if (FLines.Form) [[unlikely]] return FLines.LineTable ? FillForm<true>(Tokens, Count) : FillForm<false>(Tokens, Count);
   if (FLines.LineTable) return FLines.Classic ? Fill<true, true>(Tokens, Count) : Fill<true, false>(Tokens, Count);
   return FLines.Classic ? Fill<false, true>(Tokens, Count) : Fill<false, false>(Tokens, Count);
 }

@@ -2,7 +2,9 @@
 // Delphi (Object Pascal) tokenizer: splits lines of 8-bit text into a flat
 // stream of tokens, one tkEndOfLine after every line. It is the only place
 // in the program that knows the language; every consumer (view, writers,
-// preview) pulls its own stream from its own TTokenizer.
+// preview) pulls its own stream from its own TTokenizer. A text in the
+// dialect TDialect::Form is a form file's, read into the same stream by
+// the form lexer (tokenizer/FormLexer.h) under either syntax.
 
 #include <cstdint>
 #include <string>
@@ -66,7 +68,7 @@ public:
   // a text read as Delphi starts; Carry() of a parser that has read nothing
   // is how its text starts.
   struct TCarry {
-    std::uint8_t Open = 0; // 0 nothing, 1 "{", 2 "(*", 3 a multi-line string
+    std::uint8_t Open = 0; // 0 nothing, 1 "{" (in a form, a binary block), 2 "(*", 3 a multi-line string
     std::int32_t StringQuotes = 0; // the quotes that close the string
     bool InAsm = false;
     bool AfterAt = false;
@@ -129,7 +131,8 @@ private:
     bool LineTable;
     const unsigned char* TextEnd;
     bool NoLines;
-    bool Classic; // StartActions is the classic table
+    bool Classic; // StartActions is the classic table, and the text no form
+    bool Form;    // the text is a form's, read by ScanForm
   };
   // What is open at the current position and carries over line ends.
   enum TOpen : std::uint8_t { opNone, opBrace, opParen, opString };
@@ -166,6 +169,9 @@ private:
   template <bool LineTable, bool Classic>
   static bool Scan(TState& State, TModern& Modern, const TLines& Lines, TTokenView& Token);
   template <bool LineTable, bool Classic> std::size_t Fill(TTokenView* Tokens, std::size_t Count);
+  // The same for a form's text, whose binary block is carried as opBrace.
+  template <bool LineTable> static bool ScanForm(TState& State, const TLines& Lines, TTokenView& Token);
+  template <bool LineTable> std::size_t FillForm(TTokenView* Tokens, std::size_t Count);
   static void PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind, const unsigned char* Start,
                          std::size_t Len);
   static TDialectState DialectAfter(TDialectState Dialect, const unsigned char* Start, std::size_t Len);

@@ -288,5 +288,5 @@ private:
 // text, which must outlive it.
 TUnitStructure ScanStructure(std::span<const TTokenView> Tokens);
 // Tokenizes Source by its syntax and scans it; the result keeps Source's
-// bytes alive.
+// bytes alive. A form (TDialect::Form) has an empty structure.
 TUnitStructure ScanStructure(const TSourceText& Source);

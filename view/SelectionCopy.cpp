@@ -21,6 +21,7 @@
 #include "export/ByteSink.h"
 #include "export/DocumentWriter.h"
 #include "export/RtfExport.h"
+#include "export/Excerpt.h"
 #include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
 #include "tokenizer/DocumentCharacters.h"
@@ -76,15 +77,8 @@ TTokenizer LinesOf(const TSourceText& Source, int First, int Last) {
   const std::size_t Begin = Spans[First].Start;
   const std::size_t End = Next < Source.LineCount() ? Spans[Next].Start : Source.Size();
   const TTokenizer Whole(Source);
-  // How the text starts: in a Free Pascal document not the default carry.
-  TTokenizer::TCarry Carry = Whole.Carry();
-  if (First > 0) {
-    TTokenizer Before(Whole, Spans[0].Start, Begin, 0, Carry);
-    TTokenView Batch[256];
-    while (Before.NextTokens(Batch, std::size(Batch)) != 0) {
-    }
-    Carry = Before.Carry();
-  }
+  // From how the text starts: in a Free Pascal document not the default carry.
+  const TTokenizer::TCarry Carry = CarryAt(Whole, Source, 0, static_cast<std::size_t>(First), Whole.Carry());
   return TTokenizer(Whole, Begin, End, First, Carry);
 }
 

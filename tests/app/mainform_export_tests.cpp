@@ -356,7 +356,7 @@ QStringList Listed(QFileDialog& Dialog) {
 
 TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
   for (const char* Name : {"a.pas", "b.dpr", "c.txt", "d.html", "e.pp", "f.inc", "g.lpr", "h.dpk",
-                           "README"})
+                           "README", "i.dfm", "j.lfm", "k.fmx"})
     MakeFile(Name, "x");
   // The filter as the window asks for it.
   Start();
@@ -371,16 +371,19 @@ TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
   EXPECT_EQ(Dialog->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptOpen);
   const QStringList Filters = Dialog->nameFilters();
-  ASSERT_EQ(Filters.size(), 3);
+  ASSERT_EQ(Filters.size(), 4);
   EXPECT_EQ(Filters[0], "Delphi Files (*.pas *.dpr)");
   EXPECT_TRUE(Filters[1].startsWith("Pascal Files (*.pas *.")) << Filters[1].toStdString();
-  EXPECT_EQ(Filters[2], "All Files (*)");
+  EXPECT_EQ(Filters[2], "Form Files (*.dfm *.lfm *.fmx)");
+  EXPECT_EQ(Filters[3], "All Files (*)");
   EXPECT_EQ(Dialog->selectedNameFilter(), Filters[1]) << "without a document, every Pascal source";
   EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr", "e.pp", "f.inc", "g.lpr", "h.dpk"}));
   Dialog->selectNameFilter(Filters[0]);
   EXPECT_EQ(Listed(*Dialog), (QStringList{"a.pas", "b.dpr"}));
   Dialog->selectNameFilter(Filters[2]);
-  EXPECT_EQ(Listed(*Dialog).size(), 9);
+  EXPECT_EQ(Listed(*Dialog), (QStringList{"i.dfm", "j.lfm", "k.fmx"}));
+  Dialog->selectNameFilter(Filters[3]);
+  EXPECT_EQ(Listed(*Dialog).size(), 12);
 
   // With a document open, the filter that lists it.
   struct {
@@ -390,6 +393,7 @@ TEST_F(FileDialogTest, OpenDialogListsByEachOfItsFiltersAndTakesOne) {
   } const Cases[] = {{"a.pas", "Delphi Files (*.pas;*.dpr)", "Delphi Files (*.pas *.dpr)"},
                      {"e.pp", "Pascal Files", "Pascal Files (*.pas *."},
                      {"f.inc", "Pascal Files", "Pascal Files (*.pas *."},
+                     {"j.lfm", "Form Files", "Form Files (*.dfm"},
                      {"c.txt", "All Files (*)", "All Files (*)"}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -88,6 +88,41 @@ TEST_F(NavigationTest, CtrlClickOpensUsedUnitsAndIncludesAndBackReturnsToTheSame
   EXPECT_EQ(Caret(), WordOn(15, "shapes.inc"));
 }
 
+// A unit's {$R *.dfm} opens its form, the file of the unit's name beside
+// it; a form that is not there is named in the status bar, and a compiled
+// resource is not followed as a form.
+TEST_F(NavigationTest, ResourceDirectivesOpenTheirForms) {
+  const std::string Unit = MakeFile("src/Unit1.pas", "unit Unit1;\nimplementation\n{$R *.dfm} {$R *.res}\n"
+                                                     "{$R Gone.lfm}\nend.\n");
+  const std::string Form = MakeFile("src/Unit1.dfm", "object Form1: TForm1\nend\n");
+  MakeFile("src/Unit1.res", "not text");
+  TMainForm& W = Start({QString::fromStdString(Unit)});
+  W.show();
+  Settle();
+  // Held over it, Ctrl underlines the form's name, as a click would follow it.
+  const TTextPos Name = WordOn(2, "*.dfm");
+  QMouseEvent Move(QEvent::MouseMove, PointOf(Name.Line, static_cast<int>(Name.Byte) + 3),
+                   W.View()->viewport()->mapToGlobal(PointOf(Name.Line, static_cast<int>(Name.Byte) + 3)),
+                   Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(W.View()->viewport(), &Move);
+  const TSourceView::TTextMark Link{W.View()->LineOffset(Name.Line) + Name.Byte, 5, TSourceView::TTextMarkKind::Link};
+  EXPECT_NE(std::find(W.View()->TextMarks().begin(), W.View()->TextMarks().end(), Link), W.View()->TextMarks().end());
+  CtrlClick(WordOn(2, "dfm"));
+  EXPECT_EQ(W.CurrentFile(), std::filesystem::path(Form).lexically_normal().string());
+  EXPECT_EQ(W.View()->LineText(0), "object Form1: TForm1");
+  W.Navigator()->BackAction->trigger();
+  Settle();
+  ASSERT_EQ(W.CurrentFile(), std::filesystem::path(Unit).lexically_normal().string());
+
+  CaretTo(WordOn(3, "Gone"));
+  EXPECT_FALSE(W.Navigator()->FollowCaret());
+  EXPECT_EQ(W.StatusText()->text(), "Form Gone.lfm was not found");
+  CaretTo(WordOn(2, "res"));
+  EXPECT_FALSE(W.Navigator()->FollowCaret());
+  EXPECT_EQ(W.CurrentFile(), std::filesystem::path(Unit).lexically_normal().string());
+  EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
 TEST_F(NavigationTest, F12FindsDeclarationsHereAndInTheInterfacesOfUsedUnits) {
   TMainForm& W = OpenShapes();
   // In this unit: a field used in a method body.

@@ -17,6 +17,7 @@
 
 #include "app/DocumentTab.h"
 #include "app/FileNames.h"
+#include "styles/StyleInfo.h"
 #include "tests/app/mainform_support.h"
 #include "tokenizer/LoadSource.h"
 #include "view/SourceView.h"
@@ -90,6 +91,39 @@ TEST_F(StartTest, MissingFileGivesOneMessageThenAnEmptyWindow) {
   EXPECT_EQ(W.View()->GetLineCount(), 0);
   EXPECT_TRUE(W.MostRecentFiles()->Files().empty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stays after a failure";
+}
+
+// A text form is shown in the form's token kinds, whatever the syntax and
+// dialect chosen; a binary one is not shown at all but named in a message.
+TEST_F(StartTest, FormsShowAsFormsABinaryOneAsAMessage) {
+  const std::string Form = MakeFile("Unit1.dfm", "object Form1: TForm1\r\n  Caption = #$0D\r\n  Scale = 1.5s\r\n"
+                                                "  Data = {\r\n    0A0B}\r\nend\r\n");
+  const std::string Binary = MakeFile("Old.dfm", std::string("TPF0\x06TForm1\0\0", 13));
+  TMainForm& W = Start({QString::fromStdString(Binary), QString::fromStdString(Form)});
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, QString::fromStdString("Cannot open file \"" + Binary +
+                                                             "\". A binary form (TPF0); convert it to text first"));
+  ASSERT_EQ(W.TabCount(), 1);
+  EXPECT_EQ(W.CurrentFile(), Form);
+  const auto StyleOf = [&](std::size_t Line, std::uint32_t Column) {
+    return W.View()->StyleIndexAt(W.Document().Spans()[Line].Start + Column);
+  };
+  const auto Expect = [&] {
+    EXPECT_EQ(StyleOf(0, 0), StyleByKind[tkReserved]);
+    EXPECT_EQ(StyleOf(0, 7), StyleByKind[tkIdentifier]);
+    // One character code, where classic Pascal reads "#" and the number
+    // "$0D"; a single float, where any Pascal reads "1.5" and the name "s".
+    EXPECT_EQ(StyleOf(1, 13), StyleByKind[tkString]);
+    EXPECT_EQ(StyleOf(2, 13), StyleByKind[tkNumber]);
+    EXPECT_EQ(StyleOf(4, 4), StyleByKind[tkComment]);
+    EXPECT_EQ(StyleOf(5, 0), StyleByKind[tkReserved]);
+  };
+  Expect();
+  W.ModernSyntaxAction->trigger();
+  Expect();
+  W.DialectFpcAction->trigger();
+  Expect();
+  EXPECT_EQ(Dialogs.Messages.size(), 1u);
 }
 
 class OpenCommandTest : public MainWindowTest {};

@@ -72,6 +72,42 @@ TEST(FolderBatch, NamesTheOutputsByFormat) {
   EXPECT_EQ(ReadBytes(Dir / "out-tokens/b/c.tokens"), "0\t1\ttkIdentifier\tc\n0\t2\ttkEndOfLine\t\n");
 }
 
+// Forms come with their units, read as forms and named with their own
+// extension kept, since each shares its unit's name; a binary form is
+// named and the rest written. Tags and outline read declarations, which a
+// form has none of.
+TEST(FolderBatch, TakesFormsBesideTheirUnits) {
+  TTempFolder Dir;
+  Dir.Write("src/Unit1.pas", "unit Unit1;\n{$R *.dfm}\nend.\n");
+  const auto Form = Dir.Write("src/Unit1.dfm", "object Form1: TForm1\n  Data = {\n    0A0B}\nend\n");
+  Dir.Write("src/lib/Main.LFM", "object F: TF\nend\n");
+  Dir.Write("src/Frame.fmx", "inline Frame: TFrame\nend\n");
+  Dir.Write("src/Old.dfm", std::string("TPF0\x06TForm1\0\0", 13));
+  Dir.Write("src/Unit1.dfm.bak", "object X: TX\nend\n");
+
+  const TRunResult Run = RunExporter({"-q", "-d", (Dir / "out").string(), (Dir / "src").string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Old.dfm").string() +
+                         ": A binary form (TPF0); convert it to text first\n");
+  EXPECT_EQ(FilesBelow(Dir / "out"), (std::vector<std::string>{"Frame.fmx.html", "Unit1.dfm.html", "Unit1.html",
+                                                                "lib/Main.LFM.html"}));
+  const std::string Html = ReadBytes(Dir / "out/Unit1.dfm.html");
+  EXPECT_EQ(Html, ExpectedHtml(Form, "Unit1.dfm", DefaultStyles()));
+  EXPECT_NE(Html.find("<span class=\"reserved\">object</span>"), std::string::npos) << Html;
+
+  const TRunResult Tokens = RunExporter({"-f", "tokens", "-o", "-", Form.string()});
+  EXPECT_EQ(Tokens.Exit, 0) << Tokens.Err;
+  EXPECT_NE(Tokens.Out.find("2\t1\ttkComment\t    0A0B}\n"), std::string::npos) << Tokens.Out;
+  // An excerpt from inside the binary block is read from the form's start.
+  const TRunResult Excerpt = RunExporter({"-f", "tokens", "--lines", "3:3", Form.string()});
+  EXPECT_EQ(Excerpt.Exit, 0) << Excerpt.Err;
+  EXPECT_EQ(Excerpt.Out, "2\t1\ttkComment\t    0A0B}\n2\t10\ttkEndOfLine\t\n");
+
+  const TRunResult Tags = RunExporter({"-f", "tags", "-d", (Dir / "tags").string(), (Dir / "src").string()});
+  EXPECT_EQ(Tags.Exit, 0) << Tags.Err;
+  EXPECT_EQ(FilesBelow(Dir / "tags"), std::vector<std::string>{"Unit1.tags"});
+}
+
 // --keep-extension: every output is the input's whole name with the
 // format's extension added, so sources that differ only in their extension
 // no longer meet.

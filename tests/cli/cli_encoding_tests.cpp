@@ -64,7 +64,8 @@ TEST(DecodedSource, EveryFormatIsThatOfTheSameTextInUtf8) {
       SCOPED_TRACE(Format[1] + (Format.size() > 2 ? " " + Format[2] : "") + " " + Sample.File);
       const TRunResult Run = RunIn(std::to_string(I), Joined(Format, Sample.Options));
       EXPECT_EQ(Run.Exit, 0);
-      EXPECT_EQ(Run.Err, "");
+      // The same warnings too: LaTeX cannot set Cyrillic.
+      EXPECT_EQ(Run.Err, Utf8.Err);
       EXPECT_TRUE(Run.Out == Utf8.Out) << Run.Out;
     }
   }

@@ -151,7 +151,29 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"PrintStyleInline", {"--print-style", "--inline-styles"},
                    "--print-style and --inline-styles cannot be used together"},
         TUsageCase{"PrintStyleForRtf", {"--print-style", "-f", "rtf"},
-                   "--print-style does not apply to -f rtf (only to html)"}),
+                   "--print-style does not apply to -f rtf (only to html)"},
+        // Each would make a selector that matches nothing or something else.
+        TUsageCase{"ClassPrefixDigit", {"--class-prefix", "2tw", "@/a.pas"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not '2tw'"},
+        TUsageCase{"ClassPrefixHyphenDigit", {"--class-prefix=-2", "@/a.pas"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not '-2'"},
+        TUsageCase{"ClassPrefixDot", {"--class-prefix", "a.b", "@/a.pas"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not 'a.b'"},
+        TUsageCase{"ClassPrefixBlank", {"--class-prefix", "a b", "--print-style"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not 'a b'"},
+        TUsageCase{"ClassPrefixQuote", {"--class-prefix", "a\"b", "@/a.pas"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not 'a\"b'"},
+        TUsageCase{"ClassPrefixLetterBeyondAscii", {"--class-prefix", "caf\xC3\xA9", "@/a.pas"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not 'caf\xC3\xA9'"},
+        TUsageCase{"ClassPrefixEmpty", {"--class-prefix=", "@/a.pas"}, "--class-prefix needs a CSS name of ASCII letters, digits, - and _ that starts with neither a digit nor - "
+                   "and a digit, not ''"},
+        TUsageCase{"ClassPrefixMissing", {"@/a.pas", "--class-prefix"}, "--class-prefix needs a value"},
+        TUsageCase{"ClassPrefixTwice", {"--class-prefix", "a", "--class-prefix=b", "@/a.pas"},
+                   "--class-prefix given twice"},
+        TUsageCase{"ClassPrefixForRtf", {"-f", "rtf", "--class-prefix", "a", "@/a.pas"},
+                   "--class-prefix does not apply to -f rtf (only to html)"},
+        TUsageCase{"ClassPrefixInline", {"--class-prefix", "a", "--inline-styles", "@/a.pas"},
+                   "--class-prefix and --inline-styles cannot be used together: inline styles use no classes"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Names and option values reach standard error with their control
@@ -225,7 +247,7 @@ TEST(HelpAndVersion, GoToStandardOutputAndSucceed) {
   for (const char* Option : {"-f FORMAT", "-o FILE", "-d DIR", "--settings FILE", "--title TEXT",
                              "--syntax classic|modern", "--keep-extension", "-j N", "-q", "--version",
                              "-n, --line-numbers", "--line-start N", "--anchors", "--fragment", "--inline-styles",
-                             "--print-style", "--font NAME", "--font-size PT", "--backgrounds", "--tab-width N",
+                             "--class-prefix P", "--print-style", "--font NAME", "--font-size PT", "--backgrounds", "--tab-width N",
                              "Exit status"})
     EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
   // Help wins over everything else on the line, even errors in it.

@@ -349,12 +349,17 @@ TEST_P(ExporterUnderAMemoryLimit, EightJobsSucceedWhereOneDoes) {
     if (One.Exit == 127) continue; // the program itself cannot be loaded
     if (One.Exit != 0) {
       EXPECT_EQ(One.Exit, 1) << Limit;
-      EXPECT_NE(One.Err.find(": not enough memory to convert it\n"), std::string::npos) << Limit << ": " << One.Err;
+      // A site may also run short while it keeps the names of all its pages.
+      const auto SaysWhy = [&](const std::string& Err) {
+        return Err.find(": not enough memory to convert it\n") != std::string::npos ||
+               (Mode == "--site" && Err.find(Input + ": not enough memory for the names of its pages") != std::string::npos);
+      };
+      EXPECT_TRUE(SaysWhy(One.Err)) << Limit << ": " << One.Err;
       // Eight may do with less than one; when they fail, they say why.
       const TRunResult Eight = Run("8", "eight", Limit);
       if (Eight.Exit != 0) {
         EXPECT_EQ(Eight.Exit, 1) << Limit;
-        EXPECT_NE(Eight.Err.find(": not enough memory to convert it\n"), std::string::npos) << Limit << ": " << Eight.Err;
+        EXPECT_TRUE(SaysWhy(Eight.Err)) << Limit << ": " << Eight.Err;
         EXPECT_EQ(Eight.Err.find(Dir.File("eight")), std::string::npos) << "blames the output: " << Eight.Err;
       }
       continue;

@@ -63,6 +63,47 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat,
                                            TDestinationCase{"RtfAttached", {"-frtf"}, false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A character a format cannot hold is replaced, and said so on standard
+// error with the file and the line; the conversion still succeeds. Formats
+// that hold every character say nothing.
+TEST(ExportReplacedCharacters, WarnNamingTheFileAndTheLine) {
+  TTempFolder Dir;
+  const std::string A = Dir.Write("src/a.pas", "x;\n{ \xE4\xB8\xAD }\n").string();
+  const std::string B = Dir.Write("src/b.pas", "{ caf\xC3\xA9 }\n").string();
+  const std::string C = Dir.Write("src/c.pas", "s := '\xE4\xB8\xAD\xE4\xB8\xAD';\n").string();
+  const std::string Prefix = "tintwell-export: ";
+  const std::string Latex = "cannot be set in LaTeX; written as ?";
+
+  const TRunResult One = RunExporter({"-f", "latex", "-o", (Dir / "a.tex").string(), A});
+  EXPECT_EQ(One.Exit, 0);
+  EXPECT_EQ(One.Err, Prefix + A + ":2: U+4E2D " + Latex + "\n");
+  EXPECT_NE(ReadBytes(Dir / "a.tex").find("\\{ ? \\}"), std::string::npos);
+
+  // A batch reports each file's warnings in the order of the files.
+  const TRunResult Batch = RunExporter({"-q", "-j", "3", "-f", "latex", "-d", (Dir / "out").string(), A, B, C});
+  EXPECT_EQ(Batch.Exit, 0);
+  EXPECT_EQ(Batch.Err, Prefix + A + ":2: U+4E2D " + Latex + "\n" + Prefix + C +
+                           ":1: U+4E2D and 1 more character cannot be set in LaTeX; each written as ?\n");
+  EXPECT_TRUE(std::filesystem::exists(Dir / "out" / "c.tex"));
+
+  for (const char* Format : {"html", "rtf", "ansi", "ansi256", "tokens"}) {
+    const TRunResult Run = RunExporter({"-f", Format, A});
+    EXPECT_EQ(Run.Exit, 0) << Format;
+    EXPECT_EQ(Run.Err, "") << Format;
+  }
+
+  // The PDF's font lacks the character: its box is drawn instead.
+  const TRunResult Pdf = RunExporter({"-f", "pdf", "-o", (Dir / "a.pdf").string(), A});
+  if (Pdf.Exit != 0 && Pdf.Err.find("install fonts-liberation") != std::string::npos)
+    GTEST_SKIP() << "no monospace TrueType font for the PDF (setup.sh installs fonts-liberation)";
+  EXPECT_EQ(Pdf.Exit, 0) << Pdf.Err;
+  EXPECT_EQ(Pdf.Err.rfind(Prefix + A + ":2: U+4E2D is not in the font ", 0), 0u) << Pdf.Err;
+  EXPECT_NE(Pdf.Err.find("; shown as its missing-glyph box\n"), std::string::npos) << Pdf.Err;
+  const TRunResult PdfOfB = RunExporter({"-f", "pdf", "-o", (Dir / "b.pdf").string(), B});
+  EXPECT_EQ(PdfOfB.Exit, 0);
+  EXPECT_EQ(PdfOfB.Err, "");
+}
+
 TEST(ExportTitle, IsTheBaseNameEscapedOrTheGivenTitle) {
   TTempFolder Dir;
   const auto Source = Dir.Write("a&b<c>.pas", "x := 1;\n");

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,69 @@ TEST(PrintStyle, WritesTheSheetOfTheSettingsColors) {
   EXPECT_NE(Run.Out.find("    .comment {color: #123456; background: #E9E9E0; font-weight: bold; font-style: italic;}\r\n"),
             std::string::npos) << Run.Out;
 }
+
+// The class names of Html: each name of every class attribute, and each
+// class of every selector of its style sheet lines ("    .x {" and
+// "    .x::before {").
+std::set<std::string> ClassesOf(const std::string& Html) {
+  std::set<std::string> Classes;
+  const std::regex Attribute("class=\"([^\"]*)\"");
+  for (auto It = std::sregex_iterator(Html.begin(), Html.end(), Attribute); It != std::sregex_iterator(); ++It) {
+    std::istringstream Names((*It)[1].str());
+    for (std::string Name; Names >> Name;) Classes.insert(Name);
+  }
+  const std::regex Selector("(^|\n) *\\.([^ :{]+)[^{\n]*\\{");
+  for (auto It = std::sregex_iterator(Html.begin(), Html.end(), Selector); It != std::sregex_iterator(); ++It)
+    Classes.insert((*It)[2].str());
+  return Classes;
+}
+
+// Html with every "P-" taken off the class names again.
+std::string WithoutPrefix(std::string Html, const std::string& Prefix) {
+  for (const std::string Before : {"class=\"", "    ."})
+    for (std::size_t At = 0; (At = Html.find(Before + Prefix + "-", At)) != std::string::npos; At += Before.size())
+      Html.erase(At + Before.size(), Prefix.size() + 1);
+  return Html;
+}
+
+struct TPrefixCase {
+  const char* Name;
+  std::vector<std::string> Args;
+};
+
+class ClassPrefix : public ::testing::TestWithParam<TPrefixCase> {};
+
+// Every class of the output, and nothing else, gets the prefix: the
+// prefixed output carries the same classes, each prefixed, and is the
+// plain output once the prefixes are taken off.
+TEST_P(ClassPrefix, PrefixesEveryClassAndChangesNothingElse) {
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("Unit1.pas", SampleSource);
+  std::vector<std::string> Args = GetParam().Args;
+  if (std::find(Args.begin(), Args.end(), "--print-style") == Args.end()) Args.push_back(Source.string());
+  const TRunResult Plain = RunExporter(Args);
+  ASSERT_EQ(Plain.Exit, 0) << Plain.Err;
+  for (const std::string Prefix : {"tw", "My_Site-2", "-x", "_"}) {
+    SCOPED_TRACE(Prefix);
+    std::vector<std::string> PrefixedArgs = {"--class-prefix", Prefix};
+    PrefixedArgs.insert(PrefixedArgs.end(), Args.begin(), Args.end());
+    const TRunResult Prefixed = RunExporter(PrefixedArgs);
+    ASSERT_EQ(Prefixed.Exit, 0) << Prefixed.Err;
+    EXPECT_EQ(Prefixed.Err, "");
+    std::set<std::string> Expected;
+    for (const std::string& Name : ClassesOf(Plain.Out)) Expected.insert(Prefix + "-" + Name);
+    EXPECT_GE(Expected.size(), 4u) << Plain.Out;
+    EXPECT_EQ(ClassesOf(Prefixed.Out), Expected);
+    EXPECT_EQ(WithoutPrefix(Prefixed.Out, Prefix), Plain.Out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClassPrefix,
+                         ::testing::Values(TPrefixCase{"Page", {}}, TPrefixCase{"NumberedPage", {"-n"}},
+                                           TPrefixCase{"Fragment", {"--fragment", "-n"}},
+                                           TPrefixCase{"PrintStyle", {"--print-style"}},
+                                           TPrefixCase{"NumberedPrintStyle", {"--print-style", "-n"}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(PrintStyle, AFullStandardOutputFails) {
   TRunOptions Full;

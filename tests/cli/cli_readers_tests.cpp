@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/ReadFile.h"
+#include "styles/LineMarkStyle.h"
 #include "styles/TokenStyles.h"
 #include "tests/cli/cli_test_support.h"
 
@@ -166,6 +167,48 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
             "Forms>Forms.pas.html Shared.Utils>../lib/Shared.Utils.pas.html Twin>sub/Twin.pas.html "
             "app defs.inc>app%20defs.inc.html common.inc>../inc/common.inc.html");
   EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
+}
+
+// "rgb(R, G, B)", as a browser gives a computed colour, of the colour
+// after "Selector {Property: #" in Sheet.
+std::string SheetColor(const std::string& Sheet, const std::string& Selector, const std::string& Property) {
+  const std::size_t Rule = Sheet.find(Selector + " {");
+  const std::size_t At = Rule == std::string::npos ? Rule : Sheet.find(Property + ": #", Rule);
+  if (At == std::string::npos) return "(no " + Selector + " " + Property + ")";
+  const std::string Hex = Sheet.substr(At + Property.size() + 3, 6);
+  return "rgb(" + std::to_string(std::stoi(Hex.substr(0, 2), nullptr, 16)) + ", " +
+         std::to_string(std::stoi(Hex.substr(2, 2), nullptr, 16)) + ", " +
+         std::to_string(std::stoi(Hex.substr(4, 2), nullptr, 16)) + ")";
+}
+
+// Two fragments of two schemes in one page, each beside its own style
+// sheet, one with prefixed classes: each block keeps its own colours,
+// where plain classes would take the later sheet's for both.
+TEST(BrowserReadsHtml, APrefixedFragmentBesideAPlainOneKeepsItsColours) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("u.pas", "x := 1; { comment }\n");
+  const TRunResult Sheet = RunExporter({"--print-style", "-n"});
+  const TRunResult Block = RunExporter({"--fragment", "-n", Source.string()});
+  const TRunResult DarkSheet = RunExporter({"--print-style", "-n", "--scheme", "dark", "--class-prefix", "dk"});
+  const TRunResult DarkBlock = RunExporter({"--fragment", "-n", "--scheme", "dark", "--class-prefix", "dk", Source.string()});
+  for (const TRunResult* Run : {&Sheet, &Block, &DarkSheet, &DarkBlock}) ASSERT_EQ(Run->Exit, 0) << Run->Err;
+  const std::string Page = "<!DOCTYPE html>\n<html><head><style>\n" + Sheet.Out + DarkSheet.Out +
+                           "</style></head><body>\n" + Block.Out + DarkBlock.Out +
+                           ProbeScript("var looks = []; document.querySelectorAll('pre').forEach(function (pre) {\n"
+                                       "  var c = pre.querySelector('span[class$=\"comment\"]');\n"
+                                       "  looks.push(getComputedStyle(pre).backgroundColor + '/' + getComputedStyle(c).color); });\n"
+                                       "report('looks', looks.join(' '));\n") +
+                           "</body></html>\n";
+  int Exit = 0;
+  const std::string Dom = DumpDom(Chromium, Dir.Write("two.html", Page), Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  const std::string Plain = SheetColor(Sheet.Out, ".default", "background") + "/" + SheetColor(Sheet.Out, ".comment", "color");
+  const std::string Dark =
+      SheetColor(DarkSheet.Out, ".dk-default", "background") + "/" + SheetColor(DarkSheet.Out, ".dk-comment", "color");
+  ASSERT_NE(Plain, Dark);
+  EXPECT_EQ(TextArea(Dom, "looks"), Plain + " " + Dark);
 }
 
 // The samples of one text in UTF-16 LE, UTF-16 BE and Windows-1251: the
@@ -320,6 +363,15 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
   }
+  // Every line marked, every byte in a marked line's box, and an excerpt.
+  for (const fs::path& Source : {Sources.front(), Sources[Sources.size() - 2], Sources.back()}) {
+    SCOPED_TRACE(Source.string() + " marked");
+    const fs::path Tex = Dir / (Source.stem().string() + ".marked.tex");
+    const TRunResult Run =
+        RunExporter({"-f", "latex", "--lines", "2:", "--mark-lines", "1-1000", "-o", Tex.string(), Source.string()});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+  }
   // The fragment in a document of the reader's own.
   const TRunResult Fragment = RunExporter({"-f", "latex", "--fragment", Sources.front().string()});
   ASSERT_EQ(Fragment.Exit, 0) << Fragment.Err;
@@ -327,6 +379,53 @@ TEST(PdfLatexCompiles, EverySampleAndTheFragmentInADocument) {
                                              "\\usepackage{xcolor}\n\\begin{document}\nSome text.\n" +
                                                  Fragment.Out + "More text.\n\\end{document}\n");
   EXPECT_EQ(CompileLatex(PdfLatex, Tex), "");
+}
+
+// The fonts of a compiled LaTeX document: outlines all (no Type 3 bitmap
+// font), embedded, and a bold face exactly when a style is bold.
+TEST(PdfLatexCompiles, InOutlineFontsWithABoldFaceForBoldStyles) {
+  const std::string PdfLatex = FindProgram("pdflatex");
+  const std::string PdfFonts = FindProgram("pdffonts");
+  if (PdfLatex.empty() || PdfFonts.empty())
+    GTEST_SKIP() << "pdflatex or pdffonts is not installed (tests/readers.sh installs them)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("u.pas", "unit U; { caf\xC3\xA9 \xE2\x82\xAC }\ninterface\nconst S = 'x';\nend.\n");
+  const fs::path NoBold = Dir.Write("nobold.ini", "[Styles]\nresBold=0\nasmBold=0\ncomBold=0\nstrBold=0\nnumBold=0\n"
+                                                  "symBold=0\nPreBold=0\n");
+  struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool Bold;
+  } const Cases[] = {{"bold", {}, true}, {"plain", {"--settings", NoBold.string()}, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const fs::path Tex = Dir / (std::string(Case.Name) + ".tex");
+    std::vector<std::string> Args = Case.Args;
+    Args.insert(Args.end(), {"-f", "latex", "-o", Tex.string(), Source.string()});
+    const TRunResult Run = RunExporter(Args);
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    ASSERT_EQ(CompileLatex(PdfLatex, Tex), "");
+    int Exit = 0;
+    fs::path Pdf = Tex;
+    const std::string Fonts = Shell(Quote(PdfFonts) + " " + Quote(Pdf.replace_extension(".pdf").string()), Exit);
+    ASSERT_EQ(Exit, 0) << Fonts;
+    // After the two heading lines, one line a font: name, type, encoding, emb ...
+    std::istringstream Lines(Fonts);
+    std::string Line;
+    std::getline(Lines, Line);
+    std::getline(Lines, Line);
+    int Count = 0;
+    bool BoldFace = false;
+    while (std::getline(Lines, Line)) {
+      ++Count;
+      EXPECT_EQ(Line.find("Type 3"), std::string::npos) << Fonts;
+      EXPECT_NE(Line.find(" Type 1 "), std::string::npos) << Line;
+      EXPECT_NE(Line.find(" yes "), std::string::npos) << "not embedded: " << Line;
+      BoldFace = BoldFace || Line.find("Bold") != std::string::npos;
+    }
+    EXPECT_GT(Count, 0) << Fonts;
+    EXPECT_EQ(BoldFace, Case.Bold) << Fonts;
+  }
 }
 
 // A tags file of a tree read by Vim, started from a folder of its own:
@@ -474,4 +573,62 @@ TEST(PopplerReadsPdf, TextFontsAndTheCommentsBackground) {
                                    static_cast<int>((Back >> 16) & 0xFF)};
   EXPECT_EQ(At(2, 2), Comment);
   EXPECT_EQ(At(0, 4), (std::array<int, 3>{255, 255, 255}));
+}
+
+namespace {
+
+std::array<int, 3> RgbOf(TColor Color) {
+  return {static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF), static_cast<int>((Color >> 16) & 0xFF)};
+}
+
+} // namespace
+
+// An excerpt's pages read back as its lines with their own numbers, and a
+// marked row is drawn in the mark's colour past its text, an unmarked one
+// on the paper.
+TEST(PopplerReadsPdf, AnExcerptsLinesAndItsMarkedRow) {
+  const std::string PdfToText = FindProgram("pdftotext");
+  const std::string PdfToPpm = FindProgram("pdftoppm");
+  if (PdfToText.empty() || PdfToPpm.empty()) GTEST_SKIP() << "poppler-utils is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("Ex.pas", "{ one\ntwo\nthree }\nx := 4;\ny := 5;\n");
+  const fs::path Pdf = Dir / "Ex.pdf";
+  const TRunResult Run =
+      RunExporter({"-f", "pdf", "-n", "--lines", "2:3", "--lines", "5", "--mark-lines", "3", "-o", Pdf.string(), Source.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  int Exit = 0;
+  const std::string Text = Shell(Quote(PdfToText) + " -layout " + Quote(Pdf.string()) + " -", Exit);
+  ASSERT_EQ(Exit, 0);
+  EXPECT_EQ(SqueezedLines(Text, true), (std::vector<std::string>{"2 two", "3 three }", "5 y := 5;"}));
+  const std::string Page = Shell(Quote(PdfToPpm) + " -r 72 -f 1 -l 1 " + Quote(Pdf.string()), Exit);
+  ASSERT_EQ(Exit, 0);
+  const double Margin = 42.52, Cell = 9 * 0.6, Row = 9 * 1.2;
+  // Column 20 of the text, past every line's end, after a gutter of two cells.
+  const auto At = [&](int Shown) {
+    return PixelOf(Page, static_cast<int>(Margin + (2 + 20 + 0.5) * Cell), static_cast<int>(Margin + (2 + Shown + 0.5) * Row));
+  };
+  EXPECT_EQ(At(0), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(At(1), RgbOf(LineMarkColor(DefaultStyles())));
+  EXPECT_EQ(At(2), (std::array<int, 3>{255, 255, 255}));
+}
+
+// A marked paragraph is shaded in the mark's colour, the others are not.
+TEST(OfficeReadsRtf, MarkedLinesAreShadedParagraphs) {
+  const std::string Office = FindProgram("soffice");
+  if (Office.empty()) GTEST_SKIP() << "soffice is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Source = Dir.Write("mk.pas", "first := 1;\n{ marked }\nend.\n");
+  const fs::path Rtf = Dir / "mk.rtf";
+  const TRunResult Run = RunExporter({"-f", "rtf", "-n", "--mark-lines", "2", "-o", Rtf.string(), Source.string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  std::string Page = OfficeConvert(Office, Dir, Rtf, "html", ".html");
+  for (char& C : Page) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  std::string Mark = ColorToHtml(LineMarkColor(DefaultStyles()));
+  for (char& C : Mark) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  const std::size_t Shaded = Page.find(Mark);
+  ASSERT_NE(Shaded, std::string::npos) << Page;
+  EXPECT_EQ(Page.find(Mark, Shaded + 1), std::string::npos) << "one paragraph only: " << Page;
+  EXPECT_LT(Shaded, Page.find("marked"));
+  EXPECT_GT(Shaded, Page.find("first"));
+  EXPECT_EQ(OfficeConvert(Office, Dir, Rtf, "txt:Text", ".txt"), "1 first := 1;\n2 { marked }\n3 end.\n");
 }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,15 @@ TEST(Site, EveryLineHasItsAnchorAndNumber) {
       Ids.push_back("L" + N);
       Gutters.push_back("<span id=\"L" + N + "\" class=\"gutter\" data-line=\"" + N + "\"></span>");
     }
-    EXPECT_EQ(IdsOf(Html), Ids) << Page;
+    // The lines' ids among the declarations' (Site.DeclarationsCarryTheirAnchors), each once.
+    std::vector<std::string> LineIds;
+    std::set<std::string> Unique;
+    for (const std::string& Id : IdsOf(Html)) {
+      EXPECT_TRUE(Unique.insert(Id).second) << Page << ": " << Id;
+      if (Id.size() > 1 && Id[0] == 'L' && std::all_of(Id.begin() + 1, Id.end(), [](char C) { return C >= '0' && C <= '9'; }))
+        LineIds.push_back(Id);
+    }
+    EXPECT_EQ(LineIds, Ids) << Page;
     // One page line per source line, each opening with its number.
     std::vector<std::string> Starts;
     for (const std::string& Line : LinesStartingWith(Html, "<span id=\"L")) Starts.push_back(Line.substr(0, Line.find("</span>") + 7));
@@ -251,10 +261,11 @@ TEST(Site, PagesShowTheirPathAsCrumbsAndTheirFigures) {
   }
 }
 
-std::string Row(const std::string& Name, const std::string& Href, const fs::path& Source) {
+// A file's row; UsedBy: the files that use or include it.
+std::string Row(const std::string& Name, const std::string& Href, const fs::path& Source, int UsedBy) {
   return "<tr><td><a href=\"" + Href + "\">" + Name + "</a></td><td></td><td class=\"n\">" +
          std::to_string(LoadSource(Source.string()).LineCount()) + "</td><td class=\"n\">" +
-         std::to_string(fs::file_size(Source)) + "</td></tr>";
+         std::to_string(fs::file_size(Source)) + "</td><td class=\"n\">" + std::to_string(UsedBy) + "</td></tr>";
 }
 
 TEST(Site, IndexesListFoldersThenFilesWithTotals) {
@@ -270,13 +281,14 @@ TEST(Site, IndexesListFoldersThenFilesWithTotals) {
                                  fs::file_size(Fixture / "app/app defs.inc") + fs::file_size(Twin);
   EXPECT_EQ(LinesStartingWith(App, "<tr"),
             (std::vector<std::string>{
-                "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th></tr>",
+                "<tr><th>Name</th><th>Files</th><th>Lines</th><th>Bytes</th><th>Used by</th></tr>",
                 "<tr class=\"folder\"><td><a href=\"sub/index.html\">sub/</a></td><td class=\"n\">1</td><td class=\"n\">" +
                     std::to_string(LoadSource(Twin.string()).LineCount()) + "</td><td class=\"n\">" +
-                    std::to_string(fs::file_size(Twin)) + "</td></tr>",
-                Row("Forms.pas", "Forms.pas.html", Fixture / "app/Forms.pas"),
-                Row("Main.dpr", "Main.dpr.html", Fixture / "app/Main.dpr"),
-                Row("app defs.inc", "app%20defs.inc.html", Fixture / "app/app defs.inc"),
+                    std::to_string(fs::file_size(Twin)) + "</td><td></td></tr>",
+                // Forms: Main.dpr and Tools.dpk; app defs.inc: Main.dpr.
+                Row("Forms.pas", "Forms.pas.html", Fixture / "app/Forms.pas", 2),
+                Row("Main.dpr", "Main.dpr.html", Fixture / "app/Main.dpr", 0),
+                Row("app defs.inc", "app%20defs.inc.html", Fixture / "app/app defs.inc", 1),
             }));
   EXPECT_EQ(LinesStartingWith(App, "<p class=\"total\">"),
             std::vector<std::string>{"<p class=\"total\">4 files, " + std::to_string(AppLines) + " lines, " +
@@ -384,7 +396,7 @@ TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
             (std::vector<std::string>{"Absent.pas.html", "Gone.pas.html", "Good.pas.html", "index.html", "style.css"}));
   const std::string Top = ReadBytes(Site / "index.html");
   EXPECT_NE(Top.find("<tr class=\"unreadable\"><td><a href=\"Gone.pas.html\">Gone.pas</a></td><td></td>"
-                     "<td colspan=\"2\">unreadable: No such file or directory</td></tr>"),
+                     "<td colspan=\"2\">unreadable: No such file or directory</td><td class=\"n\">1</td></tr>"),
             std::string::npos)
       << Top;
   EXPECT_NE(Top.find("3 files, 4 lines, " + std::to_string(fs::file_size(Dir / "src/Good.pas")) + " bytes, 2 unreadable"),
@@ -395,6 +407,41 @@ TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
   std::size_t Checked = 0;
   EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
   EXPECT_NE(ReadBytes(Site / "Good.pas.html").find("<a class=\"ref\" href=\"Gone.pas.html\">Gone</a>"), std::string::npos);
+}
+
+// A unit's {$R *.dfm} leads to the page of its form beside it, "*" being
+// the unit's name; a form of another folder, a compiled resource and the
+// range check switch lead nowhere. A binary form gets the page of an
+// unreadable file, which says why.
+TEST(Site, UnitsLinkToTheirForms) {
+  TTempFolder Dir;
+  Dir.Write("src/Unit1.pas", "unit Unit1;\n{$R *.dfm}\n{$R *.res}\n{$R Shared.lfm}{$R+}\nend.\n");
+  Dir.Write("src/Unit1.dfm", "object Form1: TForm1\n  Caption = 'x'\nend\n");
+  Dir.Write("src/lib/Shared.lfm", "object S: TS\nend\n");
+  Dir.Write("src/lib/Unit2.pas", "unit Unit2;\n{$R *.dfm}\nend.\n");
+  Dir.Write("src/Old.dfm", std::string("TPF0\x06TForm1\0\0", 13));
+  const fs::path Site = Dir / "www";
+
+  const TRunResult Run = RunExporter({"-q", "--site", Site.string(), (Dir / "src").string()});
+  EXPECT_EQ(Run.Exit, 1);
+  EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Old.dfm").string() +
+                         ": A binary form (TPF0); convert it to text first\n");
+  EXPECT_EQ(FilesBelow(Site),
+            (std::vector<std::string>{"Old.dfm.html", "Unit1.dfm.html", "Unit1.pas.html", "index.html",
+                                      "lib/Shared.lfm.html", "lib/Unit2.pas.html", "lib/index.html", "style.css"}));
+  const std::string Unit = ReadBytes(Site / "Unit1.pas.html");
+  EXPECT_EQ(LinesStartingWith(Unit, "<span id=\"L2\""),
+            std::vector<std::string>{"<span id=\"L2\" class=\"gutter\" data-line=\"2\"></span><span "
+                                     "class=\"precompiler\">{$R </span><a class=\"ref\" href=\"Unit1.dfm.html\"><span "
+                                     "class=\"precompiler\">*.dfm</span></a><span class=\"precompiler\">}</span>"});
+  EXPECT_NE(Unit.find("<a class=\"ref\" href=\"lib/Shared.lfm.html\">"), std::string::npos) << Unit;
+  EXPECT_EQ(Unit.find(".res.html"), std::string::npos) << Unit;
+  EXPECT_EQ(ReadBytes(Site / "lib/Unit2.pas.html").find("class=\"ref\""), std::string::npos);
+  EXPECT_NE(ReadBytes(Site / "Unit1.dfm.html").find("<span class=\"reserved\">object</span> Form1"), std::string::npos);
+  EXPECT_NE(ReadBytes(Site / "Old.dfm.html").find("could not be read: A binary form (TPF0)"), std::string::npos);
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+  EXPECT_GE(Checked, 2u);
 }
 
 // What a link brings in from outside the trees given stays out of the site
@@ -498,6 +545,173 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
     EXPECT_NE(Run.Err.find(Case.ErrorPart), std::string::npos) << Run.Err;
     EXPECT_FALSE(fs::exists(Case.NotWritten)) << Case.NotWritten;
   }
+}
+
+// Names linked to their declarations, on the fixture tree tests/data/sitenames:
+// a unit (core/Base.pas) whose class lies in an include of its interface
+// and whose method bodies lie in an include of its implementation, a unit
+// that declares Limit as Base does (core/Extra.pas), two users that name
+// them in the two orders (app/Main.pas, app/Other.pas), and one unit name
+// two files answer to (os/amiga/Plat.pas, os/unix/Plat.pas).
+const fs::path NamesFixture = fs::path(TW_TEST_DATA) / "sitenames";
+
+fs::path WriteNamesSite(const TTempFolder& Dir, const std::vector<std::string>& More = {}) {
+  const fs::path Site = Dir / "www";
+  fs::remove_all(Site);
+  std::vector<std::string> Args = {"-q", "--site", Site.string()};
+  Args.insert(Args.end(), More.begin(), More.end());
+  Args.push_back(NamesFixture.string());
+  const TRunResult Run = RunExporter(Args);
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  EXPECT_EQ(Run.Err, "");
+  return Site;
+}
+
+// The links of a page's block that a name makes (no class), in order.
+std::vector<TExpectedLink> NameLinksOf(const std::string& Html) {
+  std::vector<TExpectedLink> Found;
+  const std::size_t Block = Html.find("<pre");
+  for (const TPageLink& Link : LinksOf(Html.substr(Block == std::string::npos ? Html.size() : Block)))
+    if (Link.Class.empty()) Found.push_back({Link.Text, Link.Href});
+  return Found;
+}
+
+std::vector<std::string> NameIdsOf(const std::string& Html) {
+  std::vector<std::string> Ids;
+  for (const std::string& Id : IdsOf(Html))
+    if (!(Id.size() > 1 && Id[0] == 'L' && std::isdigit(static_cast<unsigned char>(Id[1])))) Ids.push_back(Id);
+  return Ids;
+}
+
+TEST(Site, DeclarationsCarryTheirAnchors) {
+  TTempFolder Dir;
+  const fs::path Site = WriteNamesSite(Dir);
+  const std::pair<std::string, std::vector<std::string>> Cases[] = {
+      {"core/basetypes.inc.html", {"TThing", "TThing.FCount", "TThing.Run"}},
+      {"core/basebodies.inc.html", {"TThing.Run"}},
+      // The heading keeps the bare anchor, its body is the second Log.
+      {"core/Base.pas.html", {"Limit", "Log", "Log-2"}},
+      {"core/Extra.pas.html", {"Limit", "TOther", "Hidden"}},
+      {"app/Main.pas.html", {"Thing", "Local"}},
+  };
+  for (const auto& [Page, Ids] : Cases) EXPECT_EQ(NameIdsOf(ReadBytes(Site / Page)), Ids) << Page;
+  // The id sits on the declaring token itself.
+  EXPECT_NE(ReadBytes(Site / "core/basetypes.inc.html").find("<span id=\"TThing.FCount\">FCount</span>"),
+            std::string::npos);
+}
+
+TEST(Site, NamesLinkToTheirDeclarations) {
+  TTempFolder Dir;
+  const fs::path Site = WriteNamesSite(Dir);
+  const std::pair<std::string, std::vector<TExpectedLink>> Cases[] = {
+      // The used units' interfaces: Extra is used after Base, so its Limit
+      // wins; Hidden (Extra's implementation) and Unknown stay plain; a
+      // variable's uses lead to its declaration in the page.
+      {"app/Main.pas.html",
+       {{"TThing", "../core/basetypes.inc.html#TThing"},
+        {"TOther", "../core/Extra.pas.html#TOther"},
+        {"Thing", "#Thing"},
+        {"TThing", "../core/basetypes.inc.html#TThing"},
+        {"Log", "../core/Base.pas.html#Log"},
+        {"Limit", "../core/Extra.pas.html#Limit"},
+        {"PlatName", "../os/amiga/Plat.pas.html#PlatName"},
+        // A used unit's name before the dot picks that unit's Limit; a
+        // variable's does not, and nothing here knows its type.
+        {"Limit", "../core/Base.pas.html#Limit"},
+        {"Limit", "../core/Extra.pas.html#Limit"},
+        {"Thing", "#Thing"}}},
+      // The other order: Base's Limit.
+      {"app/Other.pas.html", {{"Limit", "../core/Base.pas.html#Limit"}}},
+      // An include is read as part of its unit: its class from the other
+      // include, its members, the unit's routine; the body's name leads to
+      // its heading and back.
+      {"core/basebodies.inc.html",
+       {{"TThing", "basetypes.inc.html#TThing"},
+        {"Run", "basetypes.inc.html#TThing.Run"},
+        {"FCount", "basetypes.inc.html#TThing.FCount"},
+        {"FCount", "basetypes.inc.html#TThing.FCount"},
+        {"Log", "Base.pas.html#Log"}}},
+      {"core/basetypes.inc.html", {{"Run", "basebodies.inc.html#TThing.Run"}}},
+      // Within a page, a heading and its body lead to each other.
+      {"core/Base.pas.html", {{"Log", "#Log-2"}, {"Log", "#Log"}}},
+      {"core/Extra.pas.html", {}},
+  };
+  for (const auto& [Page, Expected] : Cases) EXPECT_EQ(NameLinksOf(ReadBytes(Site / Page)), Expected) << Page;
+  // A name stays one link around its token, the rest of the line as before.
+  EXPECT_NE(ReadBytes(Site / "app/Main.pas.html").find("<a href=\"../core/Base.pas.html#Log\">Log</a>"),
+            std::string::npos);
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+}
+
+TEST(Site, PagesListWhoUsesAndIncludesThemAndIndexesCountThem) {
+  TTempFolder Dir;
+  const fs::path Site = WriteNamesSite(Dir);
+  const std::pair<std::string, std::vector<std::string>> Cases[] = {
+      {"core/Base.pas.html",
+       {"<p class=\"used\">Used by 2: <a href=\"../app/Main.pas.html\">app/Main.pas</a>, "
+        "<a href=\"../app/Other.pas.html\">app/Other.pas</a></p>"}},
+      {"core/basetypes.inc.html", {"<p class=\"used\">Included by 1: <a href=\"Base.pas.html\">core/Base.pas</a></p>"}},
+      {"app/Main.pas.html", {}},
+  };
+  for (const auto& [Page, Expected] : Cases)
+    EXPECT_EQ(LinesStartingWith(ReadBytes(Site / Page), "<p class=\"used\">"), Expected) << Page;
+  const std::string Core = ReadBytes(Site / "core/index.html");
+  for (const auto& [File, Count] : std::vector<std::pair<std::string, int>>{
+           {"Base.pas", 2}, {"Extra.pas", 2}, {"basebodies.inc", 1}, {"basetypes.inc", 1}}) {
+    const std::string Row = "<tr><td><a href=\"" + File + ".html\">" + File + "</a></td>";
+    const std::vector<std::string> Rows = LinesStartingWith(Core, Row);
+    ASSERT_EQ(Rows.size(), 1u) << File;
+    const std::string End = "</td><td class=\"n\">" + std::to_string(Count) + "</td></tr>";
+    EXPECT_EQ(Rows[0].substr(Rows[0].size() - End.size()), End) << Rows[0];
+  }
+}
+
+TEST(Site, TheUnitPathDecidesBetweenFilesOfOneUnitName) {
+  TTempFolder Dir;
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Plat;  // where Main's Plat and PlatName lead
+  };
+  const TCase Cases[] = {
+      // Neither is nearer to app: the first by path.
+      {{}, "../os/amiga/Plat.pas.html"},
+      {{"--unit-path", "os/unix"}, "../os/unix/Plat.pas.html"},
+      {{"--unit-path", (NamesFixture / "os/unix").string() + ":os/amiga"}, "../os/unix/Plat.pas.html"},
+      {{"--unit-path", "core:os/amiga", "--unit-path", "os/unix"}, "../os/amiga/Plat.pas.html"},
+      // A unit path folder counts, not the folders below it.
+      {{"--unit-path", "os"}, "../os/amiga/Plat.pas.html"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Args.empty() ? std::string("no unit path") : Case.Args.back());
+    const fs::path Site = WriteNamesSite(Dir, Case.Args);
+    const std::string Main = ReadBytes(Site / "app/Main.pas.html");
+    const std::string Other = Case.Plat.find("amiga") != std::string::npos ? "os/unix/Plat.pas" : "os/amiga/Plat.pas";
+    EXPECT_NE(Main.find("<a class=\"ref\" href=\"" + Case.Plat + "\" title=\"2 files answer to Plat; also " + Other +
+                        "\">Plat</a>"),
+              std::string::npos);
+    const std::vector<TExpectedLink> Links = NameLinksOf(Main);
+    const auto Plat = std::find_if(Links.begin(), Links.end(), [](const TExpectedLink& L) { return L.Text == "PlatName"; });
+    ASSERT_NE(Plat, Links.end());
+    EXPECT_EQ(Plat->Href, Case.Plat + "#PlatName");
+  }
+  // Each file of the name lists the other.
+  const fs::path Site = WriteNamesSite(Dir);
+  EXPECT_EQ(LinesStartingWith(ReadBytes(Site / "os/unix/Plat.pas.html"), "<p class=\"same\">"),
+            std::vector<std::string>{"<p class=\"same\">Other files of this unit name 1: "
+                                     "<a href=\"../amiga/Plat.pas.html\">os/amiga/Plat.pas</a></p>"});
+
+  for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+           {"--unit-path", "nowhere"}, {"--unit-path", Dir.Write("x/y.pas", "").parent_path().string()},
+           {"--unit-path", "os/unix:"}}) {
+    const TRunResult Run = RunExporter({"--site", (Dir / "bad").string(), Args[0], Args[1], NamesFixture.string()});
+    EXPECT_EQ(Run.Exit, 2) << Args[1];
+    EXPECT_NE(Run.Err.find("--unit-path"), std::string::npos) << Run.Err;
+    EXPECT_FALSE(fs::exists(Dir / "bad")) << Args[1];
+  }
+  const TRunResult Alone = RunExporter({"--unit-path", "os", "-d", (Dir / "d").string(), NamesFixture.string()});
+  EXPECT_EQ(Alone.Exit, 2);
+  EXPECT_NE(Alone.Err.find("--unit-path is for --site"), std::string::npos) << Alone.Err;
 }
 
 } // namespace

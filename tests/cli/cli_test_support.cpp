@@ -195,7 +195,8 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
 std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const TStyleTable& Styles,
                          const TDocumentOptions& Options, TSyntax Syntax) {
   TMemorySink Out;
-  WriteHtml(LoadSource(Path.string()).WithSyntax(Syntax), Out, Title, Styles, Options);
+  WriteHtml(LoadSource(Path.string()).WithSyntax(Syntax).WithDialect(DialectForPath(Path.string(), TDialectChoice::Auto)),
+            Out, Title, Styles, Options);
   return Out.Bytes();
 }
 
@@ -205,6 +206,7 @@ std::string ExpectedHtml(const fs::path& Path, const std::string& Title, const T
 
 std::string ExpectedRtf(const fs::path& Path, const TStyleTable& Styles, TSyntax Syntax) {
   TMemorySink Out;
-  WriteRtf(LoadSource(Path.string()).WithSyntax(Syntax), Out, Styles);
+  WriteRtf(LoadSource(Path.string()).WithSyntax(Syntax).WithDialect(DialectForPath(Path.string(), TDialectChoice::Auto)),
+           Out, Styles);
   return Out.Bytes();
 }

@@ -49,7 +49,8 @@ TRunResult RunExporter(const std::vector<std::string>& Args, const TRunOptions& 
 // Every regular file below Root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::filesystem::path& Root);
 
-// What the core writers produce for the file at Path, computed in-process.
+// What the core writers produce for the file at Path, computed in-process,
+// in the dialect its name gives it.
 std::string ExpectedHtml(const std::filesystem::path& Path, const std::string& Title,
                          const TStyleTable& Styles, const TDocumentOptions& Options = {},
                          TSyntax Syntax = TSyntax::Classic);

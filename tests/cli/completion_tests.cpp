@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "files/Names.h"
 #include "styles/ColorSchemes.h"
 #include "tests/cli/cli_test_support.h"
 #include "tokenizer/SourceEncoding.h"
@@ -15,7 +18,8 @@ namespace {
 
 // The words bash would offer after Words, the last of them being completed.
 std::string Offered(const std::string& Words, int Current) {
-  const std::string Script = "source '" TW_COMPLETION "'; COMP_WORDS=(" + Words +
+  // bash-completion turns extglob on for the scripts it loads.
+  const std::string Script = "shopt -s extglob; source '" TW_COMPLETION "'; COMP_WORDS=(" + Words +
                              "); COMP_CWORD=" + std::to_string(Current) +
                              "; _tintwell_export; echo \"${COMPREPLY[*]}\"";
   std::string Command = "bash -c '";
@@ -31,11 +35,23 @@ std::string Offered(const std::string& Words, int Current) {
   return Text;
 }
 
+// The names after -f, as the program lists them for a format it does not
+// know: "html rtf ... pdf".
+std::string FormatsTheProgramTakes() {
+  const TRunResult Run = RunExporter({"-f", "odt", "x.pas"});
+  const std::size_t From = Run.Err.find("(use "), To = Run.Err.find(')', From);
+  if (From == std::string::npos || To == std::string::npos) return "no list in: " + Run.Err;
+  std::string Names = Run.Err.substr(From + 5, To - From - 5);
+  for (const std::string_view Joint : {", ", " or "})
+    for (std::size_t At; (At = Names.find(Joint)) != std::string::npos;) Names.replace(At, Joint.size(), " ");
+  return Names;
+}
+
 TEST(ExportCompletion, OffersTheSchemesFormatsEncodingsAndOptionsTheProgramTakes) {
   std::string Keys;
   for (const TColorScheme& Scheme : ColorSchemes()) Keys += (Keys.empty() ? "" : " ") + std::string(Scheme.Key);
   EXPECT_EQ(Offered("tintwell-export --scheme ''", 2), Keys);
-  EXPECT_EQ(Offered("tintwell-export -f ''", 2), "html rtf tokens ansi ansi256 latex tags outline pdf");
+  EXPECT_EQ(Offered("tintwell-export -f ''", 2), FormatsTheProgramTakes());
   EXPECT_EQ(Offered("tintwell-export --syntax ''", 2), "classic modern");
   std::string Encodings;
   for (const TSourceEncoding& Encoding : SourceEncodings())
@@ -43,6 +59,36 @@ TEST(ExportCompletion, OffersTheSchemesFormatsEncodingsAndOptionsTheProgramTakes
   EXPECT_EQ(Offered("tintwell-export --encoding ''", 2), Encodings);
   EXPECT_EQ(Offered("tintwell-export --sch", 1), "--scheme");
   EXPECT_EQ(Offered("tintwell-export --se", 1), "--settings");
+}
+
+// A file to convert is offered by every extension a folder walk takes, in
+// either letter case, and no other file is.
+TEST(ExportCompletion, OffersTheSourcesAndFormsAFolderWalkTakes) {
+  TTempFolder Dir;
+  std::vector<std::string> Wanted;
+  const auto Add = [&](std::span<const std::string_view> Extensions) {
+    for (const std::string_view Extension : Extensions) {
+      std::string Upper(Extension);
+      for (char& C : Upper) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+      for (const std::string& Name : {"a" + std::string(Extension), "B" + Upper}) {
+        Dir.Write(Name, "x");
+        Wanted.push_back((Dir / Name).string());
+      }
+    }
+  };
+  Add(PascalSourceExtensions());
+  Add(FormExtensions());
+  for (const char* Other : {"c.txt", "d.pas.bak", "e.res"}) Dir.Write(Other, "x");
+  std::string Offers = Offered("tintwell-export '" + Dir.Path().string() + "/'", 1);
+  std::vector<std::string> Got;
+  for (std::size_t At = 0; At < Offers.size();) {
+    const std::size_t End = std::min(Offers.find(' ', At), Offers.size());
+    Got.push_back(Offers.substr(At, End - At));
+    At = End + 1;
+  }
+  std::sort(Got.begin(), Got.end());
+  std::sort(Wanted.begin(), Wanted.end());
+  EXPECT_EQ(Got, Wanted);
 }
 
 // Every option the help text names is offered, so that an option added to the

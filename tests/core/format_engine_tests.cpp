@@ -118,14 +118,14 @@ TEST(FormatEngine, EveryRoadWritesTheSameTextWithTabsAtTheirColumns) {
       for (const unsigned TabWidth : {0u, 1u, 4u}) {
         SCOPED_TRACE(::testing::Message() << "round " << Round << " tabs " << TabWidth);
         const TTextEncoding Encoding = Utf8 ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
-        const std::string Kernel = Write(Source, {TabWidth, Encoding, false, false}, 0);
-        EXPECT_EQ(Write(Source, {TabWidth, Encoding, false, true}, 0), Kernel);
+        const std::string Kernel = Write(Source, {TabWidth, Encoding, false, false, {}}, 0);
+        EXPECT_EQ(Write(Source, {TabWidth, Encoding, false, true, {}}, 0), Kernel);
         // As the formats ask for them: a text without lines has no prefix.
         const bool Prefixes = !Source.Empty();
-        const std::string Lined = Write(Source, {TabWidth, Encoding, Prefixes, false}, 0);
-        EXPECT_EQ(Write(Source, {TabWidth, Encoding, Prefixes, true}, 0), Lined);
+        const std::string Lined = Write(Source, {TabWidth, Encoding, Prefixes, false, {}}, 0);
+        EXPECT_EQ(Write(Source, {TabWidth, Encoding, Prefixes, true, {}}, 0), Lined);
         // Markup too long for the kernel's entries: token by token.
-        EXPECT_EQ(WithoutMarkup(Write(Source, {TabWidth, Encoding, false, false}, 60)), WithoutMarkup(Kernel));
+        EXPECT_EQ(WithoutMarkup(Write(Source, {TabWidth, Encoding, false, false, {}}, 60)), WithoutMarkup(Kernel));
         EXPECT_EQ(WithoutMarkup(Kernel), Expected(Source, TabWidth, Utf8));
         EXPECT_EQ(WithoutMarkup(Lined), WithoutMarkup(Kernel));
         EXPECT_EQ(std::count(Lined.begin(), Lined.end(), Prefix), static_cast<long>(Source.LineCount()));

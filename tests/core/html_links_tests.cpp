@@ -76,4 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "<span class=\"reserved\">uses</span> A<span class=\"symbol\">;</span>"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The block's and the spans' classes are the names given, prefixed or set
+// one by one, as a writer of pages of its own sets them; a link keeps its
+// own.
+TEST(HtmlBlockLinks, TakeTheClassNamesGiven) {
+  const TSourceText Source = TSourceText::FromText("uses A;");
+  std::vector<TTokenView> Tokens;
+  ReadAllTokens(Source, Tokens);
+  const std::vector<THtmlLink> Links = {{Source.Line(0).substr(5, 1), "a.html"}};
+  const auto Block = [&](const THtmlClassNames& Names) {
+    TDocumentOptions Options;
+    Options.ClassNames = Names;
+    TMemorySink Sink;
+    WriteHtmlBlock(Source, Tokens, Sink, DefaultStyles(), Options, DetectTextEncoding(Source), Links);
+    return Sink.Bytes();
+  };
+  EXPECT_EQ(Block(THtmlClassNames::Prefixed("p")),
+            "<pre class=\"p-default\">\r\n<span class=\"p-reserved\">uses</span> <a class=\"ref\" "
+            "href=\"a.html\">A</a><span class=\"p-symbol\">;</span>\r\n</pre>\r\n");
+  THtmlClassNames Short;
+  Short.Set(siDefault, "d");
+  Short.Set(siRes, "r");
+  EXPECT_EQ(Block(Short), "<pre class=\"d\">\r\n<span class=\"r\">uses</span> <a class=\"ref\" href=\"a.html\">A</a>"
+                          "<span class=\"symbol\">;</span>\r\n</pre>\r\n");
+}
+
 } // namespace

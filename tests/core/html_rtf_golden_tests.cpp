@@ -86,4 +86,22 @@ TEST(GoldenFiles, ModernTokensMatch) {
   }
 }
 
+// tests/data/forms: a form of each IDE, read as its name says, against
+// x.EXT.tokens beside it.
+TEST(GoldenFiles, FormTokensMatch) {
+  std::vector<std::string> Paths;
+  for (const auto& Entry : std::filesystem::directory_iterator(std::string(TW_TEST_DATA) + "/forms"))
+    if (Entry.path().extension() != ".tokens" && Entry.path().extension() != ".new")
+      Paths.push_back(Entry.path().string());
+  std::sort(Paths.begin(), Paths.end());
+  ASSERT_EQ(Paths.size(), 3u);
+  for (const std::string& Path : Paths) {
+    SCOPED_TRACE(Path);
+    const TSourceText Source = LoadSource(Path).WithDialect(DialectForPath(Path, TDialectChoice::Auto));
+    TMemorySink Tokens;
+    WriteTokenList(Source, Tokens);
+    CompareWithGolden(Path + ".tokens", Tokens.Bytes());
+  }
+}
+
 } // namespace

@@ -90,7 +90,8 @@ TEST(LatexDocument, StandaloneAroundTheFragment) {
   ASSERT_NE(At, std::string::npos) << Whole;
   EXPECT_EQ(Whole.substr(0, At),
             "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage[utf8]{inputenc}\n"
-            "\\usepackage{textcomp}\n\\usepackage{fancyvrb}\n\\usepackage{xcolor}\n\\begin{document}\n"
+            "\\usepackage{textcomp}\n\\usepackage{tgcursor}\n\\renewcommand{\\familydefault}{\\ttdefault}\n"
+            "\\usepackage{fancyvrb}\n\\usepackage{xcolor}\n\\begin{document}\n"
             "\\pagecolor[HTML]{FFFFFF}\n");
   EXPECT_EQ(Whole.substr(At + Part.size()), "\\end{document}\n");
 }

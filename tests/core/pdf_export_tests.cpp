@@ -77,6 +77,44 @@ TEST(PageLayout, PagesHoldTheirRowsAndTheCountIsKnownFirst) {
   EXPECT_EQ(RowText(Odd[0], Odd[0].Rows[0]), U"'\uFFFD'");
 }
 
+// An excerpt's pages hold its lines alone, as the whole document's pages
+// have them (a comment opened above still a comment), numbered by their
+// real numbers in a gutter as wide as the last; the page count is its own.
+TEST(PageLayout, AnExcerptHoldsItsLinesAsTheWholeHasThemAndMarksItsMarkedRows) {
+  std::string Text = "{ open\n";
+  for (int Line = 2; Line <= 120; ++Line) Text += Line == 3 ? "} x := 3;\n" : "y := " + std::to_string(Line) + ";\n";
+  TPageGeometry Whole;
+  Whole.Height = 2 * Whole.Margin + 12 * Whole.FontSize * Whole.LineHeight;  // 10 rows after the header
+  TPageFacts WholeFacts;
+  const std::vector<TPage> All = Pages(Text, Whole, WholeFacts);
+  EXPECT_EQ(WholeFacts.GutterCells, 4);
+
+  TPageGeometry Part = Whole;
+  Part.Lines = {{2, 3}, {9, 20}};
+  Part.MarkLines = {{3, 3}, {10, 11}, {40, 50}};
+  TPageFacts Facts;
+  const std::vector<TPage> Excerpt = Pages(Text, Part, Facts);
+  EXPECT_EQ(Facts.GutterCells, 3);
+  EXPECT_EQ(Facts.Pages, 2);
+  ASSERT_EQ(Excerpt.size(), 2u);
+  std::vector<std::int64_t> Lines;
+  for (const TPage& Page : Excerpt) {
+    for (const TPageRow& Row : Page.Rows) {
+      Lines.push_back(Row.Line);
+      const TPage& From = All[static_cast<std::size_t>(Row.Line / 10)];
+      const TPageRow& Same = From.Rows[static_cast<std::size_t>(Row.Line % 10)];
+      EXPECT_EQ(RowText(Page, Row), RowText(From, Same)) << Row.Line;
+      EXPECT_EQ(Page.Runs[Row.FirstRun].Style, From.Runs[Same.FirstRun].Style) << Row.Line;
+      EXPECT_EQ(Row.Marked, Row.Line == 2 || Row.Line == 9 || Row.Line == 10) << Row.Line;
+      EXPECT_FALSE(Same.Marked);
+    }
+  }
+  std::vector<std::int64_t> Want = {1, 2};
+  for (std::int64_t Line = 8; Line < 20; ++Line) Want.push_back(Line);
+  EXPECT_EQ(Lines, Want);
+  EXPECT_EQ(Excerpt[0].Runs[Excerpt[0].Rows[0].FirstRun].Style, siCom);
+}
+
 TEST(PdfFile, TheCrossReferenceFindsEveryObject) {
   if (FindPdfFonts().Regular.empty()) GTEST_SKIP() << "no monospace TrueType font (fonts-liberation)";
   std::string Text;

@@ -68,9 +68,12 @@ TEST_F(FolderSearchTest, SearchesEveryVisibleTextFileInNameOrder) {
   EXPECT_FALSE(Totals.Stopped);
 }
 
+// The forms too, which belong to their units.
 TEST_F(FolderSearchTest, PascalOnlyTakesTheSourceExtensions) {
+  Tree.Write("src/Forms.DFM", "object Forms: TForm\n");
   const TReported Found = SearchTree(Root, {"forms", false, true, false}, 2, nullptr, true);
   EXPECT_EQ(Found.Lines, (std::vector<std::string>{"Main.dpr:2:uses Forms;", "late.inc:2:Forms",
+                                                   "src/Forms.DFM:1:object Forms: TForm",
                                                    "src/Forms.pas:1:unit Forms;", "src/inc/defs.inc:1:{$define Forms}"}));
 }
 

@@ -27,6 +27,9 @@ const std::vector<std::string> Tree = {
     "a/Twin.pas",
     "top/x/Only.pas",
     "My Include.inc",
+    "app/Forms.dfm",
+    "app/sub/Forms.LFM",
+    "lib/Main.fmx",
 };
 
 struct TResolveCase {
@@ -56,6 +59,7 @@ TEST_P(SiteResolve, PicksTheNearestFile) {
 constexpr auto Unit = TReferenceKind::Unit;
 constexpr auto Package = TReferenceKind::Package;
 constexpr auto Include = TReferenceKind::Include;
+constexpr auto Resource = TReferenceKind::Resource;
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SiteResolve,
@@ -82,7 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "other/Defs.inc"},
         TResolveCase{"IncludeAboveTheTop", Include, "../../Defs.inc", "lib/Forms.pas", "lib/Defs.inc"},
         TResolveCase{"IncludeWithBlank", Include, "my include.inc", "lib/core/Strings.pp", "My Include.inc"},
-        TResolveCase{"IncludeNotInTheTree", Include, "absent.inc", "lib/Forms.pas", ""}),
+        TResolveCase{"IncludeNotInTheTree", Include, "absent.inc", "lib/Forms.pas", ""},
+        TResolveCase{"IncludeNeverAForm", Include, "Forms", "app/Main.dpr", "app/Forms.pas"},
+        TResolveCase{"StarIsTheUnitsOwnName", Resource, "*.dfm", "app/Forms.pas", "app/Forms.dfm"},
+        TResolveCase{"StarInAnyLetterCase", Resource, "*.lfm", "app/sub/Forms.pas", "app/sub/Forms.LFM"},
+        TResolveCase{"FormByName", Resource, "Main.fmx", "app/Main.dpr", "lib/Main.fmx"},
+        TResolveCase{"FormWithFolderPart", Resource, "../lib/main.FMX", "app/Forms.pas", "lib/Main.fmx"},
+        TResolveCase{"StarFormOnlyBesideItsUnit", Resource, "*.dfm", "lib/Forms.pas", ""},
+        TResolveCase{"CompiledResourceHasNoPage", Resource, "*.res", "app/Main.dpr", ""},
+        TResolveCase{"NameWithoutExtensionIsARes", Resource, "Main", "app/Forms.pas", ""}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct THrefCase {

@@ -17,7 +17,7 @@ struct TExpectedReference {
   int Line;
   bool operator==(const TExpectedReference&) const = default;
   friend void PrintTo(const TExpectedReference& R, std::ostream* Out) {
-    static const char* const Kinds[] = {"Unit", "Package", "Include"};
+    static const char* const Kinds[] = {"Unit", "Package", "Include", "Resource"};
     *Out << Kinds[static_cast<int>(R.Kind)] << " \"" << R.Text << "\" line " << R.Line;
   }
 };
@@ -40,6 +40,7 @@ std::vector<TExpectedReference> ReferencesOf(const TStrings& Lines) {
 constexpr auto Unit = TReferenceKind::Unit;
 constexpr auto Package = TReferenceKind::Package;
 constexpr auto Include = TReferenceKind::Include;
+constexpr auto Resource = TReferenceKind::Resource;
 
 struct TClauseCase {
   const char* Name;
@@ -88,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"{$I defs.inc}", "uses A, {$INCLUDE 'more units.inc'} B;", "{$i sub/x.inc}"},
                     {{Include, "defs.inc", 0}, {Unit, "A", 1}, {Include, "more units.inc", 1},
                      {Unit, "B", 1}, {Include, "sub/x.inc", 2}}},
-        TClauseCase{"IncludeOverTwoLines", {"{$I open.inc", "}"}, {{Include, "open.inc", 0}}}),
+        TClauseCase{"IncludeOverTwoLines", {"{$I open.inc", "}"}, {{Include, "open.inc", 0}}},
+        TClauseCase{"FormsAndResources",
+                    {"unit U;", "{$R *.dfm}", "uses A {$R+} , B;", "{$R *.res} {$RESOURCE 'my form.lfm' 'x.rc'}",
+                     "{ {$R gone.dfm} }"},
+                    {{Resource, "*.dfm", 1}, {Unit, "A", 2}, {Unit, "B", 2}, {Resource, "*.res", 3},
+                     {Resource, "my form.lfm", 3}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The whole stream at once, as the site's pages read it, is the stream the
@@ -151,6 +157,24 @@ TEST(IncludedFileName, ReadsOnlyIncludeDirectives) {
   };
   for (const TDirectiveCase& Case : Cases)
     EXPECT_EQ(IncludedFileName(Case.Directive), Case.Name) << Case.Directive;
+}
+
+TEST(ResourceFileName, ReadsOnlyResourceDirectives) {
+  const TDirectiveCase Cases[] = {
+      {"{$R *.dfm}", "*.dfm"},
+      {"{$r *.LFM}", "*.LFM"},
+      {"{$RESOURCE Main.fmx}", "Main.fmx"},
+      {"{$R 'a b.res' 'a b.rc'}", "a b.res"},
+      {"{$R forms\\x.dfm}", "forms\\x.dfm"},
+      {"{$R+}", ""},
+      {"{$R-}", ""},
+      {"{$R}", ""},
+      {"{$RANGECHECKS ON}", ""},
+      {"{$REALCOMPATIBILITY ON}", ""},
+      {"{$I x.dfm}", ""},
+  };
+  for (const TDirectiveCase& Case : Cases)
+    EXPECT_EQ(ResourceFileName(Case.Directive), Case.Name) << Case.Directive;
 }
 
 } // namespace

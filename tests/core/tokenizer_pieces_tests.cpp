@@ -114,6 +114,14 @@ TEST(TokenizerPieces, PlaceStateDepthAndDialectFromTheirCarry) {
     ExpectPiecesMatchBothWays(Case.Text, TSyntax::Modern, Replace(Case.Text, '\n', "|"), Case.Dialect);
 }
 
+// A form's binary block carries over line ends like an open comment, under
+// either syntax.
+TEST(TokenizerPieces, AFormsBinaryBlockFromItsCarry) {
+  const char* const Form = "object F: TF\n  Data = {\r\n    0A0B\n\n    0C} Caption = '{'\n  X = { 1 }\nend";
+  for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern})
+    ExpectPiecesMatchBothWays(Form, Syntax, std::string(SyntaxName(Syntax)), DialectDefaults(TDialect::Form));
+}
+
 // Two carries give the same stream from a line on when the readings agree
 // in every token's kind and length up to a line end where their states
 // meet, within the lines allowed and before the stretch ends.

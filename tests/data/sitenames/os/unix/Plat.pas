@@ -1,0 +1,5 @@
+unit Plat;
+interface
+const PlatName = 'unix';
+implementation
+end.
