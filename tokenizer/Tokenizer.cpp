@@ -838,6 +838,18 @@ template <bool LineTable, bool Classic>
         } else {
           P = Start + 1;
           Kind = tkSymbol;
+          if constexpr (!Classic) {
+            // Kernel: "(" is the commonest symbol of the switch; it goes to
+            // the place rules at once, as the others do before the switch
+            // (Tokenize/BatchModern in bench/core_bench.cpp).
+            if (!InAsm) {
+              Modern.Place.Symbol('(');
+              State.Pos = P;
+              Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 1);
+              Token.Kind = Kind;
+              return false;
+            }
+          }
         }
         break;
       case saModernQuote:
