@@ -350,7 +350,7 @@ std::string HelpText() {
          "                      as paths or relative to a tree's top (rtl/unix)\n"
          "\n"
          "Layout options (each names the formats it applies to):\n"
-         "  -n, --line-numbers  number the lines (html, rtf)\n"
+         "  -n, --line-numbers  number the lines (html, rtf, pdf)\n"
          "  --line-start N      the first line's number, also for anchors (html, rtf;\n"
          "                      default 1)\n"
          "  --anchors           an id L<number> on every line, for links to page.html#L12\n"

@@ -48,10 +48,10 @@ int PrintToStdout(const std::string& Text) {
 }
 
 // A document this large is written by several threads when it has them:
-// two pieces at least, each of which takes a thread several milliseconds
-// on its own (bench/exporter_side_by_side.py --split), against well under
-// one for starting the threads.
-constexpr std::size_t PieceWorkBytes = 2 * DefaultPieceBytes;
+// four pieces at least, each of which takes a thread a few milliseconds on
+// its own (bench/exporter_side_by_side.py --split), against well under one
+// for starting the threads.
+constexpr std::size_t PieceWorkBytes = 4 * DefaultPieceBytes;
 
 // An excerpt, and a document with marked lines, are written by one thread:
 // their lines are few next to the large documents the pieces are for, and a

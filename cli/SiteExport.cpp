@@ -56,16 +56,18 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
 // Every file the site will hold, and what writes it, checked before any is
 // written: a file may not be written twice, nor where a folder of the site
 // has to be. A file named alone may be called "index", whose page would be
-// its folder's index; a tree may hold a folder named "index.html" or
-// "style.css", or "x.pas.html" beside x.pas, where the site writes a file.
+// its folder's index; a tree may hold a folder named "index.html",
+// "style.css" or "site.js", or "x.pas.html" beside x.pas, where the site
+// writes a file.
 void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   const auto Shown = [&](std::string_view SitePath) { return (fs::path(SiteDir) / SitePath).string(); };
   // The site path of each file, and who writes it: a source, or the site
-  // itself (null) for an index or the style sheet.
+  // itself (null) for an index, the style sheet or the script.
   std::map<std::string, const TSiteSource*> Files;
   // Each folder below the top, and a source below it.
   std::map<std::string, const TSiteSource*, std::less<>> Folders;
   Files.emplace(std::string(SiteStyleSheet), nullptr);
+  Files.emplace(std::string(SiteScript), nullptr);
   Files.emplace(IndexPath(""), nullptr);
   for (const TSiteSource& Source : Plan.Sources) {
     for (std::string_view Folder = SiteFolder(Source.SitePath); !Folder.empty(); Folder = SiteFolder(Folder)) {
@@ -83,6 +85,7 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
     if (Folder == Folders.end()) continue;
     const std::string What = Writer != nullptr ? "the page of " + Writer->Input
                              : Path == SiteStyleSheet ? std::string("its style sheet")
+                             : Path == SiteScript     ? std::string("its script")
                                                       : "the index of " + Shown(SiteFolder(Path));
     throw EUsageError(Folder->second->Input + " needs a folder " + Shown(Path) + " where the site writes " + What +
                       "; rename the folder or leave it out");
@@ -521,7 +524,7 @@ struct TPageJob {
     const TPageRelations PageRelations{Relations.UsedBy[FileIndex], Relations.IncludedBy[FileIndex],
                                        Relations.SameName[FileIndex]};
     Result.Message = WritePage(Output, [&](TByteSink& Sink) {
-      WriteSourcePage(Place, Text, Tokens, PageLinks, File.Bytes, Sink, Styles, PageRelations);
+      WriteSourcePage(Place, Text, Tokens, PageLinks, Names, File.Bytes, Sink, Styles, PageRelations);
     });
     // Counted once the page is done: a page written again after running
     // out of memory would count its links twice.
@@ -663,6 +666,12 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
   const std::string StyleError = WritePage(StyleSheet, [&](TByteSink& Sink) { WriteSiteStyleSheet(Sink, Styles); });
   if (!StyleError.empty()) {
     ReportLine(StyleError);
+    Report.Ok = false;
+  }
+  const std::string Script = (Site / std::string(SiteScript)).string();
+  const std::string ScriptError = WritePage(Script, [&](TByteSink& Sink) { WriteSiteScript(Sink); });
+  if (!ScriptError.empty()) {
+    ReportLine(ScriptError);
     Report.Ok = false;
   }
 

@@ -61,16 +61,6 @@ public:
   }
   void Release(char* End) { FPos = End; }
 
-  // Append(Bytes) for a block that a caller filled already: after what is
-  // pending, Bytes go to the destination as they are, not copied into the
-  // sink's block first. Copying a large document's pieces into the block
-  // cost the one thread that sends them a tenth of a -j 8 conversion to
-  // /dev/null (bench/exporter_side_by_side.py --split).
-  void AppendBlock(std::string_view Bytes) {
-    Flush();
-    if (!Bytes.empty()) Deliver(Bytes);
-  }
-
   // Hands everything pending to the destination. Throws EStreamError.
   void Flush() {
     const auto Pending = static_cast<std::size_t>(FPos - FBlock);
@@ -80,26 +70,11 @@ public:
 
 protected:
   TByteSink() : FOwned(std::make_unique_for_overwrite<char[]>(BlockSize)), FBlock(FOwned.get()) {}
-  // A sink in blocks that the subclass owns and trades (TradeBlock): Block
-  // has BlockSize bytes and outlives its use here.
-  explicit TByteSink(char* Block) : FBlock(Block) {}
 
   // Takes all of Bytes (never empty) or throws EStreamError naming the
   // output and the reason. Called with a full block, with a piece larger
   // than a block, and by Flush.
   virtual void Deliver(std::string_view Bytes) = 0;
-
-  // For a destination that keeps the blocks it is handed instead of copying
-  // them, made with TByteSink(Block): within Deliver, when Bytes start at
-  // Block(), that block may be traded for Fresh (BlockSize bytes, or null in
-  // a destructor), and the sink goes on in Fresh.
-  const char* Block() const { return FBlock; }
-  char* TradeBlock(char* Fresh) {
-    char* const Traded = FBlock;
-    FBlock = FPos = Fresh;
-    FLimit = FPos + (FPos ? BlockSize : 0);
-    return Traded;
-  }
 
 private:
   std::size_t Room() const { return static_cast<std::size_t>(FLimit - FPos); }
@@ -152,7 +127,11 @@ private:
     }
   }
 
-  std::unique_ptr<char[]> FOwned; // null in a sink made with its block
+  // The large documents' pieces (export/PieceSink.h) are written in place
+  // into blocks of their own and handed to the destination as they are.
+  friend class TPieceSink;
+
+  std::unique_ptr<char[]> FOwned; // null in a piece's sink
   char* FBlock;
   char* FPos = FBlock;
   char* FLimit = FBlock + BlockSize;

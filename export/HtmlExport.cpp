@@ -90,6 +90,16 @@ void AppendLine(TByteSink& Sink, std::string_view Line) {
   Sink.Append(CrLf);
 }
 
+// The gutter's box and the number's color, up to the rule's end.
+void AppendGutterRule(TByteSink& Sink, const TStyleTable& Styles) {
+  Sink.Append(GutterLooks);
+  Sink.Append(" width: calc(var(");
+  Sink.Append(GutterWidthProperty);
+  Sink.Append(", 4) * 1ch); color: ");
+  Sink.Append(ColorToHtml(Styles[siDefault].FgColor));
+  AppendLine(Sink, ";}");
+}
+
 void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
   for (const TStyleIndex Index : StylesByHtmlLine) {
     const TStyleInfo& Info = StyleInfos[Index];
@@ -110,15 +120,45 @@ void AppendStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumen
   Sink.Append("    .");
   Sink.Append(Gutter);
   Sink.Append(" {");
-  Sink.Append(GutterLooks);
-  Sink.Append(" width: calc(var(");
-  Sink.Append(GutterWidthProperty);
-  Sink.Append(", 4) * 1ch); color: ");
-  Sink.Append(ColorToHtml(Styles[siDefault].FgColor));
-  AppendLine(Sink, ";}");
+  AppendGutterRule(Sink, Styles);
   Sink.Append("    .");
   Sink.Append(Gutter);
   AppendLine(Sink, "::before {content: attr(data-line);}");
+}
+
+// The site's rules: each style's element, reset from what a browser gives
+// it of its own (<q> its quotes, <u> its line, <i> its slant), then in the
+// style's looks; the gutter counts its lines, whose anchors are the block's
+// only empty links.
+void AppendSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
+  // The block, as its head names it.
+  const std::string Block = "pre." + std::string(Options.ClassNames.Name(siDefault));
+  Sink.Append(Block);
+  Sink.Append(" {");
+  Sink.Append(Declarations(StyleInfos[siDefault], Styles[siDefault], Options));
+  AppendLine(Sink, " counter-reset: line;}");
+  std::string Elements;
+  for (const TStyleIndex Index : StylesByHtmlLine) {
+    if (Index == siDefault) continue;
+    if (!Elements.empty()) Elements += ", ";
+    Elements.append(Block).append(" ").append(StyleInfos[Index].SiteElement);
+  }
+  Sink.Append(Elements);
+  AppendLine(Sink, " {font: inherit; text-decoration: none;}");
+  AppendLine(Sink, Block + " q::before, " + Block + " q::after {content: none;}");
+  for (const TStyleIndex Index : StylesByHtmlLine) {
+    if (Index == siDefault || (!StyleInfos[Index].HtmlAlwaysClassLine && IsDefaultStyle(Styles[Index], Styles)))
+      continue;
+    Sink.Append(Block);
+    Sink.Put(' ');
+    Sink.Append(StyleInfos[Index].SiteElement);
+    Sink.Append(" {");
+    Sink.Append(Declarations(StyleInfos[Index], Styles[Index], Options));
+    AppendLine(Sink, "}");
+  }
+  Sink.Append(Block);
+  Sink.Append(" > a:empty::before {counter-increment: line; content: counter(line); ");
+  AppendGutterRule(Sink, Styles);
 }
 
 // The page's character set and how the title goes into it.
@@ -187,9 +227,9 @@ public:
   // Bytes: where every token lies; FirstLine: the index of the first line
   // whose number or anchor it writes.
   THtmlFormat(const TStyleTable& Styles, const TDocumentOptions& Options, const TSourceText& Source,
-              std::span<const THtmlLink> Links, std::string_view Bytes, std::int32_t FirstLine)
+              std::span<const THtmlLink> Links, std::string_view Bytes, std::int32_t FirstLine, THtmlNames Names)
       : FOptions(Options), FSpecials(Bytes), FLinks(Links),
-        FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)) {
+        FLine(Options.LineStart + static_cast<std::uint64_t>(FirstLine)), FNames(Names) {
     SetMarkup(FMarkup, Styles, Options, std::nullopt);
     if (!Options.MarkLines.empty()) {
       const TColor Mark = LineMarkColor(Styles);
@@ -218,8 +258,8 @@ public:
   // mark's too.
   const TMarkupTable<States>& MarkedMarkup() const { return FMarkedMarkup; }
   void BeginMark(TByteSink& Sink) { Sink.Append(FMarkOpen); }
-  static void EndMark(TByteSink& Sink, std::uint8_t& State) {
-    if (State != tkIdentifier) Sink.Append(CloseTag);
+  void EndMark(TByteSink& Sink, std::uint8_t& State) const {
+    Sink.Append(FCloseTags[State]);
     State = tkIdentifier;
     Sink.Append(CloseTag);
   }
@@ -227,6 +267,13 @@ public:
   // The line's number or anchor.
   void LinePrefix(TByteSink& Sink) {
     const std::string_view Number = FLine.Text();
+    if (FNames == THtmlNames::Site) {
+      Sink.Append("<a id=L");
+      Sink.Append(Number);
+      Sink.Append("></a>");
+      FLine.Next();
+      return;
+    }
     Sink.Append("<span id=\"L");
     Sink.Append(Number);
     Sink.Put('"');
@@ -284,10 +331,11 @@ public:
 
 private:
   // The markup of every transition into Table: consecutive tokens of one
-  // kind share a span, any other closes it; with Mark, the spans of styles
-  // that have the page's background get Mark's instead.
-  static void SetMarkup(TMarkupTable<States>& Table, const TStyleTable& Styles, const TDocumentOptions& Options,
-                        std::optional<TColor> Mark) {
+  // kind share a span (in the site's names the style's element), any other
+  // closes it; with Mark, the spans of styles that have the page's
+  // background get Mark's instead. Fills FCloseTags.
+  void SetMarkup(TMarkupTable<States>& Table, const TStyleTable& Styles, const TDocumentOptions& Options,
+                 std::optional<TColor> Mark) {
     // The open tags, then every markup, each in one buffer with its place
     // kept.
     std::string Tags;
@@ -304,13 +352,21 @@ private:
       const bool Marked = Mark && Look.BkColor == Styles[siDefault].BkColor;
       if (Marked) Look.BkColor = *Mark;
       const std::size_t Begin = Tags.size();
-      if (Options.InlineStyles) {
-        Tags.append("<span style=\"").append(Declarations(Info, Look, Options));
+      if (FNames == THtmlNames::Site) {
+        Tags.append("<").append(Info.SiteElement);
+        if (Marked) Tags.append(" style=\"background: ").append(ColorToHtml(*Mark)).append(";\"");
+        Tags.append(">");
+        FCloseTags[static_cast<std::size_t>(Kind)] = "</" + std::string(Info.SiteElement) + ">";
       } else {
-        Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
-        if (Marked) Tags.append("\" style=\"background: ").append(ColorToHtml(*Mark)).append(";");
+        if (Options.InlineStyles) {
+          Tags.append("<span style=\"").append(Declarations(Info, Look, Options));
+        } else {
+          Tags.append("<span class=\"").append(Options.ClassNames.Name(Info.Index));
+          if (Marked) Tags.append("\" style=\"background: ").append(ColorToHtml(*Mark)).append(";");
+        }
+        Tags.append("\">");
+        FCloseTags[static_cast<std::size_t>(Kind)] = CloseTag;
       }
-      Tags.append("\">");
       OpenTags[static_cast<std::size_t>(Kind)] = {static_cast<std::uint32_t>(Begin),
                                                   static_cast<std::uint32_t>(Tags.size() - Begin)};
     }
@@ -327,7 +383,7 @@ private:
       for (int Kind = 0; Kind < TokenKindCount; ++Kind) {
         if (Kind == Open) continue;
         Markup.clear();
-        if (Open != tkIdentifier) Markup.append(CloseTag);
+        Markup.append(FCloseTags[static_cast<std::size_t>(Open)]);
         Markup.append(Kind == tkEndOfLine ? CrLf : TagOf(Kind));
         Table.Set(static_cast<std::size_t>(Open), static_cast<std::size_t>(Kind), Markup);
       }
@@ -353,9 +409,9 @@ private:
   }
 
   template <class TEngine>
-  static void CloseSpan(TEngine& Engine) {
+  void CloseSpan(TEngine& Engine) const {
     if (Engine.State() == tkIdentifier) return;
-    Engine.Sink().Append(CloseTag);
+    Engine.Sink().Append(FCloseTags[Engine.State()]);
     Engine.State() = tkIdentifier;
   }
 
@@ -370,6 +426,9 @@ private:
   TMarkupTable<States> FMarkedMarkup; // with marked lines only
   std::string FMarkOpen;
   std::string FGutterClass; // ' class="gutter" data-line="'
+  THtmlNames FNames;
+  // What ends a run of each kind that has one; empty for the others.
+  std::array<std::string, TokenKindCount> FCloseTags;
 };
 
 // The engine over the page's format for the tokens in Bytes, which Feed
@@ -377,8 +436,8 @@ private:
 template <class TFeed>
 void WriteHtmlBody(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
                    TTextEncoding Encoding, const TSourceText& Source, std::span<const THtmlLink> Links,
-                   std::string_view Bytes, std::int32_t FirstLine, TFeed&& Feed) {
-  THtmlFormat Format(Styles, Options, Source, Links, Bytes, FirstLine);
+                   std::string_view Bytes, std::int32_t FirstLine, THtmlNames Names, TFeed&& Feed) {
+  THtmlFormat Format(Styles, Options, Source, Links, Bytes, FirstLine, Names);
   TFormatEngine Engine(Sink, Format,
                        {Options.TabWidth, Encoding, Options.AnchorsOn() && !Source.Empty(), !Links.empty(),
                         Options.MarkLines});
@@ -428,10 +487,11 @@ public:
     // A line's number goes out after the line end before it, so the piece
     // before wrote this piece's first one.
     const std::int32_t Numbered = Piece.First ? Piece.FirstLine : Piece.FirstLine + 1;
-    WriteHtmlBody(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered, [&](auto& Engine) {
+    const auto Feed = [&](auto& Engine) {
       if (Piece.First) Engine.Start(Piece.FirstLine);
       FeedTokensMarking(Piece, Engine, FMarks, Source().Data(), [&](char32_t Code) { AppendHtmlMark(Sink, Code); });
-    });
+    };
+    WriteHtmlBody(Sink, FStyles, FOptions, FPage.Encoding, Source(), {}, Piece.Bytes, Numbered, THtmlNames::Page, Feed);
   }
 
   void Tail(TByteSink& Sink) const override {
@@ -503,16 +563,18 @@ bool IsDefaultStyle(const TTokenStyle& Style, const TStyleTable& Styles) {
          Style.Bold == Default.Bold && Style.Italic == Default.Italic;
 }
 
-void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options) {
-  AppendStyleSheet(Sink, Styles, Options);
+void WriteHtmlStyleSheet(TByteSink& Sink, const TStyleTable& Styles, const TDocumentOptions& Options,
+                         THtmlNames Names) {
+  if (Names == THtmlNames::Site) AppendSiteStyleSheet(Sink, Styles, Options);
+  else AppendStyleSheet(Sink, Styles, Options);
   Sink.Flush();
 }
 
 void WriteHtmlBlock(const TSourceText& Source, std::span<const TTokenView> Tokens, TByteSink& Sink,
                     const TStyleTable& Styles, const TDocumentOptions& Options, TTextEncoding Encoding,
-                    std::span<const THtmlLink> Links) {
+                    std::span<const THtmlLink> Links, THtmlNames Names) {
   AppendBlockHead(Source, Sink, Styles, Options);
-  WriteHtmlBody(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0, [&](auto& Engine) {
+  WriteHtmlBody(Sink, Styles, Options, Encoding, Source, Links, TokenBytes(Source), 0, Names, [&](auto& Engine) {
     Engine.Start();
     if (HiddenMarksApply(Encoding, Options) && HasHiddenChars(TokenBytes(Source), Source.Data())) {
       FeedMarkedTokens(Tokens, Engine, TokenBytes(Source), Source.Data(),

@@ -126,7 +126,8 @@ struct TPlace {
 // which they go out. Workers take, in this order of need, a piece to write
 // again (the sink may be waiting for it), a piece to copy to its place
 // (which frees its blocks for new pieces), and the next piece, at most
-// Ahead of those whose output has gone. The caller's thread checks each
+// Ahead of those whose output has gone and while their output held is
+// within PiecesAheadBytes. The caller's thread checks each
 // finished piece's starting state against what the piece before ends in
 // and sends the pieces in order.
 class TPieceScheduler {
@@ -134,7 +135,8 @@ public:
   TPieceScheduler(const TDocumentWriter& Document, unsigned Threads, std::size_t PieceBytes)
       : FDocument(Document), FSource(Document.Source()), FThreads(std::max(Threads, 1u)),
         FCuts(CutAtLines(FSource, std::max<std::size_t>(PieceBytes, 1), FThreads)), FCount(FCuts.size()),
-        FWhole(FSource), FGuesses(FCount, FWhole.Carry()), FPieces(FCount), FAhead(2 * std::size_t{FThreads}) {
+        FWhole(FSource), FGuesses(FCount, FWhole.Carry()), FPieces(FCount), FAhead(2 * std::size_t{FThreads}),
+        FOutputAhead(PiecesAheadBytes(FThreads, PieceBytes)) {
     // Each piece is first written from a guess of the state its first line
     // starts in: how the text starts, in the dialect that the directives
     // before the piece leave (found without tokenizing, in parallel).
@@ -204,11 +206,7 @@ public:
           FPlaces.push_back({FSent, PlacedBytes});
           PlacedBytes += Size;
         } else {
-          for (TOutputBlock& Block : First.Output) {
-            Sink.AppendBlock(std::string_view(Block.Bytes, Block.Size));
-            FPool.Give(Block.Bytes);
-          }
-          First.Output.clear();
+          TPieceSink::Send(First.Output, FPool, Sink);
           Guard.lock();
           ++FReleased;
         }
@@ -248,7 +246,7 @@ private:
     std::unique_lock Guard(FLock);
     for (;;) {
       FChanged.wait(Guard, [&] {
-        return FStop || !FRedos.empty() || !FPlaces.empty() || (FNext < FCount && FNext < FReleased + FAhead);
+        return FStop || !FRedos.empty() || !FPlaces.empty() || (FNext < FCount && MayBeginAnother());
       });
       if (FStop) return;
       try {
@@ -288,6 +286,14 @@ private:
         return;
       }
     }
+  }
+
+  // Whether a worker may begin the next piece: while no piece holds output
+  // (so that the document always goes on), or the pieces ahead are few and
+  // hold little enough. Under the lock.
+  bool MayBeginAnother() {
+    if (FNext == FReleased) return true;
+    return FNext < FReleased + FAhead && FPool.BytesOut() < FOutputAhead;
   }
 
   // Writes the piece at Index from Carry. The caller owns Piece.
@@ -358,6 +364,7 @@ private:
   bool FStop = false;
   std::exception_ptr FFailure;
   const std::size_t FAhead;
+  const std::size_t FOutputAhead; // bytes
 };
 
 } // namespace

@@ -28,6 +28,7 @@ char* TBlockPool::Take() {
   if (!FFree.empty()) {
     char* const Block = FFree.back();
     FFree.pop_back();
+    ++FOut;
     return Block;
   }
   if (FCut == FSlabEnd) {
@@ -36,6 +37,7 @@ char* TBlockPool::Take() {
       FFree.reserve(FMade + 1);
       FOwned.push_back(std::make_unique_for_overwrite<char[]>(TByteSink::BlockSize));
       ++FMade;
+      ++FOut;
       return FOwned.back().get();
     }
     try {
@@ -51,6 +53,7 @@ char* TBlockPool::Take() {
   }
   char* const Block = FCut;
   FCut += TByteSink::BlockSize;
+  ++FOut;
   return Block;
 }
 
@@ -58,11 +61,46 @@ void TBlockPool::Give(char* Block) noexcept {
   if (Block == nullptr) return;
   const std::lock_guard Guard(FLock);
   FFree.push_back(Block);
+  --FOut;
+}
+
+std::size_t TBlockPool::BytesOut() {
+  const std::lock_guard Guard(FLock);
+  return FOut * TByteSink::BlockSize;
+}
+
+TPieceSink::TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {
+  Trade(Pool.Take());
+  FOwned.reset();
+}
+
+TPieceSink::~TPieceSink() { FPool.Give(Trade(nullptr)); }
+
+char* TPieceSink::Trade(char* Fresh) {
+  char* const Traded = FBlock;
+  FBlock = FPos = Fresh;
+  FLimit = FPos + (FPos ? BlockSize : 0);
+  return Traded;
+}
+
+void TPieceSink::Send(std::vector<TOutputBlock>& Blocks, TBlockPool& Pool, TByteSink& Sink) {
+  Sink.Flush();
+  std::size_t Sent = 0;
+  try {
+    for (; Sent < Blocks.size(); ++Sent) {
+      if (Blocks[Sent].Size != 0) Sink.Deliver(std::string_view(Blocks[Sent].Bytes, Blocks[Sent].Size));
+      Pool.Give(Blocks[Sent].Bytes);
+    }
+  } catch (...) {
+    Blocks.erase(Blocks.begin(), Blocks.begin() + static_cast<std::ptrdiff_t>(Sent));
+    throw;
+  }
+  Blocks.clear();
 }
 
 void TPieceSink::Deliver(std::string_view Bytes) {
-  if (Bytes.data() == Block()) {
-    FBlocks.push_back({TradeBlock(FPool.Take()), Bytes.size()});
+  if (Bytes.data() == FBlock) {
+    FBlocks.push_back({Trade(FPool.Take()), Bytes.size()});
     return;
   }
   while (!Bytes.empty()) {

@@ -37,6 +37,8 @@ public:
   // Never fails, since room for every block made was reserved: a piece's
   // sink gives its block back in its destructor.
   void Give(char* Block) noexcept;
+  // The bytes of the blocks taken and not given back.
+  std::size_t BytesOut();
 
 private:
   static constexpr std::size_t SlabBytes = 4 * HugePageBytes;
@@ -53,6 +55,7 @@ private:
   char* FSlabEnd = nullptr;
   std::vector<std::unique_ptr<char[]>> FOwned; // where no slab could be mapped
   std::size_t FMade = 0; // blocks, all of which FFree has room for
+  std::size_t FOut = 0;  // blocks taken and not given back
 };
 
 struct TOutputBlock {
@@ -65,13 +68,25 @@ struct TOutputBlock {
 // in a -j 8 token listing (bench/exporter_side_by_side.py --split).
 class TPieceSink final : public TByteSink {
 public:
-  TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks) : TByteSink(Pool.Take()), FPool(Pool), FBlocks(Blocks) {}
-  ~TPieceSink() override { FPool.Give(TradeBlock(nullptr)); }
+  // Throws std::bad_alloc.
+  TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks);
+  ~TPieceSink() override;
+
+  // Hands Blocks to Sink's destination in order, after what is pending
+  // there, and gives them back to Pool: as they are, not copied into the
+  // sink's block, which cost the one thread that sends them a tenth of a
+  // -j 8 conversion to /dev/null (bench/exporter_side_by_side.py --split).
+  // Throws what the sink throws; the blocks not sent stay in Blocks.
+  static void Send(std::vector<TOutputBlock>& Blocks, TBlockPool& Pool, TByteSink& Sink);
 
 protected:
   void Deliver(std::string_view Bytes) override;
 
 private:
+  // Goes on in Fresh (a pool block, or null at the end) and returns the
+  // block it was filling.
+  char* Trade(char* Fresh);
+
   TBlockPool& FPool;
   std::vector<TOutputBlock>& FBlocks;
 };

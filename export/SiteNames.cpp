@@ -26,8 +26,19 @@ bool GetsAnchor(const std::vector<TStructureItem>& Items, std::int32_t Index) {
   return true;
 }
 
+// "L" and digits alone: the form of a line's anchor (L12), which a name
+// declared in the page ("const L10 = ln(10);") must not take.
+bool IsLineAnchorForm(std::string_view Qualified) {
+  return Qualified.size() > 1 && Qualified[0] == 'L' &&
+         std::all_of(Qualified.begin() + 1, Qualified.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
 void AppendAnchorText(std::string& Anchor, std::string_view Qualified) {
   static constexpr char Hex[] = "0123456789ABCDEF";
+  if (IsLineAnchorForm(Qualified)) {
+    Anchor.append("~4C").append(Qualified.substr(1));
+    return;
+  }
   // Nearly every name is letters, digits and dots alone: one copy.
   if (std::all_of(Qualified.begin(), Qualified.end(), [](char C) { return IsAnchorByte(static_cast<unsigned char>(C)); })) {
     Anchor.append(Qualified);

@@ -13,8 +13,10 @@
 // "TColor.clRed"), with every byte other than a letter, a digit, "_" and
 // "." written as "~" and two uppercase hexadecimal digits, so that an
 // operator ("TPoint.+" is "TPoint.~2B") or a name in UTF-8 makes an id that
-// needs no escaping in an attribute and no encoding in an address. A name
-// declared again in the same page (the branches of an {$IFDEF}, a routine's
+// needs no escaping in an attribute and no encoding in an address. A name of
+// a line's anchor's form, "L" and digits alone ("L10"), has its "L" written
+// so too ("~4C10"): the page's lines have those ids. A name declared again
+// in the same page (the branches of an {$IFDEF}, a routine's
 // heading and its body) keeps the bare anchor for its first declaration in
 // the text; the later ones get "-2", "-3", ... in text order, counted
 // without regard to letter case, as Pascal reads names. Neither "~" nor

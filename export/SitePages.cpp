@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "export/HtmlExport.h"
 #include "export/SiteMap.h"
+#include "export/SiteScript.h"
 #include "export/OutputCharset.h"
+#include "files/Names.h"
+#include "tokenizer/UnitStructure.h"
 
 namespace {
 
@@ -35,8 +39,10 @@ void AppendLink(TByteSink& Sink, std::string_view Href, std::string_view Text) {
   Sink.Append("</a>");
 }
 
-// From the doctype to the open body. Page: the page's own site path.
-void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, std::string_view Charset) {
+// From the doctype to the open body. Page: the page's own site path;
+// Script: whether it loads the site's script.
+void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, std::string_view Charset,
+                bool Script = false) {
   AppendLine(Sink, "<!DOCTYPE html>");
   AppendLine(Sink, "<html>");
   AppendLine(Sink, "<head>");
@@ -49,6 +55,11 @@ void AppendHead(TByteSink& Sink, std::string_view Page, std::string_view Title, 
   Sink.Append("<link rel=\"stylesheet\" href=\"");
   Sink.Append(RelativeHref(Page, SiteStyleSheet));
   AppendLine(Sink, "\">");
+  if (Script) {
+    Sink.Append("<script src=\"");
+    Sink.Append(RelativeHref(Page, SiteScript));
+    AppendLine(Sink, "\" defer></script>");
+  }
   AppendLine(Sink, "</head>");
   AppendLine(Sink, "<body>");
 }
@@ -115,6 +126,84 @@ void AppendCell(TByteSink& Sink, std::uint64_t Value) {
   Sink.Append("</td>");
 }
 
+// The outline's two lists, of the kinds named by ItemKindName.
+enum class TOutlineGroup { None, Types, Routines };
+
+TOutlineGroup GroupOf(std::string_view Kind) {
+  for (int K = 0; K < ItemKindCount; ++K) {
+    const auto ItemKind = static_cast<TItemKind>(K);
+    if (ItemKindName(ItemKind) != Kind) continue;
+    if (IsTypeKind(ItemKind)) return TOutlineGroup::Types;
+    return ItemKind == TItemKind::Routine ? TOutlineGroup::Routines : TOutlineGroup::None;
+  }
+  return TOutlineGroup::None;
+}
+
+void AppendCount(TByteSink& Sink, std::size_t Count, std::string_view One, std::string_view More) {
+  AppendNumber(Sink, Count);
+  Sink.Put(' ');
+  Sink.Append(Count == 1 ? One : More);
+}
+
+// The page's types and routines, each a link to its declaration, in a
+// block a reader opens (closed at first, and open and closed without
+// script). A name declared more than once (a forward declaration, a
+// heading in the interface, the branches of an {$IFDEF}) is listed once,
+// at its last declaration: the one with the body or the type's members.
+void AppendOutline(TByteSink& Sink, const TDeclaredNames& Names) {
+  std::vector<TOutlineGroup> Groups(Names.Size());
+  // By the group and the lower-case name: a type and a routine of one name
+  // are two entries.
+  const auto KeyOf = [&](std::size_t I) {
+    return static_cast<char>('0' + static_cast<int>(Groups[I])) + LowerAscii(Names.Name(I));
+  };
+  std::unordered_map<std::string, std::size_t> Last;
+  for (std::size_t I = 0; I < Names.Size(); ++I) {
+    Groups[I] = GroupOf(Names.Kind(I));
+    if (Groups[I] != TOutlineGroup::None) Last[KeyOf(I)] = I;
+  }
+  if (Last.empty()) return;
+  std::vector<std::size_t> Types, Routines;
+  for (std::size_t I = 0; I < Names.Size(); ++I) {
+    if (Groups[I] == TOutlineGroup::None || Last[KeyOf(I)] != I) continue;
+    (Groups[I] == TOutlineGroup::Types ? Types : Routines).push_back(I);
+  }
+  Sink.Append("<details class=\"outline\"><summary>Outline: ");
+  if (!Types.empty()) AppendCount(Sink, Types.size(), "type", "types");
+  if (!Types.empty() && !Routines.empty()) Sink.Append(", ");
+  if (!Routines.empty()) AppendCount(Sink, Routines.size(), "routine", "routines");
+  AppendLine(Sink, "</summary>");
+  const std::pair<std::string_view, const std::vector<std::size_t>*> Lists[] = {{"Types", &Types},
+                                                                              {"Routines", &Routines}};
+  std::string Anchor;
+  for (const auto& [Title, List] : Lists) {
+    if (List->empty()) continue;
+    Sink.Append("<div class=\"group\">");
+    Sink.Append(Title);
+    AppendLine(Sink, "</div>");
+    AppendLine(Sink, "<ul>");
+    // An item's end tag is left out, as HTML allows, and a routine's kind,
+    // which its list says: a large unit lists thousands.
+    for (const std::size_t I : *List) {
+      Anchor.clear();
+      Names.AppendAnchor(I, Anchor);
+      Sink.Append("<li><a href=\"#");
+      Sink.Append(Anchor);
+      Sink.Append("\">");
+      AppendEscapedHtml(Sink, Names.Name(I));
+      Sink.Append("</a>");
+      if (List == &Types) {
+        Sink.Append(" <i>");
+        Sink.Append(Names.Kind(I));
+        Sink.Append("</i>");
+      }
+      Sink.Append(CrLf);
+    }
+    AppendLine(Sink, "</ul>");
+  }
+  AppendLine(Sink, "</details>");
+}
+
 // "<p class="Class">What N: a, b</p>", each a link to its page; nothing
 // for none.
 void AppendRelation(TByteSink& Sink, std::string_view Page, std::string_view Class, std::string_view What,
@@ -137,12 +226,12 @@ void AppendRelation(TByteSink& Sink, std::string_view Page, std::string_view Cla
 } // namespace
 
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
-                     const TStyleTable& Styles, const TPageRelations& Relations) {
+                     std::span<const THtmlLink> Links, const TDeclaredNames& Names, std::uint64_t Bytes,
+                     TByteSink& Sink, const TStyleTable& Styles, const TPageRelations& Relations) {
   const std::string Page = PagePath(Place.SitePath);
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
-  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8");
+  AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8", true);
   AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">");
   AppendNumber(Sink, Bytes);
@@ -154,7 +243,8 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   AppendRelation(Sink, Page, "used", "Used by", Relations.UsedBy);
   AppendRelation(Sink, Page, "used", "Included by", Relations.IncludedBy);
   AppendRelation(Sink, Page, "same", "Other files of this unit name", Relations.SameName);
-  WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links);
+  AppendOutline(Sink, Names);
+  WriteHtmlBlock(Source, Tokens, Sink, Styles, SitePageOptions(), Encoding, Links, THtmlNames::Site);
   AppendLine(Sink, "</body>");
   AppendLine(Sink, "</html>");
   Sink.Flush();
@@ -279,12 +369,23 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
 }
 
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
-  WriteHtmlStyleSheet(Sink, Styles, SitePageOptions());
+  WriteHtmlStyleSheet(Sink, Styles, SitePageOptions(), THtmlNames::Site);
   static constexpr std::string_view Layout[] = {
       "body {background: #EEEEEE; color: #000000; font-family: sans-serif; margin: 1em 2em;}",
       "pre.default {border: 1px solid Silver; border-bottom-color: Gray; border-right-color: Gray; "
-      "padding: 10px; overflow-x: auto;}",
-      ".gutter:target {background: #FFFF99;}",
+      "padding: 10px; overflow-x: auto; position: relative;}",
+      // A line's number is its link; the script gives it its address when
+      // the pointer comes near, so that the pages need not carry it.
+      "pre.default > a:empty {text-decoration: none;}",
+      "pre.default > a:empty[href]:hover::before {text-decoration: underline;}",
+      // A marked line is marked whole, its text and the block's width: a
+      // layer over the line that darkens what is under it by its color, so
+      // that the text and a comment's own background show through. The
+      // address's line is marked without the script too (:target); with it,
+      // the script marks lines and ranges itself (class m).
+      "html:not(.js) pre.default > a:target::after, pre.default > a.m::after {content: \"\"; position: absolute; "
+      "left: 0; right: 0; height: 1.2em; height: 1lh; background: #FFFF99; mix-blend-mode: multiply; "
+      "pointer-events: none;}",
       "a.ref {color: inherit; text-decoration: underline;}",
       // A name's link is quiet until pointed at: most names of a page are links.
       "pre a {color: inherit; text-decoration: none;}",
@@ -298,7 +399,17 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "table.index th, table.index td {padding: 2px 12px; text-align: left; border-bottom: 1px solid #E0E0E0;}",
       "table.index td.n {text-align: right;}",
       "tr.unreadable td {color: #CC0000;}",
+      "details.outline {margin-bottom: 0.5em;}",
+      "details.outline summary {cursor: pointer; color: #404040;}",
+      "details.outline .group {margin-top: 0.4em; font-weight: bold;}",
+      "details.outline ul {columns: 22em; margin: 0.2em 0; padding-left: 1.5em; font-family: monospace;}",
+      "details.outline i {color: #808080; font-family: sans-serif; font-size: 85%;}",
   };
   for (const std::string_view Line : Layout) AppendLine(Sink, Line);
+  Sink.Flush();
+}
+
+void WriteSiteScript(TByteSink& Sink) {
+  Sink.Append(SiteScriptText());
   Sink.Flush();
 }

@@ -19,6 +19,8 @@
 #include "tokenizer/Tokenizer.h"
 
 inline constexpr std::string_view SiteStyleSheet = "style.css";
+// The script of the source pages: marks of lines and ranges (export/site.js).
+inline constexpr std::string_view SiteScript = "site.js";
 
 // Where a page of the site stands and what its crumbs begin with.
 struct TSitePlace {
@@ -27,11 +29,16 @@ struct TSitePlace {
 };
 
 // The page of one source, its block as WriteHtmlBlock writes it with line
-// numbers (Tokens: Source's whole stream): every line has the anchor "L<number>" (from 1) and its number
-// in a margin that a reader's selection leaves out. Links: as
+// numbers in the site's names (Tokens: Source's whole stream): every line
+// opens with its anchor "L<number>" (from 1), whose number the style sheet
+// shows in a margin that a reader's selection leaves out and the script
+// makes a link to the line. Links: as
 // WriteHtmlBlock takes them. Bytes: the file's size. The character set
-// declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Throws
-// what the sink throws; flushes it at the end.
+// declared is utf-8 for ASCII and valid UTF-8, else windows-1252. Names:
+// what the page declares, whose types and routines the
+// page's outline lists above the block, each a link to its anchor; no
+// outline when it has none. Throws what the sink throws; flushes it at the
+// end.
 // Relations: who uses and includes the file, and which other files answer
 // to its unit name, listed above the block as links.
 struct TPageRelations {
@@ -40,8 +47,8 @@ struct TPageRelations {
   std::span<const std::string> SameName;    // ... of the other files of its unit name
 };
 void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::span<const TTokenView> Tokens,
-                     std::span<const THtmlLink> Links, std::uint64_t Bytes, TByteSink& Sink,
-                     const TStyleTable& Styles, const TPageRelations& Relations = {});
+                     std::span<const THtmlLink> Links, const TDeclaredNames& Names, std::uint64_t Bytes,
+                     TByteSink& Sink, const TStyleTable& Styles, const TPageRelations& Relations = {});
 
 // The page of a source that could not be read, so that links to it still
 // lead somewhere: its crumbs and the reason.
@@ -91,3 +98,6 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
 // style.css: the style sheet of the pages' blocks in the current colors
 // (WriteHtmlStyleSheet), and the look of the links, crumbs and indexes.
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles);
+
+// site.js, as built into the program. Flushes Sink.
+void WriteSiteScript(TByteSink& Sink);

@@ -6,7 +6,9 @@
 // holding that line's printable ASCII in order (other characters become
 // caret forms, UTF-8 and marks); LaTeX's body closes every group it opens
 // within its line. An excerpt's page holds the whole page's lines of its
-// ranges, byte for byte, and marked lines change no text of any format.
+// ranges, byte for byte, and marked lines change no text of any format. A
+// site page's block has the same text, each line opened by its anchor in
+// order, and closes each element it opens, in order, within its line.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +24,10 @@
 #include "export/RtfExport.h"
 #include "export/OutputCharset.h"
 #include "fuzz/FuzzCheck.h"
+#include "styles/StyleInfo.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/HiddenChars.h"
+#include "tokenizer/SourceReferences.h"
 #include "tokenizer/SourceText.h"
 
 namespace {
@@ -43,6 +47,23 @@ std::vector<std::string_view> HtmlBodyLines(std::string_view Page) {
   return Lines;
 }
 
+// The entity at Body[I] appended to Text as its character; I after it.
+void DecodeEntity(std::string_view Body, std::size_t& I, std::string& Text) {
+  const std::size_t Semicolon = Body.find(';', I);
+  FUZZ_CHECK(Semicolon != std::string_view::npos);
+  const std::string_view Entity = Body.substr(I, Semicolon + 1 - I);
+  if (Entity == "&lt;") Text += '<';
+  else if (Entity == "&gt;") Text += '>';
+  else if (Entity == "&amp;") Text += '&';
+  else if (Entity == "&quot;") Text += '"';
+  else FUZZ_CHECK(!"an entity the writer does not write");
+  I = Semicolon + 1;
+}
+
+bool IsMarkTag(std::string_view Tag) {
+  return Tag.substr(0, 13) == "<span style=\"" && Tag.find("\" title=\"&#x") != std::string_view::npos;
+}
+
 // The lines of the page's <pre> block, each ended by CR LF.
 std::string HtmlBodyText(std::string_view Page) {
   const std::string_view Open = "<pre class=\"default\">\r\n";
@@ -59,25 +80,66 @@ std::string HtmlBodyText(std::string_view Page) {
       const std::string_view Tag = Body.substr(I, Close + 1 - I);
       // A token's span, a hidden character's mark, which names it, or a
       // marked line's.
-      FUZZ_CHECK(Tag == "</span>" || Tag.substr(0, 13) == "<span class=\"" ||
-                 (Tag.substr(0, 13) == "<span style=\"" && Tag.find("\" title=\"&#x") != std::string_view::npos) ||
+      FUZZ_CHECK(Tag == "</span>" || Tag.substr(0, 13) == "<span class=\"" || IsMarkTag(Tag) ||
                  Tag.substr(0, 25) == "<span style=\"background: ");
       I = Close + 1;
     } else if (Body[I] == '&') {
-      const std::size_t Semicolon = Body.find(';', I);
-      FUZZ_CHECK(Semicolon != std::string_view::npos);
-      const std::string_view Entity = Body.substr(I, Semicolon + 1 - I);
-      if (Entity == "&lt;") Text += '<';
-      else if (Entity == "&gt;") Text += '>';
-      else if (Entity == "&amp;") Text += '&';
-      else if (Entity == "&quot;") Text += '"';
-      else FUZZ_CHECK(!"an entity the writer does not write");
-      I = Semicolon + 1;
+      DecodeEntity(Body, I, Text);
     } else {
       FUZZ_CHECK(Body[I] != '>' && Body[I] != '"');
       Text += Body[I++];
     }
   }
+  return Text;
+}
+
+// The lines of a site page's block (WriteHtmlBlock with THtmlNames::Site),
+// each ended by CR LF. Anchored: every line opens with "<a id=L<n>></a>",
+// n from 1.
+std::string SiteBlockText(std::string_view Block, bool Anchored) {
+  const std::size_t Begin = Block.find(">\r\n");
+  FUZZ_CHECK(Block.substr(0, 5) == "<pre " && Begin != std::string_view::npos);
+  const std::size_t End = Block.rfind("</pre>\r\n");
+  FUZZ_CHECK(End != std::string_view::npos && End >= Begin + 3);
+  const std::string_view Body = Block.substr(Begin + 3, End - Begin - 3);
+  std::string Text;
+  std::vector<std::string_view> Open;  // the elements open, innermost last
+  std::size_t Line = 0;
+  for (std::size_t I = 0; I < Body.size();) {
+    if (Anchored && (I == 0 || Body[I - 1] == '\n')) {
+      const std::string Anchor = "<a id=L" + std::to_string(++Line) + "></a>";
+      FUZZ_CHECK(Body.substr(I, Anchor.size()) == Anchor);
+      I += Anchor.size();
+      continue;
+    }
+    if (Body[I] == '<') {
+      const std::size_t Close = Body.find('>', I);
+      FUZZ_CHECK(Close != std::string_view::npos);
+      const std::string_view Tag = Body.substr(I, Close + 1 - I);
+      I = Close + 1;
+      if (Tag[1] == '/') {
+        FUZZ_CHECK(!Open.empty() && Tag.substr(2, Tag.size() - 3) == Open.back());
+        Open.pop_back();
+        continue;
+      }
+      if (IsMarkTag(Tag)) {
+        Open.push_back("span");
+        continue;
+      }
+      const std::string_view Name = Tag.substr(1, Tag.size() - 2);
+      bool Known = false;
+      for (const TStyleInfo& Info : StyleInfos) Known = Known || (!Info.SiteElement.empty() && Name == Info.SiteElement);
+      FUZZ_CHECK(Known);
+      Open.push_back(Name);
+    } else if (Body[I] == '&') {
+      DecodeEntity(Body, I, Text);
+    } else {
+      FUZZ_CHECK(Body[I] != '>' && Body[I] != '"');
+      if (Body[I] == '\r') FUZZ_CHECK(Open.empty());
+      Text += Body[I++];
+    }
+  }
+  FUZZ_CHECK(Open.empty());
   return Text;
 }
 
@@ -279,6 +341,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // its paragraph mark is written.
     const bool FirstTokenEndsTheText = Source.LineCount() <= 1 && Lines.empty();
     FUZZ_CHECK(RtfText(Rtf.Bytes()) == (FirstTokenEndsTheText ? "\n" : Marked(Lines, Shown)));
+
+    Options.LineNumbers = true;
+    std::vector<TTokenView> Tokens;
+    ReadAllTokens(Source, Tokens);
+    TMemorySink Site;
+    WriteHtmlBlock(Source, Tokens, Site, Styles, Options, DetectTextEncoding(Source), {}, THtmlNames::Site);
+    FUZZ_CHECK(SiteBlockText(Site.Bytes(), !Source.Empty()) == Marked(LinesCrLf, Shown));
   }
 
   for (const unsigned TabWidth : {0u, 3u}) {

@@ -46,6 +46,11 @@ struct TStyleInfo {
   // spans in the page, unless these say otherwise.
   bool HtmlAlwaysClassLine;
   bool HtmlAlwaysSpan;
+  // The element a site page writes the style's runs in, in place of a span
+  // of its class (export/HtmlExport.h's THtmlNames::Site): short names, the
+  // most frequent kinds the shortest, since a page has one per run. The
+  // default style's runs are the block's own and get none.
+  std::string_view SiteElement;
 };
 
 inline constexpr const char* SectionColors = "Colors";
@@ -53,21 +58,21 @@ inline constexpr const char* SectionStyles = "Styles";
 
 inline constexpr std::array<TStyleInfo, StyleCount> StyleInfos = {{
     {siDefault, "Identifier", "DefaultBk", "DefaultFg", "defaultBk", "defaultFg", "", "", 0,
-     0xFFFFFF, 0x000000, false, false, KindBit(tkIdentifier) | KindBit(tkSpace), "default", 0, true, false},
+     0xFFFFFF, 0x000000, false, false, KindBit(tkIdentifier) | KindBit(tkSpace), "default", 0, true, false, ""},
     {siRes, "Reserved", "ResBk", "ResFg", "ResBk", "ResFg", "resBold", "resItal", 1,
-     0xFFFFFF, 0x000000, true, false, KindBit(tkReserved), "reserved", 7, true, true},
+     0xFFFFFF, 0x000000, true, false, KindBit(tkReserved), "reserved", 7, true, true, "b"},
     {siAsm, "Assembler", "AsmBk", "AsmFg", "AsmBk", "AsmFg", "asmBold", "asmItal", 5,
-     0xFFFFFF, 0x0000CC, true, false, KindBit(tkAssembler), "assembler", 5, false, false},
+     0xFFFFFF, 0x0000CC, true, false, KindBit(tkAssembler), "assembler", 5, false, false, "code"},
     {siCom, "Comment", "ComBk", "ComFg", "ComBk", "ComFg", "comBold", "comItal", 4,
-     0xE0E9E9, 0x990000, true, false, KindBit(tkComment), "comment", 1, true, true},
+     0xE0E9E9, 0x990000, true, false, KindBit(tkComment), "comment", 1, true, true, "i"},
     {siStr, "String", "StrBk", "StrFg", "StrBk", "StrFg", "strBold", "strItal", 2,
-     0xFFFFFF, 0xFF3333, true, false, KindBit(tkString), "string", 3, false, false},
+     0xFFFFFF, 0xFF3333, true, false, KindBit(tkString), "string", 3, false, false, "q"},
     {siNum, "Number", "NumBk", "NumFg", "NumBk", "NumFg", "numBold", "numItal", 3,
-     0xFFFFFF, 0x009900, true, false, KindBit(tkNumber), "number", 4, false, false},
+     0xFFFFFF, 0x009900, true, false, KindBit(tkNumber), "number", 4, false, false, "u"},
     {siSym, "Symbol", "SymBk", "SymFg", "SymBk", "SymFg", "symBold", "symItal", 6,
-     0xFFFFFF, 0x000000, true, false, KindBit(tkSymbol), "symbol", 6, false, false},
+     0xFFFFFF, 0x000000, true, false, KindBit(tkSymbol), "symbol", 6, false, false, "s"},
     {siPre, "Preprocessor", "PreBk", "PreFg", "PreBk", "PreFg", "PreBold", "PreItal", 7,
-     0xE0FFE0, 0x009900, true, false, KindBit(tkPreprocessor), "precompiler", 2, true, false},
+     0xE0FFE0, 0x009900, true, false, KindBit(tkPreprocessor), "precompiler", 2, true, false, "em"},
 }};
 
 namespace styleinfo_detail {
@@ -125,9 +130,15 @@ constexpr bool Consistent() {
     Covered |= Info.Kinds;
   }
   const TTokenKinds AllDrawn = static_cast<TTokenKinds>(((1u << TokenKindCount) - 1) & ~KindBit(tkEndOfLine));
-  return Covered == AllDrawn && StyleInfos[siDefault].HtmlLine == 0;
+  if (Covered != AllDrawn || StyleInfos[siDefault].HtmlLine != 0 || !StyleInfos[siDefault].SiteElement.empty())
+    return false;
+  for (const TStyleInfo& Info : StyleInfos)
+    for (const TStyleInfo& Other : StyleInfos)
+      if (Info.Index != siDefault && (Info.SiteElement.empty() || (Info.Index != Other.Index && Info.SiteElement == Other.SiteElement)))
+        return false;
+  return true;
 }
 } // namespace styleinfo_detail
 static_assert(styleinfo_detail::Consistent(),
-              "style table rows out of place, a numbering column repeats a number, or a token kind "
-              "is in no style or in two");
+              "style table rows out of place, a numbering column repeats a number, a token kind "
+              "is in no style or in two, or a site element is missing or repeated");

@@ -189,6 +189,13 @@ constexpr std::size_t FillChunk = 1024;
 constexpr std::size_t LookAhead = 256;
 constexpr std::size_t Behind = RingSize - FillChunk - LookAhead;
 
+// One ring per thread for all its scans: a fresh one per scan was zeroed
+// whole (160 KB) for the few records of a small file, about 5% of the
+// instructions of a site of fpc-source (site_bench.sh). Records not yet
+// filled are never read: the descent stays LookAhead behind the filter, and
+// the end of the text pads what lies past it.
+thread_local std::vector<TSig> ScanRing;
+
 enum class TDirectiveKind : std::uint8_t { Include, Region, EndRegion };
 struct TDirective {
   std::size_t SigPos;  // the record it stands before
@@ -289,7 +296,7 @@ public:
   explicit TStructureScan(TTokenFeed Feed) : FFeed(std::move(Feed)) {}
 
   TUnitStructure Run() {
-    FRing.resize(RingSize);
+    if (FRing.size() != RingSize) FRing.resize(RingSize);
     // Measured over real code: about one pair per seventeen tokens and one
     // item per thirty; room for them at once saves the copies of growing.
     FResult.FBlocks.reserve(FFeed.SizeHint() / 16 + 16);
@@ -1893,7 +1900,7 @@ private:
   TTokenFeed FFeed;
   std::span<const TTokenView> FBatch;  // the feed's tokens not yet filtered
   bool FDirectiveSince = false;
-  std::vector<TSig> FRing;
+  std::vector<TSig>& FRing = ScanRing;
   std::size_t FFilled = 0;       // records made so far; the next one's position
   std::size_t FNextTok = 0;      // the index of the next token to filter
   bool FDone = false;            // every token filtered

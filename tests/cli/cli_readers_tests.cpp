@@ -138,8 +138,8 @@ TEST(BrowserReadsHtml, LineNumbersStayOutOfTheSelectedText) {
 }
 
 // A site page as a browser builds it: the links around unit and include
-// names survive parsing in place (misnested markup would be moved), the
-// numbers show, and a selection of the block is the source text alone.
+// names survive parsing in place (misnested markup would be moved), and a
+// selection of the block is the source text alone.
 TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
   const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
   if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
@@ -152,8 +152,7 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
   Page += ProbeScript(
       "var refs = []; document.querySelectorAll('pre a.ref').forEach(function (a) {\n"
       "  refs.push(a.textContent + '>' + a.getAttribute('href')); });\n"
-      "report('refs', refs.join(' '));\n"
-      "report('number', getComputedStyle(document.getElementById('L12'), '::before').content);\n");
+      "report('refs', refs.join(' '));\n");
   int Exit = 0;
   // Beside the page, so that its relative links to the style sheet hold.
   const std::string Dom = DumpDom(Chromium, Dir.Write("www/app/probe.html", Page), Exit);
@@ -166,7 +165,134 @@ TEST(BrowserReadsHtml, SitePageKeepsItsLinksAndLeavesNumbersOutOfTheSelection) {
   EXPECT_EQ(TextArea(Dom, "refs"),
             "Forms>Forms.pas.html Shared.Utils>../lib/Shared.Utils.pas.html Twin>sub/Twin.pas.html "
             "app defs.inc>app%20defs.inc.html common.inc>../inc/common.inc.html");
-  EXPECT_EQ(TextArea(Dom, "number"), "\"12\"");
+}
+
+// The fixture site written into Dir/www; the path of its page of app/Main.dpr.
+fs::path FixtureSiteMain(const TTempFolder& Dir) {
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), (fs::path(TW_TEST_DATA) / "site").string()});
+  EXPECT_EQ(Run.Exit, 0) << Run.Err;
+  return Dir / "www/app/Main.dpr.html";
+}
+
+// Which lines of a site page are marked, after the address and after each
+// click on a number (with Shift where asked): "#ADDRESS n n ...", one row
+// each. A line counts as marked when its layer lies over the whole width of
+// the block, at the line's own height; a layer anywhere else is shown as
+// "n?" with where it lies.
+std::string MarkedLines(const std::string& Chromium, const TTempFolder& Dir, const std::string& Page,
+                        const std::string& Hash, const std::vector<std::pair<int, bool>>& Clicks, int& Exit) {
+  std::string Steps;
+  for (const auto& [Line, Shift] : Clicks)
+    Steps += "click(" + std::to_string(Line) + ", " + (Shift ? "true" : "false") + "); steps.push(marks());\n";
+  const std::string Probe =
+      "<script>\n"
+      "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
+      "function marks() {\n"
+      "  var pre = document.querySelector('pre'), box = pre.getBoundingClientRect(), found = [];\n"
+      "  for (var n = 1, a; (a = document.getElementById('L' + n)); ++n) {\n"
+      "    var layer = getComputedStyle(a, '::after');\n"
+      "    if (layer.backgroundColor === 'rgba(0, 0, 0, 0)') continue;\n"
+      "    var top = a.getBoundingClientRect().top - box.top - pre.clientTop;\n"
+      "    var whole = parseFloat(layer.width) === pre.clientWidth && Math.abs(parseFloat(layer.top) - top) <= 1.5 &&\n"
+      "                parseFloat(layer.height) > 0 && layer.backgroundColor === 'rgb(255, 255, 153)';\n"
+      "    found.push(whole ? String(n) : n + '?' + layer.backgroundColor + '@' + layer.top + ',' + layer.width);\n"
+      "  }\n"
+      "  return [location.hash].concat(found).join(' ');\n"
+      "}\n"
+      "function click(n, shift) {\n"
+      "  document.getElementById('L' + n).dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, shiftKey: shift}));\n"
+      "}\n"
+      "window.addEventListener('load', function () {\n"
+      "  var steps = [marks()];\n" +
+      Steps +
+      "  report('marks', steps.join('\\n'));\n"
+      "});\n"
+      "</script>\n";
+  const fs::path ProbePage = Dir.Write("www/app/probe.html", Page + Probe);
+  const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
+                                    Quote("file://" + ProbePage.string() + Hash) + " 2>/dev/null",
+                                Exit);
+  return TextArea(Dom, "marks");
+}
+
+// Line permalinks in a real browser: an address with a range marks its
+// lines whole, a click on a number marks its line and puts it in the
+// address, a click with Shift extends the mark either way; the address of
+// a declaration marks its line. Without the script an address's single
+// line is still marked by the style sheet.
+TEST(BrowserReadsHtml, SitePermalinksMarkTheirLinesWhole) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const std::string Page = ReadBytes(FixtureSiteMain(Dir));
+  const std::string Defs = ReadBytes(Dir / "www/app/app defs.inc.html");  // "const Name = 'app';" on line 2
+  const std::string ScriptTag = "<script src=\"../site.js\" defer></script>\r\n";
+  ASSERT_NE(Page.find(ScriptTag), std::string::npos);
+  std::string WithoutScript = Page;
+  WithoutScript.erase(WithoutScript.find(ScriptTag), ScriptTag.size());
+
+  struct TCase {
+    const char* Name;
+    const std::string& Page;
+    std::string Hash;
+    std::vector<std::pair<int, bool>> Clicks;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"range, then clicks", Page, "#L3-L5", {{8, false}, {10, true}, {6, true}},
+       "#L3-L5 3 4 5\n#L8 8\n#L8-L10 8 9 10\n#L6-L8 6 7 8"},
+      {"one line", Page, "#L12", {}, "#L12 12"},
+      {"a range given last line first, past the end", Page, "#L40-L11", {}, "#L40-L11 11 12"},
+      {"Shift before any mark", Page, "", {{4, true}}, "\n#L4 4"},
+      {"no such line", Page, "#L99", {}, "#L99"},
+      // The form of a name's second anchor ("X-2"), not a range.
+      {"L3-2 is no range", Page, "#L3-2", {}, "#L3-2"},
+      {"a declaration", Defs, "#Name", {{1, true}}, "#Name 2\n#L1-L2 1 2"},
+      {"no such name, a bad escape", Defs, "#Gone%", {}, "#Gone%"},
+      {"one line without the script", WithoutScript, "#L4", {}, "#L4 4"},
+      {"a range without the script", WithoutScript, "#L3-L5", {}, "#L3-L5"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    int Exit = 0;
+    const std::string Marks = MarkedLines(Chromium, Dir, Case.Page, Case.Hash, Case.Clicks, Exit);
+    ASSERT_EQ(Exit, 0);
+    EXPECT_EQ(Marks, Case.Expected);
+  }
+}
+
+// The numbers of a site page's lines are the style sheet's, counted, and
+// not in its text: printed, each line shows its own number beside it.
+TEST(BrowserReadsHtml, SitePagePrintsEachLinesNumber) {
+  const std::string Chromium = !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+  const std::string PdfToText = FindProgram("pdftotext");
+  if (Chromium.empty() || PdfToText.empty())
+    GTEST_SKIP() << "chromium or pdftotext is not installed (tests/readers.sh installs them)";
+  TTempFolder Dir;
+  const fs::path Page = FixtureSiteMain(Dir);
+  int Exit = 0;
+  Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --no-pdf-header-footer --print-to-pdf=" +
+            Quote((Dir / "page.pdf").string()) + " " + Quote("file://" + Page.string()) + " 2>/dev/null",
+        Exit);
+  ASSERT_EQ(Exit, 0);
+  const std::string Text = Shell(Quote(PdfToText) + " -layout " + Quote((Dir / "page.pdf").string()) + " -", Exit);
+  ASSERT_EQ(Exit, 0);
+  std::vector<std::string> Numbered;
+  std::istringstream Lines(Text);
+  for (std::string Line; std::getline(Lines, Line);) {
+    static const std::regex NumberThenText(R"(^ *([0-9]+)(  +(.*))?$)");
+    std::smatch Match;
+    if (std::regex_match(Line, Match, NumberThenText)) Numbered.push_back(Match[1].str() + " " + Match[3].str());
+  }
+  std::vector<std::string> Expected;
+  std::istringstream Source(ReadBytes(fs::path(TW_TEST_DATA) / "site/app/Main.dpr"));
+  int N = 0;
+  for (std::string Line; std::getline(Source, Line);) {
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    const std::size_t Start = Line.find_first_not_of(' ');
+    Expected.push_back(std::to_string(++N) + " " + (Start == std::string::npos ? "" : Line.substr(Start)));
+  }
+  EXPECT_EQ(Numbered, Expected);
 }
 
 // "rgb(R, G, B)", as a browser gives a computed colour, of the colour

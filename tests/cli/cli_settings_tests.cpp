@@ -60,11 +60,12 @@ TEST(SettingsFile, ColorsReachTheSiteStyleSheet) {
   const TRunResult Run = RunExporter({"--settings", Ini.string(), "--site", (Dir / "www").string(), (Dir / "src").string()});
   EXPECT_EQ(Run.Exit, 0) << Run.Err;
   const std::string Css = ReadBytes(Dir / "www/style.css");
-  EXPECT_NE(Css.find(".comment {color: #123456; background: #E6E6FA; font-style: italic;}\r\n"), std::string::npos) << Css;
-  EXPECT_EQ(Css.find(".string"), std::string::npos) << Css;
+  EXPECT_NE(Css.find("pre.default i {color: #123456; background: #E6E6FA; font-style: italic;}\r\n"), std::string::npos)
+      << Css;
+  EXPECT_EQ(Css.find("pre.default q {"), std::string::npos) << Css;
   const std::string Page = ReadBytes(Dir / "www/Unit1.pas.html");
-  EXPECT_NE(Page.find("<span class=\"comment\">"), std::string::npos);
-  EXPECT_EQ(Page.find("<span class=\"string\">"), std::string::npos);
+  EXPECT_NE(Page.find("<i>"), std::string::npos);
+  EXPECT_EQ(Page.find("<q>"), std::string::npos);
 }
 
 // A scheme gives the same page as the viewer's settings file after the

@@ -75,20 +75,29 @@ TEST(Site, WritesAPagePerSourceAnIndexPerFolderAndOneStyleSheet) {
   for (const char* Index : {"index.html", "app/index.html", "app/sub/index.html", "inc/index.html",
                             "lib/index.html", "pkg/index.html"})
     Expected.push_back(Index);
+  Expected.push_back("site.js");
   Expected.push_back("style.css");
   std::sort(Expected.begin(), Expected.end());
   EXPECT_EQ(FilesBelow(Site), Expected);
 
   const std::string Css = ReadBytes(Site / "style.css");
-  EXPECT_NE(Css.find(".reserved {color: #000000; background: #FFFFFF; font-weight: bold;}"), std::string::npos) << Css;
-  EXPECT_NE(Css.find(".comment {color: #000099; background: #E9E9E0; font-weight: bold;}"), std::string::npos) << Css;
+  EXPECT_NE(Css.find("pre.default b {color: #000000; background: #FFFFFF; font-weight: bold;}"), std::string::npos) << Css;
+  EXPECT_NE(Css.find("pre.default i {color: #000099; background: #E9E9E0; font-weight: bold;}"), std::string::npos) << Css;
+  EXPECT_EQ(ReadBytes(Site / "site.js"), ReadBytes(fs::path(TW_SOURCE_DIR) / "export/site.js"));
   for (const std::string& Page : SourcePages) {
     const std::string Html = ReadBytes(Site / Page);
     EXPECT_EQ(Html.rfind("<!DOCTYPE html>\r\n", 0), 0u) << Page;
-    // The classic page's own style sheet is not repeated in each page.
+    // The classic page's own style sheet is not repeated in each page, nor
+    // its class names.
     EXPECT_EQ(Html.find("<style"), std::string::npos) << Page;
     EXPECT_EQ(Html.find("<STYLE"), std::string::npos) << Page;
+    EXPECT_EQ(Html.find("<span class="), std::string::npos) << Page;
   }
+  const std::pair<std::string, std::string> Scripts[] = {
+      {"Shapes.pas.html", "site.js"}, {"app/Main.dpr.html", "../site.js"}, {"app/sub/Twin.pas.html", "../../site.js"}};
+  for (const auto& [Page, Src] : Scripts)
+    EXPECT_NE(ReadBytes(Site / Page).find("<script src=\"" + Src + "\" defer></script>\r\n</head>"), std::string::npos)
+        << Page;
 }
 
 struct TExpectedLink {
@@ -128,15 +137,16 @@ TEST(Site, EveryNameLinksToTheNearestFileOrStaysText) {
   }
   // A link wraps the whole dotted name and nests with the spans inside it.
   EXPECT_NE(ReadBytes(Site / "app/Main.dpr.html")
-                .find("<a class=\"ref\" href=\"../lib/Shared.Utils.pas.html\">Shared<span class=\"symbol\">.</span>Utils</a>"),
+                .find("<a class=\"ref\" href=\"../lib/Shared.Utils.pas.html\">Shared<s>.</s>Utils</a>"),
             std::string::npos);
   // An include's link covers the name inside the directive.
   EXPECT_NE(ReadBytes(Site / "app/Main.dpr.html")
-                .find("<span class=\"precompiler\">{$I '</span><a class=\"ref\" href=\"app%20defs.inc.html\">"
-                      "<span class=\"precompiler\">app defs.inc</span></a><span class=\"precompiler\">'}</span>"),
+                .find("<em>{$I '</em><a class=\"ref\" href=\"app%20defs.inc.html\"><em>app defs.inc</em></a><em>'}</em>"),
             std::string::npos);
 }
 
+// Each line opens with its anchor, which the style sheet numbers by
+// counting them: one a line, in order, each its line's own.
 TEST(Site, EveryLineHasItsAnchorAndNumber) {
   TTempFolder Dir;
   const fs::path Site = WriteFixtureSite(Dir);
@@ -148,7 +158,7 @@ TEST(Site, EveryLineHasItsAnchorAndNumber) {
     for (std::size_t Line = 1; Line <= Lines; ++Line) {
       const std::string N = std::to_string(Line);
       Ids.push_back("L" + N);
-      Gutters.push_back("<span id=\"L" + N + "\" class=\"gutter\" data-line=\"" + N + "\"></span>");
+      Gutters.push_back("<a id=L" + N + "></a>");
     }
     // The lines' ids among the declarations' (Site.DeclarationsCarryTheirAnchors), each once.
     std::vector<std::string> LineIds;
@@ -161,7 +171,7 @@ TEST(Site, EveryLineHasItsAnchorAndNumber) {
     EXPECT_EQ(LineIds, Ids) << Page;
     // One page line per source line, each opening with its number.
     std::vector<std::string> Starts;
-    for (const std::string& Line : LinesStartingWith(Html, "<span id=\"L")) Starts.push_back(Line.substr(0, Line.find("</span>") + 7));
+    for (const std::string& Line : LinesStartingWith(Html, "<a id=L")) Starts.push_back(Line.substr(0, Line.find("</a>") + 4));
     EXPECT_EQ(Starts, Gutters) << Page;
   }
 }
@@ -171,17 +181,14 @@ TEST(Site, EveryLineHasItsAnchorAndNumber) {
 TEST(Site, PagesAreReadByTheChosenSyntax) {
   TTempFolder Dir;
   const fs::path Source = Dir.Write("m.pas", "&begin:=&17;\n");
-  const std::string Gutter = "<span id=\"L1\" class=\"gutter\" data-line=\"1\"></span>";
+  const std::string Gutter = "<a id=L1></a>";
   struct TCase {
     std::vector<std::string> Syntax;
     std::string Line;
   };
   const TCase Cases[] = {
-      {{"--syntax", "modern"}, "&amp;begin<span class=\"symbol\">:=</span><span class=\"number\">&amp;17</span>"
-                               "<span class=\"symbol\">;</span>"},
-      {{"--syntax=classic"}, "<span class=\"symbol\">&amp;</span><span class=\"reserved\">begin</span>"
-                             "<span class=\"symbol\">:=&amp;</span><span class=\"number\">17</span>"
-                             "<span class=\"symbol\">;</span>"},
+      {{"--syntax", "modern"}, "&amp;begin<s>:=</s><u>&amp;17</u><s>;</s>"},
+      {{"--syntax=classic"}, "<s>&amp;</s><b>begin</b><s>:=&amp;</s><u>17</u><s>;</s>"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Syntax.back());
@@ -227,7 +234,7 @@ TEST(Site, IncludeFilesTakeTheirIncludersDialect) {
                            {"five.inc", false}};
     for (const TCase& Case : Cases) {
       const std::string Html = ReadBytes(Site / (std::string(Case.Page) + ".html"));
-      const bool Whole = Html.find("<span class=\"comment\">{ a { b } c }</span>") != std::string::npos;
+      const bool Whole = Html.find("<i>{ a { b } c }</i>") != std::string::npos;
       EXPECT_EQ(Whole, Case.Nests && Syntax == "modern") << Case.Page;
     }
   }
@@ -339,10 +346,23 @@ TEST(SiteLinkChecker, FindsEachKindOfBrokenLink) {
       {"<a href=\"b/p q.html%2\">o</a>", "a.html: b/p q.html%2: malformed percent escape"},
       {"<a href=\"http://example.org/\">o</a>", "a.html: http://example.org/: not a relative address"},
       {"<link rel=\"stylesheet\" href=\"style.css\">", "a.html: style.css: no such file"},
+      {"<script src=\"b/gone.js\" defer></script>", "a.html: b/gone.js: no such file"},
+      {"<img src='b/page.html#L5'>", "a.html: b/page.html#L5: no element with id L5"},
+      {"<a href=b/page.html#L2>b</a>", ""},
+      {"<a href=\"b/page.html?q=TStringList\">s</a>", ""},
+      {"<a href=\"b/gone.html?q=x#L1\">s</a>", "a.html: b/gone.html?q=x#L1: no such file"},
+      {"<a href=\"b/page.html#L1-L2\">r</a>", ""},
+      {"<a href=\"b/page.html#L1-L7\">r</a>", "a.html: b/page.html#L1-L7: no element with id L7"},
+      {"<a href=\"b/page.html#L2&amp;x\">b</a>", "a.html: b/page.html#L2&x: no element with id L2&x"},
+      // What a script or a comment holds is not a link.
+      {"<script>var s = '<a href=\"gone.html\">';</script><!-- <a href=\"gone.html\"> --><a href=\"#L3\">x</a>",
+       "a.html: #L3: no element with id L3"},
+      {"<a id=L7 href=\"b/page.html\">x</a><span id=\"L7\">", "a.html: id L7 given more than once"},
+      {"<form action=\"search.html\"><input name=q></form>", "a.html: search.html: no such file"},
   };
   for (const TCase& Case : Cases) {
     TTempFolder Dir;
-    Dir.Write("site/b/page.html", "<p id=\"L1\">1</p><p id=\"L2\">2</p>");
+    Dir.Write("site/b/page.html", "<p id=\"L1\">1</p><a id=L2></a>");
     Dir.Write("site/b/p q.html", "");
     Dir.Write("outside.html", "");
     Dir.Write("site/a.html", Case.Html);
@@ -352,6 +372,75 @@ TEST(SiteLinkChecker, FindsEachKindOfBrokenLink) {
         << Case.Html;
     EXPECT_EQ(Checked, 1u) << Case.Html;
   }
+}
+
+std::string OutlineOf(const std::string& Html) {
+  const std::size_t Begin = Html.find("<details class=\"outline\">");
+  const std::size_t End = Html.find("</details>\r\n", Begin);
+  if (Begin == std::string::npos || End == std::string::npos) return "(no outline)";
+  return Html.substr(Begin, End + 12 - Begin);
+}
+
+// The outline above a page's block: its types and routines, closed until a
+// reader opens it, each once at its last declaration (a forward type and a
+// routine's heading come before what they declare; a type and a routine of
+// one name are two), names escaped, every entry leading to its anchor; a
+// page that declares neither has none.
+TEST(Site, PagesOutlineTheirTypesAndRoutines) {
+  TTempFolder Dir;
+  Dir.Write("src/U.pas",
+            "unit U;\ninterface\ntype\n  TFwd = class;\n  TFwd = class\n    procedure M;\n  end;\n"
+            "  TList = array of TFwd;\n  TRun = Integer;\nconst C = 1;\nprocedure Free(A: Integer);\n"
+            "operator < (A, B: TFwd): Boolean;\nprocedure TRun;\n"
+            "implementation\nprocedure Free(A: Integer); begin end;\nprocedure TFwd.M; begin end;\n"
+            "operator < (A, B: TFwd): Boolean; begin Result := False; end;\nend.\n");
+  Dir.Write("src/OneType.pas", "unit OneType;\ninterface\ntype TA = record end;\nimplementation\nend.\n");
+  Dir.Write("src/c.inc", "const X = 1;\nvar V: Integer;\n");
+  const fs::path Site = Dir / "www";
+  const TRunResult Run = RunExporter({"-q", "--site", Site.string(), (Dir / "src").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const std::pair<std::string, std::string> Cases[] = {
+      {"U.pas.html",
+       "<details class=\"outline\"><summary>Outline: 3 types, 4 routines</summary>\r\n"
+       "<div class=\"group\">Types</div>\r\n<ul>\r\n"
+       "<li><a href=\"#TFwd-2\">TFwd</a> <i>class</i>\r\n<li><a href=\"#TList\">TList</a> <i>type</i>\r\n"
+       "<li><a href=\"#TRun\">TRun</a> <i>type</i>\r\n</ul>\r\n"
+       "<div class=\"group\">Routines</div>\r\n<ul>\r\n"
+       "<li><a href=\"#TRun-2\">TRun</a>\r\n<li><a href=\"#Free-2\">Free</a>\r\n<li><a href=\"#TFwd.M-2\">TFwd.M</a>\r\n"
+       "<li><a href=\"#~3C-2\">&lt;</a>\r\n"
+       "</ul>\r\n</details>\r\n"},
+      {"OneType.pas.html",
+       "<details class=\"outline\"><summary>Outline: 1 type</summary>\r\n<div class=\"group\">Types</div>\r\n<ul>\r\n"
+       "<li><a href=\"#TA\">TA</a> <i>record</i>\r\n</ul>\r\n</details>\r\n"},
+      {"c.inc.html", "(no outline)"},
+  };
+  for (const auto& [Page, Expected] : Cases) {
+    const std::string Html = ReadBytes(Site / Page);
+    EXPECT_EQ(OutlineOf(Html), Expected) << Page;
+    // Between the page's figures and its block.
+    if (Expected == "(no outline)") continue;
+    EXPECT_LT(Html.find("<p class=\"facts\">"), Html.find("<details")) << Page;
+    EXPECT_LT(Html.find("</details>"), Html.find("<pre")) << Page;
+  }
+  std::size_t Checked = 0;
+  EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
+}
+
+// A name declared as "L2" would take the id of line 2 and its links would
+// lead there: its anchor keeps off the lines' form, and every id of the
+// page is its own.
+TEST(Site, ANameLikeALinesAnchorKeepsOffTheLines) {
+  TTempFolder Dir;
+  Dir.Write("src/La.pas", "unit La;\ninterface\nconst L2 = 1;\nimplementation\nprocedure P;\nbegin\n  Writeln(L2);\nend;\nend.\n");
+  const fs::path Site = Dir / "www";
+  const TRunResult Run = RunExporter({"-q", "--site", Site.string(), (Dir / "src").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const std::string Html = ReadBytes(Site / "La.pas.html");
+  std::vector<std::string> Ids = IdsOf(Html);
+  std::sort(Ids.begin(), Ids.end());
+  EXPECT_EQ(std::adjacent_find(Ids.begin(), Ids.end()), Ids.end()) << Html;
+  EXPECT_NE(Html.find("<a id=L3></a><b>const</b> <span id=\"~4C2\">L2</span>"), std::string::npos) << Html;
+  EXPECT_NE(Html.find("Writeln<s>(</s><a href=\"#~4C2\">L2</a>"), std::string::npos) << Html;
 }
 
 TEST(Site, TheSameBytesWithOneJobAndWithEight) {
@@ -393,7 +482,8 @@ TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
   EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Gone.pas").string() + ": No such file or directory\n"
                      "tintwell-export: " + Absent.string() + ": No such file or directory\n");
   EXPECT_EQ(FilesBelow(Site),
-            (std::vector<std::string>{"Absent.pas.html", "Gone.pas.html", "Good.pas.html", "index.html", "style.css"}));
+            (std::vector<std::string>{"Absent.pas.html", "Gone.pas.html", "Good.pas.html", "index.html", "site.js",
+                                      "style.css"}));
   const std::string Top = ReadBytes(Site / "index.html");
   EXPECT_NE(Top.find("<tr class=\"unreadable\"><td><a href=\"Gone.pas.html\">Gone.pas</a></td><td></td>"
                      "<td colspan=\"2\">unreadable: No such file or directory</td><td class=\"n\">1</td></tr>"),
@@ -428,16 +518,16 @@ TEST(Site, UnitsLinkToTheirForms) {
                          ": A binary form (TPF0); convert it to text first\n");
   EXPECT_EQ(FilesBelow(Site),
             (std::vector<std::string>{"Old.dfm.html", "Unit1.dfm.html", "Unit1.pas.html", "index.html",
-                                      "lib/Shared.lfm.html", "lib/Unit2.pas.html", "lib/index.html", "style.css"}));
+                                      "lib/Shared.lfm.html", "lib/Unit2.pas.html", "lib/index.html", "site.js",
+                                      "style.css"}));
   const std::string Unit = ReadBytes(Site / "Unit1.pas.html");
-  EXPECT_EQ(LinesStartingWith(Unit, "<span id=\"L2\""),
-            std::vector<std::string>{"<span id=\"L2\" class=\"gutter\" data-line=\"2\"></span><span "
-                                     "class=\"precompiler\">{$R </span><a class=\"ref\" href=\"Unit1.dfm.html\"><span "
-                                     "class=\"precompiler\">*.dfm</span></a><span class=\"precompiler\">}</span>"});
+  EXPECT_EQ(LinesStartingWith(Unit, "<a id=L2>"),
+            std::vector<std::string>{"<a id=L2></a><em>{$R </em><a class=\"ref\" href=\"Unit1.dfm.html\"><em>*.dfm</em></a>"
+                                     "<em>}</em>"});
   EXPECT_NE(Unit.find("<a class=\"ref\" href=\"lib/Shared.lfm.html\">"), std::string::npos) << Unit;
   EXPECT_EQ(Unit.find(".res.html"), std::string::npos) << Unit;
   EXPECT_EQ(ReadBytes(Site / "lib/Unit2.pas.html").find("class=\"ref\""), std::string::npos);
-  EXPECT_NE(ReadBytes(Site / "Unit1.dfm.html").find("<span class=\"reserved\">object</span> Form1"), std::string::npos);
+  EXPECT_NE(ReadBytes(Site / "Unit1.dfm.html").find("<b>object</b> Form1"), std::string::npos);
   EXPECT_NE(ReadBytes(Site / "Old.dfm.html").find("could not be read: A binary form (TPF0)"), std::string::npos);
   std::size_t Checked = 0;
   EXPECT_EQ(CheckSiteLinks(Site, Checked), std::vector<std::string>{});
@@ -458,8 +548,9 @@ TEST(Site, LeavesOutLinksThatLeadOutOfTheTreesGiven) {
   fs::create_symlink(Lone, Dir / "tree/lone.pas");
   const std::vector<std::string> Paths = {(Dir / "tree").string(), (Dir / "other").string(), Lone.string()};
   // The tree's files at the top, beside the other PATHs'.
-  const std::vector<std::string> Published = {"Lone.pas.html", "Other.pas.html", "a.pas.html",     "index.html",
-                                              "lone.pas.html", "other.pas.html", "style.css",      "sub/index.html",
+  const std::vector<std::string> Published = {"Lone.pas.html",  "Other.pas.html", "a.pas.html",
+                                              "index.html",     "lone.pas.html",  "other.pas.html",
+                                              "site.js",        "style.css",      "sub/index.html",
                                               "sub/up.pas.html"};
 
   std::vector<std::string> Args = {"--site", (Dir / "www").string()};
@@ -494,6 +585,7 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
   // Trees with a folder where the site writes a file of its own.
   Dir.Write("clash/top/index.html/a.pas", "unit a;");
   Dir.Write("clash/css/style.css/b.pas", "unit b;");
+  Dir.Write("clash/js/site.js/b.pas", "unit b;");
   Dir.Write("clash/page/a.pas", "unit a;");
   Dir.Write("clash/page/a.pas.html/c.pas", "unit c;");
   Dir.Write("clash/deep/sub/index.html/d.pas", "unit d;");
@@ -519,6 +611,8 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
        Dir / "www"},
       {{"--site", (Dir / "www").string(), (Dir / "clash/css").string()},
        "needs a folder " + (Dir / "www/style.css").string() + " where the site writes its style sheet", Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/js").string()},
+       "needs a folder " + (Dir / "www/site.js").string() + " where the site writes its script", Dir / "www"},
       {{"--site", (Dir / "www").string(), (Dir / "clash/page").string()},
        (Dir / "clash/page/a.pas.html/c.pas").string() + " needs a folder " + (Dir / "www/a.pas.html").string() +
            " where the site writes the page of " + (Dir / "clash/page/a.pas").string(),

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 #include <string>
-#include <string_view>
 
 #include "files/Names.h"
 #include "styles/ColorSchemes.h"
@@ -41,9 +41,13 @@ std::string FormatsTheProgramTakes() {
   const TRunResult Run = RunExporter({"-f", "odt", "x.pas"});
   const std::size_t From = Run.Err.find("(use "), To = Run.Err.find(')', From);
   if (From == std::string::npos || To == std::string::npos) return "no list in: " + Run.Err;
-  std::string Names = Run.Err.substr(From + 5, To - From - 5);
-  for (const std::string_view Joint : {", ", " or "})
-    for (std::size_t At; (At = Names.find(Joint)) != std::string::npos;) Names.replace(At, Joint.size(), " ");
+  std::istringstream Words(Run.Err.substr(From + 5, To - From - 5));
+  std::string Names;
+  for (std::string Word; Words >> Word;) {
+    if (Word == "or") continue;
+    if (Word.back() == ',') Word.pop_back();
+    Names += (Names.empty() ? "" : " ") + Word;
+  }
   return Names;
 }
 

@@ -12,6 +12,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +223,66 @@ TEST(PieceExport, OutputLargerThanMemorySlabsKeepsEveryByte) {
   ASSERT_GT(Want.size(), std::size_t{12} << 20);
   for (const unsigned Threads : {1u, 3u})
     EXPECT_TRUE(InPieces(*Document, Threads, Text.size() / 2) == Want) << Threads << " threads";
+}
+
+// Before a slow destination (a pipe to a slow reader) the pieces pile up;
+// in a format that writes many times its text, counting them alone let
+// their output grow to many times the text. The output written and not yet
+// taken stays within the bound of the pieces ahead and one piece a thread.
+TEST(PieceExport, PiecesAheadOfASlowSinkHoldBoundedOutput) {
+  // Counts what it takes, slowly.
+  struct TSlowSink final : TByteSink {
+    std::atomic<std::uint64_t> Taken{0};
+    void Deliver(std::string_view Bytes) override {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      Taken += Bytes.size();
+    }
+  };
+  // A token listing whose every byte is written four times over, 28 times
+  // the text; it counts the output of the pieces written.
+  struct TSwollen final : TDocumentWriter {
+    explicit TSwollen(const TSourceText& Source) : TDocumentWriter(Source), Inner(TokenListDocument(Source)) {}
+    void Head(TByteSink& Sink) const override { Inner->Head(Sink); }
+    void Tail(TByteSink& Sink) const override { Inner->Tail(Sink); }
+    void Body(TByteSink& Sink, TDocumentPiece& Piece) const override {
+      struct TFourfold final : TByteSink {
+        explicit TFourfold(TByteSink& To) : To(To) {}
+        TByteSink& To;
+        std::uint64_t Bytes = 0;
+        void Deliver(std::string_view Part) override {
+          for (int Copy = 0; Copy < 4; ++Copy) To.Append(Part);
+          Bytes += 4 * Part.size();
+        }
+      } Out(Sink);
+      Inner->Body(Out, Piece);
+      Out.Flush();
+      const std::lock_guard Guard(Lock);
+      Written += Out.Bytes;
+      LargestPiece = std::max(LargestPiece, Out.Bytes);
+      MostAhead = std::max(MostAhead, Written - std::min(Written, Slow->Taken.load()));
+    }
+    std::unique_ptr<TDocumentWriter> Inner;
+    TSlowSink* Slow = nullptr;
+    mutable std::mutex Lock;
+    mutable std::uint64_t Written = 0, LargestPiece = 0, MostAhead = 0;
+  };
+  // No state carries over a line, so that no piece is written twice.
+  std::string Text;
+  for (int Line = 0; Text.size() < (std::size_t{1} << 20); ++Line)
+    Text += "X" + std::to_string(Line) + " := Y + 1;\n";
+  const TSourceText Source = TSourceText::FromText(Text);
+  constexpr unsigned Threads = 4;
+  constexpr std::size_t PieceBytes = 32 << 10;
+  TSwollen Document(Source);
+  TSlowSink Sink;
+  Document.Slow = &Sink;
+  WriteInPieces(Document, Sink, Threads, PieceBytes);
+  TMemorySink Ends;
+  Document.Head(Ends);
+  Document.Tail(Ends);
+  EXPECT_EQ(Sink.Taken.load(), Document.Written + Ends.Bytes().size()) << "every piece written once and taken";
+  EXPECT_GT(Document.LargestPiece, 16 * PieceBytes) << "far more output than text";
+  EXPECT_LE(Document.MostAhead, PiecesAheadBytes(Threads, PieceBytes) + Threads * Document.LargestPiece);
 }
 
 // A destination that fails part way stops the threads; what it took is a

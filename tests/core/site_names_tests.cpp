@@ -131,6 +131,13 @@ end.)",
      "1 method TPoint.+ #TPoint.~2B\n"
      "2 routine Caf\xC3\xA9 #Caf~C3~A9\n",
      TSyntax::Modern},
+    {"a name of a line's anchor's form keeps off the lines' ids",
+     "unit L; interface const L10 = 1; L2x = 2; l3 = 3; L = 4; implementation const L10 = 5; end.",
+     "1 constant L10 #~4C10\n"
+     "1 constant L2x #L2x\n"
+     "1 constant l3 #l3\n"
+     "1 constant L #L\n"
+     "1 constant L10 #~4C10-2\n"},
     {"nothing declared", "program P; uses A, B; {$I x.inc} begin end.", ""},
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/file_bytes.h"
@@ -842,6 +843,27 @@ TEST(UnitStructure, ReadsDeepNestingWithinBounds) {
   }
   EXPECT_LT(Deepest, 200);
   EXPECT_GT(Deepest, 10);
+}
+
+// A thread's scans share their working memory: a scan that follows larger
+// ones, and their leftovers, gives what it gives as the thread's first.
+TEST(UnitStructure, AScanAfterOthersOnTheThreadGivesWhatAFirstScanGives) {
+  std::vector<std::string> Texts;
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(TW_TEST_DATA))
+    if (Entry.is_regular_file() && (Entry.path().extension() == ".pas" || Entry.path().extension() == ".inc"))
+      Texts.push_back(ReadBytes(Entry.path().string()));
+  // Largest first, then cut pieces of each: every later text is shorter
+  // than what an earlier scan left behind.
+  std::sort(Texts.begin(), Texts.end(), [](const std::string& A, const std::string& B) { return A.size() > B.size(); });
+  ASSERT_GE(Texts.size(), 3u);
+  for (std::size_t I = 0, N = Texts.size(); I < N; ++I) Texts.push_back(Texts[I].substr(0, Texts[I].size() / 3));
+  const auto Shape = [](const std::string& Text) {
+    const TUnitStructure Structure = ScanStructure(TSourceText::FromText(Text));
+    return Render(Structure) + RenderBlocks(Structure);
+  };
+  std::vector<std::string> Alone(Texts.size());
+  for (std::size_t I = 0; I < Texts.size(); ++I) std::thread([&] { Alone[I] = Shape(Texts[I]); }).join();
+  for (std::size_t I = 0; I < Texts.size(); ++I) EXPECT_EQ(Shape(Texts[I]), Alone[I]) << "text " << I;
 }
 
 // Real sources cut, thinned, repeated and shuffled token by token: the scan
