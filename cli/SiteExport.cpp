@@ -561,7 +561,7 @@ bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, std::sp
   std::vector<TSearchFile> Sources;
   Sources.reserve(Files.size());
   for (std::size_t I = 0; I < Files.size(); ++I)
-    Sources.push_back({Files[I].Path, Files[I].Names, I < Names.size() ? &Names[I] : nullptr});
+    Sources.push_back({Files[I].Path, {}, I < Names.size() ? &Names[I] : nullptr});
   bool Ok = true;
   const auto Report = [&](const std::string& Message) {
     if (Message.empty()) return;

@@ -62,7 +62,6 @@ struct TSiteFile {
   std::uint64_t Bytes = 0;
   std::uint64_t Lines = 0;
   std::string Problem;      // why it could not be read; empty when it was
-  std::vector<TSiteName> Names{};  // what the page declares, in text order (export/SiteNames.h)
   std::uint64_t UsedBy = 0;      // the files that use or include it
 };
 
