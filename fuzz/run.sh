@@ -2,7 +2,8 @@
 # Runs every fuzz target of a build for a while, each from a fresh copy of its
 # seeds (libFuzzer adds what it finds to its corpus folder, so tests/data stays
 # as it is). An input that breaks an invariant or trips a sanitizer is kept in
-# BUILD_DIR/fuzz-findings/ and fails the run.
+# BUILD_DIR/fuzz-findings/ and fails the run. The targets run side by side,
+# one core each, so that adding one does not lengthen the run.
 # Usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,21 +23,27 @@ run() {
     mkdir -p "$build/fuzz-findings"
     cp "$work/$target"-* "$build/fuzz-findings/" 2>/dev/null || true
     echo "fuzz: $target failed; its input is in $build/fuzz-findings/" >&2
-    exit 1
+    return 1
   fi
-  grep -E '^Done ' "$work/$target.log" >&2 || true
+  grep -E '^Done ' "$work/$target.log" | sed "s/^/$target: /" >&2 || true
+}
+
+pids=()
+start() {
+  run "$@" &
+  pids+=($!)
 }
 
 sources=(tests/data/*.pas tests/data/hidden/*.source examples/*.pas)
-run fuzz_lines "${sources[@]}"
-run fuzz_tokenizer "${sources[@]}"
-run fuzz_forms tests/data/forms/*.dfm tests/data/forms/*.lfm tests/data/forms/*.fmx
-run fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas
-run fuzz_writers "${sources[@]}"
-run fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc
-run fuzz_settings tests/data/settings/*.ini
+start fuzz_lines "${sources[@]}"
+start fuzz_tokenizer "${sources[@]}"
+start fuzz_forms tests/data/forms/*.dfm tests/data/forms/*.lfm tests/data/forms/*.fmx
+start fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas
+start fuzz_writers "${sources[@]}"
+start fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc
+start fuzz_settings tests/data/settings/*.ini
 # The first line is the file's name, the rest its source.
-run fuzz_site_search "${sources[@]}" tests/data/search/*.inc tests/data/search/rank/*.pas
+start fuzz_site_search "${sources[@]}" tests/data/search/*.inc tests/data/search/rank/*.pas
 # Each seed: flags, a query, a NUL, then a source.
 mkdir -p "$work/search-seeds"
 for source in tests/data/*.pas tests/data/folder/*/*.pas; do
@@ -44,4 +51,8 @@ for source in tests/data/*.pas tests/data/folder/*/*.pas; do
   { printf '\000begin\000'; cat "$source"; } >"$work/search-seeds/case-$name"
   { printf '\003TWidget\000'; cat "$source"; } >"$work/search-seeds/words-$name"
 done
-run fuzz_search "$work"/search-seeds/*
+start fuzz_search "$work"/search-seeds/*
+
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit "$failed"
