@@ -232,7 +232,7 @@ TEST(Site, IncludeFilesTakeTheirIncludersDialect) {
   Dir.Write("src/four.inc", Nested);
   Dir.Write("src/five.inc", Nested);
   const fs::path Site = Dir / "www";
-  for (const std::string& Syntax : {"modern", "classic"}) {
+  for (const std::string Syntax : {"modern", "classic"}) {
     SCOPED_TRACE(Syntax);
     fs::remove_all(Site);
     const TRunResult Run = RunExporter({"-q", "--syntax", Syntax, "--site", Site.string(), (Dir / "src").string()});

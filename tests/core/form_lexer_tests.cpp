@@ -44,7 +44,9 @@ TEST_P(FormStream, GivesTheTokens) {
       SCOPED_TRACE("token " + std::to_string(I));
       EXPECT_EQ(TokenKindName(Tokens[I].Kind), TokenKindName(Case.Tokens[I].Kind));
       EXPECT_EQ(Tokens[I].Text, Case.Tokens[I].Text);
-      if (Case.Tokens[I].Column != 0) EXPECT_EQ(Tokens[I].Column, Case.Tokens[I].Column);
+      if (Case.Tokens[I].Column != 0) {
+        EXPECT_EQ(Tokens[I].Column, Case.Tokens[I].Column);
+      }
     }
   }
 }

@@ -193,7 +193,9 @@ TEST_P(FindHiddenCharTest, FindsTheFirstOne) {
   const char* const End = Text.data() + Text.size();
   const char* const Found = FindHiddenChar(Text.data(), End, Text.data(), End);
   EXPECT_EQ(static_cast<std::size_t>(Found - Text.data()), GetParam().First);
-  if (Found != End) EXPECT_EQ(HiddenCharAt(Found, End), GetParam().Code);
+  if (Found != End) {
+    EXPECT_EQ(HiddenCharAt(Found, End), GetParam().Code);
+  }
   EXPECT_EQ(HasHiddenChars(Text, Text.data()), Found != End);
 }
 

@@ -320,7 +320,9 @@ TEST(Dialects, DirectivesThatSwitchThem) {
   for (const TDirectiveCase& Case : Cases) {
     const std::optional<TDialectDirective> Directive = ParseDialectDirective(Case.Text);
     ASSERT_EQ(Directive.has_value(), Case.After.has_value()) << Case.Text;
-    if (Directive) EXPECT_EQ(Applied(Delphi, *Directive), *Case.After) << Case.Text;
+    if (Directive) {
+      EXPECT_EQ(Applied(Delphi, *Directive), *Case.After) << Case.Text;
+    }
   }
   // The quick search that guesses a piece's dialect sees the same, the
   // last one winning, a mode before a switch undone by the switch.
