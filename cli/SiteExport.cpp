@@ -21,6 +21,7 @@
 #include "export/SiteLinks.h"
 #include "export/SiteMap.h"
 #include "export/SitePages.h"
+#include "export/SiteSearch.h"
 #include "tokenizer/LoadSource.h"
 #include "tokenizer/SourceReferences.h"
 #include "tokenizer/UnitStructure.h"
@@ -55,18 +56,20 @@ bool IsInside(const fs::path& Inner, const fs::path& Outer) {
 
 // Every file the site will hold, and what writes it, checked before any is
 // written: a file may not be written twice, nor where a folder of the site
-// has to be. A file named alone may be called "index", whose page would be
-// its folder's index; a tree may hold a folder named "index.html",
-// "style.css" or "site.js", or "x.pas.html" beside x.pas, where the site
-// writes a file.
+// has to be. A file named alone may be called "index" or "search", whose
+// page would be its folder's index or the search page; a tree may hold a
+// folder named "index.html", "style.css", "site.js" or "search/files.js",
+// or "x.pas.html" beside x.pas, where the site writes a file.
 void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   const auto Shown = [&](std::string_view SitePath) { return (fs::path(SiteDir) / SitePath).string(); };
   // The site path of each file, and who writes it: a source, or the site
-  // itself (null) for an index, the style sheet or the script.
+  // itself (null) for an index, the style sheet, the script or the search
+  // page.
   std::map<std::string, const TSiteSource*> Files;
   // Each folder below the top, and a source below it.
   std::map<std::string, const TSiteSource*, std::less<>> Folders;
   Files.emplace(std::string(SiteStyleSheet), nullptr);
+  Files.emplace(std::string(SearchPagePath), nullptr);
   Files.emplace(std::string(SiteScript), nullptr);
   Files.emplace(IndexPath(""), nullptr);
   for (const TSiteSource& Source : Plan.Sources) {
@@ -78,18 +81,26 @@ void CheckSiteFiles(const TSitePlan& Plan, const std::string& SiteDir) {
   for (const TSiteSource& Source : Plan.Sources) {
     const std::string Page = PagePath(Source.SitePath);
     if (const auto [It, Inserted] = Files.emplace(Page, &Source); !Inserted)
-      throw EUsageError(Source.Input + " would be written over the index " + Shown(Page));
+      throw EUsageError(Source.Input + " would be written over the " +
+                        (Page == SearchPagePath ? "search page " : "index ") + Shown(Page));
   }
   for (const auto& [Path, Writer] : Files) {
     const auto Folder = Folders.find(Path);
     if (Folder == Folders.end()) continue;
-    const std::string What = Writer != nullptr ? "the page of " + Writer->Input
-                             : Path == SiteStyleSheet ? std::string("its style sheet")
-                             : Path == SiteScript     ? std::string("its script")
-                                                      : "the index of " + Shown(SiteFolder(Path));
+    const std::string What = Writer != nullptr          ? "the page of " + Writer->Input
+                             : Path == SiteStyleSheet   ? std::string("its style sheet")
+                             : Path == SiteScript       ? std::string("its script")
+                             : Path == SearchPagePath   ? std::string("its search page")
+                                                        : "the index of " + Shown(SiteFolder(Path));
     throw EUsageError(Folder->second->Input + " needs a folder " + Shown(Path) + " where the site writes " + What +
                       "; rename the folder or leave it out");
   }
+  // The search index's scripts are not among Files: how many there are is
+  // known only once the pages are written.
+  for (const auto& [Folder, Source] : Folders)
+    if (IsSearchFile(Folder))
+      throw EUsageError(Source->Input + " needs a folder " + Shown(Folder) +
+                        " where the site writes its search index; rename the folder or leave it out");
 }
 
 // Where the PATHs of the command line lie, for telling where a link in a
@@ -543,6 +554,64 @@ TDialectState Preferred(TDialectState A, TDialectState B) {
   return Rank(B) > Rank(A) ? B : A;
 }
 
+// The search page and its index of every file's name and declared names;
+// false when a file of them could not be written.
+bool WriteSearch(const fs::path& Site, std::span<const TSiteFile> Files, std::span<const TDeclaredNames> Names,
+                 const std::string& TopName, unsigned ThreadCount) {
+  std::vector<TSearchFile> Sources;
+  Sources.reserve(Files.size());
+  for (std::size_t I = 0; I < Files.size(); ++I)
+    Sources.push_back({Files[I].Path, {}, I < Names.size() ? &Names[I] : nullptr});
+  bool Ok = true;
+  const auto Report = [&](const std::string& Message) {
+    if (Message.empty()) return;
+    ReportLine(Message);
+    Ok = false;
+  };
+  std::vector<std::string> Written;
+  const TSearchScriptOut Out = [&](const std::string& Path, std::span<const std::string_view> Text) {
+    Written.push_back(Path);
+    Report(WritePage((Site / Path).string(), [&](TByteSink& Sink) {
+      for (const std::string_view Piece : Text) Sink.Append(Piece);
+      Sink.Flush();
+    }));
+  };
+  std::vector<std::string> Index;
+  try {
+    Index = WriteSearchIndex(Sources, Out, ThreadCount);
+  } catch (const std::bad_alloc&) {
+    // The files alone take far less, and a search for them still helps.
+    ReportLine("not enough memory to index the names the pages declare; the search finds files alone");
+    Ok = false;
+    for (TSearchFile& Source : Sources) {
+      Source.Names = {};
+      Source.Declared = nullptr;
+    }
+    const std::vector<std::string> Before = std::move(Written);
+    try {
+      Index = WriteSearchIndex(Sources, Out, ThreadCount);
+    } catch (const std::bad_alloc&) {
+      ReportLine("not enough memory to index the files for the search; the site has no search page");
+      return false;
+    }
+    // What the first try wrote and the second did not stays unread.
+    for (const std::string& Path : Before) {
+      std::error_code Ec;
+      if (std::find(Index.begin(), Index.end(), Path) == Index.end()) fs::remove(Site / Path, Ec);
+    }
+  } catch (const std::exception& E) {
+    ReportLine(std::string("the search index could not be made (") + E.what() + "); the site has no search page");
+    return false;
+  }
+  Report(WritePage((Site / std::string(SearchScriptPath)).string(), [&](TByteSink& Sink) {
+    Sink.Append(SearchPageScript());
+    Sink.Flush();
+  }));
+  Report(WritePage((Site / std::string(SearchPagePath)).string(),
+                   [&](TByteSink& Sink) { WriteSearchPage(Index, TopName, Sink); }));
+  return Ok;
+}
+
 // The first pass over every file, again over the include files whose
 // includers read them in another dialect than they were read in, and the
 // files they include in turn, until no dialect changes (a chain of
@@ -754,20 +823,13 @@ TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, 
                       }) &&
               Report.Ok;
 
-  // The names go with the files only now: the index read them while the pages were written.
+  // The search reads the names as the pages' index kept them, once that
+  // index is gone: not as a list of strings each, which would take several
+  // times their memory.
   SiteLinks.Index.reset();
   std::vector<TFileSummary>().swap(Facts.Summaries);
   ReturnFreedMemory();
-  try {
-    for (std::size_t Index = 0; Index < Count; ++Index) {
-      Files[Index].Names = Facts.Names[Index].Expanded();
-      Facts.Names[Index] = {};
-    }
-  } catch (const std::bad_alloc&) {
-    for (TSiteFile& File : Files) std::vector<TSiteName>().swap(File.Names);
-    ReportLine(NamesShort(Options) + "; they are not listed");
-    Report.Ok = false;
-  }
+  Report.Ok = WriteSearch(Site, Files, Facts.Names, TopName, ThreadCount) && Report.Ok;
   Report.Pages = Files.size();
   for (const std::uint64_t PageLinks : Links) Report.Links += PageLinks;
   for (const TSiteFile& File : Files) Report.Bytes += File.Bytes;

@@ -9,6 +9,7 @@
 #include "export/HtmlExport.h"
 #include "export/SiteMap.h"
 #include "export/SiteScript.h"
+#include "export/SiteSearch.h"
 #include "export/OutputCharset.h"
 #include "files/Names.h"
 #include "tokenizer/UnitStructure.h"
@@ -232,6 +233,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
   const TTextEncoding Encoding = DetectTextEncoding(Source);
   // ASCII is UTF-8 too; a page that declares nothing leaves the browser to guess.
   AppendHead(Sink, Page, Place.SitePath, Encoding == TTextEncoding::Windows1252 ? CharsetName(Encoding) : "utf-8", true);
+  AppendSearchBox(Sink, Page);
   AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">");
   AppendNumber(Sink, Bytes);
@@ -253,6 +255,7 @@ void WriteSourcePage(const TSitePlace& Place, const TSourceText& Source, std::sp
 void WriteUnreadablePage(const TSitePlace& Place, std::string_view Reason, TByteSink& Sink) {
   const std::string Page = PagePath(Place.SitePath);
   AppendHead(Sink, Page, Place.SitePath, "utf-8");
+  AppendSearchBox(Sink, Page);
   AppendCrumbs(Sink, Page, Place.TopName, SiteFolder(Place.SitePath), SiteFileName(Place.SitePath));
   Sink.Append("<p class=\"facts\">could not be read: ");
   AppendEscapedHtml(Sink, Reason);
@@ -316,6 +319,7 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
                       TByteSink& Sink) {
   const std::string Page = IndexPath(Index.Folder);
   AppendHead(Sink, Page, Index.Folder.empty() ? TopName : std::string_view(Index.Folder), "utf-8");
+  AppendSearchBox(Sink, Page);
   AppendCrumbs(Sink, Page, TopName, Index.Folder, {});
   if (Index.Folder.empty()) {
     Sink.Append("<p class=\"trees\">");
@@ -368,6 +372,30 @@ void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::
   Sink.Flush();
 }
 
+void WriteSearchPage(std::span<const std::string> Index, std::string_view TopName, TByteSink& Sink) {
+  const std::string_view Page = SearchPagePath;
+  AppendHead(Sink, Page, "search " + std::string(TopName), "utf-8");
+  AppendCrumbs(Sink, Page, TopName, "", "search");
+  Sink.Append("<form class=\"search page\" action=\"");
+  Sink.Append(RelativeHref(Page, Page));
+  AppendLine(Sink, "\"><input type=\"search\" id=\"search-query\" name=\"q\" autocomplete=\"off\" "
+                   "placeholder=\"A name or a part of it: TStringList, strlist, tsl\" aria-label=\"Search names and files\"></form>");
+  AppendLine(Sink, "<noscript><p>The search needs JavaScript.</p></noscript>");
+  AppendLine(Sink, "<p class=\"facts\" id=\"search-status\">Loading the index.</p>");
+  AppendLine(Sink, "<ol class=\"results\" id=\"search-results\"></ol>");
+  AppendLine(Sink, "<p><button type=\"button\" id=\"search-more\" hidden>More</button></p>");
+  const auto AppendScript = [&](std::string_view Path) {
+    Sink.Append("<script src=\"");
+    Sink.Append(RelativeHref(Page, Path));
+    AppendLine(Sink, "\"></script>");
+  };
+  for (const std::string& Script : Index) AppendScript(Script);
+  AppendScript(SearchScriptPath);
+  AppendLine(Sink, "</body>");
+  AppendLine(Sink, "</html>");
+  Sink.Flush();
+}
+
 void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
   WriteHtmlStyleSheet(Sink, Styles, SitePageOptions(), THtmlNames::Site);
   static constexpr std::string_view Layout[] = {
@@ -406,6 +434,7 @@ void WriteSiteStyleSheet(TByteSink& Sink, const TStyleTable& Styles) {
       "details.outline i {color: #808080; font-family: sans-serif; font-size: 85%;}",
   };
   for (const std::string_view Line : Layout) AppendLine(Sink, Line);
+  AppendSearchStyles(Sink);
   Sink.Flush();
 }
 

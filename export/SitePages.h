@@ -3,7 +3,8 @@
 // paths): one HTML5 page per source with numbered, linkable lines, a page
 // for a source that could not be read, an index per folder, and the one
 // style sheet "style.css" at the top that every page shares. Every page
-// begins with its path as breadcrumbs, each folder a link to its index.
+// begins with a search box (export/SiteSearch.h) and its path as
+// breadcrumbs, each folder a link to its index.
 // Lines end with CR LF, as in the single-page export.
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "export/ByteSink.h"
 #include "export/HtmlExport.h"
 #include "export/SiteNames.h"
+#include "export/SiteSearch.h"
 #include "styles/TokenStyles.h"
 #include "tokenizer/Tokenizer.h"
 
@@ -60,7 +62,6 @@ struct TSiteFile {
   std::uint64_t Bytes = 0;
   std::uint64_t Lines = 0;
   std::string Problem;      // why it could not be read; empty when it was
-  std::vector<TSiteName> Names{};  // what the page declares, in text order (export/SiteNames.h)
   std::uint64_t UsedBy = 0;      // the files that use or include it
 };
 
@@ -94,6 +95,11 @@ std::vector<TFolderIndex> BuildFolderIndexes(std::span<const TSiteFile> Files);
 // on the top index only.
 void WriteFolderIndex(const TFolderIndex& Index, std::string_view TopName, std::span<const std::string> Trees,
                       TByteSink& Sink);
+
+// The search page (SearchPagePath), which loads the index's scripts (their
+// site paths, in order) and then its own (SearchScriptPath); see
+// export/SiteSearch.h.
+void WriteSearchPage(std::span<const std::string> Index, std::string_view TopName, TByteSink& Sink);
 
 // style.css: the style sheet of the pages' blocks in the current colors
 // (WriteHtmlStyleSheet), and the look of the links, crumbs and indexes.

@@ -35,6 +35,8 @@ run fuzz_decode tests/data/encodings/*.pas tests/data/Bytes.pas
 run fuzz_writers "${sources[@]}"
 run fuzz_structure "${sources[@]}" tests/data/site/*/*.pas tests/data/site/*/*.inc
 run fuzz_settings tests/data/settings/*.ini
+# The first line is the file's name, the rest its source.
+run fuzz_site_search "${sources[@]}" tests/data/search/*.inc tests/data/search/rank/*.pas
 # Each seed: flags, a query, a NUL, then a source.
 mkdir -p "$work/search-seeds"
 for source in tests/data/*.pas tests/data/folder/*/*.pas; do

@@ -657,9 +657,11 @@ TDialectState TTokenizer::DialectAfter(TDialectState Dialect, const unsigned cha
 }
 
 // Modern: what a token outside asm that the scan's fast paths left tells
-// the place rules and the dialect.
-void TTokenizer::PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind, const unsigned char* Start,
-                               std::size_t Len) {
+// the place rules and the dialect. Inlined, since a call that took the
+// scan's state by its address would keep that state out of registers for
+// every token (Tokenize/BatchModern in bench/core_bench.cpp).
+[[gnu::always_inline]] inline void TTokenizer::PlaceToken(TState& State, TModern& Modern, TTokenKind& Kind,
+                                                          const unsigned char* Start, std::size_t Len) {
   switch (Kind) {
   case tkIdentifier: {
     // "&name" and words that begin beyond ASCII are never reserved.
@@ -745,6 +747,15 @@ template <bool LineTable, bool Classic>
     } else if (Action == saBlank) {
       P = BlankRunEnd(Start, End);
       Kind = tkSpace;
+      if constexpr (!Classic) {
+        // Kernel: blanks tell the place rules and asm nothing, so the
+        // modern scan is done with them here rather than at the tests
+        // after the switch (Tokenize/BatchModern in bench/core_bench.cpp).
+        State.Pos = P;
+        Token.Text = std::string_view(reinterpret_cast<const char*>(Start), static_cast<std::size_t>(P - Start));
+        Token.Kind = Kind;
+        return false;
+      }
     } else if (Action == saIdentifier || (!Classic && Action == saWideIdentifier)) {
       P = IdentifierEnd(Start, End);
       // In a UTF-8 document a letter beyond ASCII may go on with the word.
@@ -827,6 +838,18 @@ template <bool LineTable, bool Classic>
         } else {
           P = Start + 1;
           Kind = tkSymbol;
+          if constexpr (!Classic) {
+            // Kernel: "(" is the commonest symbol of the switch; it goes to
+            // the place rules at once, as the others do before the switch
+            // (Tokenize/BatchModern in bench/core_bench.cpp).
+            if (!InAsm) {
+              Modern.Place.Symbol('(');
+              State.Pos = P;
+              Token.Text = std::string_view(reinterpret_cast<const char*>(Start), 1);
+              Token.Kind = Kind;
+              return false;
+            }
+          }
         }
         break;
       case saModernQuote:

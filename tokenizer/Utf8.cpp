@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "tokenizer/Bytes16.h"
+
 namespace {
 
 struct TRange {
@@ -45,6 +47,10 @@ static_assert(Ordered());
 // byte loop per line 86 against 54 ms; eight bytes a step per line 1.3 times
 // the classic time; 32 bytes a step over the whole buffer of an ASCII
 // document (IsUtf8Document in TextEncoding.cpp) within a few percent of it.
+// On /work/corpus/pas20.pas, whose one stray byte lies near its end, the
+// check of 18 MB took 1.6 ms of Tokenize/BatchModern's 24.7 with 32 bytes a
+// step; 64 bytes a step, four 16-byte words joined before one mask, take
+// 0.7 ms (the same runs, one core).
 constexpr std::uint64_t HighBits = 0x8080808080808080ull;
 
 inline std::uint64_t Word(const unsigned char* P) {
@@ -54,7 +60,7 @@ inline std::uint64_t Word(const unsigned char* P) {
 }
 
 const unsigned char* SkipAscii(const unsigned char* P, const unsigned char* End) {
-  while (End - P >= 32 && ((Word(P) | Word(P + 8) | Word(P + 16) | Word(P + 24)) & HighBits) == 0) P += 32;
+  while (End - P >= 64 && Mask(Load16(P) | Load16(P + 16) | Load16(P + 32) | Load16(P + 48)) == 0) P += 64;
   while (End - P >= 8 && (Word(P) & HighBits) == 0) P += 8;
   while (P < End && *P < 0x80) ++P;
   return P;

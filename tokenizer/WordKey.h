@@ -80,7 +80,11 @@ struct TWordIndex {
   std::size_t Find(TWordKey Key) const {
     const std::size_t Entry = Entries[SlotOf(Key, Multiplier)];
     const TWordKey& Word = Keys[Entry];
-    return ((Word.Lo ^ Key.Lo) | (Word.Hi ^ Key.Hi)) == 0 ? Entry : 0;
+    // A mask rather than "? Entry : 0", which the compiler would make a
+    // branch where the index is looked up in another table at once
+    // (Tokenize/BatchModern in bench/core_bench.cpp).
+    const std::size_t Same = ((Word.Lo ^ Key.Lo) | (Word.Hi ^ Key.Hi)) == 0;
+    return Entry & (0 - Same);
   }
   bool Holds(TWordKey Key) const {
     const TWordKey& Word = Keys[Entries[SlotOf(Key, Multiplier)]];

@@ -5,6 +5,12 @@
 // counted only where they can matter; code between "begin" and "end" needs
 // neither, and its "end"s close no body because "begin" closed them all.
 //
+// The rules are written once, below, as constexpr functions. The inline
+// paths of WordPlace.h take a plain word's or a symbol's step in a
+// declaration from tables that the compiler works out by running these
+// same rules (TWordPlaceSteps, at the end), so that a change to the rules
+// changes the tables with it; a step the tables cannot settle is run here.
+//
 // Pitfalls:
 // - "class" opens a body only after "=" (or "= packed"); "class;", "class
 //   of" and "class(TBase);" open none, "class function" at a member's
@@ -18,7 +24,9 @@
 #include "tokenizer/WordPlace.h"
 
 #include <array>
+#include <bit>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -26,7 +34,7 @@ using namespace WordPlaceFlags;
 
 using namespace WordPlaceWords;
 
-bool Has(std::uint8_t Word, std::uint8_t Flag) { return (PlaceWordFlags[Word] & Flag) != 0; }
+constexpr bool Has(std::uint8_t Word, std::uint8_t Flag) { return (PlaceWordFlags[Word] & Flag) != 0; }
 
 } // namespace
 
@@ -56,7 +64,7 @@ void TWordPlace::OperandStep() {
   Prev = pvOperand;
 }
 
-void TWordPlace::SymbolStep(unsigned char Byte) {
+constexpr void TWordPlace::SymbolRules(unsigned char Byte) {
   const TPrev Before = Prev;
   Prev = Byte == ')' || Byte == ']' ? pvOperand : pvOther;
   switch (Byte) {
@@ -100,7 +108,7 @@ void TWordPlace::SymbolStep(unsigned char Byte) {
     } else {
       // "['{GUID}']" or the first member.
       OpenBody();
-      SymbolStep(Byte);
+      SymbolRules(Byte);
     }
     return;
   case exRecordHead:
@@ -112,7 +120,7 @@ void TWordPlace::SymbolStep(unsigned char Byte) {
       return;
     }
     OpenBody();
-    SymbolStep(Byte);
+    SymbolRules(Byte);
     return;
   case exHeritage:
     if (Byte == '(' || Byte == '[') ++Paren;
@@ -169,13 +177,12 @@ void TWordPlace::SymbolStep(unsigned char Byte) {
       return;
     }
     Settle();
-    SymbolStep(Byte);
+    SymbolRules(Byte);
     return;
   }
 }
 
-bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
-                          const unsigned char* LineEnd) {
+template <class TPeek> constexpr bool TWordPlace::WordRules(std::uint8_t Word, TDialect Dialect, TPeek&& Peek) {
   const TPrev Before = Prev;
   const bool Fpc = Dialect == TDialect::FreePascal;
   // A member's name, whatever the word but "asm", which opens its block
@@ -213,7 +220,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
       Prev = pvOther;
       return true;
     }
-    if (Word == Helper && Peek(After, LineEnd).Word == For) {
+    if (Word == Helper && Peek().Word == For) {
       Prev = pvOther;
       return true;
     }
@@ -299,7 +306,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
       return false;
     }
     Expect = exDirectives;
-    return WordSlow(Word, Dialect, Peek, After, LineEnd);
+    return WordRules(Word, Dialect, Peek);
   case exExports:
     if (Paren == 0 && Before == pvOperand && (Word == Name || Word == Index || Word == Resident)) {
       Prev = Word == Resident ? pvOperand : pvOther;
@@ -348,7 +355,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     return true;
   }
   if (MemberStart && Word == Strict) {
-    const std::uint8_t Next = Peek(After, LineEnd).Word;
+    const std::uint8_t Next = Peek().Word;
     if (Next == Private || Next == Protected) {
       Expect = exMemberStart;
       Prev = pvStart;
@@ -373,7 +380,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     break;
   case Record:
     if (Before == pvEquals || Before == pvOf || Before == pvColon) {
-      const unsigned char Next = Peek(After, LineEnd).Symbol;
+      const unsigned char Next = Peek().Symbol;
       if (Before == pvColon && (Next == ',' || Next == '>')) break;
       Expect = exRecordHead;
       Prev = pvOther;
@@ -420,7 +427,7 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
     Prev = pvOther;
     return true;
   case Reference:
-    if ((Before == pvEquals || Before == pvColon) && Peek(After, LineEnd).Word == To) {
+    if ((Before == pvEquals || Before == pvColon) && Peek().Word == To) {
       Prev = pvOther;
       return true;
     }
@@ -459,3 +466,145 @@ bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, c
   Prev = Has(Word, O) ? pvOperand : Has(Word, S) ? pvStart : Word == Of ? pvOf : pvOther;
   return true;
 }
+
+void TWordPlace::SymbolStep(unsigned char Byte) { SymbolRules(Byte); }
+
+bool TWordPlace::WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
+                          const unsigned char* LineEnd) {
+  return WordRules(Word, Dialect, [&] { return Peek(After, LineEnd); });
+}
+
+// Works out the tables of steps by running the rules from every state of
+// a key: a step is settled when the rules, run from that key with the
+// counts of bodies and brackets at each value they tell apart (none, one,
+// more, the most), with and without a package, in both dialects, always
+// end in the same Prev and Expect with the same answer, change the counts
+// by the same TCountStep, and never look at the next token. The rules
+// compare the counts only with 0, 1 and 255, so these samples stand for
+// every value.
+struct TWordPlaceSteps {
+  using TStep = TWordPlace::TStep;
+  static constexpr std::array<std::uint8_t, 4> Bodies = {0, 1, 2, 255};
+  static constexpr std::array<std::uint8_t, 3> Brackets = {1, 2, 255};
+
+  static constexpr std::uint8_t CountAfter(unsigned Step, std::uint8_t Count) {
+    return TWordPlace::CountSteps[Step * 256 + Count];
+  }
+  // The count steps (a bit each) that take Before to After.
+  static constexpr unsigned CountStepsTaking(std::uint8_t Before, std::uint8_t After) {
+    unsigned Steps = 0;
+    for (unsigned Step = 0; Step < TWordPlace::csCount; ++Step)
+      if (CountAfter(Step, Before) == After) Steps |= 1u << Step;
+    return Steps;
+  }
+
+  // Run(Place, Dialect, Peeked) takes one step of the rules from Place and
+  // returns whether it reserved the word; Peeked becomes true when the step
+  // looked at the next token.
+  template <class TRun> static constexpr TStep StepOf(std::size_t Key, TRun Run) {
+    const auto Expect = static_cast<TWordPlace::TExpect>(Key >> 4);
+    const auto Prev = static_cast<TWordPlace::TPrev>((Key >> 1) & 7);
+    const bool Bracket = (Key & 1) != 0;
+    bool First = true;
+    bool Reserved = false;
+    TWordPlace Result;
+    unsigned BodySteps = ~0u, ParenSteps = ~0u;
+    for (const std::uint8_t Body : Bodies)
+      for (std::size_t I = 0; I < (Bracket ? Brackets.size() : 1); ++I)
+        for (std::uint8_t Flags = 0; Flags <= TWordPlace::fPackage; ++Flags)
+          for (int Fpc = 0; Fpc < 2; ++Fpc) {
+            TWordPlace Place;
+            Place.Expect = Expect;
+            Place.Prev = Prev;
+            Place.Paren = Bracket ? Brackets[I] : 0;
+            Place.Body = Body;
+            Place.Flags = Flags;
+            bool Peeked = false;
+            const bool Is = Run(Place, Fpc ? TDialect::FreePascal : TDialect::Delphi, Peeked);
+            if (Peeked || Place.Flags != Flags) return 0;
+            if (First) {
+              First = false;
+              Reserved = Is;
+              Result = Place;
+            } else if (Is != Reserved || Place.Prev != Result.Prev || Place.Expect != Result.Expect) {
+              return 0;
+            }
+            BodySteps &= CountStepsTaking(Body, Place.Body);
+            ParenSteps &= CountStepsTaking(Bracket ? Brackets[I] : 0, Place.Paren);
+          }
+    if (BodySteps == 0 || ParenSteps == 0) return 0;
+    return static_cast<TStep>(TWordPlace::stSettled | (Reserved ? TWordPlace::stReserved : 0) |
+                              Result.Expect << TWordPlace::stExpectShift | Result.Prev |
+                              std::countr_zero(BodySteps) << TWordPlace::stBodyShift |
+                              std::countr_zero(ParenSteps) << TWordPlace::stParenShift);
+  }
+
+  static constexpr bool PlainWord(TWordPlace& Place, TDialect Dialect, bool& Peeked) {
+    return Place.WordRules(WordPlaceWords::None, Dialect, [&Peeked] {
+      Peeked = true;
+      return TNextToken{};
+    });
+  }
+  // A constant per key (and for the words per 16 keys), so that no one
+  // constant takes more steps of the compiler than it allows.
+  template <std::size_t First> static constexpr std::array<TStep, 16> PlainWordRow = [] {
+    std::array<TStep, 16> Row{};
+    for (std::size_t Key = 0; Key < Row.size(); ++Key) Row[Key] = StepOf(First + Key, PlainWord);
+    return Row;
+  }();
+  // Half a row of known words, in halves for the same reason.
+  template <std::size_t Key, std::size_t Half> static constexpr std::array<TStep, 64> CodeWordHalf = [] {
+    std::array<TStep, 64> Row{};
+    for (std::size_t I = 0; I < Row.size() && Half * 64 + I < WordPlaceWords::Count; ++I)
+      Row[I] = StepOf(Key, [I](TWordPlace& Place, TDialect Dialect, bool& Peeked) {
+        return Place.WordRules(static_cast<std::uint8_t>(Half * 64 + I), Dialect, [&Peeked] {
+          Peeked = true;
+          return TNextToken{};
+        });
+      });
+    return Row;
+  }();
+  template <std::size_t Key> static constexpr std::array<TStep, 128> CodeWordRow() {
+    std::array<TStep, 128> Row{};
+    for (std::size_t I = 0; I < 64; ++I) {
+      Row[I] = CodeWordHalf<Key, 0>[I];
+      Row[64 + I] = CodeWordHalf<Key, 1>[I];
+    }
+    return Row;
+  }
+  template <std::size_t Key> static constexpr std::array<TStep, TWordPlace::scCount> SymbolRow = [] {
+    std::array<TStep, TWordPlace::scCount> Row{};
+    for (std::size_t Class = 0; Class < Row.size(); ++Class)
+      Row[Class] = StepOf(Key, [Class](TWordPlace& Place, TDialect, bool&) {
+        Place.SymbolRules(TWordPlace::SymbolOfClass[Class]);
+        return false;
+      });
+    return Row;
+  }();
+
+  template <std::size_t... Rows>
+  static constexpr std::array<TStep, TWordPlace::StepKeys> PlainWords(std::index_sequence<Rows...>) {
+    std::array<TStep, TWordPlace::StepKeys> Steps{};
+    const std::array<std::array<TStep, 16>, sizeof...(Rows)> Parts = {PlainWordRow<Rows * 16>...};
+    for (std::size_t Row = 0; Row < Parts.size(); ++Row)
+      for (std::size_t Key = 0; Key < 16; ++Key) Steps[Row * 16 + Key] = Parts[Row][Key];
+    return Steps;
+  }
+  template <std::size_t... Keys>
+  static constexpr std::array<std::array<TStep, 128>, 16> CodeWords(std::index_sequence<Keys...>) {
+    return {{CodeWordRow<Keys>()...}};
+  }
+  template <std::size_t... Keys>
+  static constexpr std::array<std::array<TStep, TWordPlace::scCount>, TWordPlace::StepKeys>
+  Symbols(std::index_sequence<Keys...>) {
+    return {{SymbolRow<Keys>...}};
+  }
+};
+
+constinit const std::array<TWordPlace::TStep, TWordPlace::StepKeys> TWordPlace::PlainWordSteps =
+    TWordPlaceSteps::PlainWords(std::make_index_sequence<StepKeys / 16>{});
+static_assert(WordPlaceWords::Count <= 128);
+constinit const std::array<std::array<TWordPlace::TStep, 128>, 16> TWordPlace::CodeWordSteps =
+    TWordPlaceSteps::CodeWords(std::make_index_sequence<16>{});
+constinit const std::array<std::array<TWordPlace::TStep, TWordPlace::scCount>, TWordPlace::StepKeys>
+    TWordPlace::SymbolSteps = TWordPlaceSteps::Symbols(std::make_index_sequence<StepKeys>{});

@@ -122,21 +122,20 @@ public:
       Prev = pvOperand;
       return;
     }
-    OperandStep();
+    TWordPlace Copy = *this;
+    Copy.OperandStep();
+    *this = Copy;
   }
   // A one-byte symbol token.
-  [[gnu::always_inline]] void Symbol(unsigned char Byte) {
-    // Kernel: Prev from a table rather than a branch per symbol, which the
-    // text makes unpredictable (Tokenize/BatchModern in
-    // bench/core_bench.cpp).
-    if (Expect == exNone) {
-      const std::uint8_t Class = SymbolClasses[Byte];
-      Prev = static_cast<TPrev>(SymbolPrevs[Class * 8 + Prev]);
-      if (Class == scSemicolon && Body > 0) Expect = exMemberStart;
-      return;
-    }
-    SymbolStep(Byte);
+  void Symbol(unsigned char Byte);
+  // Word and Symbol always by the rules, never by the tables of their
+  // steps: the same answers and the same state after them, for the tests
+  // that hold the two together.
+  bool WordByRules(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
+                   const unsigned char* LineEnd) {
+    return WordSlow(Word, Dialect, Peek, After, LineEnd);
   }
+  void SymbolByRules(unsigned char Byte) { SymbolStep(Byte); }
 
   friend bool operator==(const TWordPlace&, const TWordPlace&) = default;
 
@@ -178,32 +177,92 @@ public:
   std::uint8_t Flags = 0;
 
 private:
-  // Symbols by what they do to Prev in exNone: ";" starts, "." makes a
-  // member unless it follows one (a range), "=" declares or compares unless
-  // it follows ":" (an assignment), ")" and "]" end an operand.
-  enum : std::uint8_t { scOther, scSemicolon, scDot, scEquals, scColon, scClose, scCount };
+  // The symbols the rules tell apart; every other byte is scOther.
+  enum : std::uint8_t {
+    scOther, scSemicolon, scDot, scEquals, scColon, scOpen, scClose, scOpenSquare, scCloseSquare, scGreater,
+    scCount
+  };
+  static constexpr std::array<unsigned char, scCount> SymbolOfClass = {0, ';', '.', '=', ':', '(', ')', '[', ']', '>'};
+
+  // A step of the rules that depends on the state only through StepKey:
+  // Expect, Prev and whether a bracket is open before it. It gives Prev and
+  // Expect after it, whether the word was reserved, and what it did to the
+  // counts of bodies and brackets.
+  using TStep = std::uint16_t;
+  enum : TStep {
+    stPrev = 7,
+    stExpectShift = 3,
+    stReserved = 1 << 7,
+    stBodyShift = 8,   // a TCountStep
+    stParenShift = 11, // a TCountStep
+    stSettled = 1 << 15,
+  };
+  enum TCountStep : std::uint8_t { csKeep, csZero, csOne, csUp, csDown, csCount };
+  static constexpr std::size_t StepKeys = (exExports + 1) << 4;
+  // The rules' steps, worked out by the rules themselves when the program
+  // is built (tokenizer/WordPlace.cpp), for a word that is none of the
+  // known ones and for each class of symbol; 0 where a step depends on more
+  // than the key.
+  static const std::array<TStep, StepKeys> PlainWordSteps;
+  // And for every known word where Expect is exNone, whose keys are the
+  // first 16; for the words the fast table leaves.
+  static const std::array<std::array<TStep, 128>, 16> CodeWordSteps;
+  static const std::array<std::array<TStep, scCount>, StepKeys> SymbolSteps;
+
   static constexpr std::array<std::uint8_t, 256> SymbolClasses = [] {
     std::array<std::uint8_t, 256> Classes{};
-    Classes[';'] = scSemicolon;
-    Classes['.'] = scDot;
-    Classes['='] = scEquals;
-    Classes[':'] = scColon;
-    Classes[')'] = scClose;
-    Classes[']'] = scClose;
+    for (std::uint8_t Class = 1; Class < scCount; ++Class) Classes[SymbolOfClass[Class]] = Class;
     return Classes;
   }();
-  static constexpr std::array<std::uint8_t, scCount * 8> SymbolPrevs = [] {
-    std::array<std::uint8_t, scCount * 8> Prevs{};
-    for (std::uint8_t Before = 0; Before < 8; ++Before) {
-      Prevs[scOther * 8 + Before] = pvOther;
-      Prevs[scSemicolon * 8 + Before] = pvStart;
-      Prevs[scDot * 8 + Before] = Before == pvDot ? pvOther : pvDot;
-      Prevs[scEquals * 8 + Before] = Before == pvColon ? pvOther : pvEquals;
-      Prevs[scColon * 8 + Before] = pvColon;
-      Prevs[scClose * 8 + Before] = pvOperand;
+  // Symbols by what they do to Prev in exNone: ";" starts, "." makes a
+  // member unless it follows one (a range), "=" declares or compares unless
+  // it follows ":" (an assignment), ")" and "]" end an operand. Prev after
+  // a symbol by its class, and the Prev before it that makes it pvOther
+  // instead.
+  static constexpr std::array<std::uint8_t, scCount> SymbolPrevs = [] {
+    std::array<std::uint8_t, scCount> Prevs{};
+    for (std::uint8_t Class = 0; Class < scCount; ++Class) {
+      TPrev After = pvOther;
+      if (Class == scSemicolon) After = pvStart;
+      else if (Class == scDot) After = pvDot;
+      else if (Class == scEquals) After = pvEquals;
+      else if (Class == scColon) After = pvColon;
+      else if (Class == scClose || Class == scCloseSquare) After = pvOperand;
+      Prevs[Class] = After;
     }
     return Prevs;
   }();
+  static constexpr std::uint8_t NoPrev = 255;
+  static constexpr std::array<std::uint8_t, scCount> SymbolUndoingPrevs = [] {
+    std::array<std::uint8_t, scCount> Prevs{};
+    for (std::uint8_t Class = 0; Class < scCount; ++Class)
+      Prevs[Class] = Class == scDot ? std::uint8_t{pvDot} : Class == scEquals ? std::uint8_t{pvColon} : NoPrev;
+    return Prevs;
+  }();
+  // A count after each TCountStep, by the count before it.
+  static constexpr std::array<std::uint8_t, csCount * 256> CountSteps = [] {
+    std::array<std::uint8_t, csCount * 256> Counts{};
+    for (unsigned Before = 0; Before < 256; ++Before) {
+      Counts[csKeep * 256 + Before] = static_cast<std::uint8_t>(Before);
+      Counts[csZero * 256 + Before] = 0;
+      Counts[csOne * 256 + Before] = 1;
+      Counts[csUp * 256 + Before] = static_cast<std::uint8_t>(Before < 255 ? Before + 1 : 255);
+      Counts[csDown * 256 + Before] = static_cast<std::uint8_t>(Before > 0 ? Before - 1 : 0);
+    }
+    return Counts;
+  }();
+
+  std::size_t StepKey() const {
+    return static_cast<std::size_t>(Expect) << 4 | static_cast<std::size_t>(Prev) << 1 | (Paren != 0);
+  }
+  // Applies a settled step; whether it reserved the word.
+  [[gnu::always_inline]] bool Take(TStep Step) {
+    Prev = static_cast<TPrev>(Step & stPrev);
+    Expect = static_cast<TExpect>((Step >> stExpectShift) & 15);
+    Body = CountSteps[((Step >> stBodyShift) & 7) * 256 + Body];
+    Paren = CountSteps[((Step >> stParenShift) & 7) * 256 + Paren];
+    return (Step & stReserved) != 0;
+  }
 
   // Per word, whether in exNone (after anything but a member ".") it only
   // sets Prev, to what, and whether it is reserved there.
@@ -231,13 +290,22 @@ private:
     return Fast;
   }();
 
+  // The steps out of the inline paths, which run them on a copy: the
+  // address of the scan's own state, passed to a call, would keep that
+  // state in memory for every token (Tokenize/BatchModern in
+  // bench/core_bench.cpp: 0.7 ms of 25).
   bool WordSlow(std::uint8_t Word, TDialect Dialect, TPeekNext Peek, const unsigned char* After,
                 const unsigned char* LineEnd);
   void OperandStep();
   void SymbolStep(unsigned char Byte);
+  friend struct TWordPlaceSteps;
+  // The rules, which also work out the tables of their steps; Peek() gives
+  // the token after the word.
+  template <class TPeek> constexpr bool WordRules(std::uint8_t Word, TDialect Dialect, TPeek&& Peek);
+  constexpr void SymbolRules(unsigned char Byte);
   // Leaves a declaration's state for what the body or the text holds.
-  void Settle() { Expect = Body > 0 ? exMemberStart : exNone; }
-  void OpenBody() {
+  constexpr void Settle() { Expect = Body > 0 ? exMemberStart : exNone; }
+  constexpr void OpenBody() {
     if (Body < 255) ++Body;
     Paren = 0;
     Expect = exMemberStart;
@@ -247,7 +315,11 @@ private:
 [[gnu::always_inline]] inline bool TWordPlace::Word(std::uint8_t Word, TDialect Dialect, TPeekNext Peek,
                                                     const unsigned char* After, const unsigned char* LineEnd) {
   // Kernel: most words of code change nothing but Prev, and are decided
-  // by one look-up (Tokenize/BatchModern in bench/core_bench.cpp).
+  // by one look-up, most others ("begin", "end", "procedure") by one
+  // look-up of the rules' step (0.8 ms of 23.6); in a declaration a word
+  // that is none of the known ones (a parameter's name or type, a
+  // routine's name) by one look-up of its step (1.2 ms of 24 with the
+  // symbols' table; Tokenize/BatchModern in bench/core_bench.cpp).
   if (Expect == exNone) {
     if (Prev == pvDot && Word != WordPlaceWords::Asm) {
       Prev = pvOperand;
@@ -258,6 +330,34 @@ private:
       Prev = static_cast<TPrev>(Fast & fwPrev);
       return (Fast & fwReserved) != 0;
     }
+    if (const TStep Step = CodeWordSteps[StepKey()][Word]; Step & stSettled) return Take(Step);
+  } else if (Word == WordPlaceWords::None) {
+    if (const TStep Step = PlainWordSteps[StepKey()]; Step & stSettled) return Take(Step);
   }
-  return WordSlow(Word, Dialect, Peek, After, LineEnd);
+  TWordPlace Copy = *this;
+  const bool Reserved = Copy.WordSlow(Word, Dialect, Peek, After, LineEnd);
+  *this = Copy;
+  return Reserved;
+}
+
+[[gnu::always_inline]] inline void TWordPlace::Symbol(unsigned char Byte) {
+  // Kernel: Prev from the symbol's class rather than a branch per symbol,
+  // which the text makes unpredictable, and in a declaration the rules'
+  // step from a table; only a step the table does not settle is a call
+  // (Tokenize/BatchModern in bench/core_bench.cpp).
+  const std::uint8_t Class = SymbolClasses[Byte];
+  if (Expect == exNone) {
+    // Prev before the symbol only selects, so that the look-ups do not
+    // wait on the last token's step.
+    Prev = Prev == SymbolUndoingPrevs[Class] ? pvOther : static_cast<TPrev>(SymbolPrevs[Class]);
+    if (Class == scSemicolon && Body > 0) Expect = exMemberStart;
+    return;
+  }
+  if (const TStep Step = SymbolSteps[StepKey()][Class]; Step & stSettled) {
+    Take(Step);
+    return;
+  }
+  TWordPlace Copy = *this;
+  Copy.SymbolStep(Byte);
+  *this = Copy;
 }

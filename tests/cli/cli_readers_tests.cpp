@@ -21,6 +21,7 @@
 #include "styles/LineMarkStyle.h"
 #include "styles/TokenStyles.h"
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -293,6 +294,246 @@ TEST(BrowserReadsHtml, SitePagePrintsEachLinesNumber) {
     Expected.push_back(std::to_string(++N) + " " + (Start == std::string::npos ? "" : Line.substr(Start)));
   }
   EXPECT_EQ(Numbered, Expected);
+}
+
+// The site's search as a browser runs it from the disk, through the page's
+// own script and the index the site ships: each test writes a site and
+// reads back what the search page shows.
+
+std::string ChromiumProgram() {
+  return !FindProgram("chromium").empty() ? FindProgram("chromium") : FindProgram("chromium-browser");
+}
+
+// Site/probe.html: the search page with Script run after the page's own
+// start (both wait for the document), so that it sees the page as a reader
+// does; report(id, text) as in ProbeScript. Returns the dumped document.
+std::string RunSearchProbe(const std::string& Chromium, const fs::path& Site, const std::string& Script, int& Exit) {
+  const std::string Page =
+      ReadBytes(Site / "search.html") +
+      "<script>\n"
+      "function report(id, text) { var t = document.createElement('textarea'); t.id = id; t.textContent = text; document.body.appendChild(t); }\n"
+      "document.addEventListener('DOMContentLoaded', function () {\n" +
+      Script + "});\n</script>\n";
+  WriteFileBytes((Site / "probe.html").string(), Page);
+  return DumpDom(Chromium, Site / "probe.html", Exit);
+}
+
+// The search page's list as text: per row its link's text, kind, place and
+// address, one row a line.
+const std::string ListedRows =
+    "function listed() { var rows = []; document.querySelectorAll('#search-results li').forEach(function (li) {\n"
+    "  var a = li.querySelector('a');\n"
+    "  rows.push(a.textContent + ' | ' + li.querySelector('.kind').textContent + ' | ' +\n"
+    "            li.querySelector('.where').textContent + ' | ' + a.getAttribute('href')); });\n"
+    "  return rows.join('\\n'); }\n";
+
+// A copy of the RTL's classesh.inc where the Free Pascal sources are
+// installed, else a small stand-in.
+fs::path ClassesSource() {
+  const fs::path Real = "/usr/share/fpcsrc/3.2.2/rtl/objpas/classes/classesh.inc";
+  return fs::exists(Real) ? Real : fs::path(TW_TEST_DATA) / "search/classesh.inc";
+}
+
+// The first line of Text (from 1) that declares TStringList a class.
+int ClassLine(const std::string& Text) {
+  std::istringstream Lines(Text);
+  const std::regex Declaration(R"(^\s*TStringList\s*=\s*class\b)", std::regex::icase);
+  int Number = 0;
+  for (std::string Line; std::getline(Lines, Line);) {
+    ++Number;
+    if (std::regex_search(Line, Declaration)) return Number;
+  }
+  return 0;
+}
+
+TEST(BrowserSearchesSite, TypedIntoTheBoxFindsTStringListInClassesh) {
+  const std::string Chromium = ChromiumProgram();
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const std::string Classes = ReadBytes(ClassesSource());
+  const int Line = ClassLine(Classes);
+  ASSERT_GT(Line, 0) << ClassesSource();
+  Dir.Write("tree/rtl/objpas/classes/classesh.inc", Classes);
+  Dir.Write("tree/rank/Ranked.pas", ReadBytes(fs::path(TW_TEST_DATA) / "search/rank/Ranked.pas"));
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), (Dir / "tree").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+
+  int Exit = 0;
+  const std::string Dom = RunSearchProbe(Chromium, Dir / "www",
+      ListedRows +
+      "var box = document.getElementById('search-query');\n"
+      "var firsts = [];\n"
+      "'TStringL'.split('').forEach(function (c) {\n"
+      "  box.value += c; box.dispatchEvent(new Event('input', {bubbles: true}));\n"
+      "  var first = document.querySelector('#search-results a'); firsts.push(first ? first.textContent : '(none)'); });\n"
+      "report('firsts', firsts.join(' '));\n"
+      "report('rows', listed());\n"
+      "report('status', document.getElementById('search-status').textContent);\n"
+      "report('address', location.search);\n",
+      Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  // The address follows the box, for the way back from a result.
+  EXPECT_EQ(TextArea(Dom, "address"), "?q=TStringL");
+  // Every keystroke showed results; the last ones lead with the class.
+  const std::string Firsts = TextArea(Dom, "firsts");
+  EXPECT_EQ(Firsts.find("(none)"), std::string::npos) << Firsts;
+  EXPECT_TRUE(Firsts.ends_with(" TStringList")) << Firsts;
+  const std::string Rows = TextArea(Dom, "rows");
+  const std::string Expected = "TStringList | class | rtl/objpas/classes/classesh.inc:" + std::to_string(Line) +
+                               " | rtl/objpas/classes/classesh.inc.html#TStringList";
+  EXPECT_EQ(Rows.substr(0, Rows.find('\n')), Expected) << Rows;
+  // Its own members match the prefix as well, shown with their class.
+  EXPECT_NE(Rows.find("TStringListSortCompare | type | rtl/objpas/classes/classesh.inc:"), std::string::npos) << Rows;
+  EXPECT_NE(TextArea(Dom, "status").find("match"), std::string::npos);
+  // The link leads to the declaration's anchor on the page.
+  EXPECT_NE(ReadBytes(Dir / "www/rtl/objpas/classes/classesh.inc.html").find(" id=\"TStringList\""), std::string::npos);
+}
+
+TEST(BrowserSearchesSite, TheSearchPageTakesItsQueryFromItsAddress) {
+  const std::string Chromium = ChromiumProgram();
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  Dir.Write("tree/classes/classesh.inc", ReadBytes(ClassesSource()));
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), (Dir / "tree").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const fs::path Page = Dir / "www/search.html";
+  struct TCase {
+    const char* Query;      // as the address carries it
+    std::string FirstLink;  // the first result's link, as the dumped document writes it
+    const char* Status;
+  };
+  const TCase Cases[] = {
+      {"TStringList", "<a href=\"classes/classesh.inc.html#TStringList\">TStringList</a>", "match"},
+      // Initials of the words, in other letters.
+      {"tsl", "<a href=\"classes/classesh.inc.html#TStringList\">TStringList</a>", "match"},
+      // A qualified name: the scope by its letters in order.
+      {"TStringList.Sort", "<a href=\"classes/classesh.inc.html#TStringList.Sort\"><span class=\"scope\">TStringList.</span>Sort</a>", "match"},
+      {"tsl.sort", "<a href=\"classes/classesh.inc.html#TStringList.Sort\"><span class=\"scope\">TStringList.</span>Sort</a>", "match"},
+      {"%3C%2Fscript%3E%3Cb%3E", "(none)", "Nothing matches."},
+      {"%E0%A4", "(none)", "Nothing matches."},  // not UTF-8 once decoded
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Query);
+    int Exit = 0;
+    const std::string Dom = Shell(Quote(Chromium) + " --headless --no-sandbox --disable-gpu --dump-dom " +
+                                      Quote("file://" + Page.string() + "?q=" + Case.Query) + " 2>/dev/null",
+                                  Exit);
+    ASSERT_EQ(Exit, 0) << Dom;
+    const std::size_t List = Dom.find("<ol class=\"results\" id=\"search-results\">");
+    ASSERT_NE(List, std::string::npos) << Dom;
+    const std::size_t Link = Dom.find("<a ", List), ListEnd = Dom.find("</ol>", List);
+    const std::string First = Link > ListEnd ? std::string("(none)")
+                                             : Dom.substr(Link, Dom.find("</a>", Link) + 4 - Link);
+    EXPECT_EQ(First, Case.FirstLink);
+    EXPECT_NE(Dom.find(Case.Status), std::string::npos) << Dom;
+  }
+}
+
+TEST(BrowserSearchesSite, RanksTheSameTextFirstThenPrefixesThenPartsThenLetters) {
+  const std::string Chromium = ChromiumProgram();
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  const fs::path Fixture = fs::path(TW_TEST_DATA) / "search";
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), (Fixture / "rank/Ranked.pas").string(),
+                                      (Fixture / "lists.inc").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  // The classes of single texts, best first: 0 the same text, 1 the same in
+  // other letters, 2 a prefix, 3 a part that begins a word, 4 the initials
+  // of words, 5 a part inside a word, 6 the letters in order; -1 none.
+  struct TCase {
+    const char* Query;
+    const char* Text;
+    int Class;
+  };
+  const TCase Cases[] = {
+      {"TStringList", "TStringList", 0}, {"tstringlist", "TStringList", 1}, {"tstr", "TStringList", 2},
+      {"stringlist", "TStringList", 3},  {"list", "TStringList", 3},        {"parser", "HTMLParser", 3},
+      {"2d", "Vector2D", 3},             {"name", "Open_file_name", 3},     {"tsl", "TStringList", 4},
+      {"hp", "HTMLParser", 4},           {"sl", "TStringList", 4},          {"ringl", "TStringList", 5},
+      {"tgl", "TStringList", 6},         {"x", "TStringList", -1},          {"TStringLists", "TStringList", -1},
+      // One character matches as a prefix alone.
+      {"t", "TStringList", 2},           {"s", "TStringList", -1},          {"T", "T", 0},
+  };
+  std::string Table = "var cases = [";
+  for (const TCase& Case : Cases) Table += "['" + std::string(Case.Query) + "', '" + Case.Text + "'], ";
+  Table += "];\n";
+  int Exit = 0;
+  const std::string Dom = RunSearchProbe(Chromium, Dir / "www",
+      Table +
+      "report('classes', cases.map(function (c) { return c[0] + '/' + c[1] + '=' + tintwellSearch.matchClass(c[0], c[1]); }).join(' '));\n"
+      "var index = new tintwellSearch.Index(self.tintwellIndex);\n"
+      "report('ranked', index.rows('List', 50).rows.map(function (r) { return r.text; }).join(' '));\n",
+      Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  std::string Expected;
+  for (const TCase& Case : Cases)
+    Expected += std::string(Expected.empty() ? "" : " ") + Case.Query + "/" + Case.Text + "=" + std::to_string(Case.Class);
+  EXPECT_EQ(TextArea(Dom, "classes"), Expected);
+  // Over a site: within a class the shorter first, a file before a name of
+  // its length; "Lis" is too short to match.
+  EXPECT_EQ(TextArea(Dom, "ranked"), "List LIST ListBox lists.inc TStringList LoadIndexSaveTable Blisters LightSet");
+}
+
+std::string PercentDecoded(const std::string& Href) {
+  std::string Out;
+  for (std::size_t I = 0; I < Href.size(); ++I) {
+    if (Href[I] == '%' && I + 2 < Href.size()) {
+      Out += static_cast<char>(std::stoi(Href.substr(I + 1, 2), nullptr, 16));
+      I += 2;
+    } else {
+      Out += Href[I];
+    }
+  }
+  return Out;
+}
+
+TEST(BrowserSearchesSite, FileNamesOfAnyCharactersShowAsTheyAreAndLeadToTheirPages) {
+  const std::string Chromium = ChromiumProgram();
+  if (Chromium.empty()) GTEST_SKIP() << "chromium is not installed (tests/readers.sh installs it)";
+  TTempFolder Dir;
+  struct TCase {
+    const char* Query;
+    std::string Path;   // in the tree, bytes
+    std::string Shown;  // the row's text | kind | place, UTF-8
+  };
+  const TCase Cases[] = {
+      {"uote", "q\"uote's\\back.pas", "q\"uote's\\back.pas | file | q\"uote's\\back.pas"},
+      // Folders "x<" and "<b>x<" make paths that read as markup.
+      {"script>y", "x</script>y.pas", "script>y.pas | file | x</script>y.pas"},
+      {"b>.pas", "<b>x</b>.pas", "b>.pas | file | <b>x</b>.pas"},
+      // Not UTF-8: shown as Windows-1252, the address of its own bytes.
+      {"caf", "caf\xE9.pas", "caf\xC3\xA9.pas | file | caf\xC3\xA9.pas"},
+  };
+  std::string Queries = "var queries = [";
+  for (const TCase& Case : Cases) {
+    Dir.Write("tree/" + Case.Path, "unit u;\n");
+    Queries += "'" + std::string(Case.Query) + "', ";
+  }
+  Queries += "];\n";
+  const TRunResult Run = RunExporter({"-q", "--site", (Dir / "www").string(), (Dir / "tree").string()});
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  int Exit = 0;
+  const std::string Dom = RunSearchProbe(Chromium, Dir / "www",
+      ListedRows + Queries +
+      "var box = document.getElementById('search-query');\n"
+      "var marked = 0;\n"
+      "queries.forEach(function (q, i) {\n"
+      "  box.value = q; box.dispatchEvent(new Event('input', {bubbles: true}));\n"
+      "  marked += document.querySelectorAll('#search-results b, #search-results script').length;\n"
+      "  report('rows' + i, listed()); });\n"
+      "report('marked', String(marked));\n",
+      Exit);
+  ASSERT_EQ(Exit, 0) << Dom;
+  EXPECT_EQ(TextArea(Dom, "marked"), "0");
+  for (std::size_t I = 0; I < std::size(Cases); ++I) {
+    SCOPED_TRACE(Cases[I].Query);
+    const std::string Rows = TextArea(Dom, "rows" + std::to_string(I));
+    ASSERT_EQ(Rows.find('\n'), std::string::npos) << Rows;
+    const std::size_t HrefAt = Rows.rfind(" | ");
+    ASSERT_NE(HrefAt, std::string::npos) << Rows;
+    EXPECT_EQ(Rows.substr(0, HrefAt), Cases[I].Shown);
+    EXPECT_EQ(PercentDecoded(Rows.substr(HrefAt + 3)), Cases[I].Path + ".html");
+  }
 }
 
 // "rgb(R, G, B)", as a browser gives a computed colour, of the colour

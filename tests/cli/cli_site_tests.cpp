@@ -75,10 +75,22 @@ TEST(Site, WritesAPagePerSourceAnIndexPerFolderAndOneStyleSheet) {
   for (const char* Index : {"index.html", "app/index.html", "app/sub/index.html", "inc/index.html",
                             "lib/index.html", "pkg/index.html"})
     Expected.push_back(Index);
-  Expected.push_back("site.js");
-  Expected.push_back("style.css");
+  // The search page and its scripts: the file list, one shard of the
+  // fixture's few names, the page's own script.
+  for (const char* Search : {"site.js", "style.css", "search.html", "search/files.js", "search/names-1.js",
+                             "search/search.js"})
+    Expected.push_back(Search);
   std::sort(Expected.begin(), Expected.end());
   EXPECT_EQ(FilesBelow(Site), Expected);
+  // Every page and index has the box, which leads to the search page.
+  for (const std::string& Page : Expected) {
+    if (!Page.ends_with(".html") || Page == "search.html") continue;
+    std::string Up;
+    for (const char C : Page)
+      if (C == '/') Up += "../";
+    EXPECT_NE(ReadBytes(Site / Page).find("<form class=\"search\" action=\"" + Up + "search.html\">"), std::string::npos)
+        << Page;
+  }
 
   const std::string Css = ReadBytes(Site / "style.css");
   EXPECT_NE(Css.find("pre.default b {color: #000000; background: #FFFFFF; font-weight: bold;}"), std::string::npos) << Css;
@@ -481,9 +493,12 @@ TEST(Site, UnreadableFilesAreListedReportedAndTheRestWritten) {
   EXPECT_EQ(Run.Exit, 1);
   EXPECT_EQ(Run.Err, "tintwell-export: " + (Dir / "src/Gone.pas").string() + ": No such file or directory\n"
                      "tintwell-export: " + Absent.string() + ": No such file or directory\n");
-  EXPECT_EQ(FilesBelow(Site),
-            (std::vector<std::string>{"Absent.pas.html", "Gone.pas.html", "Good.pas.html", "index.html", "site.js",
-                                      "style.css"}));
+  EXPECT_EQ(FilesBelow(Site), (std::vector<std::string>{"Absent.pas.html", "Gone.pas.html", "Good.pas.html", "index.html",
+                                                        "search.html", "search/files.js", "search/search.js",
+                                                        "site.js", "style.css"}));
+  // The search finds the unreadable files too: their pages say why.
+  const std::string SearchFiles = ReadBytes(Site / "search/files.js");
+  EXPECT_NE(SearchFiles.find("\"Absent.pas\",\n\"Gone.pas\",\n\"Good.pas\""), std::string::npos) << SearchFiles;
   const std::string Top = ReadBytes(Site / "index.html");
   EXPECT_NE(Top.find("<tr class=\"unreadable\"><td><a href=\"Gone.pas.html\">Gone.pas</a></td><td></td>"
                      "<td colspan=\"2\">unreadable: No such file or directory</td><td class=\"n\">1</td></tr>"),
@@ -518,8 +533,8 @@ TEST(Site, UnitsLinkToTheirForms) {
                          ": A binary form (TPF0); convert it to text first\n");
   EXPECT_EQ(FilesBelow(Site),
             (std::vector<std::string>{"Old.dfm.html", "Unit1.dfm.html", "Unit1.pas.html", "index.html",
-                                      "lib/Shared.lfm.html", "lib/Unit2.pas.html", "lib/index.html", "site.js",
-                                      "style.css"}));
+                                      "lib/Shared.lfm.html", "lib/Unit2.pas.html", "lib/index.html", "search.html",
+                                      "search/files.js", "search/search.js", "site.js", "style.css"}));
   const std::string Unit = ReadBytes(Site / "Unit1.pas.html");
   EXPECT_EQ(LinesStartingWith(Unit, "<a id=L2>"),
             std::vector<std::string>{"<a id=L2></a><em>{$R </em><a class=\"ref\" href=\"Unit1.dfm.html\"><em>*.dfm</em></a>"
@@ -548,9 +563,10 @@ TEST(Site, LeavesOutLinksThatLeadOutOfTheTreesGiven) {
   fs::create_symlink(Lone, Dir / "tree/lone.pas");
   const std::vector<std::string> Paths = {(Dir / "tree").string(), (Dir / "other").string(), Lone.string()};
   // The tree's files at the top, beside the other PATHs'.
-  const std::vector<std::string> Published = {"Lone.pas.html",  "Other.pas.html", "a.pas.html",
-                                              "index.html",     "lone.pas.html",  "other.pas.html",
-                                              "site.js",        "style.css",      "sub/index.html",
+  const std::vector<std::string> Published = {"Lone.pas.html",   "Other.pas.html",  "a.pas.html",
+                                              "index.html",      "lone.pas.html",   "other.pas.html",
+                                              "search.html",     "search/files.js", "search/search.js",
+                                              "site.js",         "style.css",       "sub/index.html",
                                               "sub/up.pas.html"};
 
   std::vector<std::string> Args = {"--site", (Dir / "www").string()};
@@ -562,6 +578,8 @@ TEST(Site, LeavesOutLinksThatLeadOutOfTheTreesGiven) {
   EXPECT_EQ(FilesBelow(Dir / "www"), Published);
   for (const std::string& File : FilesBelow(Dir / "www"))
     EXPECT_EQ(ReadBytes(Dir / "www" / File).find("hunter2"), std::string::npos) << File;
+  // Nor does the search name it.
+  EXPECT_EQ(ReadBytes(Dir / "www/search/files.js").find("passwd"), std::string::npos);
 
   Args = {"--site", (Dir / "all").string(), "--follow-links"};
   Args.insert(Args.end(), Paths.begin(), Paths.end());
@@ -570,6 +588,7 @@ TEST(Site, LeavesOutLinksThatLeadOutOfTheTreesGiven) {
   EXPECT_EQ(Followed.Err, "");
   std::vector<std::string> All = Published;
   All.push_back("passwd.pas.html");
+  All.push_back("search/names-1.js");  // what passwd.pas declares
   std::sort(All.begin(), All.end());
   EXPECT_EQ(FilesBelow(Dir / "all"), All);
   EXPECT_NE(ReadBytes(Dir / "all/passwd.pas.html").find("hunter2"), std::string::npos);
@@ -589,6 +608,9 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
   Dir.Write("clash/page/a.pas", "unit a;");
   Dir.Write("clash/page/a.pas.html/c.pas", "unit c;");
   Dir.Write("clash/deep/sub/index.html/d.pas", "unit d;");
+  Dir.Write("lone/search", "unit search;");
+  Dir.Write("clash/find/search.html/e.pas", "unit e;");
+  Dir.Write("clash/shard/search/names-1.js/f.pas", "unit f;");
   struct TCase {
     std::vector<std::string> Args;
     std::string ErrorPart;
@@ -620,6 +642,14 @@ TEST(Site, RefusesCommandLinesItCannotCarryOut) {
       {{"--site", (Dir / "www").string(), (Dir / "clash/deep").string()},
        "needs a folder " + (Dir / "www/sub/index.html").string() + " where the site writes the index of " +
            (Dir / "www/sub").string() + ";",
+       Dir / "www"},
+      {{"--site", (Dir / "www").string(), Tree, (Dir / "lone/search").string()},
+       "would be written over the search page " + (Dir / "www/search.html").string(), Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/find").string()},
+       "needs a folder " + (Dir / "www/search.html").string() + " where the site writes its search page", Dir / "www"},
+      {{"--site", (Dir / "www").string(), (Dir / "clash/shard").string()},
+       (Dir / "clash/shard/search/names-1.js/f.pas").string() + " needs a folder " +
+           (Dir / "www/search/names-1.js").string() + " where the site writes its search index",
        Dir / "www"},
       {{"--site", (Dir / "www").string(), "-o", (Dir / "x.html").string(), Tree}, "--site cannot be used with -o or -d",
        Dir / "www"},

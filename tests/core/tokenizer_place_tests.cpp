@@ -10,6 +10,7 @@
 
 #include "tokenizer/Tokenizer.h"
 #include "tokenizer/SourceText.h"
+#include "tokenizer/WordPlace.h"
 #include "tokenizer_support.h"
 
 namespace {
@@ -344,6 +345,59 @@ TEST(Dialects, ClassicSyntaxIgnoresTheDialect) {
   } while (!Plain.Eof());
   EXPECT_TRUE(Classic.Eof());
   EXPECT_EQ(Classic.Carry(), TTokenizer::TCarry{});
+}
+
+// The place rules take most steps from tables worked out from the rules
+// when the program is built; from every state, whatever the word or
+// symbol, a step by the tables must leave the same state and give the same
+// answer as the rules alone. The counts take the values the rules tell
+// apart and a few between; the token after a word is each one the rules
+// look for.
+TNextToken NoNext(const unsigned char*, const unsigned char*) { return {}; }
+TNextToken NextFor(const unsigned char*, const unsigned char*) { return {WordPlaceWords::For, 0}; }
+TNextToken NextTo(const unsigned char*, const unsigned char*) { return {WordPlaceWords::To, 0}; }
+TNextToken NextPrivate(const unsigned char*, const unsigned char*) { return {WordPlaceWords::Private, 0}; }
+TNextToken NextComma(const unsigned char*, const unsigned char*) { return {0, ','}; }
+TNextToken NextGreater(const unsigned char*, const unsigned char*) { return {0, '>'}; }
+
+TEST(PlaceRules, StepTablesAgreeWithTheRules) {
+  const TPeekNext Peeks[] = {NoNext, NextFor, NextTo, NextPrivate, NextComma, NextGreater};
+  const std::uint8_t Counts[] = {0, 1, 2, 3, 128, 254, 255};
+  int Failures = 0;
+  const auto Report = [&](const TWordPlace& From, const char* What, int Token) {
+    if (++Failures <= 10)
+      ADD_FAILURE() << What << " " << Token << " from Expect " << int(From.Expect) << ", Prev " << int(From.Prev)
+                    << ", Paren " << int(From.Paren) << ", Body " << int(From.Body) << ", Flags "
+                    << int(From.Flags);
+  };
+  for (int Expect = 0; Expect <= TWordPlace::exExports; ++Expect)
+    for (int Prev = 0; Prev <= TWordPlace::pvOther; ++Prev)
+      for (const std::uint8_t Paren : Counts)
+        for (const std::uint8_t Body : Counts)
+          for (std::uint8_t Flags = 0; Flags <= TWordPlace::fPackage; ++Flags) {
+            TWordPlace From;
+            From.Expect = static_cast<TWordPlace::TExpect>(Expect);
+            From.Prev = static_cast<TWordPlace::TPrev>(Prev);
+            From.Paren = Paren;
+            From.Body = Body;
+            From.Flags = Flags;
+            for (int Byte = 0; Byte < 256; ++Byte) {
+              TWordPlace ByTable = From, ByRules = From;
+              ByTable.Symbol(static_cast<unsigned char>(Byte));
+              ByRules.SymbolByRules(static_cast<unsigned char>(Byte));
+              if (!(ByTable == ByRules)) Report(From, "symbol", Byte);
+            }
+            for (const TDialect Dialect : {TDialect::Delphi, TDialect::FreePascal})
+              for (const TPeekNext Peek : Peeks)
+                for (int Word = 0; Word < WordPlaceWords::Count; ++Word) {
+                  TWordPlace ByTable = From, ByRules = From;
+                  const auto W = static_cast<std::uint8_t>(Word);
+                  const bool Table = ByTable.Word(W, Dialect, Peek, nullptr, nullptr);
+                  const bool Rules = ByRules.WordByRules(W, Dialect, Peek, nullptr, nullptr);
+                  if (Table != Rules || !(ByTable == ByRules)) Report(From, "word", Word);
+                }
+          }
+  EXPECT_EQ(Failures, 0);
 }
 
 } // namespace
