@@ -718,10 +718,30 @@ void ReturnFreedMemory() {
 #endif
 }
 
+// Large blocks straight from the system and back to it when freed, when
+// several workers convert at once. The allocator otherwise raises its
+// threshold for that to the largest block freed so far, up to 32 MiB, after
+// which a page's large buffers (its token stream, its links, its text) come
+// from its worker's arena and stay there: each worker keeps what its
+// largest file needed. On fpc-source with all cores 780 MB at the peak
+// before, 540 MB with a fixed 4 MiB, in the same time (site_bench.sh,
+// medians of 5). One worker has one arena, which that keeps no smaller, so
+// it is left alone: mapping the large buffers afresh cost it 5 % of its time.
+// Trimming the arenas after each large file as well saved 20 MB more for
+// 5 % more time on all cores, and is not done.
+void KeepLargeBlocksOutOfArenas(unsigned ThreadCount) {
+#if defined(__GLIBC__)
+  if (ThreadCount > 1) mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#else
+  (void)ThreadCount;
+#endif
+}
+
 } // namespace
 
 TSiteReport WriteSite(const TExportOptions& Options, const TStyleTable& Styles, unsigned ThreadCount,
                       bool ShowProgress) {
+  KeepLargeBlocksOutOfArenas(ThreadCount);
   const TSitePlan Plan = PlanSite(Options, ThreadCount);
   std::vector<std::string> UnitPath = UnitPathFolders(Options);
   TSiteReport Report;
