@@ -38,16 +38,7 @@ TEST_P(FormStream, GivesTheTokens) {
   const TStreamCase& Case = GetParam();
   for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
     SCOPED_TRACE(std::string(SyntaxName(Syntax)));
-    const std::vector<TToken> Tokens = FormTokens(FormText(Case.Lines, Syntax));
-    ASSERT_EQ(Tokens.size(), Case.Tokens.size()) << FormatTokens(Tokens);
-    for (std::size_t I = 0; I < Tokens.size(); ++I) {
-      SCOPED_TRACE("token " + std::to_string(I));
-      EXPECT_EQ(TokenKindName(Tokens[I].Kind), TokenKindName(Case.Tokens[I].Kind));
-      EXPECT_EQ(Tokens[I].Text, Case.Tokens[I].Text);
-      if (Case.Tokens[I].Column != 0) {
-        EXPECT_EQ(Tokens[I].Column, Case.Tokens[I].Column);
-      }
-    }
+    ExpectTokens(FormTokens(FormText(Case.Lines, Syntax)), Case);
   }
 }
 

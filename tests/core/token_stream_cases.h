@@ -29,8 +29,7 @@ inline const TExpected Eol{tkEndOfLine, ""};
 inline const TExpected Sp{tkSpace, " "};
 
 // Kinds by name, so that a mismatch reads "tkString" and not "3".
-inline void ExpectStream(const TStreamCase& Case, TSyntax Syntax) {
-  const std::vector<TToken> Tokens = TokenizeAll(Case.Lines, Syntax);
+inline void ExpectTokens(const std::vector<TToken>& Tokens, const TStreamCase& Case) {
   ASSERT_EQ(Tokens.size(), Case.Tokens.size()) << FormatTokens(Tokens);
   for (std::size_t I = 0; I < Tokens.size(); ++I) {
     SCOPED_TRACE("token " + std::to_string(I));
@@ -41,3 +40,5 @@ inline void ExpectStream(const TStreamCase& Case, TSyntax Syntax) {
     }
   }
 }
+
+inline void ExpectStream(const TStreamCase& Case, TSyntax Syntax) { ExpectTokens(TokenizeAll(Case.Lines, Syntax), Case); }
