@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-} // namespace
+#include "files/AddressSanitizer.h"
 
-const bool TBlockPool::SlabsWanted = !AddressSanitizer;
+const bool TBlockPool::SlabsWanted = !BuiltWithAddressSanitizer;
 
 TBlockPool::~TBlockPool() {
   for (char* const Slab : FSlabs) UnmapHugePages(Slab, SlabBytes);

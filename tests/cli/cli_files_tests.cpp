@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "files/AddressSanitizer.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/open_counter.h"
 #include "tests/support/other_process.h"
@@ -309,13 +310,8 @@ class ExporterUnderAMemoryLimit : public testing::TestWithParam<TLimitCase> {};
 // succeeds wherever -j 1 does, with the same bytes, and below that both say
 // that memory ran out, naming the input rather than the output.
 TEST_P(ExporterUnderAMemoryLimit, EightJobsSucceedWhereOneDoes) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
-#endif
-#endif
+  if (BuiltWithAddressSanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
   TTempFolder Dir;
   const std::string Mode = GetParam().Mode;
   std::string Unit;

@@ -35,6 +35,7 @@
 #include "export/StreamError.h"
 #include "export/PlacedOutput.h"
 #include "export/TokenList.h"
+#include "files/AddressSanitizer.h"
 #include "files/ReplaceFile.h"
 #include "styles/TokenStyles.h"
 #include "tests/support/file_bytes.h"
@@ -484,13 +485,8 @@ TEST_F(FullFileSystem, APlacedDocumentFailsWholeOrFitsExactly) {
 // Where not one thread can be had (the address space allowed has no room
 // for a thread's stack), the document is written whole, with the same bytes.
 TEST(PieceExportDeathTest, WithoutThreadsTheDocumentIsWrittenWhole) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
-#endif
-#endif
+  if (BuiltWithAddressSanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a limit on the address space";
   std::string Text;
   while (Text.size() < 100000) Text += "procedure P; begin { comment } Writeln('line'); end;\n";
   const std::unique_ptr<TDocumentWriter> Document = HtmlDocument(TSourceText::FromText(Text), "t", Styles(), {});
