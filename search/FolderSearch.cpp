@@ -21,22 +21,20 @@ struct TSlot {
   TFileMatches Matches;
 };
 
-struct TCounts {
-  std::size_t Files = 0, FilesMatched = 0, Lines = 0, Binary = 0, Failed = 0, Bytes = 0;
-  void Add(const TCounts& Other) {
-    Files += Other.Files;
-    FilesMatched += Other.FilesMatched;
-    Lines += Other.Lines;
-    Binary += Other.Binary;
-    Failed += Other.Failed;
-    Bytes += Other.Bytes;
-  }
-};
+// A worker's counts into the search's.
+void AddCounts(TSearchTotals& Totals, const TSearchTotals& Counts) {
+  Totals.Files += Counts.Files;
+  Totals.FilesMatched += Counts.FilesMatched;
+  Totals.Lines += Counts.Lines;
+  Totals.Binary += Counts.Binary;
+  Totals.Failed += Counts.Failed;
+  Totals.Bytes += Counts.Bytes;
+}
 
 // Searches one file into Slot: read, passed by as binary, or its lines
 // found. Large files go through Chunks a piece at a time.
 void SearchOne(const TFoundSource& File, const TLineFinder& Finder, TLineChunks& Chunks, TSlot& Slot,
-               TCounts& Counts) {
+               TSearchTotals& Counts) {
   Slot.Matches.Path = File.Input;
   Slot.Matches.Relative = File.Relative;
   std::string Note;
@@ -107,9 +105,9 @@ TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFin
   std::size_t LinesHanded = 0; // under Lock
   std::atomic<bool> Enough{false}; // LineLimit lines handed over
   const auto Ended = [&] { return Stop.load(std::memory_order_relaxed) || Enough.load(std::memory_order_relaxed); };
-  TCounts Totals;
+  TSearchTotals Totals;
   const auto Work = [&] {
-    TCounts Counts;
+    TSearchTotals Counts;
     TLineChunks Chunks;
     for (std::size_t Index; !Ended() && (Index = Next.fetch_add(1)) < Files.size();) {
       SearchOne(Files[Index], Finder, Chunks, Slots[Index], Counts);
@@ -126,20 +124,13 @@ TSearchTotals SearchFiles(const std::vector<TFoundSource>& Files, const TLineFin
       }
     }
     const std::lock_guard Guard(Lock);
-    Totals.Add(Counts);
+    AddCounts(Totals, Counts);
   };
   RunThreads(std::max(1u, std::min<unsigned>(Options.Threads, static_cast<unsigned>(Files.size()))),
              SearchStackBytes, Work);
-  TSearchTotals Result;
-  Result.Files = Totals.Files;
-  Result.FilesMatched = Totals.FilesMatched;
-  Result.Lines = Totals.Lines;
-  Result.Binary = Totals.Binary;
-  Result.Failed = Totals.Failed;
-  Result.Bytes = Totals.Bytes;
-  Result.Stopped = Reported < Slots.size() && !Enough;
-  Result.Limited = Reported < Slots.size() && Enough;
-  return Result;
+  Totals.Stopped = Reported < Slots.size() && !Enough;
+  Totals.Limited = Reported < Slots.size() && Enough;
+  return Totals;
 }
 
 TSearchTotals SearchFolder(const std::string& Folder, const TLineFinder& Finder, const TSearchOptions& Options,
