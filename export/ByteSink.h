@@ -128,8 +128,11 @@ private:
   }
 
   // The large documents' pieces (export/PieceSink.h) are written in place
-  // into blocks of their own and handed to the destination as they are.
+  // into blocks of their own and handed to the destination as they are:
+  // their sink starts with no block rather than one it would free at once.
   friend class TPieceSink;
+  struct TNoBlock {};
+  explicit TByteSink(TNoBlock) : FBlock(nullptr), FPos(nullptr), FLimit(nullptr) {}
 
   std::unique_ptr<char[]> FOwned; // null in a piece's sink
   char* FBlock;

@@ -57,9 +57,9 @@ std::size_t TBlockPool::BytesOut() {
   return FOut * TByteSink::BlockSize;
 }
 
-TPieceSink::TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks) : FPool(Pool), FBlocks(Blocks) {
+TPieceSink::TPieceSink(TBlockPool& Pool, std::vector<TOutputBlock>& Blocks)
+    : TByteSink(TNoBlock{}), FPool(Pool), FBlocks(Blocks) {
   Trade(Pool.Take());
-  FOwned.reset();
 }
 
 TPieceSink::~TPieceSink() { FPool.Give(Trade(nullptr)); }
