@@ -66,20 +66,6 @@ bool IsUrlSafe(unsigned char C) {
          C == '_' || C == '~';
 }
 
-void AppendEncoded(std::string& Out, std::string_view Part) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  for (const char C : Part) {
-    const auto Byte = static_cast<unsigned char>(C);
-    if (IsUrlSafe(Byte)) {
-      Out += C;
-    } else {
-      Out += '%';
-      Out += Hex[Byte >> 4];
-      Out += Hex[Byte & 15];
-    }
-  }
-}
-
 } // namespace
 
 TSiteMap::TSiteMap(std::vector<std::string> Paths) : FPaths(std::move(Paths)) {
@@ -224,7 +210,7 @@ std::string RelativeHref(std::string_view From, std::string_view To) {
   for (std::size_t i = Common; i < FromParts.size(); ++i) Href += "../";
   for (std::size_t i = Common; i < ToParts.size(); ++i) {
     if (i > Common) Href += '/';
-    AppendEncoded(Href, ToParts[i]);
+    AppendHexEscaped(Href, ToParts[i], '%', IsUrlSafe);
   }
   return Href;
 }

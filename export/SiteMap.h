@@ -99,3 +99,21 @@ std::string IndexPath(std::string_view Folder);
 // percent-encoded except for letters, digits and "-._~", so that it holds
 // no byte an HTML attribute or a URL would read otherwise.
 std::string RelativeHref(std::string_view From, std::string_view To);
+
+// Text appended to Out with each byte that Safe refuses written as Mark and
+// two upper-case hexadecimal digits: "%2B" in an address, "~2B" in an
+// anchor of a declared name.
+template <class TSafe>
+void AppendHexEscaped(std::string& Out, std::string_view Text, char Mark, TSafe Safe) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Safe(Byte)) {
+      Out += C;
+    } else {
+      Out += Mark;
+      Out += Hex[Byte >> 4];
+      Out += Hex[Byte & 15];
+    }
+  }
+}

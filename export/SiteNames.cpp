@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/SiteMap.h"
 #include "files/Names.h"
 
 namespace {
@@ -34,7 +35,6 @@ bool IsLineAnchorForm(std::string_view Qualified) {
 }
 
 void AppendAnchorText(std::string& Anchor, std::string_view Qualified) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   if (IsLineAnchorForm(Qualified)) {
     Anchor.append("~4C").append(Qualified.substr(1));
     return;
@@ -44,16 +44,7 @@ void AppendAnchorText(std::string& Anchor, std::string_view Qualified) {
     Anchor.append(Qualified);
     return;
   }
-  for (const char C : Qualified) {
-    const auto Byte = static_cast<unsigned char>(C);
-    if (IsAnchorByte(Byte)) {
-      Anchor += C;
-    } else {
-      Anchor += '~';
-      Anchor += Hex[Byte >> 4];
-      Anchor += Hex[Byte & 15];
-    }
-  }
+  AppendHexEscaped(Anchor, Qualified, '~', IsAnchorByte);
 }
 
 } // namespace
