@@ -37,30 +37,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tokenizer/ByteClasses.h"
+
 namespace {
 
-enum : std::uint8_t {
-  fcBlank = 1,
-  fcDigit = 2,
-  fcHexDigit = 4,
-  fcWordStart = 8,
-  fcWordChar = 16,
-};
-
-constexpr std::array<std::uint8_t, 256> MakeFormClasses() {
-  std::array<std::uint8_t, 256> Classes{};
-  for (int C = 0; C <= 32; ++C) Classes[C] |= fcBlank;
-  for (int C = '0'; C <= '9'; ++C) Classes[C] |= fcDigit | fcHexDigit | fcWordChar;
-  for (int C = 'A'; C <= 'Z'; ++C) Classes[C] |= fcWordStart | fcWordChar;
-  for (int C = 'a'; C <= 'z'; ++C) Classes[C] |= fcWordStart | fcWordChar;
-  for (int C = 'A'; C <= 'F'; ++C) Classes[C] |= fcHexDigit;
-  for (int C = 'a'; C <= 'f'; ++C) Classes[C] |= fcHexDigit;
-  Classes['_'] |= fcWordStart | fcWordChar;
-  return Classes;
-}
-constexpr std::array<std::uint8_t, 256> FormClasses = MakeFormClasses();
-
-inline bool Is(unsigned char C, std::uint8_t Class) { return (FormClasses[C] & Class) != 0; }
+inline bool Is(unsigned char C, std::uint8_t Class) { return (CharClasses[C] & Class) != 0; }
 
 const unsigned char* Skip(const unsigned char* P, const unsigned char* End, std::uint8_t Class) {
   while (P < End && Is(*P, Class)) ++P;
@@ -103,16 +84,16 @@ const unsigned char* QuotedEnd(const unsigned char* P, const unsigned char* End)
 // Digits, a fraction, an exponent and a float's type letter; each part only
 // when it is whole, so "1." is the number "1" and a symbol.
 const unsigned char* DecimalEnd(const unsigned char* P, const unsigned char* End) {
-  P = Skip(P, End, fcDigit);
-  if (End - P >= 2 && P[0] == '.' && Is(P[1], fcDigit)) P = Skip(P + 1, End, fcDigit);
+  P = Skip(P, End, ccDigit);
+  if (End - P >= 2 && P[0] == '.' && Is(P[1], ccDigit)) P = Skip(P + 1, End, ccDigit);
   if (P < End && (*P == 'e' || *P == 'E')) {
     const unsigned char* Exponent = P + 1;
     if (Exponent < End && (*Exponent == '+' || *Exponent == '-')) ++Exponent;
-    if (Exponent < End && Is(*Exponent, fcDigit)) P = Skip(Exponent, End, fcDigit);
+    if (Exponent < End && Is(*Exponent, ccDigit)) P = Skip(Exponent, End, ccDigit);
   }
   if (P < End) {
     const unsigned char Type = Lower(*P);
-    if ((Type == 's' || Type == 'c' || Type == 'd') && (P + 1 == End || !Is(P[1], fcWordChar))) ++P;
+    if ((Type == 's' || Type == 'c' || Type == 'd') && (P + 1 == End || !Is(P[1], ccIdentChar))) ++P;
   }
   return P;
 }
@@ -121,7 +102,7 @@ const unsigned char* DecimalEnd(const unsigned char* P, const unsigned char* End
 // it at most: from Begin, a line of blanks and many words would be read
 // again for each of them.
 bool OnlyBlanks(const unsigned char* Begin, const unsigned char* End) {
-  while (End > Begin && Is(End[-1], fcBlank)) --End;
+  while (End > Begin && Is(End[-1], ccBlank)) --End;
   return End == Begin;
 }
 
@@ -131,24 +112,24 @@ TFormToken ScanFormToken(const unsigned char* LineBegin, const unsigned char* Po
                          bool& InBinary) {
   if (InBinary) return {BinaryEnd(Pos, LineEnd, InBinary), tkComment};
   const unsigned char C = *Pos;
-  if (Is(C, fcBlank)) return {Skip(Pos + 1, LineEnd, fcBlank), tkSpace};
-  if (Is(C, fcWordStart)) {
-    const unsigned char* const End = Skip(Pos + 1, LineEnd, fcWordChar);
+  if (Is(C, ccBlank)) return {Skip(Pos + 1, LineEnd, ccBlank), tkSpace};
+  if (Is(C, ccIdentStart)) {
+    const unsigned char* const End = Skip(Pos + 1, LineEnd, ccIdentChar);
     if (!IsFormWord(Pos, End) || !OnlyBlanks(LineBegin, Pos)) return {End, tkIdentifier};
-    const unsigned char* const Next = Skip(End, LineEnd, fcBlank);
+    const unsigned char* const Next = Skip(End, LineEnd, ccBlank);
     const bool PropertyName = Next < LineEnd && (*Next == '=' || *Next == '.');
     return {End, PropertyName ? tkIdentifier : tkReserved};
   }
-  if (Is(C, fcDigit)) return {DecimalEnd(Pos, LineEnd), tkNumber};
+  if (Is(C, ccDigit)) return {DecimalEnd(Pos, LineEnd), tkNumber};
   switch (C) {
   case '\'': return {QuotedEnd(Pos, LineEnd), tkString};
   case '#':
-    if (Pos + 1 < LineEnd && Is(Pos[1], fcDigit)) return {Skip(Pos + 1, LineEnd, fcDigit), tkString};
-    if (LineEnd - Pos >= 3 && Pos[1] == '$' && Is(Pos[2], fcHexDigit))
-      return {Skip(Pos + 2, LineEnd, fcHexDigit), tkString};
+    if (Pos + 1 < LineEnd && Is(Pos[1], ccDigit)) return {Skip(Pos + 1, LineEnd, ccDigit), tkString};
+    if (LineEnd - Pos >= 3 && Pos[1] == '$' && Is(Pos[2], ccHexDigit))
+      return {Skip(Pos + 2, LineEnd, ccHexDigit), tkString};
     break;
   case '$':
-    if (Pos + 1 < LineEnd && Is(Pos[1], fcHexDigit)) return {Skip(Pos + 1, LineEnd, fcHexDigit), tkNumber};
+    if (Pos + 1 < LineEnd && Is(Pos[1], ccHexDigit)) return {Skip(Pos + 1, LineEnd, ccHexDigit), tkNumber};
     break;
   case '{':
     InBinary = true;

@@ -61,6 +61,7 @@
 
 #include "tokenizer/Tokenizer.h"
 
+#include "tokenizer/ByteClasses.h"
 #include "tokenizer/DocumentCharacters.h"
 #include "tokenizer/FormLexer.h"
 #include "tokenizer/Utf8.h"
@@ -75,32 +76,6 @@
 #include "tokenizer/Bytes16.h"
 
 namespace {
-
-enum : std::uint8_t {
-  ccBlank = 1,
-  ccDigit = 2,
-  ccHexDigit = 4,
-  ccIdentStart = 8,
-  ccIdentChar = 16,
-  ccBinDigit = 32,
-  ccOctDigit = 64,
-};
-
-constexpr std::array<std::uint8_t, 256> MakeCharClasses() {
-  std::array<std::uint8_t, 256> Classes{};
-  for (int C = 0; C <= 32; ++C) Classes[C] |= ccBlank;
-  for (int C = '0'; C <= '9'; ++C) Classes[C] |= ccDigit | ccHexDigit | ccIdentChar;
-  for (int C = 'A'; C <= 'Z'; ++C) Classes[C] |= ccIdentStart | ccIdentChar;
-  for (int C = 'a'; C <= 'z'; ++C) Classes[C] |= ccIdentStart | ccIdentChar;
-  for (int C = 'A'; C <= 'F'; ++C) Classes[C] |= ccHexDigit;
-  for (int C = 'a'; C <= 'f'; ++C) Classes[C] |= ccHexDigit;
-  Classes['_'] |= ccIdentStart | ccIdentChar;
-  for (int C = '0'; C <= '7'; ++C) Classes[C] |= ccOctDigit;
-  Classes['0'] |= ccBinDigit;
-  Classes['1'] |= ccBinDigit;
-  return Classes;
-}
-constexpr std::array<std::uint8_t, 256> CharClasses = MakeCharClasses();
 
 inline bool Is(unsigned char C, std::uint8_t Class) { return (CharClasses[C] & Class) != 0; }
 
